@@ -1,0 +1,54 @@
+# Parlomat: the two commands of the quick start are `make run` and `make test`.
+JOBS ?= $(shell nproc)
+RELEASE := build/release
+ASAN := build/asan
+FUZZ := build/fuzz
+CMAKE_FLAGS ?=
+
+.PHONY: all run test test-release test-asan setup bench fuzz art fonts clean format
+
+all: $(RELEASE)/Makefile
+	cmake --build $(RELEASE) -j$(JOBS)
+
+$(RELEASE)/Makefile:
+	tools/setup.sh build
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+
+$(ASAN)/Makefile:
+	tools/setup.sh build
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DPARLOMAT_SANITIZE=ON -DPARLOMAT_BENCH=OFF $(CMAKE_FLAGS)
+
+run:
+	tools/setup.sh run
+	$(MAKE) all
+	@if [ -x $(RELEASE)/parlomat ]; then exec $(RELEASE)/parlomat $(ARGS); \
+	else echo "The Parlomat application is not built yet: only its libraries, tools and tests exist so far."; exit 1; fi
+
+test: test-release test-asan
+
+test-release:
+	tools/setup.sh test
+	$(MAKE) all
+	cd $(RELEASE) && ctest --output-on-failure -j$(JOBS)
+
+test-asan: $(ASAN)/Makefile
+	tools/setup.sh test
+	cmake --build $(ASAN) -j$(JOBS)
+	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j$(JOBS)
+
+bench:
+	tools/setup.sh bench
+	$(MAKE) all
+	@ls $(RELEASE)/bench/ 2>/dev/null || echo "no benchmarks built"
+
+fuzz:
+	tools/setup.sh fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARLOMAT_FUZZ=ON -DPARLOMAT_TESTS=OFF -DPARLOMAT_BENCH=OFF
+	cmake --build $(FUZZ) -j$(JOBS)
+
+clean:
+	rm -rf build
+
+format:
+	find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -1,0 +1,40 @@
+#pragma once
+// Plain arrays of the runtime library. Every array carries its element count in a hidden
+// 32-bit header word placed immediately before its first element, so arrays travel as bare
+// element pointers and anyone can ask for their length.
+//
+// Header word: bits 0-23 element count (at most 16,777,215), bit 24 set for an array of
+// arrays (each element an owned array, released with the outer one), bits 25-31 zero.
+
+#include <cstdint>
+
+constexpr std::int32_t ARR_MAX_LEN = 0xFFFFFF;
+constexpr std::uint32_t ARR_MULTI_DIM = 1u << 24;
+
+// Allocates byteSize bytes of zeroed elements (count = byteSize / elemSize) behind a header
+// word. Returns null when the count does not fit the header or memory runs out.
+void* newArrFunc(std::int32_t byteSize, std::int32_t elemSize, const char* file, std::int32_t line);
+// Two levels: outerBytes / 4 pointers (marked as array of arrays), each a fresh array of
+// innerBytes bytes of elements of elemSize.
+void* newArrFunc(std::int32_t outerBytes, std::int32_t innerBytes, std::int32_t elemSize, const char* file,
+                 std::int32_t line);
+// Three levels, the same way.
+void* newArrFunc(std::int32_t outerBytes, std::int32_t middleBytes, std::int32_t innerBytes,
+                 std::int32_t elemSize, const char* file, std::int32_t line);
+
+void markAsMultiDimensionalArray(void* array);
+// Null is ignored; an array of arrays first releases its elements, in index order.
+void deleteArrFunc(void* array);
+
+// The element count from the header word; 0 for null.
+std::int32_t arrLen(const void* array);
+// The raw header word; 0 for null.
+std::uint32_t arrHeader(const void* array);
+
+// Typed form: n elements of T, or null when n is negative, too large for the header or
+// memory runs out.
+template <class T>
+inline T* newArr(std::int32_t n, const char* file = __builtin_FILE(), std::int32_t line = __builtin_LINE()) {
+    if (n < 0 || n > ARR_MAX_LEN || static_cast<std::int64_t>(n) * sizeof(T) > INT32_MAX) return nullptr;
+    return static_cast<T*>(newArrFunc(n * static_cast<std::int32_t>(sizeof(T)), sizeof(T), file, line));
+}

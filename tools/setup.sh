@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages that a make target needs are installed.
+#   tools/setup.sh build|run|test|bench|fuzz|art|fonts
+# As root, missing packages are installed with apt-get; otherwise the exact
+# sudo line is printed and the script fails, so that nothing half-builds.
+set -euo pipefail
+
+build=(cmake make g++ pkg-config zlib1g-dev libsdl2-dev libgtest-dev libgmock-dev
+       libpng-dev libsndfile1-dev libsoxr-dev libfreetype-dev)
+case "${1:-build}" in
+  build|run|test) pkgs=("${build[@]}") ;;
+  bench) pkgs=("${build[@]}" libbenchmark-dev libpixman-1-dev libspng-dev libstb-dev sox espeak-ng valgrind rubberband-cli) ;;
+  fuzz)  pkgs=("${build[@]}" clang libclang-rt-14-dev) ;;
+  art)   pkgs=(librsvg2-bin) ;;
+  fonts) pkgs=("${build[@]}" fonts-dejavu-core) ;;
+  *) echo "usage: $0 build|run|test|bench|fuzz|art|fonts" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "Missing Debian packages. Install them with:" >&2
+  echo "  sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
