@@ -16,7 +16,7 @@ $(RELEASE)/Makefile:
 
 $(ASAN)/Makefile:
 	tools/setup.sh build
-	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DPARLOMAT_SANITIZE=ON -DPARLOMAT_BENCH=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DPARLOMAT_SANITIZE=ON $(CMAKE_FLAGS)
 
 run:
 	tools/setup.sh run
@@ -37,10 +37,11 @@ test-asan: $(ASAN)/Makefile
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j$(JOBS)
 
+BENCH := build/bench
 bench:
 	tools/setup.sh bench
-	$(MAKE) all
-	@ls $(RELEASE)/bench/ 2>/dev/null || echo "no benchmarks built"
+	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DPARLOMAT_BENCH=ON -DPARLOMAT_TESTS=OFF
+	cmake --build $(BENCH) -j$(JOBS)
 
 fuzz:
 	tools/setup.sh fuzz
