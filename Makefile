@@ -5,7 +5,7 @@ ASAN := build/asan
 FUZZ := build/fuzz
 CMAKE_FLAGS ?=
 
-.PHONY: all run test test-release test-asan setup bench fuzz art fonts clean format
+.PHONY: all run test test-release test-asan bench fuzz clean format
 
 all: $(RELEASE)/Makefile
 	cmake --build $(RELEASE) -j$(JOBS)
@@ -47,6 +47,11 @@ fuzz:
 	tools/setup.sh fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARLOMAT_FUZZ=ON -DPARLOMAT_TESTS=OFF -DPARLOMAT_BENCH=OFF
 	cmake --build $(FUZZ) -j$(JOBS)
+
+# make fuzz-png SECONDS=600, make fuzz-bmf SECONDS=600: run one fuzz target for a while.
+SECONDS ?= 60
+fuzz-%: fuzz
+	fuzz/$*/run.sh $(SECONDS)
 
 clean:
 	rm -rf build
