@@ -1,0 +1,98 @@
+#include "WavProc.h"
+
+#include <algorithm>
+
+#include "fmk/GnoArray.h"
+
+WavProc::WavProc() : src(nullptr), dst(nullptr), lastProgress(PROGRESS_IDLE), srate(0) {}
+
+WavProc::~WavProc() {
+    deleteArrFunc(src);
+    deleteArrFunc(dst);
+}
+
+void WavProc::init(std::int32_t* samples, std::int32_t rate) {
+    lastProgress = 0;
+    std::int32_t n = arrLen(samples);
+    src = newArr<std::int32_t>(n);
+    if (src && n > 0) std::copy(samples, samples + n, src);
+    srate = rate;
+    doInit();
+}
+
+std::int32_t WavProc::process() {
+    // Refuse a step when not running: finished (the output waits for getResult) or idle
+    // (there is no input).
+    if (lastProgress >= PROGRESS_DONE || lastProgress < 0) {
+        exc("Call to process() in illegal state!");
+        return PROGRESS_IDLE;
+    }
+    std::int32_t p = doProcess();
+    if (p < lastProgress || p > PROGRESS_DONE) {
+        exc("Illegal progress returned!");
+        return PROGRESS_IDLE;
+    }
+    lastProgress = p;
+    return p;
+}
+
+std::int32_t* WavProc::getResult() {
+    std::int32_t* out = nullptr;
+    if (dst) {
+        std::int32_t n = arrLen(dst);
+        out = newArr<std::int32_t>(n);
+        if (out) std::copy(dst, dst + n, out);
+    }
+    cleanUp();
+    return out;
+}
+
+std::int32_t WavProc::getSrate() { return srate; }
+
+std::int32_t WavProc::getLastProgress() { return lastProgress; }
+
+void WavProc::cleanUp() {
+    lastProgress = PROGRESS_IDLE;
+    doCleanup();
+    deleteArrFunc(src);
+    deleteArrFunc(dst);
+    src = nullptr;
+    dst = nullptr;
+}
+
+void WavProc::exc(const char*) { cleanUp(); }
+
+void WavProc::exc(Osp::Base::String*) { cleanUp(); }
+
+std::int32_t WavProc::copyStretched(std::int32_t* s, std::int32_t s0, std::int32_t s1, std::int32_t* d,
+                                    std::int32_t d0, std::int32_t d1) {
+    if (d1 <= d0) {
+        if (d1 == d0) d[d0] = s[s0];
+        return 0;
+    }
+    std::int32_t step = static_cast<std::int32_t>(static_cast<std::uint32_t>(s1 - s0) << 10) / (d1 - d0);
+    std::int32_t p = static_cast<std::int32_t>(static_cast<std::uint32_t>(s0) << 10);
+    for (std::int32_t i = d0; i <= d1; ++i) {
+        std::int32_t k = p >> 10;
+        std::int32_t f = p & 1023;
+        // At f = 0 the next sample has weight 0; not reading it keeps the end of the range
+        // from touching s[s1 + 1].
+        std::int32_t next = f ? s[k + 1] * f : 0;
+        d[i] = (s[k] * (1024 - f) + 512 + next) >> 10;
+        p += step;
+    }
+    return step;
+}
+
+std::int32_t WavProc::addCrossFaded(std::int32_t* s, std::int32_t sOfs, std::int32_t* d, std::int32_t dOfs,
+                                    std::int32_t n, std::int32_t len) {
+    std::int32_t g = 0;
+    std::int32_t i = 0;
+    if (n > 0) {
+        g = 32768 / n;
+        for (; i <= n && i < len; ++i)
+            d[dOfs + i] = (g * (s[sOfs + i] * i + d[dOfs + i] * (n - i))) >> 15;
+    }
+    for (; i < len; ++i) d[dOfs + i] = s[sOfs + i];
+    return g;
+}

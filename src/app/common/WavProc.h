@@ -1,0 +1,71 @@
+#pragma once
+// WavProc: the base of every voice effect and of the microphone post-processing.
+//
+// A whole-buffer transformation runs as a sequence of short steps so that the processing
+// screen can drive it from the event loop and draw progress in between:
+//   init(samples, 8000)      copies the input into src, progress 0, calls doInit()
+//   process()                one step: doProcess(), returns progress 0..1024
+//   getResult()              a new copy of dst for the caller, then cleanUp() (idle)
+//   cleanUp()                idle again (progress -1), releases the run's buffers
+// Progress -1 means idle. A process() call in the finished state, or a derived class
+// reporting a progress value that goes backwards or beyond 1024, is reported through exc(),
+// which cleans the effect up; process() then returns -1 and performs nothing, so the caller
+// sees the effect is idle and that no output is available.
+//
+// Contract for derived classes: doInit() allocates dst (newArr<std::int32_t>) and the run's
+// working state; doProcess() does one bounded piece of work and returns the progress reached
+// (1024 exactly when dst is complete); doCleanup() releases the run's working state but not
+// src or dst. Derived destructors release their own per-run buffers (the base destructor
+// does not call doCleanup()).
+//
+// Sample buffers are length-prefixed arrays of std::int32_t (fmk/GnoArray.h, arrLen) holding
+// 16-bit PCM values at 8000 Hz. Floating-point results are truncated to 32-bit integers with
+// truncToInt() from "Trunc.h" (toward zero, NaN -> 0, saturating).
+
+#include <cstdint>
+
+#include "Osp/Base/String.h"
+#include "Trunc.h"
+
+class WavProc {
+public:
+    static constexpr std::int32_t PROGRESS_IDLE = -1;
+    static constexpr std::int32_t PROGRESS_DONE = 1024;
+
+    WavProc();
+    virtual ~WavProc();
+
+    // Starts a run on a copy of samples (the caller keeps the buffer). Call only when idle.
+    virtual void init(std::int32_t* samples, std::int32_t srate);
+    // One step; returns the new progress, or -1 when the step was refused (the effect is idle).
+    virtual std::int32_t process();
+    // A new copy of dst (caller owns it), then cleanUp(). Null when there is no output.
+    virtual std::int32_t* getResult();
+    virtual void doInit() = 0;
+    virtual std::int32_t doProcess() = 0;
+    virtual void doCleanup() = 0;
+    virtual std::int32_t getSrate();
+    virtual std::int32_t getLastProgress();
+    // Back to idle: progress -1, doCleanup(), src and dst released. Safe when idle.
+    virtual void cleanUp();
+
+    // Report hooks for a failed check: both clean the effect up and return.
+    void exc(const char* msg);
+    void exc(Osp::Base::String* msg);
+
+    // Linear resampling of s[s0..s1] onto d[d0..d1] (both ranges inclusive) in 10-bit
+    // fixed point: step = ((s1 - s0) << 10) / (d1 - d0); returns step. d1 = d0 writes d[d0] = s[s0]
+    // and returns 0.
+    static std::int32_t copyStretched(std::int32_t* s, std::int32_t s0, std::int32_t s1, std::int32_t* d,
+                                      std::int32_t d0, std::int32_t d1);
+    // Cross-fade of s[sOfs..] into d[dOfs..] over n + 1 samples with gain g = 32768 / n
+    // (15-bit), then a plain copy of s up to index len - 1; returns g. n <= 0 copies only.
+    static std::int32_t addCrossFaded(std::int32_t* s, std::int32_t sOfs, std::int32_t* d, std::int32_t dOfs,
+                                      std::int32_t n, std::int32_t len);
+
+protected:
+    std::int32_t* src;        // owned copy of the input
+    std::int32_t* dst;        // owned output, allocated by doInit()
+    std::int32_t lastProgress;
+    std::int32_t srate;
+};
