@@ -1,0 +1,192 @@
+#include "Osp/Io/File.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Osp/Io/FileRoots.h"
+
+namespace Osp::Io {
+
+namespace {
+
+struct ModeInfo {
+    const char* names[3];
+    const char* fopenMode;
+    bool read, write, mayCreate;
+};
+
+const ModeInfo kModes[] = {
+    {{"rb", "r", nullptr}, "rb", true, false, false},
+    {{"wb", "w", nullptr}, "wb", false, true, true},
+    {{"wb+", "w+b", "w+"}, "w+b", true, true, true},
+    {{"r+b", "rb+", "r+"}, "r+b", true, true, false},
+    {{"ab", "a", nullptr}, "ab", false, true, true},
+    {{"a+b", "ab+", "a+"}, "a+b", true, true, true},
+};
+
+const ModeInfo* findMode(const char* mode) {
+    if (!mode) return nullptr;
+    for (const ModeInfo& m : kModes)
+        for (const char* n : m.names)
+            if (n && std::strcmp(n, mode) == 0) return &m;
+    return nullptr;
+}
+
+bool nativeOf(const Osp::Base::String& path, std::string& native, FileRoots::Access access) {
+    return FileRoots::toNativePath(path, native, access);
+}
+
+bool copyNative(const std::string& from, const std::string& to) {
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    if (!in) return false;
+    std::FILE* out = std::fopen(to.c_str(), "wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    bool ok = true;
+    char buf[65536];
+    while (ok) {
+        std::size_t n = std::fread(buf, 1, sizeof buf, in);
+        if (n == 0) {
+            ok = !std::ferror(in);
+            break;
+        }
+        ok = std::fwrite(buf, 1, n, out) == n;
+    }
+    ok = std::fflush(out) == 0 && ok;
+    ok = ::fsync(fileno(out)) == 0 && ok;
+    ok = std::fclose(out) == 0 && ok;
+    std::fclose(in);
+    return ok;
+}
+
+} // namespace
+
+File::File() = default;
+
+File::~File() {
+    if (file_) std::fclose(file_);
+}
+
+bool File::Construct(const Osp::Base::String& path, const char* openMode) {
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    canRead_ = canWrite_ = false;
+    last_ = LastOp::None;
+    const ModeInfo* mode = findMode(openMode);
+    if (!mode) return false;
+    std::string native;
+    if (!nativeOf(path, native, mode->write ? FileRoots::Access::Write : FileRoots::Access::Read)) return false;
+    struct stat st;
+    if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+    file_ = std::fopen(native.c_str(), mode->fopenMode);
+    if (!file_) return false;
+    canRead_ = mode->read;
+    canWrite_ = mode->write;
+    return true;
+}
+
+// Between reading and writing the C library needs a seek or a flush.
+bool File::prepare(LastOp op) {
+    if (!file_) return false;
+    if ((op == LastOp::Read && !canRead_) || (op == LastOp::Write && !canWrite_)) return false;
+    if (last_ != LastOp::None && last_ != op && std::fseek(file_, 0, SEEK_CUR) != 0) return false;
+    last_ = op;
+    return true;
+}
+
+std::int32_t File::Read(void* buffer, std::int32_t size) {
+    if (size < 0 || (!buffer && size > 0) || !prepare(LastOp::Read)) return -1;
+    if (size == 0) return 0;
+    std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(size), file_);
+    if (n == 0 && std::ferror(file_)) {
+        std::clearerr(file_);
+        return -1;
+    }
+    return static_cast<std::int32_t>(n);
+}
+
+std::int32_t File::Write(const void* buffer, std::int32_t size) {
+    if (size < 0 || (!buffer && size > 0) || !prepare(LastOp::Write)) return -1;
+    if (size == 0) return 0;
+    std::size_t n = std::fwrite(buffer, 1, static_cast<std::size_t>(size), file_);
+    if (n != static_cast<std::size_t>(size)) {
+        std::clearerr(file_);
+        return -1;
+    }
+    return size;
+}
+
+bool File::Seek(FileSeekPosition from, std::int32_t offset) {
+    if (!file_) return false;
+    int whence = from == FileSeekPosition::Begin ? SEEK_SET : from == FileSeekPosition::Current ? SEEK_CUR : SEEK_END;
+    if (std::fseek(file_, offset, whence) != 0) return false;
+    last_ = LastOp::None;
+    return true;
+}
+
+std::int32_t File::Tell() const {
+    if (!file_) return -1;
+    long pos = std::ftell(file_);
+    if (pos < 0 || pos > INT32_MAX) return -1;
+    return static_cast<std::int32_t>(pos);
+}
+
+bool File::Flush() {
+    return file_ && std::fflush(file_) == 0;
+}
+
+bool File::Sync() {
+    return Flush() && ::fsync(fileno(file_)) == 0;
+}
+
+bool File::Remove(const Osp::Base::String& path) {
+    std::string native;
+    if (!nativeOf(path, native, FileRoots::Access::Write)) return false;
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return ::unlink(native.c_str()) == 0;
+}
+
+bool File::IsFileExist(const Osp::Base::String& path) {
+    std::string native;
+    if (!nativeOf(path, native, FileRoots::Access::Read)) return false;
+    struct stat st;
+    return ::stat(native.c_str(), &st) == 0;
+}
+
+bool File::Rename(const Osp::Base::String& from, const Osp::Base::String& to) {
+    std::string a, b;
+    if (!nativeOf(from, a, FileRoots::Access::Write) || !nativeOf(to, b, FileRoots::Access::Write)) return false;
+    return ::rename(a.c_str(), b.c_str()) == 0;
+}
+
+bool File::Copy(const Osp::Base::String& from, const Osp::Base::String& to, bool failIfExist) {
+    std::string a, b;
+    if (!nativeOf(from, a, FileRoots::Access::Read) || !nativeOf(to, b, FileRoots::Access::Write)) return false;
+    struct stat st;
+    if (::stat(a.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    struct stat dst;
+    if (::stat(b.c_str(), &dst) == 0) {
+        if (failIfExist || S_ISDIR(dst.st_mode)) return false;
+        if (dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) return true;  // a file copied onto itself
+    }
+    std::string tmp = b + ".part" + std::to_string(::getpid());
+    if (!copyNative(a, tmp)) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), b.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace Osp::Io

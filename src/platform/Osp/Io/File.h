@@ -1,0 +1,57 @@
+#pragma once
+// A file of the application, addressed by a virtual path under "/Res/" (resources, read only) or
+// "/Home/" (the user's data folder). Paths that leave their root are refused (see FileRoots).
+
+#include <cstdint>
+#include <cstdio>
+
+#include "Osp/Base/String.h"
+
+namespace Osp::Io {
+
+enum class FileSeekPosition { Begin, Current, End };
+
+class File {
+public:
+    File();
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Opens the file with an fopen mode: "rb", "wb", "wb+", "r+b" or "ab" ("w+b", "rb+" and "a+b"
+    // are accepted as the same). A file already open is closed first. False when the mode or the
+    // path is refused or the file cannot be opened.
+    bool Construct(const Osp::Base::String& path, const char* openMode);
+    bool IsOpen() const { return file_ != nullptr; }
+
+    // Bytes read; 0 at the end of the file; -1 on error or when not open.
+    std::int32_t Read(void* buffer, std::int32_t size);
+    // Bytes written; -1 on error or when not open.
+    std::int32_t Write(const void* buffer, std::int32_t size);
+    bool Seek(FileSeekPosition from, std::int32_t offset);
+    // The current position; -1 on error or when not open.
+    std::int32_t Tell() const;
+    bool Flush();
+    // Flush, then make the data durable (fsync).
+    bool Sync();
+
+    static bool Remove(const Osp::Base::String& path);
+    // True for files and folders.
+    static bool IsFileExist(const Osp::Base::String& path);
+    static bool Rename(const Osp::Base::String& from, const Osp::Base::String& to);
+    // Copies a file. The copy is written to a temporary file beside the destination and renamed
+    // over it only when complete, so a failed copy never leaves a cut destination. With
+    // failIfExist an existing destination makes the copy fail.
+    static bool Copy(const Osp::Base::String& from, const Osp::Base::String& to, bool failIfExist);
+
+private:
+    enum class LastOp { None, Read, Write };
+    bool prepare(LastOp op);
+
+    std::FILE* file_ = nullptr;
+    bool canRead_ = false;
+    bool canWrite_ = false;
+    LastOp last_ = LastOp::None;
+};
+
+} // namespace Osp::Io
