@@ -1,0 +1,98 @@
+#include "TempRoots.h"
+
+#include "Osp/Io/File.h"
+
+using Osp::Base::String;
+using Osp::Io::File;
+using Osp::Io::FileSeekPosition;
+
+using FileTest = TempRoots;
+
+TEST_F(FileTest, WriteSeekReadBack) {
+    File f;
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_EQ(f.Read(nullptr, 0), -1);
+    EXPECT_EQ(f.Write("x", 1), -1);
+    EXPECT_EQ(f.Tell(), -1);
+    ASSERT_TRUE(f.Construct(String("/Home/a.bin"), "wb+"));
+    EXPECT_EQ(f.Write("hello world", 11), 11);
+    EXPECT_EQ(f.Tell(), 11);
+    ASSERT_TRUE(f.Seek(FileSeekPosition::Begin, 0));
+    EXPECT_EQ(f.Write("J", 1), 1);  // overwrite at 0, like a WAV header rewrite
+    char buf[32] = {};
+    EXPECT_EQ(f.Read(buf, 4), 4);    // read straight after a write, no explicit seek
+    EXPECT_EQ(std::string(buf, 4), "ello");
+    ASSERT_TRUE(f.Seek(FileSeekPosition::End, -5));
+    EXPECT_EQ(f.Read(buf, 32), 5);
+    EXPECT_EQ(std::string(buf, 5), "world");
+    EXPECT_EQ(f.Read(buf, 32), 0);   // at the end
+    ASSERT_TRUE(f.Seek(FileSeekPosition::Current, -2));
+    EXPECT_EQ(f.Tell(), 9);
+    EXPECT_FALSE(f.Seek(FileSeekPosition::Begin, -1));
+    EXPECT_TRUE(f.Sync());
+    EXPECT_EQ(readNative(home + "/a.bin"), "Jello world");
+}
+
+TEST_F(FileTest, ModesAndTheirLimits) {
+    writeNative(home + "/m.bin", "abcdef");
+    File f;
+    ASSERT_TRUE(f.Construct(String("/Home/m.bin"), "rb"));
+    EXPECT_EQ(f.Write("x", 1), -1);        // read only
+    ASSERT_TRUE(f.Construct(String("/Home/m.bin"), "ab"));
+    char c;
+    EXPECT_EQ(f.Read(&c, 1), -1);          // write only
+    EXPECT_EQ(f.Write("gh", 2), 2);
+    ASSERT_TRUE(f.Construct(String("/Home/m.bin"), "r+b"));
+    EXPECT_EQ(f.Write("AB", 2), 2);
+    ASSERT_TRUE(f.Flush());
+    EXPECT_EQ(readNative(home + "/m.bin"), "ABcdefgh");
+    ASSERT_TRUE(f.Construct(String("/Home/m.bin"), "wb"));
+    ASSERT_TRUE(f.Flush());
+    EXPECT_EQ(readNative(home + "/m.bin"), "");
+
+    EXPECT_FALSE(f.Construct(String("/Home/m.bin"), "x"));
+    EXPECT_FALSE(f.Construct(String("/Home/m.bin"), nullptr));
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_FALSE(f.Construct(String("/Home/missing.bin"), "rb"));
+    EXPECT_FALSE(f.Construct(String("/Home/missing.bin"), "r+b"));
+    EXPECT_FALSE(File::IsFileExist(String("/Home/missing.bin")));
+    EXPECT_FALSE(f.Construct(String("/Home/nofolder/x.bin"), "wb"));
+    std::filesystem::create_directories(home + "/dir");
+    EXPECT_FALSE(f.Construct(String("/Home/dir"), "rb"));  // a folder is not a file
+}
+
+TEST_F(FileTest, RemoveRenameExist) {
+    writeNative(home + "/a", "1");
+    std::filesystem::create_directories(home + "/d");
+    EXPECT_TRUE(File::IsFileExist(String("/Home/a")));
+    EXPECT_TRUE(File::IsFileExist(String("/Home/d")));
+    EXPECT_TRUE(File::IsFileExist(String("/Home/d/")));
+    EXPECT_FALSE(File::Remove(String("/Home/d")));  // folders are not removed as files
+    EXPECT_TRUE(File::Rename(String("/Home/a"), String("/Home/d/b")));
+    EXPECT_FALSE(File::IsFileExist(String("/Home/a")));
+    EXPECT_EQ(readNative(home + "/d/b"), "1");
+    EXPECT_TRUE(File::Remove(String("/Home/d/b")));
+    EXPECT_FALSE(File::Remove(String("/Home/d/b")));
+    EXPECT_FALSE(File::Rename(String("/Home/d/b"), String("/Home/c")));
+}
+
+TEST_F(FileTest, CopyReplacesOnlyWhenComplete) {
+    std::string big(300000, '\0');
+    for (std::size_t i = 0; i < big.size(); i++) big[i] = static_cast<char>(i * 7);
+    writeNative(home + "/src.wav", big);
+    writeNative(home + "/dst.wav", "old");
+    EXPECT_FALSE(File::Copy(String("/Home/src.wav"), String("/Home/dst.wav"), true));
+    EXPECT_EQ(readNative(home + "/dst.wav"), "old");
+    EXPECT_TRUE(File::Copy(String("/Home/src.wav"), String("/Home/dst.wav"), false));
+    EXPECT_EQ(readNative(home + "/dst.wav"), big);
+    EXPECT_TRUE(File::Copy(String("/Home/dst.wav"), String("/Home/dst.wav"), false));
+    EXPECT_EQ(readNative(home + "/dst.wav"), big);
+
+    // A missing source or an unwritable destination leaves nothing behind.
+    EXPECT_FALSE(File::Copy(String("/Home/none.wav"), String("/Home/new.wav"), false));
+    EXPECT_FALSE(File::Copy(String("/Home/src.wav"), String("/Home/nofolder/new.wav"), false));
+    EXPECT_FALSE(File::Copy(String("/Home/src.wav"), String("/Res/new.wav"), false));
+    std::size_t count = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(home)) count++;
+    EXPECT_EQ(count, 2u);
+}
