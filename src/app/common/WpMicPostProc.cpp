@@ -1,0 +1,101 @@
+#include "WpMicPostProc.h"
+
+#include <algorithm>
+
+#include "MeanFilter.h"
+#include "fmk/GnoArray.h"
+
+WpMicPostProc::WpMicPostProc() : curve(nullptr) {}
+
+WpMicPostProc::~WpMicPostProc() { deleteArrFunc(curve); }
+
+void WpMicPostProc::doInit() {
+    dst = newArr<std::int32_t>(arrLen(src));
+    deleteArrFunc(curve);
+    curve = newArr<std::int32_t>(CURVE_LEN);
+}
+
+void WpMicPostProc::doCleanup() {
+    deleteArrFunc(curve);
+    curve = nullptr;
+}
+
+std::int32_t WpMicPostProc::findLevel(const std::int32_t* c, std::int32_t n) {
+    std::int32_t threshold = truncToInt(static_cast<double>(n) * 0.992);
+    std::int64_t acc = 0;
+    for (std::int32_t l = 0; l < CURVE_LEN; ++l) {
+        acc += c[l];
+        if (acc > threshold) return l;
+    }
+    return CURVE_LEN - 1;
+}
+
+namespace {
+
+// Position in a segment: float(offset) x float(1 / width), 0 for a segment of width 0.
+float segmentPos(std::int32_t offset, std::int32_t width) {
+    if (width == 0) return 0.0f;
+    float inv = static_cast<float>(1.0 / static_cast<double>(width));
+    return static_cast<float>(offset) * inv;
+}
+
+} // namespace
+
+void WpMicPostProc::buildCurve(std::int32_t* c, std::int32_t level) {
+    std::int32_t knee = truncToInt(static_cast<double>(level) * 0.02);
+    // Upper segment: the level to full scale, 30000 .. 32767.
+    for (std::int32_t j = level; j <= 512; ++j) {
+        float t = segmentPos(j - level, 512 - level);
+        c[j] = truncToInt(static_cast<double>(t * 32767.0f) + (1.0 - static_cast<double>(t)) * 30000.0);
+    }
+    // Middle segment: the knee to the level, 500 .. 30000.
+    for (std::int32_t j = knee; j <= level; ++j) {
+        float t = segmentPos(j - knee, level - knee);
+        c[j] = truncToInt(static_cast<double>(t * 30000.0f) + (1.0 - static_cast<double>(t)) * 500.0);
+    }
+    // Lower segment: silence to the knee, 0 .. 500.
+    for (std::int32_t j = 0; j <= knee; ++j) {
+        float t = segmentPos(j, knee);
+        c[j] = truncToInt(static_cast<double>(t) * 500.0);
+    }
+}
+
+std::int32_t WpMicPostProc::doProcess() {
+    std::int32_t n = arrLen(src);
+    if (!curve || !dst) return PROGRESS_DONE;
+    std::int32_t p = getLastProgress();
+    if (p == 0) {
+        if (n > 4096) {
+            src[0] = 0;
+            for (std::int32_t k = 1; k <= 2047; ++k) {
+                src[k] = (src[k] * k) >> 12;
+                src[n - k] = (src[n - k] * k) >> 12;
+            }
+        }
+        MeanFilter filter(5);
+        filter.highpass(src, 0, src, 0, n);
+        return 200;
+    }
+    if (p == 200) {
+        // The high-pass clamps to 16 bits, so every index is 0..512.
+        for (std::int32_t i = 0; i < n; ++i) {
+            std::int32_t idx = std::abs(src[i] >> 6);
+            curve[std::min(idx, CURVE_LEN - 1)] += 1;
+        }
+        std::int32_t level = findLevel(curve, n);
+        buildCurve(curve, level);
+        for (std::int32_t i = 0; i < n; ++i) {
+            std::int32_t v = std::clamp(src[i], -32768, 32767);
+            if (v >= 0) {
+                std::int32_t k = v >> 6, f = v & 63;
+                dst[i] = (curve[k] * (64 - f) + curve[k + 1] * f) >> 6;
+            } else {
+                std::int32_t w = ~v;
+                std::int32_t k = w >> 6, f = w & 63;
+                dst[i] = -((curve[k] * (64 - f) + curve[k + 1] * f) >> 6);
+            }
+        }
+        return 300;
+    }
+    return PROGRESS_DONE;
+}
