@@ -1,0 +1,72 @@
+#include "WpPitchAndTimeStretch.h"
+
+#include "fmk/GnoArray.h"
+
+WpPitchAndTimeStretch::WpPitchAndTimeStretch(std::int32_t step, std::int32_t fade, std::int32_t search, float pitch,
+                                             float time, std::int32_t m)
+    : synth(nullptr), srcStepSize(step), fadeLen(fade), searchLen(search), pitchFactor(pitch), timeFactor(time),
+      mode(m), numGrains(0), grainIdx(0), rnd(nullptr) {}
+
+WpPitchAndTimeStretch::~WpPitchAndTimeStretch() {
+    delete synth;
+    delete rnd;
+}
+
+void WpPitchAndTimeStretch::doInit() {
+    delete rnd;
+    rnd = new Rnd();
+    delete synth;
+    synth = new GranularSynth(src, srcStepSize, fadeLen, searchLen);
+    numGrains = synth->getNumGrains();
+    if (pitchFactor != 1.0f) {
+        std::int32_t s = truncToInt(static_cast<double>(1024.0f * pitchFactor) + 0.5);
+        std::int32_t* stretch = synth->getStretch();
+        for (std::int32_t g = 0; g < numGrains; ++g) stretch[g] = s;
+    }
+    if (timeFactor != 1.0f) {
+        std::int32_t* dstPos = synth->getDstPos();
+        for (std::int32_t g = 0; g < numGrains; ++g)
+            dstPos[g] = truncToInt(static_cast<double>(static_cast<float>(dstPos[g]) * timeFactor) + 0.5);
+    }
+    dst = newArr<std::int32_t>(synth->getDstLength());
+    grainIdx = 0;
+}
+
+void WpPitchAndTimeStretch::doCleanup() {
+    delete synth;
+    synth = nullptr;
+    delete rnd;
+    rnd = nullptr;
+}
+
+void WpPitchAndTimeStretch::buildContour() {
+    std::int32_t* stretch = synth->getStretch();
+    std::int32_t current = 1024, target = 1024;
+    const std::int32_t lo = (220 * 1024) >> 8, hi = (270 * 1024) >> 8;  // 880 .. 1080
+    for (std::int32_t g = 0; g < numGrains; ++g) {
+        if (rnd->nextInt(10) == 0) target = rnd->nextInt(lo, hi);
+        stretch[g] = current;
+        current = (100 * target + 156 * current) >> 8;
+    }
+}
+
+std::int32_t WpPitchAndTimeStretch::doProcess() {
+    // Without grains (an input shorter than one grain step) the output stays silent.
+    if (numGrains <= 0 || !synth || !dst) return PROGRESS_DONE;
+    std::int32_t p = getLastProgress();
+    if (mode == 1) {
+        if (p < 512) {
+            grainIdx += 1;
+            if (grainIdx != numGrains) return grainIdx * 512 / numGrains;
+            grainIdx = 0;
+            buildContour();
+            return 512;
+        }
+        synth->pasteGrain(grainIdx, dst);
+        grainIdx += 1;
+        return 512 + grainIdx * 512 / numGrains;
+    }
+    synth->pasteGrain(grainIdx, dst);
+    grainIdx += 1;
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(grainIdx) * 1024 / numGrains);
+}
