@@ -1,0 +1,62 @@
+#pragma once
+// Lpc: linear-prediction analysis and resynthesis of 20 ms speech frames (160 samples at
+// 8000 Hz).
+//
+// encode() computes, for one frame, a 10th-order prediction filter A(z) = 1 + a1 z^-1 + ...
+// + a10 z^-10 with its gain, and estimates the pitch period (LAST_PERIOD) and a voicing
+// strength (LAST_VOICENESS). excitation() yields a pulse train and decode() runs a frame
+// through the all-pole synthesis filter 1/A(z). Coefficient arrays hold 11 floats, a[0] = 1.
+//
+// Everything is static: the class keeps the state of one analysis/synthesis stream (one
+// effect runs at a time, on the application thread). static_ctor() creates the working
+// arrays and static_dtor() releases them; init() starts a new stream (and creates the
+// arrays itself if the class initialiser has not run, so a stream never works on missing
+// buffers).
+//
+// The arithmetic is exact to the bit: integer steps are 32-bit with arithmetic shifts,
+// floating-point steps keep single or double precision as written below; float results are
+// truncated with truncToInt().
+
+#include <cstdint>
+
+class Lpc {
+public:
+    static constexpr std::int32_t FRAME_LEN = 160;
+    static constexpr std::int32_t ORDER = 10;
+    static constexpr std::int32_t MIN_LAG = 16;
+    static constexpr std::int32_t NUM_LAGS = 85; // lags 16..100
+
+    static std::int32_t* P_CORR;        // pitch correlation per lag 16..100 (85 entries)
+    static std::int32_t LAST_PERIOD;    // period of the last voiced frame, in samples
+    static std::int32_t LAST_VOICENESS; // voicing of the last analysed frame: 0 or 100..1024
+    static float* TEMP_R;               // autocorrelation r[0..10] of the current frame
+    static float* TEMP_A;               // scratch coefficients of the recursion (11 entries)
+    static float* DEL_BUF;              // synthesis filter memory: the last 10 outputs, circular
+    static std::int32_t DEL_OFS;        // next write slot of DEL_BUF, 0..9
+    static std::int32_t excOfs;         // position inside the current excitation period
+
+    static void static_ctor();
+    static void static_dtor();
+    // True when the working arrays exist (false only if their allocation failed).
+    static bool isReady();
+
+    // Starts a new stream: LAST_PERIOD 58, filter memory and excitation phase cleared.
+    static void init();
+    // Analyses a frame of 160 samples into a (11 floats); returns the frame gain and leaves
+    // LAST_PERIOD and LAST_VOICENESS describing the frame.
+    static float encode(std::int32_t* frame, float* a);
+    // Filters a frame of 160 samples in place through 1/A(z), continuing the filter memory of
+    // the previous call. The results are not clamped.
+    static void decode(std::int32_t* frame, float* a);
+    // The next excitation sample for the given period: each period starts with a 32-sample
+    // ramp from -30720 to 32768, then silence. The second argument is not used.
+    static std::int32_t excitation(std::int32_t period, std::int32_t unused);
+
+    // r[0..10]: autocorrelation of the first difference of the frame reduced by 8 bits.
+    static void computeAutoCorrelation(std::int32_t* x, float* r);
+    // Levinson-Durbin recursion from r into a (a[0] = 1), with tmp (11 floats) as scratch;
+    // returns the gain.
+    static float computeFilterCoeffs(float* r, float* a, float* tmp);
+    // Pitch period of the frame (or LAST_PERIOD for an unvoiced one); sets LAST_VOICENESS.
+    static std::int32_t computePeriod(std::int32_t* x);
+};

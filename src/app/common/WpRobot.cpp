@@ -1,0 +1,163 @@
+#include "WpRobot.h"
+
+#include <cmath>
+#include <new>
+
+#include "Lpc.h"
+#include "Trunc.h"
+#include "fmk/GnoArray.h"
+#include "fmk/Rnd.h"
+#include "fmk/System.h"
+
+namespace {
+
+constexpr std::int32_t FRAME = Lpc::FRAME_LEN;
+constexpr std::int32_t HALF = 512;
+
+// (a x b) >> 10 on 32-bit words: the plain product wherever it fits, a defined wrap-around
+// where pathological inputs would overflow it.
+inline std::int32_t mulShift10(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b)) >> 10;
+}
+
+inline std::int32_t clamp16(std::int32_t v) {
+    return v < -32768 ? -32768 : v > 32767 ? 32767 : v;
+}
+
+} // namespace
+
+WpRobot::WpRobot(std::int32_t mode)
+    : len(0), numFrames(0), frameBuf(nullptr), coeffs(nullptr), gains(nullptr), periods(nullptr),
+      voicings(nullptr), periodSum(0.0f), voicedCount(0), prevGain(0.0f), prevPeriod(0), frameIdx(0),
+      rnd(nullptr), mode(mode), fixedSeed(false), seed(0) {}
+
+WpRobot::~WpRobot() {
+    releaseRunState();
+}
+
+void WpRobot::setSeed(std::int32_t s) {
+    fixedSeed = true;
+    seed = s;
+}
+
+void WpRobot::useClockSeed() {
+    fixedSeed = false;
+}
+
+void WpRobot::releaseRunState() {
+    deleteArrFunc(frameBuf);
+    deleteArrFunc(coeffs); // an array of arrays: the rows go with it
+    deleteArrFunc(gains);
+    deleteArrFunc(periods);
+    deleteArrFunc(voicings);
+    delete rnd;
+    frameBuf = nullptr;
+    coeffs = nullptr;
+    gains = nullptr;
+    periods = nullptr;
+    voicings = nullptr;
+    rnd = nullptr;
+}
+
+void WpRobot::doCleanup() {
+    releaseRunState();
+}
+
+void WpRobot::doInit() {
+    // A run normally starts idle; releasing first keeps a repeated init from leaking.
+    releaseRunState();
+    deleteArrFunc(dst);
+    Lpc::init();
+    len = arrLen(src);
+    numFrames = len / FRAME;
+    dst = newArr<std::int32_t>(len);
+    coeffs = static_cast<float**>(newArrFunc(numFrames * 4, (Lpc::ORDER + 1) * 4, 4, __FILE__, __LINE__));
+    gains = newArr<float>(numFrames);
+    periods = newArr<std::int32_t>(numFrames);
+    voicings = newArr<std::int32_t>(numFrames);
+    frameBuf = newArr<std::int32_t>(FRAME);
+    frameIdx = 0;
+    periodSum = 60.0f;
+    voicedCount = 0;
+    prevPeriod = 0;
+    prevGain = 0.0f;
+    rnd = new (std::nothrow) Rnd(fixedSeed ? seed : System::currentTimeMillis());
+}
+
+std::int32_t WpRobot::doProcess() {
+    // Missing input or working buffers (allocation failed): a progress below the last one
+    // makes process() report the failure and clean up, so no output is ever handed out.
+    if (!src || !dst || !coeffs || !gains || !periods || !voicings || !frameBuf || !rnd || !Lpc::isReady())
+        return -1;
+    return getLastProgress() < HALF ? analyseFrame() : synthesiseFrame();
+}
+
+std::int32_t WpRobot::analyseFrame() {
+    std::int32_t f = frameIdx;
+    if (f >= numFrames) return HALF;
+    const std::int32_t* in = src + FRAME * f;
+    for (std::int32_t k = 0; k < FRAME; ++k)
+        frameBuf[k] = in[k];
+    gains[f] = Lpc::encode(frameBuf, coeffs[f]);
+    periods[f] = Lpc::LAST_PERIOD;
+    voicings[f] = Lpc::LAST_VOICENESS;
+    if (static_cast<double>(voicings[f]) > 0.7 && Lpc::LAST_PERIOD > 16 && Lpc::LAST_PERIOD <= 99) {
+        periodSum += static_cast<float>(Lpc::LAST_PERIOD);
+        voicedCount += 1;
+    }
+    frameIdx += 1;
+    if (frameIdx == numFrames) {
+        // The mean period m; +infinity when no frame was counted.
+        periodSum = periodSum / static_cast<float>(voicedCount);
+        frameIdx = 0;
+        return HALF;
+    }
+    return frameIdx * HALF / numFrames;
+}
+
+std::int32_t WpRobot::synthesiseFrame() {
+    std::int32_t f = frameIdx;
+    // Also the end of a recording without a whole frame: nothing to read, nothing to divide.
+    if (f >= numFrames) return 2 * HALF;
+    const float m = periodSum;
+    const bool noMean = std::isinf(m);
+    const float gain = gains[f];
+    const std::int32_t period = periods[f];
+    const std::int32_t v = voicings[f];
+    const std::int32_t w = (v * v) >> 10;
+    for (std::int32_t k = 0; k < FRAME; ++k) {
+        std::int32_t r = FRAME - k;
+        std::int32_t p;
+        if (mode == MODE_ROBOT) {
+            p = ROBOT_PERIOD;
+        } else if (mode == MODE_INTONATION_FLIP) {
+            // m squared over the interpolated period, rounded; no restart without either.
+            std::int32_t ip =
+                truncToInt((static_cast<double>(prevPeriod) * r + static_cast<double>(period) * k) / 160.0);
+            if (ip == 0 || noMean) {
+                p = INT32_MAX;
+            } else {
+                float q = static_cast<float>(ip) / m;
+                p = truncToInt(static_cast<double>(m / q) + 0.5);
+            }
+        } else {
+            p = period;
+        }
+        std::int32_t gi =
+            truncToInt((prevGain * static_cast<float>(r) + gain * static_cast<float>(k)) / 160.0f * 1024.0f);
+        std::int32_t pulse = mulShift10(gi, Lpc::excitation(p, 0));
+        std::int32_t noise = mulShift10(gi, rnd->nextInt(-20000, 20000));
+        frameBuf[k] = static_cast<std::int32_t>(
+                          static_cast<std::uint32_t>(1024 - w) * static_cast<std::uint32_t>(noise) +
+                          static_cast<std::uint32_t>(w) * static_cast<std::uint32_t>(pulse)) >>
+                      10;
+    }
+    Lpc::decode(frameBuf, coeffs[f]);
+    std::int32_t* out = dst + FRAME * f;
+    for (std::int32_t k = 0; k < FRAME; ++k)
+        out[k] = clamp16(frameBuf[k]);
+    prevGain = gain;
+    prevPeriod = period;
+    frameIdx += 1;
+    return HALF + frameIdx * HALF / numFrames;
+}
