@@ -13,7 +13,8 @@ public:
     // cos(d degrees) x 10000 for any d; sin(d) = cos(90 - d).
     static std::int32_t cos(std::int32_t degrees);
     static std::int32_t sin(std::int32_t degrees);
-    // Integer quotients sin / cos and cos / sin; the divisor must not be 0.
+    // Integer quotients sin / cos and cos / sin; 0 where the divisor is 0 (90 + 180k for tg,
+    // 180k for ctg).
     static std::int32_t tg(std::int32_t degrees);
     static std::int32_t ctg(std::int32_t degrees);
     // The degree 0 .. 180 whose cosine is closest to value (x 10000); arcsin = 90 - arccos.
@@ -25,8 +26,9 @@ public:
     // when the range is empty.
     static std::int32_t search2(const std::int32_t* array, std::int32_t from, std::int32_t to,
                                 std::int32_t value, bool ascending);
-    // Linear: the first exact match from index from, else the first value at or past value;
-    // to when the range is empty or no value is at or past value.
+    // Linear: the first exact match from index from; else, at the first value past value, the
+    // closer of it and its predecessor (from when that is the first element); the last index
+    // when no value reaches value; from for an empty range.
     static std::int32_t search(const std::int32_t* array, std::int32_t from, std::int32_t to,
                                std::int32_t value, bool ascending);
 

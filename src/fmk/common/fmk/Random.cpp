@@ -1,0 +1,7 @@
+#include "fmk/Random.h"
+
+Random::Random(std::int32_t) {}
+
+Random::~Random() {}
+
+std::int32_t Random::nextInt() { return 0; }
