@@ -1,0 +1,3 @@
+#include "GameInterface.h"
+
+bool GameInterface::Active = true;
