@@ -115,12 +115,17 @@ std::int32_t WpRobot::analyseFrame() {
     return frameIdx * HALF / numFrames;
 }
 
+std::int32_t WpRobot::flippedPeriod(float m, std::int32_t ip) {
+    if (ip == 0 || std::isinf(m)) return INT32_MAX;
+    float q = static_cast<float>(ip) / m;
+    return truncToInt(static_cast<double>(m / q) + 0.5);
+}
+
 std::int32_t WpRobot::synthesiseFrame() {
     std::int32_t f = frameIdx;
     // Also the end of a recording without a whole frame: nothing to read, nothing to divide.
     if (f >= numFrames) return 2 * HALF;
     const float m = periodSum;
-    const bool noMean = std::isinf(m);
     const float gain = gains[f];
     const std::int32_t period = periods[f];
     const std::int32_t v = voicings[f];
@@ -131,15 +136,9 @@ std::int32_t WpRobot::synthesiseFrame() {
         if (mode == MODE_ROBOT) {
             p = ROBOT_PERIOD;
         } else if (mode == MODE_INTONATION_FLIP) {
-            // m squared over the interpolated period, rounded; no restart without either.
             std::int32_t ip =
                 truncToInt((static_cast<double>(prevPeriod) * r + static_cast<double>(period) * k) / 160.0);
-            if (ip == 0 || noMean) {
-                p = INT32_MAX;
-            } else {
-                float q = static_cast<float>(ip) / m;
-                p = truncToInt(static_cast<double>(m / q) + 0.5);
-            }
+            p = flippedPeriod(m, ip);
         } else {
             p = period;
         }

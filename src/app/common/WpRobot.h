@@ -48,6 +48,11 @@ public:
 
     std::int32_t getMode() const { return mode; }
 
+    // The intonation-flip period for the interpolated analysed period ip and the mean period
+    // m: m^2 / ip rounded (as m / (ip / m) in single precision); the largest value, so the
+    // pulse train never restarts, when ip is 0 or there is no mean (m infinite).
+    static std::int32_t flippedPeriod(float m, std::int32_t ip);
+
 private:
     void releaseRunState();
     std::int32_t analyseFrame();
