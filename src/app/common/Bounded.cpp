@@ -1,0 +1,3 @@
+#include "Bounded.h"
+
+Bounded::~Bounded() = default;
