@@ -42,6 +42,12 @@ std::int32_t FileInputStream::read(signed char* buffer, std::int32_t offset, std
 std::int32_t FileInputStream::skip(std::int32_t n) {
     std::int32_t before = file->Tell();
     if (before < 0) return 0;
+    // The platform lets a seek pass the end of the file; stop there, so that the result is
+    // the number of bytes really skipped.
+    if (n > 0) {
+        std::int32_t left = available();
+        if (n > left) n = left;
+    }
     file->Seek(Osp::Io::FileSeekPosition::Current, n);
     std::int32_t after = file->Tell();
     return after < 0 ? 0 : after - before;

@@ -19,7 +19,7 @@ public:
     std::int32_t read() override;
     // One platform read, clipped to the array; -1 when nothing came.
     std::int32_t read(signed char* buffer, std::int32_t offset, std::int32_t count) override;
-    // Seeks forward; returns how far the position actually moved.
+    // Seeks forward, at most to the end of the file; returns how far the position moved.
     std::int32_t skip(std::int32_t n) override;
     // Back to the beginning of the file.
     void reset() override;
