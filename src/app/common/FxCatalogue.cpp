@@ -5,10 +5,7 @@
 #include "WpNoEffect.h"
 #include "WpPitchAndTimeStretch.h"
 #include "WpReverse.h"
-#if __has_include("WpRobot.h")
 #include "WpRobot.h"
-#define PARLOMAT_HAS_ROBOT 1
-#endif
 
 namespace {
 
@@ -27,10 +24,8 @@ WavProc* FxCatalogue::createWavProc(std::int32_t index) {
     case LOW_PITCH: return new WpPitchAndTimeStretch(200, 100, 100, 0.75f, 1.0f, 0);
     case FAST_TALKER: return new WpPitchAndTimeStretch(200, 100, 100, 1.0f, 0.5f, 0);
     case DRUNK: return new WpPitchAndTimeStretch(250, 200, 100, 1.0f, 2.0f, 1);
-#ifdef PARLOMAT_HAS_ROBOT
-    case ROBOT: return new WpRobot(1);
-    case INTONATION_FLIP: return new WpRobot(2);
-#endif
+    case ROBOT: return new WpRobot(WpRobot::MODE_ROBOT);
+    case INTONATION_FLIP: return new WpRobot(WpRobot::MODE_INTONATION_FLIP);
     default: return nullptr;
     }
 }

@@ -23,8 +23,7 @@ public:
         INTONATION_FLIP = 7,
     };
 
-    // A new effect object for entry index (0..7), owned by the caller; null outside the
-    // list, or when the effect is not available in this build.
+    // A new effect object for entry index (0..7), owned by the caller; null outside the list.
     static WavProc* createWavProc(std::int32_t index);
     // "No effect", "Robot", ... (English); null outside the list.
     static const char* englishName(std::int32_t index);

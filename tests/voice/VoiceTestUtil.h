@@ -1,0 +1,84 @@
+#pragma once
+// Helpers of the voice tests: owned sample arrays, a scratch home folder, and running an
+// effect through the step protocol of the processing screen.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Osp/Io/FileRoots.h"
+#include "WavProc.h"
+#include "fmk/GnoArray.h"
+
+namespace voicetest {
+
+struct ArrDeleter {
+    void operator()(void* p) const { deleteArrFunc(p); }
+};
+using Samples = std::unique_ptr<std::int32_t, ArrDeleter>;
+
+inline Samples makeSamples(const std::vector<std::int32_t>& v) {
+    Samples s(newArr<std::int32_t>(static_cast<std::int32_t>(v.size())));
+    for (size_t i = 0; i < v.size(); ++i) s.get()[i] = v[i];
+    return s;
+}
+
+inline std::vector<std::int32_t> toVector(const std::int32_t* a) {
+    return std::vector<std::int32_t>(a, a + arrLen(a));
+}
+
+// A deterministic speech-like test signal: two partials with a slow envelope, 16-bit range.
+inline std::vector<std::int32_t> tone(std::int32_t n, std::int32_t seed = 1) {
+    std::vector<std::int32_t> v(n);
+    std::uint32_t r = 12345u + static_cast<std::uint32_t>(seed);
+    for (std::int32_t i = 0; i < n; ++i) {
+        r = r * 1103515245u + 12345u;
+        double env = 0.5 + 0.5 * std::abs(((i / 400) % 7) - 3) / 3.0;
+        double x = 9000.0 * env * (std::sin(i * 0.11) + 0.5 * std::sin(i * 0.37)) + ((r >> 16) % 400) - 200;
+        v[i] = static_cast<std::int32_t>(x);
+    }
+    return v;
+}
+
+// Runs an effect as the processing screen does: init, process() until 1024, getResult().
+// The progress values are appended to progress when given. Null when a step was refused.
+inline Samples runEffect(WavProc& fx, const std::int32_t* input, std::vector<std::int32_t>* progress = nullptr) {
+    fx.init(const_cast<std::int32_t*>(input), 8000);
+    for (int guard = 0; guard < 10000000; ++guard) {
+        std::int32_t p = fx.process();
+        if (progress) progress->push_back(p);
+        if (p < 0) return nullptr;
+        if (p == 1024) return Samples(fx.getResult());
+    }
+    return nullptr;
+}
+
+// A fresh folder as the "/Home/" root for the duration of a test.
+class HomeFolder {
+public:
+    HomeFolder() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "voicetest-XXXXXX").string();
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back('\0');
+        char* d = mkdtemp(buf.data());
+        dir = d ? d : "";
+        Osp::Io::FileRoots::setHomeRoot(dir);
+    }
+    ~HomeFolder() {
+        Osp::Io::FileRoots::setHomeRoot("");
+        std::error_code ec;
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::filesystem::path native(const std::string& name) const { return std::filesystem::path(dir) / name; }
+    std::string dir;
+};
+
+} // namespace voicetest

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "Parlomat.h"
+#include "VoiceTestUtil.h"
+#include "WavProps.h"
+
+using voicetest::makeSamples;
+using voicetest::Samples;
+using voicetest::toVector;
+
+namespace {
+
+class WavFile : public ::testing::Test {
+protected:
+    void SetUp() override { Parlomat::static_ctor(); }
+    void TearDown() override { Parlomat::static_dtor(); }
+
+    std::vector<unsigned char> readNative(const std::string& name) {
+        std::ifstream f(home.native(name), std::ios::binary);
+        return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), {});
+    }
+    void writeNative(const std::string& name, const std::vector<unsigned char>& bytes) {
+        std::ofstream f(home.native(name), std::ios::binary);
+        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // A header from WavProps followed by the given 16-bit samples.
+    std::vector<unsigned char> wavBytes(WavProps props, const std::vector<std::int32_t>& samples) {
+        signed char* h = props.toByteArray();
+        std::vector<unsigned char> b(h, h + 44);
+        deleteArrFunc(h);
+        for (std::int32_t s : samples) {
+            b.push_back(static_cast<unsigned char>(s & 0xFF));
+            b.push_back(static_cast<unsigned char>((s >> 8) & 0xFF));
+        }
+        return b;
+    }
+    bool save(const std::vector<std::int32_t>& v, const char* path) {
+        Samples s = makeSamples(v);
+        Osp::Base::String p(path);
+        return Parlomat::save8KhzWav(s.get(), &p);
+    }
+    Samples load(const char* path) {
+        Osp::Base::String p(path);
+        return Samples(Parlomat::loadWavTo8Khz(p));
+    }
+
+    voicetest::HomeFolder home;
+};
+
+} // namespace
+
+TEST_F(WavFile, SavedBytesKeepTheLow16Bits) {
+    ASSERT_TRUE(save({1, -1, 32767, -32768, 70000}, "/Home/a.wav"));
+    std::vector<unsigned char> b = readNative("a.wav");
+    ASSERT_EQ(b.size(), 54u);
+    std::vector<unsigned char> header(b.begin(), b.begin() + 44);
+    EXPECT_EQ(header, wavBytes(WavProps(5, 8000), {}));
+    EXPECT_EQ(std::vector<unsigned char>(b.begin() + 44, b.end()),
+              (std::vector<unsigned char>{0x01, 0x00, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x80, 0x70, 0x11}));
+    EXPECT_FALSE(std::filesystem::exists(home.native("a.wav.part")));
+}
+
+TEST_F(WavFile, RoundTripAcrossChunks) {
+    for (std::int32_t n : {1, 10239, 10240, 10241, 25000, 480000}) {
+        std::vector<std::int32_t> v = voicetest::tone(n, n);
+        v[0] = -32768;
+        v[n - 1] = 32767;
+        ASSERT_TRUE(save(v, "/Home/r.wav")) << n;
+        EXPECT_EQ(std::filesystem::file_size(home.native("r.wav")), 44u + 2u * n);
+        Samples back = load("/Home/r.wav");
+        ASSERT_TRUE(back) << n;
+        EXPECT_EQ(toVector(back.get()), v) << n;
+    }
+}
+
+TEST_F(WavFile, SavingReplacesTheOldFileCompletely) {
+    ASSERT_TRUE(save(std::vector<std::int32_t>(1000, 5), "/Home/x.wav"));
+    ASSERT_TRUE(save({1, 2, 3}, "/Home/x.wav"));
+    EXPECT_EQ(readNative("x.wav").size(), 50u);
+    EXPECT_EQ(toVector(load("/Home/x.wav").get()), (std::vector<std::int32_t>{1, 2, 3}));
+}
+
+TEST_F(WavFile, Loads16kHzAsPairAverages) {
+    writeNative("s.wav", wavBytes(WavProps(5, 16000), {100, 200, -3, -4, 7}));
+    EXPECT_EQ(toVector(load("/Home/s.wav").get()), (std::vector<std::int32_t>{150, -4}));
+
+    // Longer than one chunk of 20480 bytes (5120 output samples).
+    std::vector<std::int32_t> v = voicetest::tone(30001, 2);
+    writeNative("l.wav", wavBytes(WavProps(30001, 16000), v));
+    Samples back = load("/Home/l.wav");
+    ASSERT_TRUE(back);
+    ASSERT_EQ(arrLen(back.get()), 15000);
+    for (int i = 0; i < 15000; ++i) ASSERT_EQ(back.get()[i], (v[2 * i] + v[2 * i + 1]) >> 1) << i;
+}
+
+TEST_F(WavFile, RejectsUnsupportedMissingAndDamagedFiles) {
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<unsigned char> truncated = wavBytes(WavProps(1000, 8000), std::vector<std::int32_t>(500, 3));
+    std::vector<unsigned char> truncated16 = wavBytes(WavProps(30000, 16000), std::vector<std::int32_t>(29999, 3));
+    std::vector<unsigned char> headerOnly = wavBytes(WavProps(10, 8000), {});
+    std::vector<unsigned char> shortHeader(headerOnly.begin(), headerOnly.begin() + 30);
+    for (const Case& c : std::vector<Case>{
+             {"11025 Hz", wavBytes(WavProps(10, 11025), std::vector<std::int32_t>(10))},
+             {"44100 Hz", wavBytes(WavProps(10, 44100), std::vector<std::int32_t>(10))},
+             {"all-zero header", std::vector<unsigned char>(44 + 20)},
+             {"empty file", {}},
+             {"short header", shortHeader},
+             {"no samples", wavBytes(WavProps(0, 8000), {})},
+             {"one sample at 16 kHz", wavBytes(WavProps(1, 16000), {9})},
+             {"over a minute", wavBytes(WavProps(480001, 8000), std::vector<std::int32_t>(10))},
+             {"negative count", wavBytes(WavProps(-5, 8000), std::vector<std::int32_t>(10))},
+             {"data cut short", truncated},
+             {"data cut short at 16 kHz", truncated16},
+             {"header only", headerOnly},
+         }) {
+        writeNative("bad.wav", c.bytes);
+        EXPECT_FALSE(load("/Home/bad.wav")) << c.what;
+    }
+    EXPECT_FALSE(load("/Home/missing.wav"));
+    EXPECT_FALSE(load("/Home/"));
+}
+
+TEST_F(WavFile, FailedSaveKeepsTheOldFileAndReportsFalse) {
+    std::vector<std::int32_t> old = voicetest::tone(3000);
+    ASSERT_TRUE(save(old, "/Home/keep.wav"));
+    const std::vector<unsigned char> before = readNative("keep.wav");
+
+    // The temporary name cannot be created (a folder is in the way).
+    std::filesystem::create_directory(home.native("keep.wav.part"));
+    EXPECT_FALSE(save({1, 2, 3}, "/Home/keep.wav"));
+    EXPECT_EQ(readNative("keep.wav"), before);
+    std::filesystem::remove(home.native("keep.wav.part"));
+
+    // The disk fills up during the write: the file size limit stands in for a full disk.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool ok = save(voicetest::tone(25000), "/Home/keep.wav");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(readNative("keep.wav"), before);
+    EXPECT_FALSE(std::filesystem::exists(home.native("keep.wav.part")));
+
+    // A folder that does not exist, a path outside the data folder, no path or no samples.
+    EXPECT_FALSE(save({1}, "/Home/no/such/folder/x.wav"));
+    EXPECT_FALSE(save({1}, "/tmp/x.wav"));
+    EXPECT_FALSE(save({1}, "/Res/x.wav"));
+    Samples s = makeSamples({1});
+    EXPECT_FALSE(Parlomat::save8KhzWav(s.get(), nullptr));
+    Osp::Base::String p("/Home/null.wav");
+    EXPECT_FALSE(Parlomat::save8KhzWav(nullptr, &p));
+    EXPECT_EQ(readNative("keep.wav"), before);
+}
+
+TEST_F(WavFile, SaveToAnUnwritableFolderReportsFalse) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+    ASSERT_TRUE(save(voicetest::tone(100), "/Home/ro.wav"));
+    const std::vector<unsigned char> before = readNative("ro.wav");
+    std::filesystem::permissions(home.dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_FALSE(save({1, 2, 3}, "/Home/ro.wav"));
+    std::filesystem::permissions(home.dir, std::filesystem::perms::owner_all);
+    EXPECT_EQ(readNative("ro.wav"), before);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// parlomat-fx: runs the application's voice effects over audio files.
+//
+//   parlomat-fx [OPTIONS] EFFECT INPUT OUTPUT
+//   parlomat-fx [OPTIONS] --all INPUT OUTDIR
+//   parlomat-fx --list
+//
+// The pipeline is the application's own: load at 8 kHz, the microphone post-processing
+// (unless --no-post), the effect through the processing screen's step protocol (init,
+// process until 1024, getResult), save. Exit status: 0 success, 1 a file could not be read
+// or written, 2 a usage error. On any error nothing is written or changed.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class WavProc;
+
+class FxTool {
+public:
+    // The whole command; out and err receive the normal and the error text.
+    static int main(int argc, char** argv);
+    static int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
+    // The catalogue index of an effect key ("robot") or index text ("1"); -1 when unknown.
+    static std::int32_t parseEffect(const std::string& text);
+    // Runs one effect over samples with the step protocol; false when a step is refused.
+    // progress (may be null) receives every progress value returned by process().
+    static bool runEffect(WavProc& fx, const std::vector<std::int32_t>& in, std::vector<std::int32_t>& out,
+                          void (*progress)(void* ctx, std::int32_t value), void* ctx);
+    // The output name of one effect in --all mode: "<input stem>-<effect key>.wav".
+    static std::string allModeName(const std::string& input, std::int32_t effect);
+};

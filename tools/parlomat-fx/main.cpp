@@ -1,0 +1,3 @@
+#include "FxTool.h"
+
+int main(int argc, char** argv) { return FxTool::main(argc, argv); }
