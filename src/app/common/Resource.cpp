@@ -1,0 +1,4 @@
+#include "Resource.h"
+
+Resource::Resource() = default;
+Resource::~Resource() = default;

@@ -1,0 +1,79 @@
+#pragma once
+// The interface texts in the five languages. Each static holds the resource id of one
+// per-language string (English, German, Spanish, French, Italian, in that order); screens keep
+// the ids and ask Res::getStr for the text of the current language when they paint.
+
+#include <cstdint>
+
+class Str {
+public:
+    Str();
+    ~Str();
+
+    // Registers the language names and every text with the resource registry, in the order of
+    // the ids below (the registry's own ids and the saving screen's placeholder come first).
+    static void static_ctor();
+    // Releases str_LangNameIds; the strings belong to the registry.
+    static void static_dtor();
+
+    // Ids of the five language names, each a single-language string in its own language, in
+    // language order (an array with its length in the array header). Owned.
+    static std::int32_t* str_LangNameIds;
+
+    static std::int32_t str_APP_NAME;
+    static std::int32_t str_ROTATE_SCREEN;
+    static std::int32_t str_DLG_TITLE_ERROR;
+    static std::int32_t str_DLG_TITLE_HELP;
+    static std::int32_t str_DLG_TITLE_INFO;
+    static std::int32_t str_DLG_TITLE_LOW_MEM;
+    static std::int32_t str_DLG_TITLE_NO_MEM_CARD;
+    static std::int32_t str_ERROR_APPLICATION_WILL_QUIT_TXT;
+    static std::int32_t str_ERROR_AUDIO_NO_ACCESS_TXT;
+    static std::int32_t str_ERROR_DEV_NOT_SUPPORTED_TXT;
+    static std::int32_t str_ERROR_FILE_IO_TXT;
+    static std::int32_t str_ERROR_HEAP_TOO_LOW_TXT;
+    static std::int32_t str_FX_BACKWARDS;
+    static std::int32_t str_FX_DRUNK;
+    static std::int32_t str_FX_FAST_TALKER;
+    static std::int32_t str_FX_HIGH_PITCH;
+    static std::int32_t str_FX_INTONATION_FLIP;
+    static std::int32_t str_FX_LOW_PITCH;
+    static std::int32_t str_FX_NO_EFFECT;
+    static std::int32_t str_FX_RAPPER;
+    static std::int32_t str_FX_ROBOT;
+    static std::int32_t str_HELP_TXT;
+    static std::int32_t str_LBL_CREATED_NUM;
+    static std::int32_t str_LBL_LENGTH_NUM;
+    static std::int32_t str_LBL_LOCATION_NUM;
+    static std::int32_t str_LBL_PLAYING;
+    static std::int32_t str_LBL_RECORDING;
+    static std::int32_t str_LBL_SIZE_NUM;
+    static std::int32_t str_LBL_SOUND_SAVED_AS;
+    static std::int32_t str_LBL_SOUND_SAVED_MEM_CARD;
+    static std::int32_t str_LBL_SOUND_SAVED_PHONE;
+    static std::int32_t str_LOW_MEM_TXT;
+    static std::int32_t str_MI_HELP;
+    static std::int32_t str_MI_LANGUAGE;
+    static std::int32_t str_MI_SAVE;
+    static std::int32_t str_MI_SETTINGS;
+    static std::int32_t str_MI_SETTINGS_SAVE_TO;
+    static std::int32_t str_PLEASE_WAIT;
+    static std::int32_t str_SETTINGS_MEMORY_CARD;
+    static std::int32_t str_SETTINGS_PHONE;
+    static std::int32_t str_SK_BACK;
+    static std::int32_t str_SK_CANCEL;
+    static std::int32_t str_SK_INFO;
+    static std::int32_t str_SK_MENU;
+    static std::int32_t str_SK_NO;
+    static std::int32_t str_SK_OK;
+    static std::int32_t str_SK_OPTIONS;
+    static std::int32_t str_SK_PAUSE;
+    static std::int32_t str_SK_PLAY;
+    static std::int32_t str_SK_QUIT;
+    static std::int32_t str_SK_RECORD;
+    static std::int32_t str_SK_SELECT;
+    static std::int32_t str_SK_STOP;
+    static std::int32_t str_SK_YES;
+    static std::int32_t str_START_RECORDING;
+    static std::int32_t str_SILENT_DEVICE;
+};

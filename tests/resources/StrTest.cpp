@@ -1,0 +1,186 @@
+// The string tables: the ids in registration order, texts of every language (decoded from
+// UTF-8 with every character kept) and the language names.
+
+#include <set>
+
+#include "ResourcesTestSupport.h"
+#include "fmk/GnoArray.h"
+
+namespace {
+
+using StrTest = StringTableFixture;
+
+TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
+    EXPECT_EQ(placeholderId, 12);
+    ASSERT_EQ(arrLen(Str::str_LangNameIds), 5);
+    for (std::int32_t i = 0; i < 5; i++) EXPECT_EQ(Str::str_LangNameIds[i], 13 + i);
+    struct IdCase {
+        const std::int32_t* id;
+        std::int32_t expected;
+    };
+    const IdCase cases[] = {
+        {&Str::str_APP_NAME, 18},
+        {&Str::str_ROTATE_SCREEN, 19},
+        {&Str::str_DLG_TITLE_ERROR, 20},
+        {&Str::str_DLG_TITLE_HELP, 21},
+        {&Str::str_DLG_TITLE_INFO, 22},
+        {&Str::str_DLG_TITLE_LOW_MEM, 23},
+        {&Str::str_DLG_TITLE_NO_MEM_CARD, 24},
+        {&Str::str_ERROR_APPLICATION_WILL_QUIT_TXT, 25},
+        {&Str::str_ERROR_AUDIO_NO_ACCESS_TXT, 26},
+        {&Str::str_ERROR_DEV_NOT_SUPPORTED_TXT, 27},
+        {&Str::str_ERROR_FILE_IO_TXT, 28},
+        {&Str::str_ERROR_HEAP_TOO_LOW_TXT, 29},
+        {&Str::str_FX_BACKWARDS, 30},
+        {&Str::str_FX_DRUNK, 31},
+        {&Str::str_FX_FAST_TALKER, 32},
+        {&Str::str_FX_HIGH_PITCH, 33},
+        {&Str::str_FX_INTONATION_FLIP, 34},
+        {&Str::str_FX_LOW_PITCH, 35},
+        {&Str::str_FX_NO_EFFECT, 36},
+        {&Str::str_FX_RAPPER, 37},
+        {&Str::str_FX_ROBOT, 38},
+        {&Str::str_HELP_TXT, 39},
+        {&Str::str_LBL_CREATED_NUM, 40},
+        {&Str::str_LBL_LENGTH_NUM, 41},
+        {&Str::str_LBL_LOCATION_NUM, 42},
+        {&Str::str_LBL_PLAYING, 43},
+        {&Str::str_LBL_RECORDING, 44},
+        {&Str::str_LBL_SIZE_NUM, 45},
+        {&Str::str_LBL_SOUND_SAVED_AS, 46},
+        {&Str::str_LBL_SOUND_SAVED_MEM_CARD, 47},
+        {&Str::str_LBL_SOUND_SAVED_PHONE, 48},
+        {&Str::str_LOW_MEM_TXT, 49},
+        {&Str::str_MI_HELP, 50},
+        {&Str::str_MI_LANGUAGE, 51},
+        {&Str::str_MI_SAVE, 52},
+        {&Str::str_MI_SETTINGS, 53},
+        {&Str::str_MI_SETTINGS_SAVE_TO, 54},
+        {&Str::str_PLEASE_WAIT, 55},
+        {&Str::str_SETTINGS_MEMORY_CARD, 56},
+        {&Str::str_SETTINGS_PHONE, 57},
+        {&Str::str_SK_BACK, 58},
+        {&Str::str_SK_CANCEL, 59},
+        {&Str::str_SK_INFO, 60},
+        {&Str::str_SK_MENU, 61},
+        {&Str::str_SK_NO, 62},
+        {&Str::str_SK_OK, 63},
+        {&Str::str_SK_OPTIONS, 64},
+        {&Str::str_SK_PAUSE, 65},
+        {&Str::str_SK_PLAY, 66},
+        {&Str::str_SK_QUIT, 67},
+        {&Str::str_SK_RECORD, 68},
+        {&Str::str_SK_SELECT, 69},
+        {&Str::str_SK_STOP, 70},
+        {&Str::str_SK_YES, 71},
+        {&Str::str_START_RECORDING, 72},
+        {&Str::str_SILENT_DEVICE, 73},
+    };
+    std::set<std::int32_t> seen;
+    for (const IdCase& c : cases) {
+        EXPECT_EQ(*c.id, c.expected);
+        seen.insert(*c.id);
+        // Every text has one entry per language, none of them empty.
+        String** all = Res::getStrArray(*c.id);
+        ASSERT_EQ(arrLen(all), 5) << c.expected;
+        for (std::int32_t lang = 0; lang < 5; lang++) {
+            ASSERT_NE(all[lang], nullptr);
+            EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
+        }
+    }
+    EXPECT_EQ(seen.size(), 56u);
+    EXPECT_EQ(Res::nextId, 74);
+}
+
+TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {
+    const char* names[] = {"English", "Deutsch", "Espa\u00F1ol", "Fran\u00E7ais", "Italiano"};
+    for (std::int32_t current = 0; current < 5; current++) {
+        Res::setCurrLangIndex(current);
+        for (std::int32_t i = 0; i < 5; i++) EXPECT_EQ(utf8(Res::getStr(Str::str_LangNameIds[i])), names[i]);
+    }
+    EXPECT_EQ(arrLen(Res::getStrArray(Str::str_LangNameIds[2])), 1);
+}
+
+struct TextCase {
+    const std::int32_t* id;
+    std::int32_t lang;
+    const char* text;  // UTF-8
+};
+
+class StrTextTest : public StringTableFixture, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(StrTextTest, TextOfTheLanguage) {
+    Res::setCurrLangIndex(GetParam().lang);
+    EXPECT_EQ(utf8(Res::getStr(*GetParam().id)), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, StrTextTest,
+    ::testing::Values(
+        TextCase{&Str::str_SK_OK, 0, "Ok"}, TextCase{&Str::str_SK_OK, 1, "OK"},
+        TextCase{&Str::str_FX_HIGH_PITCH, 1, "Aufgeregt"},
+        TextCase{&Str::str_FX_HIGH_PITCH, 3, "Voix aigu\u00EB"},
+        TextCase{&Str::str_SK_YES, 2, "S\u00ED"}, TextCase{&Str::str_SK_YES, 4, "S\u00EC"},
+        TextCase{&Str::str_SK_SELECT, 1, "W\u00E4hlen"}, TextCase{&Str::str_SK_SELECT, 3, "S\u00E9lect."},
+        TextCase{&Str::str_LBL_SIZE_NUM, 1, "Gr\u00F6\u00DFe:"},
+        TextCase{&Str::str_FX_BACKWARDS, 4, "All'indietro"},
+        TextCase{&Str::str_LBL_SOUND_SAVED_PHONE, 0, "Sound saved on phone memory."},
+        TextCase{&Str::str_LBL_SOUND_SAVED_PHONE, 1, "Sound gespeich. im Telefonspeicher"},
+        TextCase{&Str::str_LBL_SOUND_SAVED_PHONE, 2, "Sonido guardado en mem. tfno"},
+        TextCase{&Str::str_LBL_SOUND_SAVED_MEM_CARD, 1, "Sound gespeich. auf Speicherkart"},
+        TextCase{&Str::str_DLG_TITLE_NO_MEM_CARD, 0, "No memory card "},  // trailing space kept
+        TextCase{&Str::str_SETTINGS_PHONE, 2, "Memoria del tel\u00E9fon."},
+        TextCase{&Str::str_PLEASE_WAIT, 4, "Attendi..."},
+        TextCase{&Str::str_SK_STOP, 3, "Arr\u00EAter"},
+        TextCase{&Str::str_ROTATE_SCREEN, 2,
+                 " Esta aplicati\u00F3n no puede ejecutarse  en modo paisaje. Cambia a modo retrato, por favor."},
+        TextCase{&Str::str_ROTATE_SCREEN, 1,
+                 " Die Applikation kann nichtim Landschaftsmodus laufen. Bitte wechsel zum Portraitmodus."},
+        TextCase{&Str::str_SILENT_DEVICE, 2,
+                 "Tu dispositivo est\u00E1 en modo silencioso. \u00BFSeguro que quieres usar sonidos?"},
+        TextCase{&Str::str_ERROR_FILE_IO_TXT, 0, "An unexpected file read or write error has occured."},
+        TextCase{&Str::str_START_RECORDING, 3,
+                 "Appuyez sur Enregistrer pour commencer l'enregistrement de votre voix."},
+        TextCase{&Str::str_ERROR_HEAP_TOO_LOW_TXT, 1,
+                 "Zu wenig Speicher. Schlie\u00DFen Sie andere Anwendungen und starten Sie dann neu."},
+        TextCase{&Str::str_HELP_TXT, 0,
+                 "Select Record to record your voice. Select effect by pressing navigation key left or "
+                 "right.\n\nStart a new recording from the Options menu."}));
+
+TEST_F(StrTest, HelpTextHasTwoParagraphsInEveryLanguage) {
+    for (std::int32_t lang = 0; lang < 5; lang++) {
+        Res::setCurrLangIndex(lang);
+        String* help = Res::getStr(Str::str_HELP_TXT);
+        ASSERT_NE(help, nullptr);
+        std::int32_t at = help->IndexOf(String("\n\n"));
+        EXPECT_GT(at, 0) << lang;
+        EXPECT_EQ(help->IndexOf(u'\n'), at) << lang;               // the first break is the pair
+        EXPECT_EQ(help->LastIndexOf(u'\n'), at + 1) << lang;       // and there is no other
+        EXPECT_LT(at + 2, help->GetLength()) << lang;
+    }
+}
+
+TEST_F(StrTest, AppNameIsTheSameInEveryLanguage) {
+    for (std::int32_t lang = 0; lang < 5; lang++) {
+        Res::setCurrLangIndex(lang);
+        EXPECT_EQ(utf8(Res::getStr(Str::str_APP_NAME)), "Parlomat");
+    }
+}
+
+TEST_F(StrTest, NonAsciiCharactersArriveAsSingleCodeUnits) {
+    Res::setCurrLangIndex(3);
+    String* s = Res::getStr(Str::str_FX_HIGH_PITCH);  // "Voix aiguë"
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetLength(), 10);
+    EXPECT_EQ(s->CharAt(9), u'\u00EB');
+}
+
+TEST(StrLifecycle, FinaliserReleasesTheNameIds) {
+    Res::static_ctor();
+    Str::static_ctor();
+    Str::static_dtor();
+    EXPECT_EQ(Str::str_LangNameIds, nullptr);
+    Res::static_dtor();
+}
+
+} // namespace
