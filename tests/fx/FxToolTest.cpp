@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "AudioFiles.h"
+#include "FxTool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A speech-like test signal: a gliding voiced tone with syllable-like bursts.
+std::vector<short> voice(int n, int rate) {
+    std::vector<short> v(n);
+    double phase = 0;
+    for (int i = 0; i < n; ++i) {
+        double t = static_cast<double>(i) / rate;
+        double f0 = 120 + 40 * std::sin(2 * M_PI * 0.7 * t);
+        phase += 2 * M_PI * f0 / rate;
+        double env = 0.5 + 0.5 * std::sin(2 * M_PI * 3 * t);
+        double x = 0;
+        for (int h = 1; h <= 8; ++h) x += std::sin(h * phase) / h;
+        v[i] = static_cast<short>(9000 * env * x / 2);
+    }
+    return v;
+}
+
+class FxToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("fxtool-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    void writeSf(const std::string& name, int format, int rate, int channels, const std::vector<short>& mono) {
+        SF_INFO info{};
+        info.samplerate = rate;
+        info.channels = channels;
+        info.format = format;
+        SNDFILE* sf = sf_open(path(name).c_str(), SFM_WRITE, &info);
+        ASSERT_NE(sf, nullptr) << sf_strerror(nullptr);
+        std::vector<short> frames;
+        for (short s : mono)
+            for (int c = 0; c < channels; ++c) frames.push_back(s);
+        sf_writef_short(sf, frames.data(), static_cast<sf_count_t>(mono.size()));
+        sf_close(sf);
+    }
+    // Frames and rate of a file read back with libsndfile.
+    std::vector<short> readSf(const std::string& p, int* rate = nullptr) {
+        SF_INFO info{};
+        SNDFILE* sf = sf_open(p.c_str(), SFM_READ, &info);
+        if (!sf) return {};
+        std::vector<short> v(static_cast<size_t>(info.frames) * info.channels);
+        sf_readf_short(sf, v.data(), info.frames);
+        sf_close(sf);
+        if (rate) *rate = info.samplerate;
+        return v;
+    }
+    std::vector<char> bytes(const std::string& p) {
+        std::ifstream f(p, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(f), {});
+    }
+
+    // Runs the tool; the texts written to stdout and stderr land in outText and errText.
+    int run(std::vector<std::string> args) {
+        args.insert(args.begin(), "--quiet");
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        int rc = FxTool::run(args, out, err);
+        outText = slurp(out);
+        errText = slurp(err);
+        return rc;
+    }
+    static std::string slurp(std::FILE* f) {
+        std::rewind(f);
+        std::string s;
+        int c;
+        while ((c = std::fgetc(f)) != EOF) s.push_back(static_cast<char>(c));
+        std::fclose(f);
+        return s;
+    }
+
+    fs::path dir;
+    std::string outText, errText;
+};
+
+} // namespace
+
+TEST_F(FxToolTest, ListHelpVersion) {
+    EXPECT_EQ(run({"--list"}), 0);
+    EXPECT_NE(outText.find("0  no-effect"), std::string::npos);
+    EXPECT_NE(outText.find("7  intonation-flip  Intonation flip"), std::string::npos);
+    EXPECT_EQ(run({"--help"}), 0);
+    EXPECT_NE(outText.find("Usage: parlomat-fx"), std::string::npos);
+    EXPECT_EQ(run({"--version"}), 0);
+    EXPECT_EQ(outText.rfind("parlomat-fx ", 0), 0u);
+}
+
+TEST_F(FxToolTest, EffectNamesAndIndexes) {
+    EXPECT_EQ(FxTool::parseEffect("robot"), 1);
+    EXPECT_EQ(FxTool::parseEffect("7"), 7);
+    EXPECT_EQ(FxTool::parseEffect("0"), 0);
+    for (const char* bad : {"8", "-1", "Robot", "", "1x", "rapper"}) EXPECT_EQ(FxTool::parseEffect(bad), -1) << bad;
+    EXPECT_EQ(FxTool::allModeName("/a/b/speech.wav", 5), "speech-fast-talker.wav");
+}
+
+TEST_F(FxToolTest, AllEffectsFromACanonicalRecording) {
+    // 8 s at 16 kHz as the recorder writes it: read by the application's loader (pair average).
+    writeSf("rec.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, voice(128000, 16000));
+    ASSERT_TRUE(AudioFiles::isCanonicalWav(path("rec.wav")));
+    ASSERT_EQ(run({"--all", path("rec.wav"), path("out")}), 0) << errText;
+    auto len = [&](const char* fx) { return static_cast<double>(readSf(path(std::string("out/rec-") + fx + ".wav")).size()); };
+    EXPECT_EQ(len("no-effect"), 64000);
+    EXPECT_EQ(len("robot"), 64000);
+    EXPECT_EQ(len("intonation-flip"), 64000);
+    EXPECT_EQ(len("backwards"), 64000);
+    EXPECT_NEAR(len("high-pitch") / 64000, 1.0, 0.01);
+    EXPECT_NEAR(len("low-pitch") / 64000, 1.0, 0.01);
+    EXPECT_NEAR(len("fast-talker") / 64000, 0.5, 0.01);
+    EXPECT_NEAR(len("drunk") / 64000, 2.0, 0.01);
+    std::vector<short> plain = readSf(path("out/rec-no-effect.wav"));
+    std::vector<short> back = readSf(path("out/rec-backwards.wav"));
+    EXPECT_EQ(back, std::vector<short>(plain.rbegin(), plain.rend()));
+    EXPECT_EQ(fs::file_size(path("out/rec-no-effect.wav")), 44u + 2 * 64000);
+    for (auto& e : fs::directory_iterator(path("out"))) EXPECT_EQ(e.path().extension(), ".wav") << e.path();
+}
+
+TEST_F(FxToolTest, OtherFormatsAreMixedAndResampled) {
+    struct Case {
+        const char* name;
+        int format, rate, channels;
+    };
+    for (const Case& c : std::vector<Case>{{"st.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2},
+                                           {"f.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 1},
+                                           {"p24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 8000, 1},
+                                           {"a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1},
+                                           {"a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 16000, 1},
+                                           {"long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1}}) {
+        int seconds = std::string(c.name) == "long.wav" ? 70 : 2;
+        writeSf(c.name, c.format, c.rate, c.channels, voice(seconds * c.rate, c.rate));
+        EXPECT_FALSE(AudioFiles::isCanonicalWav(path(c.name))) << c.name;
+        std::vector<std::int32_t> s;
+        std::string why;
+        ASSERT_TRUE(AudioFiles::load(path(c.name), s, why)) << c.name << ": " << why;
+        EXPECT_NEAR(static_cast<double>(s.size()), seconds * 8000.0, 2) << c.name;
+        ASSERT_EQ(run({"no-effect", "--no-post", path(c.name), path("o.wav")}), 0) << errText;
+    }
+}
+
+TEST_F(FxToolTest, OutputRatesAndFormats) {
+    writeSf("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(16000, 8000));
+    int rate = 0;
+    ASSERT_EQ(run({"--rate", "16000", "backwards", path("in.wav"), path("r.wav")}), 0) << errText;
+    EXPECT_NEAR(static_cast<double>(readSf(path("r.wav"), &rate).size()), 32000, 2);
+    EXPECT_EQ(rate, 16000);
+    ASSERT_EQ(run({"high-pitch", path("in.wav"), path("x.flac")}), 0) << errText;
+    EXPECT_EQ(readSf(path("x.flac"), &rate).size(), 16000u);
+    EXPECT_EQ(rate, 8000);
+    ASSERT_EQ(run({"--rate=44100", "3", path("in.wav"), path("x.ogg")}), 0) << errText;
+    EXPECT_NEAR(static_cast<double>(readSf(path("x.ogg"), &rate).size()), 88200, 1200);
+    EXPECT_EQ(rate, 44100);
+    EXPECT_FALSE(fs::exists(path("x.ogg.part")));
+}
+
+TEST_F(FxToolTest, SeedMakesTheVocoderRepeatable) {
+    writeSf("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(16000, 8000));
+    for (const char* fx : {"robot", "intonation-flip"}) {
+        ASSERT_EQ(run({"--seed", "42", fx, path("in.wav"), path("a.wav")}), 0) << errText;
+        ASSERT_EQ(run({"--seed", "42", fx, path("in.wav"), path("b.wav")}), 0) << errText;
+        ASSERT_EQ(run({"--seed", "43", fx, path("in.wav"), path("c.wav")}), 0) << errText;
+        EXPECT_EQ(bytes(path("a.wav")), bytes(path("b.wav"))) << fx;
+        EXPECT_NE(bytes(path("a.wav")), bytes(path("c.wav"))) << fx;
+    }
+}
+
+TEST_F(FxToolTest, UsageErrorsExitWith2AndWriteNothing) {
+    writeSf("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(8000, 8000));
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {},
+             {"robot", path("in.wav")},
+             {"shouting", path("in.wav"), path("o.wav")},
+             {"8", path("in.wav"), path("o.wav")},
+             {"--loud", "robot", path("in.wav"), path("o.wav")},
+             {"--rate", "0", "robot", path("in.wav"), path("o.wav")},
+             {"--rate", "fast", "robot", path("in.wav"), path("o.wav")},
+             {"--seed", "99999999999", "robot", path("in.wav"), path("o.wav")},
+             {"robot", path("in.wav"), path("o.mp3")},
+             {"--all", path("in.wav")},
+             {"--seed"},
+         }) {
+        EXPECT_EQ(run(args), 2) << (args.empty() ? "(none)" : args[0]);
+        EXPECT_EQ(errText.rfind("parlomat-fx: ", 0), 0u) << errText;
+        EXPECT_FALSE(fs::exists(path("o.wav")));
+        EXPECT_FALSE(fs::exists(path("o.mp3")));
+    }
+}
+
+TEST_F(FxToolTest, BadInputExitsWith1AndChangesNothing) {
+    // An existing output that must survive every failed run.
+    writeSf("keep.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(800, 8000));
+    const std::vector<char> kept = bytes(path("keep.wav"));
+    { std::ofstream(path("empty.wav")); }
+    { std::ofstream(path("junk.wav"), std::ios::binary) << std::string(5000, 'x'); }
+    {
+        // A canonical header announcing more data than the file holds.
+        writeSf("full.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(8000, 8000));
+        std::vector<char> b = bytes(path("full.wav"));
+        b.resize(44 + 1000);
+        std::ofstream(path("cut.wav"), std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
+    }
+    fs::create_directories(path("folder.wav"));
+    struct Case {
+        std::string input, reason;
+    };
+    for (const Case& c : std::vector<Case>{{path("missing.wav"), "No such file"},
+                                           {path("empty.wav"), "empty"},
+                                           {path("junk.wav"), "not a readable audio file"},
+                                           {path("cut.wav"), "damaged"},
+                                           {path("folder.wav"), "folder"}}) {
+        EXPECT_EQ(run({"robot", c.input, path("keep.wav")}), 1) << c.input;
+        EXPECT_NE(errText.find(c.input), std::string::npos) << errText;
+        EXPECT_NE(errText.find(c.reason), std::string::npos) << errText;
+        EXPECT_EQ(std::count(errText.begin(), errText.end(), '\n'), 1) << errText;
+        EXPECT_EQ(bytes(path("keep.wav")), kept) << c.input;
+        EXPECT_EQ(run({"--all", c.input, path("outdir")}), 1) << c.input;
+        EXPECT_FALSE(fs::exists(path("outdir"))) << c.input;
+    }
+    // Unwritable output: a missing folder, or a folder where the file should go.
+    EXPECT_EQ(run({"robot", path("full.wav"), path("no/such/o.wav")}), 1);
+    EXPECT_NE(errText.find("no/such/o.wav"), std::string::npos) << errText;
+    EXPECT_EQ(run({"robot", path("full.wav"), path("folder.wav")}), 1);
+    EXPECT_EQ(run({"--all", path("full.wav"), path("keep.wav")}), 1);
+    EXPECT_EQ(bytes(path("keep.wav")), kept);
+}
