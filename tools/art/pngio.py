@@ -89,19 +89,55 @@ def read(path):
     return w, h, rows
 
 
-def write(path, w, h, rows):
-    """Writes RGBA rows as an 8-bit, non-interlaced, colour type 6 PNG."""
+def _filtered(line, prev, bpp):
+    """The row with the filter whose output has the smallest sum of
+    absolute values (the usual heuristic), preceded by the filter byte."""
+    best = None
+    n = len(line)
+    for ftype in range(5):
+        out = bytearray(n + 1)
+        out[0] = ftype
+        total = 0
+        for i in range(n):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            if ftype == 0:
+                pred = 0
+            elif ftype == 1:
+                pred = a
+            elif ftype == 2:
+                pred = b
+            elif ftype == 3:
+                pred = (a + b) >> 1
+            else:
+                pred = _paeth(a, b, prev[i - bpp] if i >= bpp else 0)
+            v = (line[i] - pred) & 255
+            out[i + 1] = v
+            total += v if v < 128 else 256 - v
+        if best is None or total < best[0]:
+            best = (total, out)
+    return best[1]
+
+
+def write(path, w, h, rows, rgb=False):
+    """Writes RGBA rows as an 8-bit, non-interlaced PNG: colour type 6, or
+    colour type 2 (alpha dropped) when rgb is set. Rows are filtered
+    adaptively and compressed at zlib's highest level."""
+    bpp = 3 if rgb else 4
     raw = bytearray()
+    prev = bytearray(w * bpp)
     for row in rows:
-        raw.append(0)
+        line = bytearray()
         for px in row:
-            raw.extend(px)
+            line.extend(px[:bpp])
+        raw.extend(_filtered(line, prev, bpp))
+        prev = line
 
     def chunk(kind, body):
         return (struct.pack('>I', len(body)) + kind + body
                 + struct.pack('>I', zlib.crc32(kind + body) & 0xffffffff))
     with open(path, 'wb') as f:
         f.write(b'\x89PNG\r\n\x1a\n')
-        f.write(chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0)))
+        f.write(chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2 if rgb else 6, 0, 0, 0)))
         f.write(chunk(b'IDAT', zlib.compress(bytes(raw), 9)))
         f.write(chunk(b'IEND', b''))
