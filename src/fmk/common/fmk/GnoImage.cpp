@@ -1,0 +1,433 @@
+#include "fmk/GnoImage.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <zlib.h>
+
+#include "fmk/GnoArray.h"
+#include "fmk/ImageGraphics.h"
+#include "fmk/InputStream.h"
+
+namespace {
+
+const unsigned char SIGNATURE[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+
+inline std::uint32_t be32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+inline bool isType(const unsigned char* p, const char* name) { return std::memcmp(p, name, 4) == 0; }
+
+// What the chunk walk found. Pointers point into the input.
+struct Chunks {
+    const unsigned char* ihdr = nullptr;
+    const unsigned char* plte = nullptr;
+    std::uint32_t plteLen = 0;
+    const unsigned char* trns = nullptr;
+    std::uint32_t trnsLen = 0;
+    std::size_t idatLen = 0;
+    std::int32_t idatCount = 0;
+};
+
+// Walks the chunks from offset 8. With idat null it only measures the image data; otherwise it
+// appends every IDAT body to idat (which holds the measured length).
+void walkChunks(const unsigned char* data, std::int32_t length, Chunks* c, unsigned char* idat) {
+    std::int64_t off = 8;
+    while (off + 8 <= length) {
+        std::uint32_t len = be32(data + off);
+        const unsigned char* type = data + off + 4;
+        if (static_cast<std::int64_t>(len) > length - off - 8) break;   // data runs past the end
+        const unsigned char* body = data + off + 8;
+        if (isType(type, "IHDR")) {
+            if (len == 13) c->ihdr = body;
+        } else if (isType(type, "PLTE")) {
+            if (len % 3 == 0) {
+                c->plte = body;
+                c->plteLen = len;
+            }
+        } else if (isType(type, "IDAT")) {
+            if (idat != nullptr && len > 0) std::memcpy(idat + c->idatLen, body, len);
+            c->idatLen += len;
+            c->idatCount++;
+        } else if (isType(type, "tRNS")) {
+            c->trns = body;
+            c->trnsLen = len;
+        } else if (isType(type, "IEND")) {
+            break;
+        }
+        off += 12 + static_cast<std::int64_t>(len);
+    }
+}
+
+// Samples per pixel of a colour type whose depth is decodable; 0 otherwise.
+std::int32_t samplesFor(std::int32_t colourType, std::int32_t depth) {
+    switch (colourType) {
+        case 0: return (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16) ? 1 : 0;
+        case 2: return (depth == 8 || depth == 16) ? 3 : 0;
+        case 3: return (depth == 1 || depth == 2 || depth == 4 || depth == 8) ? 1 : 0;
+        case 4: return (depth == 8 || depth == 16) ? 2 : 0;
+        case 6: return (depth == 8 || depth == 16) ? 4 : 0;
+        default: return 0;
+    }
+}
+
+inline std::uint16_t rgb565(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+}
+
+// Paeth predictor in the form that needs no branch on p itself: p - a = b - c, p - b = a - c,
+// p - c = a + b - 2c.
+inline std::uint8_t paeth(std::int32_t a, std::int32_t b, std::int32_t c) {
+    std::int32_t pa = std::abs(b - c);
+    std::int32_t pb = std::abs(a - c);
+    std::int32_t pc = std::abs(a + b - 2 * c);
+    if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
+    return static_cast<std::uint8_t>(pb <= pc ? b : c);
+}
+
+// Undoes the filter of one row of n bytes in place; prev is the row above (already
+// unfiltered) or null for the first row.
+template <std::size_t BPP>
+void unfilterRow(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
+    switch (filter) {
+        case 1:
+            for (std::size_t i = BPP; i < n; i++) row[i] = static_cast<std::uint8_t>(row[i] + row[i - BPP]);
+            break;
+        case 2:
+            if (prev == nullptr) break;
+            for (std::size_t i = 0; i < n; i++) row[i] = static_cast<std::uint8_t>(row[i] + prev[i]);
+            break;
+        case 3:
+            if (prev == nullptr) {
+                for (std::size_t i = BPP; i < n; i++) row[i] = static_cast<std::uint8_t>(row[i] + (row[i - BPP] >> 1));
+                break;
+            }
+            for (std::size_t i = 0; i < BPP && i < n; i++) row[i] = static_cast<std::uint8_t>(row[i] + (prev[i] >> 1));
+            for (std::size_t i = BPP; i < n; i++) {
+                row[i] = static_cast<std::uint8_t>(row[i] + ((row[i - BPP] + prev[i]) >> 1));
+            }
+            break;
+        case 4:
+            if (prev == nullptr) {   // b = c = 0: the predictor is always a
+                for (std::size_t i = BPP; i < n; i++) row[i] = static_cast<std::uint8_t>(row[i] + row[i - BPP]);
+                break;
+            }
+            for (std::size_t i = 0; i < BPP && i < n; i++) row[i] = static_cast<std::uint8_t>(row[i] + prev[i]);
+            for (std::size_t i = BPP; i < n; i++) {
+                row[i] = static_cast<std::uint8_t>(row[i] + paeth(row[i - BPP], prev[i], prev[i - BPP]));
+            }
+            break;
+        default:   // 0 (None) and unknown filter values leave the row as it is
+            break;
+    }
+}
+
+void unfilterRow(std::size_t bpp, std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
+    switch (bpp) {
+        case 1: unfilterRow<1>(filter, row, prev, n); break;
+        case 2: unfilterRow<2>(filter, row, prev, n); break;
+        case 3: unfilterRow<3>(filter, row, prev, n); break;
+        case 4: unfilterRow<4>(filter, row, prev, n); break;
+        case 6: unfilterRow<6>(filter, row, prev, n); break;
+        default: unfilterRow<8>(filter, row, prev, n); break;
+    }
+}
+
+} // namespace
+
+GnoImage::GnoImage() { dynamic_ctor(); }
+GnoImage::~GnoImage() { dynamic_dtor(); }
+
+void GnoImage::dynamic_ctor() {
+    width = 0;
+    height = 0;
+    pixels = nullptr;
+    alpha = nullptr;
+    globalAlpha = 255;
+    transparent = false;
+    graphics = nullptr;
+}
+
+void GnoImage::dynamic_dtor() {
+    delete graphics;
+    graphics = nullptr;
+    deleteArrFunc(pixels);
+    pixels = nullptr;
+    deleteArrFunc(alpha);
+    alpha = nullptr;
+}
+
+std::int32_t GnoImage::png2native(unsigned char* data, std::int32_t length, std::uint16_t** outPixels,
+                                  std::uint8_t** outAlpha, std::int32_t* outWidth, std::int32_t* outHeight,
+                                  bool* outTransparent) {
+    if (data == nullptr || length < 9 || std::memcmp(data, SIGNATURE, 8) != 0) return -1;
+
+    Chunks chunks;
+    walkChunks(data, length, &chunks, nullptr);
+    if (chunks.ihdr == nullptr) return -1;
+
+    const std::uint32_t w = be32(chunks.ihdr);
+    const std::uint32_t h = be32(chunks.ihdr + 4);
+    const std::int32_t depth = chunks.ihdr[8];
+    const std::int32_t colourType = chunks.ihdr[9];
+    const std::int32_t interlace = chunks.ihdr[12];
+    const std::int32_t samples = samplesFor(colourType, depth);
+
+    // Undecodable: unknown colour type or depth, interlaced rows, no image data, an indexed image
+    // without a palette, or more pixels than an array can hold (which also keeps every size
+    // below from overflowing).
+    if (samples == 0 || interlace != 0 || chunks.idatCount == 0) return -1;
+    if (colourType == 3 && chunks.plte == nullptr) return -1;
+    if (w == 0 || h == 0 || static_cast<std::uint64_t>(w) * h > static_cast<std::uint64_t>(ARR_MAX_LEN)) return -1;
+
+    const std::size_t rowBytes = (static_cast<std::size_t>(w) * samples * depth + 7) / 8;
+    const std::size_t stride = 1 + rowBytes;
+    const std::size_t total = stride * h;
+    const std::size_t bpp = static_cast<std::size_t>(depth >= 8 ? depth / 8 : 1) * samples;
+    const std::int32_t n = static_cast<std::int32_t>(w * h);
+
+    // The image data of every IDAT chunk, in file order, inflated in one call. Rows past the end
+    // of short or damaged data decode from zero bytes.
+    unsigned char* compressed = static_cast<unsigned char*>(std::malloc(chunks.idatLen > 0 ? chunks.idatLen : 1));
+    unsigned char* raw = static_cast<unsigned char*>(std::malloc(total));
+    std::uint16_t* px = newArr<std::uint16_t>(n);
+    if (compressed == nullptr || raw == nullptr || px == nullptr) {
+        std::free(compressed);
+        std::free(raw);
+        deleteArrFunc(px);
+        return -1;
+    }
+    Chunks copy;
+    walkChunks(data, length, &copy, compressed);
+    uLongf inflated = static_cast<uLongf>(total);
+    uncompress(raw, &inflated, compressed, static_cast<uLong>(chunks.idatLen));   // the result is not needed
+    if (inflated > total) inflated = total;
+    if (inflated < total) std::memset(raw + inflated, 0, total - inflated);
+    std::free(compressed);
+
+    // Palette table: colour and alpha of each index; indices past the palette are opaque black.
+    std::uint16_t palColour[256];
+    std::uint8_t palAlpha[256];
+    bool transparentTable = false;
+    if (colourType == 3) {
+        std::uint32_t entries = chunks.plteLen / 3;
+        for (std::uint32_t i = 0; i < 256; i++) {
+            if (i < entries) {
+                const unsigned char* e = chunks.plte + 3 * i;
+                palColour[i] = rgb565(e[0], e[1], e[2]);
+                palAlpha[i] = i < chunks.trnsLen ? chunks.trns[i] : 255;
+                if (palAlpha[i] < 255) transparentTable = true;
+            } else {
+                palColour[i] = 0;
+                palAlpha[i] = 255;
+            }
+        }
+    }
+
+    for (std::uint32_t y = 0; y < h; y++) {
+        std::uint8_t* line = raw + y * stride;
+        unfilterRow(bpp, line[0], line + 1, y == 0 ? nullptr : line + 1 - stride, rowBytes);
+    }
+
+    std::uint8_t* al = nullptr;
+    bool transparent = false;
+    if (colourType == 4 || colourType == 6 || (colourType == 3 && transparentTable)) {
+        al = newArr<std::uint8_t>(n);
+        if (al == nullptr) {
+            std::free(raw);
+            deleteArrFunc(px);
+            return -1;
+        }
+        transparent = true;
+    }
+
+    const std::size_t sampleBytes = depth == 16 ? 2 : 1;   // 16-bit samples: the high byte counts
+    for (std::uint32_t y = 0; y < h; y++) {
+        const std::uint8_t* s = raw + y * stride + 1;
+        std::uint16_t* dp = px + static_cast<std::size_t>(y) * w;
+        std::uint8_t* da = al != nullptr ? al + static_cast<std::size_t>(y) * w : nullptr;
+        switch (colourType) {
+            case 2:
+                if (sampleBytes == 1) {
+                    for (std::uint32_t x = 0; x < w; x++, s += 3) dp[x] = rgb565(s[0], s[1], s[2]);
+                } else {
+                    for (std::uint32_t x = 0; x < w; x++, s += 6) dp[x] = rgb565(s[0], s[2], s[4]);
+                }
+                break;
+            case 6:
+                if (sampleBytes == 1) {
+                    for (std::uint32_t x = 0; x < w; x++, s += 4) {
+                        dp[x] = rgb565(s[0], s[1], s[2]);
+                        da[x] = s[3];
+                    }
+                } else {
+                    for (std::uint32_t x = 0; x < w; x++, s += 8) {
+                        dp[x] = rgb565(s[0], s[2], s[4]);
+                        da[x] = s[6];
+                    }
+                }
+                break;
+            case 4:
+                for (std::uint32_t x = 0; x < w; x++, s += 2 * sampleBytes) {
+                    dp[x] = rgb565(s[0], s[0], s[0]);
+                    da[x] = s[sampleBytes];
+                }
+                break;
+            case 0:
+                if (depth >= 8) {
+                    for (std::uint32_t x = 0; x < w; x++, s += sampleBytes) dp[x] = rgb565(s[0], s[0], s[0]);
+                } else {
+                    const std::uint32_t mask = (1u << depth) - 1;
+                    const std::uint32_t scale = 255 / mask;   // 1 bit: 255, 2 bits: 85, 4 bits: 17
+                    for (std::uint32_t x = 0; x < w; x++) {
+                        std::uint32_t bit = x * depth;
+                        std::uint32_t g = ((s[bit >> 3] >> (8 - depth - (bit & 7))) & mask) * scale;
+                        dp[x] = rgb565(g, g, g);
+                    }
+                }
+                break;
+            case 3: {
+                const std::uint32_t mask = (1u << depth) - 1;
+                for (std::uint32_t x = 0; x < w; x++) {
+                    std::uint32_t bit = x * depth;
+                    std::uint32_t idx = (s[bit >> 3] >> (8 - depth - (bit & 7))) & mask;
+                    dp[x] = palColour[idx];
+                    if (da != nullptr) da[x] = palAlpha[idx];
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+    std::free(raw);
+
+    *outPixels = px;
+    *outAlpha = al;
+    *outWidth = static_cast<std::int32_t>(w);
+    *outHeight = static_cast<std::int32_t>(h);
+    *outTransparent = transparent;
+    return 0;
+}
+
+GnoImage* GnoImage::createImage(signed char* data, std::int32_t offset, std::int32_t length) {
+    if (data == nullptr) return nullptr;
+    GnoImage* img = new GnoImage();
+    if (offset < 0 || length < 4) return img;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(data) + offset;
+    if (p[1] != 'P' || p[2] != 'N' || p[3] != 'G') return img;
+    std::uint16_t* px = nullptr;
+    std::uint8_t* al = nullptr;
+    std::int32_t w = 0, h = 0;
+    bool tr = false;
+    if (png2native(const_cast<unsigned char*>(p), length, &px, &al, &w, &h, &tr) == 0) {
+        img->width = w;
+        img->height = h;
+        img->pixels = px;
+        img->alpha = al;
+        img->transparent = tr;
+    }
+    return img;
+}
+
+GnoImage* GnoImage::createImage(InputStream* in) {
+    if (in == nullptr) return nullptr;
+    std::int32_t n = in->available();
+    signed char* bytes = newArr<signed char>(n > 0 ? n : 0);
+    if (bytes == nullptr) return new GnoImage();
+    if (n > 0) in->read(bytes);
+    GnoImage* img = createImage(bytes, 0, n);
+    deleteArrFunc(bytes);
+    return img;
+}
+
+GnoImage* GnoImage::createImage(std::int32_t w, std::int32_t h) {
+    GnoImage* img = new GnoImage();
+    if (w < 1 || h < 1 || static_cast<std::int64_t>(w) * h > ARR_MAX_LEN) return img;
+    std::int32_t n = w * h;
+    img->pixels = newArr<std::uint16_t>(n);
+    if (img->pixels == nullptr) return img;
+    for (std::int32_t i = 0; i < n; i++) img->pixels[i] = 0xFFFF;
+    img->width = w;
+    img->height = h;
+    return img;
+}
+
+GnoImage* GnoImage::createRGBImage(std::int32_t* argb, std::int32_t w, std::int32_t h, bool processAlpha) {
+    GnoImage* img = new GnoImage();
+    if (argb == nullptr || w < 1 || h < 1 || static_cast<std::int64_t>(w) * h > ARR_MAX_LEN) return img;
+    std::int32_t n = w * h;
+    img->pixels = newArr<std::uint16_t>(n);
+    img->alpha = processAlpha ? newArr<std::uint8_t>(n) : nullptr;
+    if (img->pixels == nullptr || (processAlpha && img->alpha == nullptr)) {
+        deleteArrFunc(img->pixels);
+        deleteArrFunc(img->alpha);
+        img->pixels = nullptr;
+        img->alpha = nullptr;
+        return img;
+    }
+    for (std::int32_t i = 0; i < n; i++) {
+        std::uint32_t v = static_cast<std::uint32_t>(argb[i]);
+        img->pixels[i] = toRgb565(v);
+        if (processAlpha) img->alpha[i] = static_cast<std::uint8_t>(v >> 24);
+    }
+    img->width = w;
+    img->height = h;
+    img->transparent = processAlpha;
+    return img;
+}
+
+GnoImage* GnoImage::createImage(GnoImage* src) {
+    if (src == nullptr) return nullptr;
+    GnoImage* img = new GnoImage();
+    std::int32_t n = arrLen(src->pixels);
+    if (n == 0) return img;
+    img->pixels = newArr<std::uint16_t>(n);
+    img->alpha = src->alpha != nullptr ? newArr<std::uint8_t>(arrLen(src->alpha)) : nullptr;
+    if (img->pixels == nullptr || (src->alpha != nullptr && img->alpha == nullptr)) {
+        deleteArrFunc(img->pixels);
+        deleteArrFunc(img->alpha);
+        img->pixels = nullptr;
+        img->alpha = nullptr;
+        return img;
+    }
+    std::memcpy(img->pixels, src->pixels, static_cast<std::size_t>(n) * sizeof(std::uint16_t));
+    if (img->alpha != nullptr) std::memcpy(img->alpha, src->alpha, static_cast<std::size_t>(arrLen(src->alpha)));
+    img->width = src->width;
+    img->height = src->height;
+    img->transparent = src->transparent;
+    return img;
+}
+
+GnoImage* GnoImage::createImage(GnoImage*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
+    return nullptr;
+}
+
+GnoImage* GnoImage::createImage(Osp::Base::String*) { return nullptr; }
+
+void GnoImage::getRGB(std::int32_t* target, std::int32_t offset, std::int32_t scanLength, std::int32_t x,
+                      std::int32_t y, std::int32_t xEnd, std::int32_t yEnd) {
+    // The area is cut to the image so that nothing outside the pixel arrays is read.
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    if (xEnd > width) xEnd = width;
+    if (yEnd > height) yEnd = height;
+    if (pixels == nullptr || x >= xEnd || y >= yEnd) return;
+    const bool useAlpha = transparent && alpha != nullptr;
+    for (std::int32_t j = y; j < yEnd; j++) {
+        const std::uint16_t* s = pixels + static_cast<std::size_t>(j) * width;
+        const std::uint8_t* a = useAlpha ? alpha + static_cast<std::size_t>(j) * width : nullptr;
+        std::uint32_t* d = reinterpret_cast<std::uint32_t*>(target) + offset +
+                           static_cast<std::ptrdiff_t>(j - y) * scanLength - x;
+        if (useAlpha) {
+            for (std::int32_t i = x; i < xEnd; i++) d[i] = static_cast<std::uint32_t>(a[i]) << 24 | fromRgb565(s[i]);
+        } else {
+            for (std::int32_t i = x; i < xEnd; i++) d[i] = 0xFF000000u | fromRgb565(s[i]);
+        }
+    }
+}
+
+ImageGraphics* GnoImage::getGraphics() {
+    if (graphics == nullptr) graphics = new ImageGraphics(this);
+    return graphics;
+}
