@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Osp/System/SystemTime.h"
 #include "fmk/Enumeration.h"
 #include "fmk/GnoArray.h"
 #include "fmk/GnoObject.h"
@@ -80,6 +81,7 @@ TEST(GnoObject, IdentityAndText) {
 }
 
 TEST(GnoObject, WaitWithTimeOutReturnsAndLeavesNoWaiter) {
+    Osp::System::SystemTime::UseRealClock();   // the time-out needs a clock that moves
     GnoObject o;
     o.wait(5);
     EXPECT_FALSE(o.waiting);
@@ -87,6 +89,21 @@ TEST(GnoObject, WaitWithTimeOutReturnsAndLeavesNoWaiter) {
     EXPECT_EQ(o.waiters->size(), 0);
     o.notify();   // nobody waits: nothing happens
     o.notifyAll();
+}
+
+TEST(GnoObject, NotifyReleasesTheFirstWaiterOnly) {
+    GnoObject host, first, second;
+    first.waiting = true;
+    second.waiting = true;
+    host.waiters = new Vector();   // owned by host
+    host.waiters->addElement(&first);
+    host.waiters->addElement(&second);
+    host.notify();
+    EXPECT_FALSE(first.waiting);
+    EXPECT_TRUE(second.waiting);
+    EXPECT_EQ(host.waiters->size(), 1);
+    host.notifyAll();   // does nothing
+    EXPECT_TRUE(second.waiting);
 }
 
 TEST(Vector, GrowthFollowsStepOrDoubling) {

@@ -31,6 +31,9 @@ std::string text(StringBuffer& sb) {
 
 TEST(System, ClockIsTheUptimeCutTo32Bits) {
     using Osp::System::SystemTime;
+    struct RealClockAfterwards {
+        ~RealClockAfterwards() { SystemTime::UseRealClock(); }
+    } restore;
     SystemTime::SetTestClock(1234);
     EXPECT_EQ(System::currentTimeMillis(), 1234);
     EXPECT_EQ(GETUPTIMEMS(), 1234);

@@ -1,5 +1,6 @@
 #include "fmk/GnoObject.h"
 
+#include <atomic>
 #include <cstdint>
 
 #include "Osp/Base/Runtime/Thread.h"
@@ -32,9 +33,9 @@ void GnoObject::wait() {
     waiting = true;
     if (!waiters) waiters = new Vector();
     waiters->addElement(this);
-    // The flag is cleared by notify() from another party; read it through a volatile view so
-    // the loop really looks again after every yield.
-    while (*static_cast<volatile bool*>(&waiting)) Osp::Base::Runtime::Thread::Yield();
+    // The flag is cleared by notify() from another party; it is read atomically so that the
+    // loop really looks again after every yield.
+    while (std::atomic_ref<bool>(waiting).load()) Osp::Base::Runtime::Thread::Yield();
 }
 
 void GnoObject::wait(std::int32_t timeoutMs) {
@@ -42,12 +43,11 @@ void GnoObject::wait(std::int32_t timeoutMs) {
     if (!waiters) waiters = new Vector();
     waiters->addElement(this);
     std::int32_t start = System::currentTimeMillis();
-    while (*static_cast<volatile bool*>(&waiting)) {
+    while (std::atomic_ref<bool>(waiting).load()) {
         Osp::Base::Runtime::Thread::Yield();
         std::int32_t elapsed = static_cast<std::int32_t>(
             static_cast<std::uint32_t>(System::currentTimeMillis()) - static_cast<std::uint32_t>(start));
-        if (elapsed > timeoutMs && waiting) {
-            waiting = false;
+        if (elapsed > timeoutMs && std::atomic_ref<bool>(waiting).exchange(false)) {
             waiters->removeElement(this);
             return;
         }
@@ -58,7 +58,7 @@ void GnoObject::notify() {
     if (!waiters || waiters->isEmpty()) return;
     GnoObject* first = waiters->elementAt(0);
     waiters->removeElementAt(0);
-    if (first) first->waiting = false;
+    if (first) std::atomic_ref<bool>(first->waiting).store(false);
 }
 
 void GnoObject::notifyAll() {}

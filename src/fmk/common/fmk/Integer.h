@@ -19,7 +19,7 @@ public:
     float floatValue() const { return static_cast<float>(value); }
     double doubleValue() const { return static_cast<double>(value); }
 
-    // False for null; else compares with other's intValue() (other must be an Integer).
+    // Compares with other's intValue() when other is an Integer or a Short; false otherwise.
     bool equals(GnoObject* other) override;
     using GnoObject::toString;
 

@@ -19,7 +19,7 @@ public:
     float floatValue() const { return static_cast<float>(value); }
     double doubleValue() const { return static_cast<double>(value); }
 
-    // False for null; else compares with other's shortValue() (other must be a Short).
+    // Compares with other's shortValue() when other is a Short or an Integer; false otherwise.
     bool equals(GnoObject* other) override;
     using GnoObject::toString;
 

@@ -29,7 +29,9 @@ public:
     StringBuffer* append(std::int32_t value);         // decimal text
     StringBuffer* append(float value);
     StringBuffer* append(double value);
-    StringBuffer* append(GnoObject* obj);             // obj->toString(); obj must not be null
+    StringBuffer* append(GnoObject* obj);             // obj->toString(); nothing for null
+    // A plain char would silently become its decimal code: use u'x' or a "text".
+    StringBuffer* append(char) = delete;
 
     StringBuffer* insert(std::int32_t index, char16_t ch);
     StringBuffer* insert(std::int32_t index, char16_t* chars, std::int32_t count);
@@ -39,6 +41,7 @@ public:
     StringBuffer* insert(std::int32_t index, std::int32_t value);
     StringBuffer* insert(std::int32_t index, GnoObject* obj);
     StringBuffer* insert(std::int32_t index, Osp::Base::String* str);
+    StringBuffer* insert(std::int32_t index, char) = delete;
 
     // The character at index (no check).
     char16_t charAt(std::int32_t index) const { return charData[index]; }
