@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "FontTestUtil.h"
@@ -94,6 +96,21 @@ TEST(BmfFile, FontNames) {
     EXPECT_EQ(*back->getOriginalFontName(), name);
     BitMapFont unnamed(nullptr, 1.0f, 9);
     EXPECT_EQ(unnamed.getOriginalFontName()->ToUtf8(), "n/a");
+
+    // The name's length field holds at most 65535 bytes: 21845 euro signs (3 bytes each) fit,
+    // one more does not, and then nothing is written rather than a file that cannot be read.
+    for (int count : {21845, 21846}) {
+        String longName(std::u16string(static_cast<std::size_t>(count), u'\u20ac'));
+        BitMapFont font(&longName, 1.0f, 9);
+        ByteArrayOutputStream out;
+        EXPECT_EQ(font.writeTo(&out), count == 21845) << count;
+        if (count == 21845) {
+            std::unique_ptr<BitMapFont> back(fromBytes(toBytes(&font)));
+            EXPECT_EQ(back->getOriginalFontName()->GetLength(), count);
+        } else {
+            EXPECT_EQ(out.size(), 0);
+        }
+    }
 
     // A malformed but complete name gives "n/a" and the glyphs after it are still read.
     Bytes b = {'B', 'M', 'F', 1, 0, 1, 0x80, 0, 0, 0, 0, 12, 0, 1};
@@ -258,4 +275,32 @@ TEST(BmfFile, TableGrowsBeforeItIsFull) {
     EXPECT_EQ(font.getCharAtIndex(0)->codePoint, 0);
     EXPECT_EQ(font.getCharAtIndex(1)->codePoint, 1);
     EXPECT_EQ(font.getChar(1100)->codePoint, 1100);
+}
+
+// The small fonts of these tests are the fuzzer's starting corpus: with PARLOMAT_BMF_SEEDS set
+// to a folder, they are written there (fuzz/bmf/seeds holds them).
+TEST(BmfFile, SeedFontsReadBack) {
+    std::vector<std::pair<std::string, Bytes>> seeds;
+    seeds.emplace_back("sample.bmf", toBytes(sampleFont().get()));
+    Bytes cut = header("cut", 10, 3);
+    record(cut, 'q', 5, 0, -4, 4, 4);
+    put(cut, 0xFFFFFFFF, 4);
+    seeds.emplace_back("cut.bmf", cut);
+    Bytes dup = header("dup", 12, 4);
+    record(dup, ' ', 4, 0, 0, 0, 0);
+    record(dup, 'a', 5, 0, -2, 3, 3, {0x12345678, 0x90000000});
+    record(dup, 'a', 6, 1, -3, 1, 1, {0x20000000});
+    record(dup, 0, 3, 0, -3, 3, 3, {0xFFFF0000, 0});
+    seeds.emplace_back("dup.bmf", dup);
+    seeds.emplace_back("header.bmf", header("h", 9, 0));
+    const char* dir = std::getenv("PARLOMAT_BMF_SEEDS");
+    for (const auto& [name, bytes] : seeds) {
+        std::unique_ptr<BitMapFont> font(fromBytes(bytes));
+        EXPECT_GE(font->getNumChars(), 2) << name;
+        if (dir == nullptr) continue;
+        FILE* f = std::fopen((std::string(dir) + "/" + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
 }

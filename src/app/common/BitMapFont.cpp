@@ -187,7 +187,9 @@ bool BitMapFont::writeTo(OutputStream* out) {
     auto* bytes = new ByteArrayOutputStream(1024);
     auto* data = new DataOutputStream(bytes);
     for (signed char c : SIGNATURE) data->writeByte(c);
-    data->writeUTF(fontName);
+    // A name that does not fit the 2-byte length (over 65535 bytes encoded) is not written at
+    // all, so the file could not be read back: fail instead.
+    bool ok = data->writeUTF(fontName) >= 0;
     data->writeFloat(fontSize);
     data->writeByte(lineHeight);
     std::int32_t count = std::min(numChars, MAX_FILE_CHARS);
@@ -197,7 +199,7 @@ bool BitMapFont::writeTo(OutputStream* out) {
     std::int32_t size = bytes->size();
     signed char* block = bytes->toByteArray();
     delete bytes;
-    bool ok = block != nullptr && out->write(block, 0, size) == size;
+    ok = ok && block != nullptr && out->write(block, 0, size) == size;
     deleteArrFunc(block);
     return ok;
 }

@@ -47,8 +47,9 @@ public:
     virtual BitMapCharacter* getMissingChar();
     // Adds a copy of every glyph of other whose code point this font lacks.
     virtual void addNewCharactersFrom(BitMapFont* other);
-    // Writes the font in the .bmf format (at most MAX_FILE_CHARS glyphs, in table order).
-    // False when out is null or a write failed.
+    // Writes the font in the .bmf format (at most MAX_FILE_CHARS glyphs, in table order) in one
+    // block. False, with nothing written, when out is null or the name encodes to more than
+    // 65535 bytes; false when the write fails.
     virtual bool writeTo(OutputStream* out);
     virtual Osp::Base::String* getOriginalFontName();
     virtual float getOriginalFontSize();
