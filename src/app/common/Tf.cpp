@@ -1,13 +1,20 @@
 #include "Tf.h"
 
+#include "AppImage.h"
+#include "Bounds.h"
 #include "Event.h"
 #include "Listener.h"
+#include "TfCanvas.h"
 #include "fmk/GnoArray.h"
+#include "fmk/GnoImage.h"
+#include "fmk/InputStream.h"
 #include "fmk/System.h"
 #include "fmk/Vector.h"
 
 using Osp::Base::String;
 
+TfCanvas* Tf::canvas = nullptr;
+Bounds* Tf::tb = nullptr;
 String* Tf::EV_T_SYS_PAUSE = nullptr;
 String* Tf::EV_T_SYS_RESUME = nullptr;
 String* Tf::EV_T_SYS_DISPOSE = nullptr;
@@ -74,12 +81,12 @@ void Tf::static_ctor() {
     EV_ST_KEY_LSK = new String("KeyLsk");
     EV_ST_KEY_MSK = new String("KeyMsk");
     EV_ST_KEY_RSK = new String("KeyRsk");
-    // The canvas's scratch rectangle is made here, once the canvas exists.
+    tb = new Bounds();
     firstEvent = nullptr;
     listeners = new Vector();
     receivers = new Vector();
     midlet = nullptr;
-    // The canvas itself is made here, once it exists.
+    canvas = new TfCanvas();
     paused = false;
     pauseMs = 0;
     isDisposed = false;
@@ -110,6 +117,10 @@ void Tf::static_dtor() {
     listeners = nullptr;
     delete receivers;
     receivers = nullptr;
+    delete tb;
+    tb = nullptr;
+    delete canvas;
+    canvas = nullptr;
 }
 
 void Tf::schedEvent(String* type, String* subType, GnoObject* data, std::int32_t delay) {
@@ -223,3 +234,40 @@ void Tf::printEvents() {
 void Tf::mainLoop() {}
 void Tf::dumpToFile(AppImage*, String*) {}
 void Tf::alertAndWait(String*, String*) {}
+
+AppImage* Tf::loadImage(InputStream* in) {
+    if (!in) return nullptr;
+    std::int32_t n = in->available();
+    if (n < 0) n = 0;
+    signed char* data = newArr<signed char>(n);
+    if (!data) return nullptr;
+    in->read(data);
+    GnoImage* decoded = GnoImage::createImage(data, 0, n);
+    deleteArrFunc(data);
+    if (!decoded) return nullptr;
+    std::int32_t w = decoded->getWidth();
+    std::int32_t h = decoded->getHeight();
+    AppImage* image = new AppImage(w, h);
+    if (image->pixels && w > 0 && h > 0) decoded->getRGB(image->pixels, 0, w, 0, 0, w, h);
+    delete decoded;
+    return image;
+}
+
+AppImage* Tf::getScreen() { return canvas ? canvas->screen : nullptr; }
+
+void Tf::flush() {
+    if (canvas) canvas->repaint();
+}
+
+void Tf::flush(Bounded* area) {
+    if (!area) {
+        flush();
+        return;
+    }
+    area->getBounds(tb);
+    flush(tb->x, tb->y, tb->w, tb->h);
+}
+
+void Tf::flush(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+    if (canvas) canvas->repaint(x, y, w, h);
+}

@@ -11,9 +11,13 @@
 #include "Osp/Base/String.h"
 
 class AppImage;
+class Bounded;
+class Bounds;
 class Event;
 class GnoObject;
+class InputStream;
 class Listener;
+class TfCanvas;
 class TfMidlet;
 class Vector;
 
@@ -97,13 +101,21 @@ public:
     static void dumpToFile(AppImage* image, Osp::Base::String* name);
     static void alertAndWait(Osp::Base::String* title, Osp::Base::String* text);
 
+    // Decodes the whole PNG stream into a new ARGB image (not premultiplied), owned by the
+    // caller. Undecodable data gives an empty 0 x 0 image; null only when in is null or memory
+    // runs out. The stream is neither closed nor deleted.
+    static AppImage* loadImage(InputStream* in);
+
     // ---- Canvas and drawing services --------------------------------------------------------
-    // These come with the canvas and join the class initialisation between the keys and the
-    // pending list (scratch rectangle) and after the two vectors (canvas):
-    //   static TfCanvas* canvas;       the canvas, owned
-    //   static Bounds* tb;             scratch rectangle for flush(Bounded*), owned
-    //   static AppImage* getScreen();  the 240 x 320 back buffer
-    //   static void flush(); flush(Bounded*); flush(x, y, w, h);
-    //   static AppImage* loadImage(InputStream* in);   a new image, owned by the caller
-    // The body of TfCanvas::run() is dispatchStep().
+    // The canvas, owned; made by static_ctor after the two vectors.
+    static TfCanvas* canvas;
+    // Scratch rectangle for flush(Bounded*), owned; made by static_ctor after the keys.
+    static Bounds* tb;
+    // The 240 x 320 back buffer all screens paint into.
+    static AppImage* getScreen();
+    // Asks that the whole screen or an area be shown. The host shows the whole back buffer on
+    // every iteration, so these only pass the area on to the canvas's repaint requests.
+    static void flush();
+    static void flush(Bounded* area);
+    static void flush(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
 };

@@ -1,0 +1,62 @@
+#pragma once
+// The application's one drawing surface and input sink. It owns the 240 x 320 back buffer that
+// every screen paints into, turns the host's key and touch callbacks into scheduler events, runs
+// one dispatch step per loop iteration and copies the back buffer to the host's 16-bit surface.
+
+#include <cstdint>
+
+#include "GnoCanvas.h"
+
+class AppImage;
+
+class TfCanvas : public GnoCanvas {
+public:
+    static constexpr std::int32_t SCREEN_W = 240;
+    static constexpr std::int32_t SCREEN_H = 320;
+    // Colour shown while there is no back buffer.
+    static constexpr std::int32_t NO_SCREEN_RGB = 0x80FF00;
+    // A horizontal drag of this many logical pixels counts as one key step.
+    static constexpr std::int32_t DRAG_STEP = 100;
+
+    TfCanvas();
+    ~TfCanvas() override;
+
+    void hideNotify() override;
+    void showNotify() override;
+    void keyPressed(std::int32_t code) override;
+    void keyReleased(std::int32_t code) override;
+    void paint(GnoGraphics* g) override;
+    void pointerPressed(std::int32_t x, std::int32_t y) override;
+    void pointerDragged(std::int32_t x, std::int32_t y) override;
+    void pointerReleased(std::int32_t x, std::int32_t y) override;
+    void sizeChanged(std::int32_t w, std::int32_t h) override;
+
+    // One dispatch step of the scheduler.
+    virtual void run();
+    // Drawn instead of the screen while the canvas is wider than tall; draws nothing here.
+    virtual void paintWRMessage(GnoGraphics* g);
+
+    // The key sub-type for a game-key code (-1 up, -2 down, -3 left, -4 right, -5 middle,
+    // -6 left soft key, -7 right soft key), null for any other code.
+    static Osp::Base::String* keySubType(std::int32_t code);
+
+    static void static_ctor();
+    static void static_dtor() {}
+
+    AppImage* screen;    // the back buffer, owned
+    std::int32_t pressX; // last pointer press, -1 when none
+    std::int32_t pressY;
+
+    // The canvas is wider than tall: paintWRMessage paints instead of the screen.
+    static bool wrongRes;
+    // The silent-mode question is on screen. FIXME: drawing the question in paint() and taking
+    // the answer from a release come with the soft-key bar and the message box.
+    static bool showIsSilentPopup;
+    // The question has been asked in this foreground period (not reset by static_ctor).
+    static bool silentPopupShown;
+    // The options screen has been reached once, so the question may be asked on resume.
+    static bool safeToShowIsSilentPopup;
+
+private:
+    void schedKey(Osp::Base::String* type, Osp::Base::String* subType);
+};
