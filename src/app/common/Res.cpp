@@ -1,5 +1,9 @@
 #include "Res.h"
 
+#include "AppImage.h"
+#include "BitMapFont.h"
+#include "ResFont.h"
+#include "ResImage.h"
 #include "ResNull.h"
 #include "ResObject.h"
 #include "ResString.h"
@@ -20,8 +24,9 @@ void Res::static_ctor() {
     nextId = 0;
     currLangIndex = 0;
     addRes(new ResNull());
-    // FIXME: id 1 becomes the default font entry once fonts exist; until then it is a null entry.
-    addRes(new ResNull());
+    // The font class's own initialiser runs later; if its name already exists, keep a copy.
+    String* defaultFont = BitMapFont::DEFAULT_FONT_NAME;
+    addFont(defaultFont ? new String(*defaultFont) : nullptr);
     addStr("Ok");
     addStr("Cancel");
     addStr("Continue");
@@ -85,6 +90,18 @@ std::int32_t* Res::addLanguageNames(String** names) {
     return ids;
 }
 
+std::int32_t Res::addFont(String* path) { return addRes(new ResFont(path)); }
+
+std::int32_t Res::addImage(String* path, bool premultiply) { return addImage(path, premultiply, false); }
+
+std::int32_t Res::addImage(String* path, bool premultiply, bool opaque) {
+    return addRes(new ResImage(path, premultiply, opaque));
+}
+
+std::int32_t Res::addImage(std::int32_t w, std::int32_t h) { return addRes(new ResImage(w, h)); }
+
+std::int32_t Res::addImage(AppImage* image) { return addRes(new ResImage(image)); }
+
 std::int32_t Res::addRes(GnoObject* obj) { return addRes(new ResObject(obj)); }
 
 Resource* Res::at(std::int32_t id) {
@@ -95,6 +112,18 @@ Resource* Res::at(std::int32_t id) {
 GnoObject* Res::getRes(std::int32_t id) {
     Resource* r = at(id);
     return r ? r->get() : nullptr;
+}
+
+AppImage* Res::getImage(std::int32_t id) {
+    Resource* r = at(id);
+    if (!r || r->getType() != Resource::TYPE_IMAGE) return nullptr;
+    return static_cast<AppImage*>(r->get());
+}
+
+BitMapFont* Res::getFont(std::int32_t id) {
+    Resource* r = at(id);
+    if (!r || r->getType() != Resource::TYPE_FONT) return nullptr;
+    return static_cast<BitMapFont*>(r->get());
 }
 
 Vector* Res::getList(std::int32_t id) {

@@ -54,11 +54,21 @@ public:
     // Registers each string of names as a single-language string; returns a new array of their
     // ids (owned by the caller). The strings pass to the registry, the array stays the caller's.
     static std::int32_t* addLanguageNames(Osp::Base::String** names);
+    static std::int32_t addFont(Osp::Base::String* path);
+    // The image file at path, premultiplied on loading when asked (and marked opaque).
+    static std::int32_t addImage(Osp::Base::String* path, bool premultiply);
+    static std::int32_t addImage(Osp::Base::String* path, bool premultiply, bool opaque);
+    // A blank image of w x h, made on first use.
+    static std::int32_t addImage(std::int32_t w, std::int32_t h);
+    // An image made elsewhere.
+    static std::int32_t addImage(AppImage* image);
     static std::int32_t addRes(GnoObject* obj);
 
     // Look-up. An id that was never handed out yields null; so does a typed look-up of a
     // resource of another kind.
     static GnoObject* getRes(std::int32_t id);
+    static AppImage* getImage(std::int32_t id);
+    static BitMapFont* getFont(std::int32_t id);
     static Vector* getList(std::int32_t id);
     // The text of id in the current language (the only entry of a single-language string), or
     // null when the table is gone or id is not a registered string (so getStr(Null) is null).

@@ -1,0 +1,201 @@
+// Image and font resources: loading on first use, flags, blank and handed-over images, missing
+// files, and forgetting.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include <zlib.h>
+
+#include "AppImage.h"
+#include "BitMapFont.h"
+#include "Osp/Io/FileRoots.h"
+#include "ResFont.h"
+#include "ResImage.h"
+#include "ResourcesTestSupport.h"
+
+namespace {
+
+// A minimal RGBA PNG (colour type 6, 8 bits) of the given pixels, row by row, 0xAARRGGBB.
+std::vector<unsigned char> makePng(std::int32_t w, std::int32_t h, const std::vector<std::uint32_t>& argb) {
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    auto be32 = [](std::vector<unsigned char>& v, std::uint32_t x) {
+        for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<unsigned char>(x >> s));
+    };
+    auto chunk = [&](const char* type, const std::vector<unsigned char>& data) {
+        be32(png, static_cast<std::uint32_t>(data.size()));
+        std::vector<unsigned char> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        png.insert(png.end(), body.begin(), body.end());
+        be32(png, static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+    };
+    std::vector<unsigned char> ihdr;
+    be32(ihdr, static_cast<std::uint32_t>(w));
+    be32(ihdr, static_cast<std::uint32_t>(h));
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    std::vector<unsigned char> raw;
+    for (std::int32_t y = 0; y < h; y++) {
+        raw.push_back(0);  // no filter
+        for (std::int32_t x = 0; x < w; x++) {
+            std::uint32_t p = argb[static_cast<std::size_t>(y * w + x)];
+            raw.insert(raw.end(), {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                   static_cast<unsigned char>(p), static_cast<unsigned char>(p >> 24)});
+        }
+    }
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<unsigned char> packed(size);
+    compress(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
+    packed.resize(size);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return png;
+}
+
+// Colours that survive the decoder's 16-bit form unchanged (red and blue multiples of 8, green
+// of 4).
+const std::vector<std::uint32_t> PIXELS = {0xFFF80000, 0x8000FC00, 0x000000F8, 0xFF808080, 0xFFF8FCF8,
+                                           0x40400000};
+
+class ResImageFontTest : public RegistryFixture {
+protected:
+    void SetUp() override {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "parlomat_resimg_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        std::vector<unsigned char> png = makePng(3, 2, PIXELS);
+        std::ofstream(dir / "pic_0_0_3_2.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        std::ofstream(dir / "broken.png", std::ios::binary) << "\x89PNG\r\n\x1a\n-not-really";
+        Osp::Io::FileRoots::setResRoot(dir.string());
+        RegistryFixture::SetUp();
+    }
+    void TearDown() override {
+        RegistryFixture::TearDown();
+        Osp::Io::FileRoots::setResRoot("");
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(ResImageFontTest, ImageFileIsLoadedOnFirstUseAndKept) {
+    std::int32_t id = Res::addImage(new String("/Res/pic_0_0_3_2.png"), false);
+    EXPECT_TRUE(Res::isImage(id));
+    AppImage* img = Res::getImage(id);
+    ASSERT_NE(img, nullptr);
+    ASSERT_EQ(img->w, 3);
+    ASSERT_EQ(img->h, 2);
+    for (std::int32_t i = 0; i < 6; i++) EXPECT_EQ(img->pixels[i], PIXELS[static_cast<std::size_t>(i)]) << i;
+    EXPECT_FALSE(img->opaque);
+    EXPECT_EQ(Res::getImage(id), img);
+    EXPECT_EQ(Res::getRes(id), img);
+}
+
+TEST_F(ResImageFontTest, PremultiplyAndOpaqueFlagsApplyOnLoading) {
+    std::int32_t id = Res::addImage(new String("/Res/pic_0_0_3_2.png"), true, true);
+    AppImage* img = Res::getImage(id);
+    ASSERT_NE(img, nullptr);
+    EXPECT_TRUE(img->opaque);
+    AppImage expected(3, 2);
+    for (std::int32_t i = 0; i < 6; i++) expected.pixels[i] = PIXELS[static_cast<std::size_t>(i)];
+    expected.premult();
+    for (std::int32_t i = 0; i < 6; i++) EXPECT_EQ(img->pixels[i], expected.pixels[i]) << i;
+    EXPECT_EQ(img->pixels[0], 0xFFF80000u);  // opaque pixels keep their colour
+    EXPECT_NE(img->pixels[1], PIXELS[1]);    // half-transparent ones are scaled
+}
+
+TEST_F(ResImageFontTest, MissingOrDamagedFileGivesAnEmptyImageThatIsKept) {
+    for (const char* path : {"/Res/none.png", "/Res/broken.png", "/elsewhere/pic.png"}) {
+        std::int32_t id = Res::addImage(new String(path), true);
+        AppImage* img = Res::getImage(id);
+        ASSERT_NE(img, nullptr) << path;
+        EXPECT_EQ(img->w, 0) << path;
+        EXPECT_EQ(img->h, 0) << path;
+        EXPECT_EQ(Res::getImage(id), img) << path;
+    }
+}
+
+TEST_F(ResImageFontTest, BlankImageIsMadeOnFirstUse) {
+    std::int32_t id = Res::addImage(16, 16);
+    AppImage* img = Res::getImage(id);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->w, 16);
+    EXPECT_EQ(img->h, 16);
+    for (std::int32_t i = 0; i < 256; i++) ASSERT_EQ(img->pixels[i], 0u);
+    EXPECT_EQ(Res::getImage(id), img);
+}
+
+TEST_F(ResImageFontTest, FreeForgetsLoadedImagesButNotHandedOverOnes) {
+    AppImage* given = new AppImage(2, 2, 0xFF112233);
+    std::int32_t givenId = Res::addImage(given);
+    std::int32_t blankId = Res::addImage(4, 1);
+    std::int32_t fileId = Res::addImage(new String("/Res/pic_0_0_3_2.png"), false);
+    EXPECT_EQ(Res::getImage(givenId), given);
+    ASSERT_NE(Res::getImage(blankId), nullptr);
+    ASSERT_NE(Res::getImage(fileId), nullptr);
+    Res::freeAll();
+    EXPECT_EQ(Res::getImage(givenId), given);
+    AppImage* blank = Res::getImage(blankId);  // made again
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(blank->w, 4);
+    AppImage* file = Res::getImage(fileId);    // loaded again
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->w, 3);
+}
+
+TEST_F(ResImageFontTest, TypedLookUpOfAnotherKindIsNull) {
+    std::int32_t img = Res::addImage(1, 1);
+    std::int32_t fnt = Res::addFont(new String("/Res/none.bmf"));
+    EXPECT_EQ(Res::getImage(Res::Str_Ok), nullptr);
+    EXPECT_EQ(Res::getImage(fnt), nullptr);
+    EXPECT_EQ(Res::getFont(img), nullptr);
+    EXPECT_EQ(Res::getFont(Res::Null), nullptr);
+    EXPECT_EQ(Res::getImage(Res::nextId), nullptr);
+    EXPECT_EQ(Res::getStr(img), nullptr);
+    EXPECT_EQ(Res::getStr(fnt), nullptr);
+}
+
+TEST_F(ResImageFontTest, MissingFontFileGivesTheFallbackFontAndKeepsIt) {
+    std::int32_t id = Res::addFont(new String("/Res/none.bmf"));
+    EXPECT_TRUE(Res::isFont(id));
+    BitMapFont* f = Res::getFont(id);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->getLineHeight(), BitMapFont::DEFAULT_LINE_HEIGHT);
+    EXPECT_EQ(Res::getFont(id), f);
+    Res::free(id);
+    EXPECT_NE(Res::getFont(id), nullptr);  // loaded again
+}
+
+TEST(ResFontShipped, TheTwoFontsOfTheApplicationLoad) {
+    Osp::Io::FileRoots::setResRoot("");  // the resource folder of the source tree
+    BitMapFont::static_ctor();
+    Res::static_ctor();
+    EXPECT_TRUE(Res::isFont(Res::FntDef));
+    std::int32_t medium = Res::addFont(new String("/Res/bmf15.bmf"));
+    std::int32_t small = Res::addFont(new String("/Res/bmf13.bmf"));
+    BitMapFont* m = Res::getFont(medium);
+    BitMapFont* s = Res::getFont(small);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(s, nullptr);
+    EXPECT_GT(m->getNumChars(), 90);
+    EXPECT_GT(s->getNumChars(), 90);
+    EXPECT_GT(m->getLineHeight(), s->getLineHeight());
+    Res::static_dtor();
+    BitMapFont::static_dtor();
+}
+
+TEST(ResImageDirect, ResourceFieldsAsRegistered) {
+    ResImage file(new String("/Res/x.png"), true, false);
+    EXPECT_EQ(file.width, 0);
+    EXPECT_TRUE(file.premultiply);
+    EXPECT_FALSE(file.opaque);
+    ResImage given(new AppImage(1, 1));
+    EXPECT_EQ(given.width, -1);
+    EXPECT_EQ(given.height, -1);
+    EXPECT_EQ(given.getType(), 2);
+    ResFont font(nullptr);
+    EXPECT_EQ(font.getType(), 3);
+}
+
+} // namespace
