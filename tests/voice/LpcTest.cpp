@@ -84,13 +84,53 @@ double referenceLevinson(const float* r, double* a) {
     return err;
 }
 
+// Frames for the correlation sums: 16-bit ones, including the extremes, and frames with
+// values beyond 16 bits (which the effects never produce, but which must still be summed
+// exactly).
+std::vector<std::vector<std::int32_t>> correlationFrames() {
+    std::vector<std::vector<std::int32_t>> frames = {vowel(),
+                                                     vowel(77),
+                                                     pulses(50, 20000),
+                                                     pulses(7, -32768),
+                                                     std::vector<std::int32_t>(N, -32768),
+                                                     pulses(3, 32767)};
+    std::vector<std::int32_t> extremes(N);
+    std::uint32_t seed = 5;
+    for (int i = 0; i < N; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        extremes[i] = (seed >> 31) ? 32767 : -32768;
+    }
+    frames.push_back(extremes);
+    std::vector<std::int32_t> loud = vowel();
+    for (std::int32_t& v : loud)
+        v *= 3;
+    frames.push_back(loud);
+    std::vector<std::int32_t> oneBeyond = vowel();
+    oneBeyond[159] = 40000;
+    frames.push_back(oneBeyond);
+    return frames;
+}
+
 TEST_F(LpcTest, AutoCorrelationIsThatOfTheReducedFirstDifference) {
-    for (auto x : {vowel(), pulses(50, 20000), pulses(7, -32768)}) {
+    for (const auto& x : correlationFrames()) {
         float r[11];
-        Lpc::computeAutoCorrelation(x.data(), r);
+        Lpc::computeAutoCorrelation(const_cast<std::int32_t*>(x.data()), r);
         std::vector<std::int64_t> ref = referenceAutoCorrelation(x);
         for (int k = 0; k <= 10; ++k)
             EXPECT_EQ(r[k], static_cast<float>(static_cast<double>(ref[k]) / 16384.0)) << "lag " << k;
+    }
+}
+
+TEST_F(LpcTest, PitchCorrelationOverTheGrowingWindow) {
+    for (const auto& x : correlationFrames()) {
+        Lpc::computePeriod(const_cast<std::int32_t*>(x.data()));
+        for (int j = 0; j < 85; ++j) {
+            int lag = 16 + j, n = std::min(144 - j, 80 + 5 * j);
+            std::int64_t sum = 0;
+            for (int i = 0; i < n; ++i)
+                sum += static_cast<std::int64_t>(x[i] >> 6) * (x[i + lag] >> 6);
+            ASSERT_EQ(Lpc::P_CORR[j], sum) << "lag " << lag << " first sample " << x[0];
+        }
     }
 }
 
@@ -223,6 +263,7 @@ TEST_F(LpcTest, PitchOfPulseTrains) {
         {25, 20000, 25, (5 * 312 * 312) >> 10},
         {50, 6400, 58, 0},                  // too weak: unvoiced, the previous period stays
         {99, 30000, 99, (468 * 468) >> 10}, // lag 99 (j = 83), the last candidate: one pair
+        {50, 40000, 50, 1024},              // beyond 16 bits: 3 x 625^2 >> 10 = 1144, capped
     };
     for (const Case& c : cases) {
         Lpc::init();

@@ -11,6 +11,7 @@
 #include "Lpc.h"
 #include "VoiceTestUtil.h"
 #include "WpRobot.h"
+#include "fmk/Rnd.h"
 
 using voicetest::makeSamples;
 using voicetest::runEffect;
@@ -193,6 +194,19 @@ TEST_F(WpRobotTest, IntonationFlipMirrorsThePitchAroundTheMean) {
     std::vector<std::int32_t> out = run(2, in);
     EXPECT_EQ(dominantLag(out, 480, 4000, 30, 70), WpRobot::flippedPeriod(61.2f, 80));
     EXPECT_EQ(dominantLag(out, 4480, 8000, 70, 120), WpRobot::flippedPeriod(61.2f, 40));
+}
+
+TEST(WpRobotNoise, IsTheGeneratorsDrawFromMinus20000To20000) {
+    // The synthesis folds the range of rnd->nextInt(-20000, 20000) into a constant; both
+    // must give the same numbers.
+    Rnd a(99), b(99);
+    for (int i = 0; i < 100000; ++i) {
+        std::int32_t want = a.nextInt(-20000, 20000);
+        ASSERT_EQ(
+            static_cast<std::int32_t>((static_cast<std::uint32_t>(b.nextInt()) & 0x7FFFFFFFu) % 40001u) -
+                20000,
+            want);
+    }
 }
 
 TEST(WpRobotPeriod, FlippedPeriod) {

@@ -14,9 +14,6 @@ float* Lpc::DEL_BUF = nullptr;
 std::int32_t Lpc::DEL_OFS = 0;
 std::int32_t Lpc::excOfs = 0;
 
-// Integer sums and products below run on unsigned 32-bit words: the same values as 32-bit
-// signed arithmetic wherever that does not overflow, and a defined wrap-around where it would.
-
 void Lpc::static_ctor() {
     if (!P_CORR) P_CORR = newArr<std::int32_t>(NUM_LAGS);
     if (!TEMP_R) TEMP_R = newArr<float>(ORDER + 1);
@@ -60,19 +57,82 @@ float Lpc::encode(std::int32_t* frame, float* a) {
     return gain;
 }
 
+namespace {
+
+// Frames of 16-bit PCM values (every frame of a recording) take a fast path: their reduced
+// values fit 16 bits, so the correlation sums run on packed 16-bit multiply-adds and cannot
+// overflow. Other frames take the 32-bit path with wrap-around. Both give the same sums.
+bool isPcm16(const std::int32_t* x) {
+    bool ok = true;
+    for (std::int32_t i = 0; i < Lpc::FRAME_LEN; ++i)
+        ok &= x[i] >= -32768 && x[i] <= 32767;
+    return ok;
+}
+
+// Sum of a[i] x b[i] for i < n, on 16-bit values.
+std::int32_t dot16(const std::int16_t* a, const std::int16_t* b, std::int32_t n) {
+    std::int32_t sum = 0;
+    for (std::int32_t i = 0; i < n; ++i)
+        sum += a[i] * b[i];
+    return sum;
+}
+
+// The same with a count fixed at compile time, so no remainder loop is needed. Kept out of
+// line so that the compiler vectorises this loop (packed multiply-adds) rather than the loop
+// over the lags around it.
+template <std::int32_t N>
+__attribute__((noinline)) std::int32_t dot16(const std::int16_t* a, const std::int16_t* b) {
+    std::int32_t sum = 0;
+    for (std::int32_t i = 0; i < N; ++i)
+        sum += a[i] * b[i];
+    return sum;
+}
+
+// dot16<8 n> by n.
+using Dot16 = std::int32_t (*)(const std::int16_t*, const std::int16_t*);
+constexpr Dot16 DOT16_BY_8[] = {dot16<0>,   dot16<8>,   dot16<16>,  dot16<24>,  dot16<32>,
+                                dot16<40>,  dot16<48>,  dot16<56>,  dot16<64>,  dot16<72>,
+                                dot16<80>,  dot16<88>,  dot16<96>,  dot16<104>, dot16<112>,
+                                dot16<120>, dot16<128>, dot16<136>, dot16<144>};
+
+// The same on 32-bit words with wrap-around.
+std::int32_t dot32(const std::uint32_t* a, const std::uint32_t* b, std::int32_t n) {
+    std::uint32_t sum = 0;
+    for (std::int32_t i = 0; i < n; ++i)
+        sum += a[i] * b[i];
+    return static_cast<std::int32_t>(sum);
+}
+
+// The length of the pitch correlation window of lag index j (lag 16 + j): it grows from 80
+// samples at lag 16 and is capped by the frame end (160 - lag).
+constexpr std::int32_t pitchWindow(std::int32_t j) {
+    return 144 - j < 80 + 5 * j ? 144 - j : 80 + 5 * j;
+}
+
+} // namespace
+
 void Lpc::computeAutoCorrelation(std::int32_t* x, float* r) {
-    // First difference of the frame reduced by 8 bits; d[0] = 0 (the running previous value
-    // starts at the first sample).
-    std::uint32_t d[FRAME_LEN];
-    d[0] = 0;
-    for (std::int32_t i = 1; i < FRAME_LEN; ++i)
-        d[i] = static_cast<std::uint32_t>(x[i] >> 8) - static_cast<std::uint32_t>(x[i - 1] >> 8);
-    for (std::int32_t k = 0; k <= ORDER; ++k) {
-        std::uint32_t sum = 0;
-        for (std::int32_t i = 1; i < FRAME_LEN - k; ++i)
-            sum += d[i] * d[i + k];
-        r[k] = static_cast<float>(static_cast<double>(static_cast<std::int32_t>(sum)) * (1.0 / 16384.0));
+    // First difference of the frame reduced by 8 bits, d[i] for i = 1..159 (the running
+    // previous values start at the first sample, so the term of i = 0 is 0); the sum of lag k
+    // runs over i = 1..159-k.
+    std::int32_t sum[ORDER + 1];
+    if (isPcm16(x)) {
+        // d[0] = 0 and zeros after the frame stand for the terms outside 1..159-k.
+        alignas(16) std::int16_t d[FRAME_LEN + 16] = {};
+        for (std::int32_t i = 1; i < FRAME_LEN; ++i)
+            d[i] = static_cast<std::int16_t>((x[i] >> 8) - (x[i - 1] >> 8));
+        for (std::int32_t k = 0; k <= ORDER; ++k)
+            sum[k] = dot16<FRAME_LEN>(d, d + k);
+    } else {
+        std::uint32_t d[FRAME_LEN];
+        d[0] = 0;
+        for (std::int32_t i = 1; i < FRAME_LEN; ++i)
+            d[i] = static_cast<std::uint32_t>(x[i] >> 8) - static_cast<std::uint32_t>(x[i - 1] >> 8);
+        for (std::int32_t k = 0; k <= ORDER; ++k)
+            sum[k] = dot32(d + 1, d + 1 + k, FRAME_LEN - 1 - k);
     }
+    for (std::int32_t k = 0; k <= ORDER; ++k)
+        r[k] = static_cast<float>(static_cast<double>(sum[k]) * (1.0 / 16384.0));
 }
 
 float Lpc::computeFilterCoeffs(float* r, float* a, float* tmp) {
@@ -103,18 +163,23 @@ float Lpc::computeFilterCoeffs(float* r, float* a, float* tmp) {
 }
 
 std::int32_t Lpc::computePeriod(std::int32_t* x) {
-    std::uint32_t y[FRAME_LEN];
-    for (std::int32_t i = 0; i < FRAME_LEN; ++i)
-        y[i] = static_cast<std::uint32_t>(x[i] >> 6);
-    // The window grows from 80 samples at lag 16 and is capped by the frame end (160 - lag).
-    for (std::int32_t j = 0; j < NUM_LAGS; ++j) {
-        std::int32_t lag = MIN_LAG + j;
-        std::int32_t n = 144 - j < 80 + 5 * j ? 144 - j : 80 + 5 * j;
-        const std::uint32_t* z = y + lag;
-        std::uint32_t sum = 0;
-        for (std::int32_t i = 0; i < n; ++i)
-            sum += y[i] * z[i];
-        P_CORR[j] = static_cast<std::int32_t>(sum);
+    // P_CORR[j] = sum over i < pitchWindow(j) of (x[i] >> 6) x (x[i + 16 + j] >> 6).
+    if (isPcm16(x)) {
+        // From j = 11 on the window ends at the frame end: the zeros after the frame let those
+        // lags run over the window rounded up to a multiple of 8 samples.
+        alignas(16) std::int16_t y[FRAME_LEN + 8] = {};
+        for (std::int32_t i = 0; i < FRAME_LEN; ++i)
+            y[i] = static_cast<std::int16_t>(x[i] >> 6);
+        for (std::int32_t j = 0; j <= 10; ++j)
+            P_CORR[j] = dot16(y, y + MIN_LAG + j, pitchWindow(j));
+        for (std::int32_t j = 11; j < NUM_LAGS; ++j)
+            P_CORR[j] = DOT16_BY_8[(pitchWindow(j) + 7) / 8](y, y + MIN_LAG + j);
+    } else {
+        std::uint32_t y[FRAME_LEN];
+        for (std::int32_t i = 0; i < FRAME_LEN; ++i)
+            y[i] = static_cast<std::uint32_t>(x[i] >> 6);
+        for (std::int32_t j = 0; j < NUM_LAGS; ++j)
+            P_CORR[j] = dot32(y, y + MIN_LAG + j, pitchWindow(j));
     }
     // The strongest local maximum, judged by the sum over it and its two neighbours; the
     // first one wins a tie.
@@ -141,28 +206,46 @@ std::int32_t Lpc::computePeriod(std::int32_t* x) {
     return LAST_PERIOD;
 }
 
-std::int32_t Lpc::excitation(std::int32_t period, std::int32_t) {
-    if (excOfs >= period) excOfs = 0;
-    std::int32_t e = excOfs < 32 ? ((excOfs & 31) - 15) * 2048 : 0;
-    excOfs += 1;
-    return e;
-}
-
 void Lpc::decode(std::int32_t* frame, float* a) {
+    // The filter memory is held in locals for the frame, y1 the most recent output; the
+    // subtractions stay in the order k = 1..10.
     float* del = DEL_BUF;
     std::int32_t ofs = DEL_OFS;
+    float y[ORDER + 1];
+    for (std::int32_t k = 1; k <= ORDER; ++k)
+        y[k] = del[(ofs + ORDER - k) % ORDER];
+    float y1 = y[1], y2 = y[2], y3 = y[3], y4 = y[4], y5 = y[5], y6 = y[6], y7 = y[7], y8 = y[8], y9 = y[9],
+          y10 = y[10];
+    const float a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4], a5 = a[5], a6 = a[6], a7 = a[7], a8 = a[8],
+                a9 = a[9], a10 = a[10];
     for (std::int32_t n = 0; n < FRAME_LEN; ++n) {
         float e = static_cast<float>(static_cast<double>(frame[n]) * (1.0 / 32768.0));
-        // k = 1 takes the most recent output.
-        std::int32_t idx = ofs;
-        for (std::int32_t k = 1; k <= ORDER; ++k) {
-            idx = idx == 0 ? ORDER - 1 : idx - 1;
-            float prod = a[k] * del[idx];
-            e = e - prod;
-        }
-        del[ofs] = e;
-        ofs = ofs == ORDER - 1 ? 0 : ofs + 1;
+        e = e - a1 * y1;
+        e = e - a2 * y2;
+        e = e - a3 * y3;
+        e = e - a4 * y4;
+        e = e - a5 * y5;
+        e = e - a6 * y6;
+        e = e - a7 * y7;
+        e = e - a8 * y8;
+        e = e - a9 * y9;
+        e = e - a10 * y10;
+        y10 = y9;
+        y9 = y8;
+        y8 = y7;
+        y7 = y6;
+        y6 = y5;
+        y5 = y4;
+        y4 = y3;
+        y3 = y2;
+        y2 = y1;
+        y1 = e;
         frame[n] = truncToInt(static_cast<double>(e) * 32767.0);
     }
+    // Back into the circular memory, as if each output had been written to the next slot.
+    ofs = (ofs + FRAME_LEN) % ORDER;
+    const float last[ORDER + 1] = {0.0f, y1, y2, y3, y4, y5, y6, y7, y8, y9, y10};
+    for (std::int32_t k = 1; k <= ORDER; ++k)
+        del[(ofs + ORDER - k) % ORDER] = last[k];
     DEL_OFS = ofs;
 }

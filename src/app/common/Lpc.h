@@ -50,7 +50,13 @@ public:
     static void decode(std::int32_t* frame, float* a);
     // The next excitation sample for the given period: each period starts with a 32-sample
     // ramp from -30720 to 32768, then silence. The second argument is not used.
-    static std::int32_t excitation(std::int32_t period, std::int32_t unused);
+    static std::int32_t excitation(std::int32_t period, std::int32_t unused) {
+        (void)unused;
+        if (excOfs >= period) excOfs = 0;
+        std::int32_t e = excOfs < 32 ? ((excOfs & 31) - 15) * 2048 : 0;
+        excOfs += 1;
+        return e;
+    }
 
     // r[0..10]: autocorrelation of the first difference of the frame reduced by 8 bits.
     static void computeAutoCorrelation(std::int32_t* x, float* r);

@@ -20,6 +20,14 @@ inline std::int32_t mulShift10(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b)) >> 10;
 }
 
+// The draw of rnd.nextInt(-NOISE, NOISE): (nextInt() AND 0x7FFFFFFF) mod (2 NOISE + 1) - NOISE,
+// written out so that the range is a constant and the division becomes a multiplication.
+constexpr std::int32_t NOISE = 20000;
+inline std::int32_t noiseDraw(Rnd& rnd) {
+    std::uint32_t u = static_cast<std::uint32_t>(rnd.nextInt()) & 0x7FFFFFFFu;
+    return static_cast<std::int32_t>(u % static_cast<std::uint32_t>(2 * NOISE + 1)) - NOISE;
+}
+
 inline std::int32_t clamp16(std::int32_t v) {
     return v < -32768 ? -32768 : v > 32767 ? 32767 : v;
 }
@@ -130,22 +138,40 @@ std::int32_t WpRobot::synthesiseFrame() {
     const std::int32_t period = periods[f];
     const std::int32_t v = voicings[f];
     const std::int32_t w = (v * v) >> 10;
-    for (std::int32_t k = 0; k < FRAME; ++k) {
-        std::int32_t r = FRAME - k;
-        std::int32_t p;
-        if (mode == MODE_ROBOT) {
-            p = ROBOT_PERIOD;
-        } else if (mode == MODE_INTONATION_FLIP) {
-            std::int32_t ip =
-                truncToInt((static_cast<double>(prevPeriod) * r + static_cast<double>(period) * k) / 160.0);
-            p = flippedPeriod(m, ip);
-        } else {
-            p = period;
+    // Gain and excitation period of every sample first (each sample on its own, so these
+    // loops vectorise without changing a result), then both generators in sample order.
+    std::int32_t gi[FRAME];
+    for (std::int32_t k = 0; k < FRAME; ++k)
+        gi[k] = truncToInt((prevGain * static_cast<float>(FRAME - k) + gain * static_cast<float>(k)) /
+                           160.0f * 1024.0f);
+    std::int32_t per[FRAME];
+    if (mode == MODE_ROBOT) {
+        for (std::int32_t k = 0; k < FRAME; ++k)
+            per[k] = ROBOT_PERIOD;
+    } else if (mode == MODE_INTONATION_FLIP) {
+        // ip = trunc((prevPeriod x r + periods[f] x k) / 160.0) in double precision, r = 160 - k.
+        // The numerator is an integer far below 2^53, so the double quotient truncates to
+        // exactly the integer quotient, which is computed instead. The flipped period depends
+        // on ip alone, and ip changes only a few times per frame.
+        std::int32_t lastIp = 0;
+        std::int32_t lastP = flippedPeriod(m, 0);
+        for (std::int32_t k = 0; k < FRAME; ++k) {
+            std::int64_t num =
+                static_cast<std::int64_t>(prevPeriod) * (FRAME - k) + static_cast<std::int64_t>(period) * k;
+            std::int32_t ip = static_cast<std::int32_t>(num / 160);
+            if (ip != lastIp) {
+                lastIp = ip;
+                lastP = flippedPeriod(m, ip);
+            }
+            per[k] = lastP;
         }
-        std::int32_t gi =
-            truncToInt((prevGain * static_cast<float>(r) + gain * static_cast<float>(k)) / 160.0f * 1024.0f);
-        std::int32_t pulse = mulShift10(gi, Lpc::excitation(p, 0));
-        std::int32_t noise = mulShift10(gi, rnd->nextInt(-20000, 20000));
+    } else {
+        for (std::int32_t k = 0; k < FRAME; ++k)
+            per[k] = period;
+    }
+    for (std::int32_t k = 0; k < FRAME; ++k) {
+        std::int32_t pulse = mulShift10(gi[k], Lpc::excitation(per[k], 0));
+        std::int32_t noise = mulShift10(gi[k], noiseDraw(*rnd));
         frameBuf[k] = static_cast<std::int32_t>(
                           static_cast<std::uint32_t>(1024 - w) * static_cast<std::uint32_t>(noise) +
                           static_cast<std::uint32_t>(w) * static_cast<std::uint32_t>(pulse)) >>
