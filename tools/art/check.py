@@ -7,7 +7,8 @@ import os
 import re
 import sys
 
-import pngio
+sys.dont_write_bytecode = True  # keep the source folder clean
+import pngio  # noqa: E402
 
 PLACED = [
     'background_0_0_240_320', 'mic_led_0_192_83_86', 'mic_overlay_13_151_49_42',

@@ -18,7 +18,8 @@ import os
 import re
 import sys
 
-import pngio
+sys.dont_write_bytecode = True  # keep the source folder clean
+import pngio  # noqa: E402
 
 BAYER = [[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]
 

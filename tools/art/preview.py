@@ -17,7 +17,8 @@ import re
 import subprocess
 import sys
 
-import pngio
+sys.dont_write_bytecode = True  # keep the source folder clean
+import pngio  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 RES = os.path.join(ROOT, 'Res')
