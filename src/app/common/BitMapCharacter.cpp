@@ -96,15 +96,27 @@ void BitMapCharacter::draw(AppImage* img, std::int32_t x, std::int32_t y, std::u
 void BitMapCharacter::writeTo(DataOutputStream* out) {
     if (out == nullptr) return;
     bool block = hasPixels();
-    out->writeChar(codePoint);
-    out->writeByte(advanceWidth);
-    out->writeByte(ofsX);
-    out->writeByte(ofsY);
-    out->writeByte(block ? w : 0);
-    out->writeByte(block ? h : 0);
-    if (!block) return;
-    std::int32_t words = wordsFor(w, h);
-    for (std::int32_t i = 0; i < words; i++) out->writeInt(static_cast<std::int32_t>(pixels[i]));
+    std::int32_t words = block ? wordsFor(w, h) : 0;
+    // The record goes out in one write: the head, then the coverage words big-endian.
+    signed char* bytes = newArr<signed char>(RECORD_HEAD_SIZE + words * 4);
+    if (bytes == nullptr) return;
+    auto* p = reinterpret_cast<unsigned char*>(bytes);
+    p[0] = static_cast<unsigned char>(codePoint >> 8);
+    p[1] = static_cast<unsigned char>(codePoint);
+    p[2] = static_cast<unsigned char>(advanceWidth);
+    p[3] = static_cast<unsigned char>(ofsX);
+    p[4] = static_cast<unsigned char>(ofsY);
+    p[5] = static_cast<unsigned char>(block ? w : 0);
+    p[6] = static_cast<unsigned char>(block ? h : 0);
+    for (std::int32_t i = 0; i < words; i++) {
+        unsigned char* q = p + RECORD_HEAD_SIZE + i * 4;
+        q[0] = static_cast<unsigned char>(pixels[i] >> 24);
+        q[1] = static_cast<unsigned char>(pixels[i] >> 16);
+        q[2] = static_cast<unsigned char>(pixels[i] >> 8);
+        q[3] = static_cast<unsigned char>(pixels[i]);
+    }
+    out->write(bytes, 0, arrLen(bytes));
+    deleteArrFunc(bytes);
 }
 
 Osp::Base::String* BitMapCharacter::toString() {
