@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "BitMapCharacter.h"
 #include "BitMapFont.h"
 #include "Osp/Io/FileRoots.h"
+#include "Res.h"
+#include "Str.h"
 #include "fmk/FileInputStream.h"
 
 namespace {
@@ -63,6 +66,41 @@ TEST(ResFonts, CoverEveryRequiredCharacter) {
             EXPECT_EQ(g->codePoint, c);
             EXPECT_GT(g->advanceWidth, 0);
             EXPECT_EQ(g->hasPixels(), !isBlank(c));
+        }
+    }
+}
+
+TEST(ResFonts, CoverEveryCharacterOfTheStringTables) {
+    // Every registered string in every language: the language names, the interface texts and
+    // the registry's own words.
+    Res::static_ctor();
+    Str::static_ctor();
+    std::set<char16_t> used;
+    int strings = 0;
+    for (std::int32_t lang = 0; lang < Res::LANG_COUNT; lang++) {
+        Res::setCurrLangIndex(lang);
+        for (std::int32_t id = 0; id < Res::nextId; id++) {
+            if (!Res::isString(id)) continue;
+            Osp::Base::String* s = Res::getStr(id);
+            if (s == nullptr) continue;
+            strings++;
+            for (std::int32_t i = 0; i < s->GetLength(); i++) used.insert(s->CharAt(i));
+        }
+    }
+    Str::static_dtor();
+    Res::static_dtor();
+    ASSERT_GT(strings, 5 * 55);
+    EXPECT_TRUE(used.count(u'\u00e9') && used.count(u'\u00df') && used.count(u'\u00bf'));
+
+    for (const ShippedFont& f : kFonts) {
+        auto font = load(f.path);
+        for (char16_t c : used) {
+            SCOPED_TRACE(testing::Message() << f.path << " U+" << std::hex << static_cast<int>(c));
+            BitMapCharacter* g = font->getChar(c);
+            EXPECT_NE(g, font->getMissingChar());
+            EXPECT_EQ(g->codePoint, c);
+            // Only the spaces and the line feed are blank.
+            EXPECT_EQ(g->hasPixels(), c != u' ' && c != u'\u00a0' && c != u'\n');
         }
     }
 }
