@@ -141,9 +141,18 @@ std::int32_t WpRobot::synthesiseFrame() {
     // Gain and excitation period of every sample first (each sample on its own, so these
     // loops vectorise without changing a result), then both generators in sample order.
     std::int32_t gi[FRAME];
-    for (std::int32_t k = 0; k < FRAME; ++k)
-        gi[k] = truncToInt((prevGain * static_cast<float>(FRAME - k) + gain * static_cast<float>(k)) /
-                           160.0f * 1024.0f);
+    if (std::fabs(prevGain) < 1e6f && std::fabs(gain) < 1e6f) {
+        // Both gains finite and moderate (every real frame; false for NaN and infinities): the
+        // interpolated value stays far inside the 32-bit range, where a plain conversion is
+        // exactly truncToInt and the loop vectorises.
+        for (std::int32_t k = 0; k < FRAME; ++k)
+            gi[k] = static_cast<std::int32_t>(
+                (prevGain * static_cast<float>(FRAME - k) + gain * static_cast<float>(k)) / 160.0f * 1024.0f);
+    } else {
+        for (std::int32_t k = 0; k < FRAME; ++k)
+            gi[k] = truncToInt((prevGain * static_cast<float>(FRAME - k) + gain * static_cast<float>(k)) /
+                               160.0f * 1024.0f);
+    }
     std::int32_t per[FRAME];
     if (mode == MODE_ROBOT) {
         for (std::int32_t k = 0; k < FRAME; ++k)
