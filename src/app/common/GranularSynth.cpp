@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "WavProc.h"
 #include "fmk/GnoArray.h"
@@ -45,19 +46,83 @@ std::int32_t GranularSynth::getDstLength() {
     return last + fadeLen + searchLen;
 }
 
+namespace {
+
+// |a - b| without a branch, in operations every SIMD level has (shift, xor, subtract).
+inline std::int32_t absDiff(std::int32_t a, std::int32_t b) {
+    std::int32_t d = a - b;
+    std::int32_t m = d >> 31;
+    return (d ^ m) - m;
+}
+
+// Eight 32-bit lanes: one AVX2 register, or two SSE2 registers on the baseline. The helpers
+// are always inlined, so no vector crosses a call (hence no ABI concern, -Wpsabi).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+typedef std::int32_t Lanes __attribute__((vector_size(32)));
+constexpr std::int32_t LANES = 8;
+
+__attribute__((always_inline)) inline Lanes loadLanes(const std::int32_t* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+__attribute__((always_inline)) inline Lanes absLanes(Lanes d) {
+    Lanes m = d >> 31;
+    return (d ^ m) - m;
+}
+
+__attribute__((always_inline)) inline std::int32_t sumLanes(Lanes v) {
+    std::int32_t s = 0;
+    for (std::int32_t j = 0; j < LANES; ++j) s += v[j];
+    return s;
+}
+
+} // namespace
+
+// Built for the baseline and, where the processor has it, for AVX2; the processor's version
+// is chosen at load time. The integer results are the same on both.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 std::int32_t GranularSynth::findBestOffset(const std::int32_t* grain, const std::int32_t* out, std::int32_t fade,
                                            std::int32_t search) {
+    // The hot loop of the pitch and tempo effects, in vector code: four neighbouring offsets
+    // are summed together over blocks of eight samples (each block of out is loaded once for
+    // the four), then over the remainder. Sums of 16-bit differences fit 32 bits for any
+    // fade below 32768. Every offset is searched, in order, and the first of equal sums wins.
+    const std::int32_t blocks = fade / LANES * LANES;
     std::int32_t best = 0;
     std::int32_t bestSum = INT32_MAX;
-    for (std::int32_t o = 0; o < search; ++o) {
-        const std::int32_t* g = grain + o;
-        // 32-bit sums of 16-bit differences: the compiler turns this loop into vector code.
-        std::int32_t sum = 0;
-        for (std::int32_t k = 0; k < fade; ++k) sum += std::abs(g[k] - out[k]);
+    auto consider = [&](std::int32_t o, std::int32_t sum) {
+        for (std::int32_t k = blocks; k < fade; ++k) sum += absDiff(grain[o + k], out[k]);
         if (sum < bestSum) {
             bestSum = sum;
             best = o;
         }
+    };
+    std::int32_t o = 0;
+    for (; o + 4 <= search; o += 4) {
+        Lanes a0 = {}, a1 = {}, a2 = {}, a3 = {};
+        const std::int32_t* g = grain + o;
+        for (std::int32_t k = 0; k < blocks; k += LANES) {
+            Lanes t = loadLanes(out + k);
+            a0 += absLanes(loadLanes(g + k) - t);
+            a1 += absLanes(loadLanes(g + k + 1) - t);
+            a2 += absLanes(loadLanes(g + k + 2) - t);
+            a3 += absLanes(loadLanes(g + k + 3) - t);
+        }
+        consider(o, sumLanes(a0));
+        consider(o + 1, sumLanes(a1));
+        consider(o + 2, sumLanes(a2));
+        consider(o + 3, sumLanes(a3));
+    }
+    for (; o < search; ++o) {
+        Lanes a = {};
+        for (std::int32_t k = 0; k < blocks; k += LANES) a += absLanes(loadLanes(grain + o + k) - loadLanes(out + k));
+        consider(o, sumLanes(a));
     }
     return best;
 }

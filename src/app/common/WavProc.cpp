@@ -72,11 +72,19 @@ std::int32_t WavProc::copyStretched(std::int32_t* s, std::int32_t s0, std::int32
     }
     std::int32_t step = static_cast<std::int32_t>(static_cast<std::uint32_t>(s1 - s0) << 10) / (d1 - d0);
     std::int32_t p = static_cast<std::int32_t>(static_cast<std::uint32_t>(s0) << 10);
-    for (std::int32_t i = d0; i <= d1; ++i) {
+    // Before the last output the position stays below s1 << 10 (for a forward range), so
+    // s[k + 1] lies inside the range; the last output may sit exactly on s1 with weight 0 for
+    // s[s1 + 1], which is then not read.
+    std::int32_t last = step >= 0 ? d1 : d0;
+    for (std::int32_t i = d0; i < last; ++i) {
         std::int32_t k = p >> 10;
         std::int32_t f = p & 1023;
-        // At f = 0 the next sample has weight 0; not reading it keeps the end of the range
-        // from touching s[s1 + 1].
+        d[i] = (s[k] * (1024 - f) + 512 + s[k + 1] * f) >> 10;
+        p += step;
+    }
+    for (std::int32_t i = last; i <= d1; ++i) {
+        std::int32_t k = p >> 10;
+        std::int32_t f = p & 1023;
         std::int32_t next = f ? s[k + 1] * f : 0;
         d[i] = (s[k] * (1024 - f) + 512 + next) >> 10;
         p += step;
@@ -87,12 +95,14 @@ std::int32_t WavProc::copyStretched(std::int32_t* s, std::int32_t s0, std::int32
 std::int32_t WavProc::addCrossFaded(std::int32_t* s, std::int32_t sOfs, std::int32_t* d, std::int32_t dOfs,
                                     std::int32_t n, std::int32_t len) {
     std::int32_t g = 0;
-    std::int32_t i = 0;
+    std::int32_t fadeEnd = 0;  // the fade covers i = 0 .. n, within len
     if (n > 0) {
         g = 32768 / n;
-        for (; i <= n && i < len; ++i)
-            d[dOfs + i] = (g * (s[sOfs + i] * i + d[dOfs + i] * (n - i))) >> 15;
+        fadeEnd = std::min(n + 1, len);
     }
-    for (; i < len; ++i) d[dOfs + i] = s[sOfs + i];
+    std::int32_t* dd = d + dOfs;
+    const std::int32_t* ss = s + sOfs;
+    for (std::int32_t i = 0; i < fadeEnd; ++i) dd[i] = (g * (ss[i] * i + dd[i] * (n - i))) >> 15;
+    if (len > fadeEnd) std::copy(ss + fadeEnd, ss + len, dd + fadeEnd);
     return g;
 }

@@ -1,0 +1,103 @@
+// Each effect's whole run (init, every step, getResult) on 20 s of 8 kHz speech, as the
+// processing screen runs it, and the microphone post-processing on the same recording.
+//   build/bench/bench/voice/bench_voice [--speech FILE.wav] [benchmark options]
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AudioFiles.h"
+#include "FxCatalogue.h"
+#include "WavProc.h"
+#include "WpMicPostProc.h"
+#include "WpRobot.h"
+#include "fmk/GnoArray.h"
+
+namespace {
+
+std::string speechPath = BENCH_SPEECH;
+std::int32_t* raw = nullptr;      // the recording as loaded
+std::int32_t* cleaned = nullptr;  // after the post-processing: what the effects get
+
+std::int32_t* toArr(const std::vector<std::int32_t>& v) {
+    std::int32_t* a = newArr<std::int32_t>(static_cast<std::int32_t>(v.size()));
+    std::copy(v.begin(), v.end(), a);
+    return a;
+}
+
+// One whole run: init, process until 1024, getResult.
+std::int32_t* runOnce(WavProc& fx, std::int32_t* in, std::int64_t& steps) {
+    fx.init(in, 8000);
+    for (std::int32_t p = 0; p < 1024;) {
+        p = fx.process();
+        ++steps;
+        if (p < 0) return nullptr;
+    }
+    return fx.getResult();
+}
+
+void BM_Effect(benchmark::State& state) {
+    std::int32_t index = static_cast<std::int32_t>(state.range(0));
+    std::unique_ptr<WavProc> fx(FxCatalogue::createWavProc(index));
+    if (auto* r = dynamic_cast<WpRobot*>(fx.get())) r->setSeed(1);
+    std::int64_t steps = 0, runs = 0;
+    for (auto _ : state) {
+        std::int32_t* out = runOnce(*fx, cleaned, steps);
+        benchmark::DoNotOptimize(out);
+        deleteArrFunc(out);
+        ++runs;
+    }
+    state.SetLabel(FxCatalogue::key(index));
+    state.counters["steps"] = static_cast<double>(steps) / static_cast<double>(runs);
+    state.counters["x_realtime"] = benchmark::Counter(20.0 * static_cast<double>(runs), benchmark::Counter::kIsRate);
+}
+
+void BM_PostProcessing(benchmark::State& state) {
+    WpMicPostProc fx;
+    std::int64_t steps = 0, runs = 0;
+    for (auto _ : state) {
+        std::int32_t* out = runOnce(fx, raw, steps);
+        benchmark::DoNotOptimize(out);
+        deleteArrFunc(out);
+        ++runs;
+    }
+    state.counters["x_realtime"] = benchmark::Counter(20.0 * static_cast<double>(runs), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_Effect)->DenseRange(0, FxCatalogue::COUNT - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostProcessing)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--speech") == 0) {
+            speechPath = argv[i + 1];
+            for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
+            argc -= 2;
+            break;
+        }
+    std::vector<std::int32_t> samples;
+    std::string why;
+    if (!AudioFiles::load(speechPath, samples, why)) {
+        std::fprintf(stderr, "bench_voice: %s: %s\n", speechPath.c_str(), why.c_str());
+        return 1;
+    }
+    raw = toArr(samples);
+    WpMicPostProc post;
+    std::int64_t steps = 0;
+    cleaned = runOnce(post, raw, steps);
+    benchmark::AddCustomContext("speech", speechPath + " (" + std::to_string(arrLen(raw)) + " samples)");
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    deleteArrFunc(raw);
+    deleteArrFunc(cleaned);
+    return 0;
+}
