@@ -1,14 +1,17 @@
 // mkbmf: renders a TrueType font at one pixel size into a .bmf bitmap font.
 //
 //   mkbmf --font DejaVuSans.ttf --size 13 --line-height 15 --out Res/bmf15.bmf
-//         [--name TEXT] [--preview sample.png] [--text "sample"] [--scale 3]
+//         [--name TEXT] [--hinting auto|light|full|none] [--preview sample.png] [--text "sample"]
+//         [--scale 3]
 //
-// Every glyph is rendered anti-aliased with light hinting (vertical only, so shapes keep their
-// proportions and stems land on whole rows), its 8-bit coverage rounded to the format's 16
-// levels and trimmed to the rows and columns that hold ink. Advances are rounded to whole pixels.
-// The font goes through BitMapFont::writeTo, is read back with BitMapFont::createFrom and
-// compared, so the file is exactly what the application will load. --preview draws sample text
-// with the font read back, dark on light and light on dark, enlarged by --scale, into a PNG.
+// Every glyph is rendered anti-aliased, by default with FreeType's auto-hinter (stems and
+// accents land on whole pixels, which keeps text crisp at 11 to 13 pixels), its 8-bit coverage
+// rounded to the format's 16 levels and trimmed to the rows and columns that hold ink. Advances
+// are rounded to whole pixels. The font goes through BitMapFont::writeTo, is read back with
+// BitMapFont::createFrom and compared, so the file is exactly what the application will load;
+// a warning says when accents and descenders together need more rows than the line height.
+// --preview draws sample text with the font read back, dark on light and light on dark,
+// enlarged by --scale, into a PNG.
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -59,7 +62,8 @@ struct Options {
 void usage() {
     std::fprintf(stderr,
                  "usage: mkbmf --font FILE.ttf --size PIXELS --line-height PIXELS --out FILE.bmf\n"
-                 "             [--name TEXT] [--preview FILE.png] [--text SAMPLE] [--scale N]\n");
+                 "             [--name TEXT] [--hinting auto|light|full|none] [--preview FILE.png]\n"
+                 "             [--text SAMPLE] [--scale N]\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -78,7 +82,8 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--hinting") o.hinting = v;
         else return false;
     }
-    return !o.font.empty() && o.size > 0 && o.lineHeight > 0 && o.lineHeight < 128 && !o.out.empty() &&
+    bool knownHinting = o.hinting == "auto" || o.hinting == "light" || o.hinting == "full" || o.hinting == "none";
+    return knownHinting && !o.font.empty() && o.size > 0 && o.lineHeight > 0 && o.lineHeight < 128 && !o.out.empty() &&
            o.scale >= 1 && o.scale <= 16;
 }
 

@@ -243,6 +243,7 @@ void BitMapFont::addChar(BitMapCharacter* g) {
     std::int32_t index = 0;
     while (index < numChars && chars[index]->codePoint < g->codePoint) index++;
     if (index < numChars && chars[index]->codePoint == g->codePoint) {
+        if (chars[index] == g) return;  // already in the table
         delete chars[index];
         chars[index] = g;
         return;
