@@ -18,10 +18,14 @@ if [ "${1:-}" = "--preview" ]; then
 fi
 
 "$root/tools/setup.sh" fonts
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPARLOMAT_TESTS=OFF >/dev/null
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+if ! { [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPARLOMAT_TESTS=OFF; } >"$log" 2>&1 ||
+   ! cmake --build "$build" -j"$(nproc)" --target mkbmf >>"$log" 2>&1; then
+  cat "$log" >&2
+  echo "make-fonts: building mkbmf failed" >&2
+  exit 1
 fi
-cmake --build "$build" -j"$(nproc)" --target mkbmf >/dev/null
 
 mkdir -p "$root/Res"
 make_font() {  # pixel size, line height, output name
