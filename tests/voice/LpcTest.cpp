@@ -373,6 +373,27 @@ TEST_F(LpcTest, DecodeIsOneContinuousFilterAcrossFrames) {
     EXPECT_EQ(Lpc::DEL_OFS, 0); // 480 samples: the circular slot comes round again
 }
 
+TEST_F(LpcTest, DecodeReadsTheCircularMemoryFromTheWriteSlot) {
+    // DEL_BUF[(DEL_OFS + 10 - k) mod 10] is the k-th most recent output. With a single
+    // coefficient a[k] = -1 the first output of a silent frame is that memory value.
+    for (std::int32_t ofs : {0, 3, 9}) {
+        for (int k = 1; k <= 10; ++k) {
+            Lpc::init();
+            for (int s = 0; s < 10; ++s)
+                Lpc::DEL_BUF[s] = 0.01f * static_cast<float>(s + 1);
+            Lpc::DEL_OFS = ofs;
+            float a[11] = {1.0f};
+            a[k] = -1.0f;
+            std::vector<std::int32_t> frame(N, 0);
+            Lpc::decode(frame.data(), a);
+            float want = 0.01f * static_cast<float>((ofs + 10 - k) % 10 + 1);
+            EXPECT_EQ(frame[0], static_cast<std::int32_t>(static_cast<double>(want) * 32767.0))
+                << "offset " << ofs << " k " << k;
+            EXPECT_EQ(Lpc::DEL_OFS, ofs); // 160 writes later the slot comes round again
+        }
+    }
+}
+
 TEST_F(LpcTest, DecodeInvertsThePredictionErrorFilter) {
     // Running a frame through A(z) and then through 1/A(z) gives it back, scaled by 32767/32768.
     std::vector<std::int32_t> x = vowel();

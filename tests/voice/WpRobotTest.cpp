@@ -154,6 +154,17 @@ TEST_F(WpRobotTest, ReusedInstanceStartsEveryRunAfresh) {
     EXPECT_EQ(toVector(again.get()), toVector(first.get()));
     EXPECT_EQ(toVector(first.get()), run(2, a, 42));
 
+    // A step after the end is refused: the effect is idle, without output, and runs again.
+    fx.init(sa.get(), 8000);
+    std::int32_t p = 0;
+    while (p >= 0 && p < 1024)
+        p = fx.process();
+    ASSERT_EQ(p, 1024);
+    EXPECT_EQ(fx.process(), -1);
+    EXPECT_EQ(fx.getLastProgress(), -1);
+    Samples none(fx.getResult());
+    EXPECT_FALSE(none);
+
     // Cleaning up halfway through a run and starting again gives the same output as well.
     fx.init(sa.get(), 8000);
     for (int i = 0; i < 25; ++i)
