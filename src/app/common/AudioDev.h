@@ -1,0 +1,101 @@
+#pragma once
+// The one place that touches sound hardware: records the microphone into a growing WAV file and
+// plays a WAV file back, announcing the end of the clip as an application event. Everything is
+// static: there is one recorder and one player.
+//
+// Recording: 16000 Hz mono signed 16-bit PCM in three 24000-byte buffers (0.75 s each) that the
+// recorder fills in turn; every filled buffer is appended to the file, which starts with 44 zero
+// bytes and gets its WAV header when the recording stops normally.
+//
+// All entry points, the platform callbacks included, run on the application thread.
+
+#include <cstdint>
+
+#include "Osp/Base/ByteBuffer.h"
+#include "Osp/Base/String.h"
+#include "Osp/Io/File.h"
+#include "Osp/Media/AudioIn.h"
+#include "Osp/Media/IAudioInEventListener.h"
+#include "Osp/Media/IPlayerEventListener.h"
+#include "Osp/Media/Player.h"
+
+class AudioDev {
+public:
+    static constexpr std::int32_t STATE_READY = 1;
+    static constexpr std::int32_t STATE_REC_PREPARED = 2;
+    static constexpr std::int32_t STATE_RECORDING = 3;
+    static constexpr std::int32_t STATE_PLAYING = 4;
+
+    static constexpr std::int32_t REC_SAMPLE_RATE = 16000;
+    static constexpr std::int32_t REC_BUFFER_BYTES = 24000;
+    static constexpr std::int32_t VOLUME_STEP = 10;
+    static constexpr std::int32_t VOLUME_MAX = 90;
+
+    class AudioInListener : public Osp::Media::IAudioInEventListener {
+    public:
+        ~AudioInListener() override = default;
+        void OnAudioInBufferIsFilled(Osp::Base::ByteBuffer* buffer) override;
+        void OnAudioInInterrupted() override {}
+        void OnAudioInReleased() override {}
+        void OnAudioInErrorOccurred(unsigned long) override {}
+    };
+
+    class PlayerListener : public Osp::Media::IPlayerEventListener {
+    public:
+        ~PlayerListener() override = default;
+        void OnPlayerOpened(unsigned long r) override;
+        void OnPlayerEndOfClip() override;
+        void OnPlayerBuffering(int) override {}
+        void OnPlayerErrorOccurred(Osp::Media::PlayerErrorReason reason) override;
+        void OnPlayerInterrupted() override {}
+        void OnPlayerReleased() override {}
+    };
+
+    virtual ~AudioDev() = default;
+
+    // State READY, volume 50, not silent; both listeners and an empty msg.
+    static void static_ctor();
+    // Releases the player, the listeners, the recorder, the buffers, the file, the header and msg.
+    static void static_dtor();
+
+    // Prepares the recorder and creates the recording file (full virtual path) with room for the
+    // header. Only in READY; ends in REC_PREPARED. False when the recorder or the file cannot be
+    // set up.
+    static bool initRec(Osp::Base::String* path);
+    // Starts capturing. Only in REC_PREPARED; ends in RECORDING.
+    static bool startRec();
+    // Stops capturing, writes the header (unless the application is paused) and closes the file.
+    // In REC_PREPARED or RECORDING; ends in READY.
+    static bool stopRec();
+    // Plays the WAV file; at the end of the clip an event of the given type (not owned) is
+    // scheduled. Only in READY; ends in PLAYING. Refused with msg "NOT_STATE_READY" otherwise.
+    static bool startPlay(Osp::Base::String* path, Osp::Base::String* eventType);
+    // Stops playback if it still runs. Only in PLAYING; ends in READY.
+    static bool stopPlay();
+    // d >= 0 raises the volume one step (at most 90), d < 0 lowers it (at least 0).
+    static void changeVolume(int d);
+    // Appends one filled buffer (its limit is the byte count) to the recording.
+    static void ConsumeBuffer(Osp::Base::ByteBuffer* buffer);
+
+    static std::int32_t state;
+    static Osp::Media::AudioIn* pRecorder;
+    static AudioInListener* pRecorderListener;
+    static Osp::Io::File* record;
+    static signed char* recordFileHeader;
+    static std::int32_t recordLength;
+    static Osp::Base::ByteBuffer* __pByteBuffer1;
+    static Osp::Base::ByteBuffer* __pByteBuffer2;
+    static Osp::Base::ByteBuffer* __pByteBuffer3;
+    static Osp::Base::ByteBuffer* __pTempBuffer;
+    static Osp::Media::Player* pPlayer;
+    static PlayerListener* pPlayerListener;
+    static Osp::Base::String* endOfMediaEventType;
+    static std::int32_t volumeLevel;
+    static bool isSilent;
+    static Osp::Base::String* msg;
+
+private:
+    static void releaseBuffers();
+    // Writes the header for the bytes recorded so far at offset 0.
+    static bool writeHeader();
+};

@@ -1,0 +1,123 @@
+#include "FileOps.h"
+
+#include <memory>
+
+#include "Osp/Io/Directory.h"
+#include "Osp/Io/File.h"
+#include "Osp/System/RuntimeInfo.h"
+
+using Osp::Base::String;
+
+String* FileOps::URI_PHONE_ROOT = nullptr;
+String* FileOps::URI_MEM_CARD_ROOT = nullptr;
+String* FileOps::exception = nullptr;
+
+void FileOps::static_ctor() {
+    URI_PHONE_ROOT = nullptr;
+    URI_MEM_CARD_ROOT = nullptr;
+    exception = new String();
+}
+
+void FileOps::static_dtor() {
+    delete URI_PHONE_ROOT;
+    delete URI_MEM_CARD_ROOT;
+    delete exception;
+    URI_PHONE_ROOT = URI_MEM_CARD_ROOT = exception = nullptr;
+}
+
+bool FileOps::exists(String& path) {
+    return Osp::Io::File::IsFileExist(path);
+}
+
+bool FileOps::exists(String* path) {
+    return path && exists(*path);
+}
+
+bool FileOps::exists(String* folder, String* name) {
+    if (!folder || !name) return false;
+    String p = *folder + *name;
+    return exists(p);
+}
+
+bool FileOps::deleteFile(String& path) {
+    if (!exists(path)) return false;
+    return Osp::Io::File::Remove(path);
+}
+
+bool FileOps::deleteFile(String* path) {
+    return path && deleteFile(*path);
+}
+
+bool FileOps::deleteFile(String* folder, String* name) {
+    if (!folder || !name) return false;
+    String p = *folder + *name;
+    return deleteFile(p);
+}
+
+bool FileOps::mkdir(String& path) {
+    if (exists(path)) return true;
+    return Osp::Io::Directory::Create(path, false);
+}
+
+bool FileOps::mkdir(String* path) {
+    return path && mkdir(*path);
+}
+
+bool FileOps::copy(String& from, String& to) {
+    return Osp::Io::File::Copy(from, to, false);
+}
+
+std::int32_t FileOps::availValue(const char* key) {
+    std::int64_t v = 0;
+    if (!Osp::System::RuntimeInfo::GetValue(String(key), v)) return -1;
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < 0) return -1;
+    return static_cast<std::int32_t>(v);
+}
+
+std::int32_t FileOps::getAvailMemCard() {
+    return availValue("AvailableExternalStorage");
+}
+
+std::int32_t FileOps::getAvailPhone() {
+    return availValue("AvailableInternalStorage");
+}
+
+String* FileOps::getNextAvailableName(String& folder, String& prefix, String& suffix) {
+    Osp::Io::Directory dir;
+    if (!dir.Construct(folder)) {
+        String bare = folder.SubString(0, folder.GetLength() - 1);
+        if (!Osp::Io::Directory::Create(bare, false) || !dir.Construct(folder)) return nullptr;
+    }
+    std::unique_ptr<Osp::Io::DirEnumerator> entries(dir.ReadN());
+    if (!entries) return nullptr;
+    std::int32_t highest = -1;
+    const std::int32_t pl = prefix.GetLength();
+    while (entries->MoveNext()) {
+        const String& name = entries->GetCurrentDirEntry().GetName();
+        if (!name.StartsWith(prefix) || !name.EndsWith(suffix)) continue;
+        if (name.GetLength() < pl + NAME_DIGITS) continue;
+        std::int32_t value = 0;
+        bool digits = true;
+        for (std::int32_t i = 0; i < NAME_DIGITS && digits; i++) {
+            char16_t c = name.CharAt(pl + i);
+            digits = c >= u'0' && c <= u'9';
+            value = value * 10 + (c - u'0');
+        }
+        if (digits && value > highest) highest = value;
+    }
+    // Every number is taken: no name is free. (Handing out the last one again would have the next
+    // save overwrite that recording.)
+    if (highest >= MAX_NUMBER) return nullptr;
+    String number = String::FromInt(highest + 1);
+    String* result = new String(prefix);
+    for (std::int32_t i = number.GetLength(); i < NAME_DIGITS; i++) result->Append(u'0');
+    result->Append(number).Append(suffix);
+    return result;
+}
+
+bool FileOps::testWrite(String*, std::int32_t) {
+    return false;
+}
+
+void FileOps::setRoot() {}

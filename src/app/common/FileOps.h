@@ -1,0 +1,60 @@
+#pragma once
+// The file-system operations the screens need: existence, deletion, folder creation, copying, free
+// space and the numbering of saved recordings (rec_00000.wav, rec_00001.wav, ...). Paths are
+// virtual ("/Home/..."); a folder path ends with "/" and the two-argument forms concatenate folder
+// and name.
+
+#include <cstdint>
+
+#include "Osp/Base/String.h"
+
+class FileOps {
+public:
+    virtual ~FileOps() = default;
+
+    static void static_ctor();
+    static void static_dtor();
+
+    // Files and folders.
+    static bool exists(Osp::Base::String& path);
+    static bool exists(Osp::Base::String* path);
+    static bool exists(Osp::Base::String* folder, Osp::Base::String* name);
+    // False when the path does not exist or cannot be removed.
+    static bool deleteFile(Osp::Base::String& path);
+    static bool deleteFile(Osp::Base::String* path);
+    static bool deleteFile(Osp::Base::String* folder, Osp::Base::String* name);
+    // True when the folder exists already or was created (its parent must exist).
+    static bool mkdir(Osp::Base::String& path);
+    static bool mkdir(Osp::Base::String* path);
+    // Replaces the destination with a copy of the source. The copy is complete or not there: a
+    // failed copy leaves the destination as it was.
+    static bool copy(Osp::Base::String& from, Osp::Base::String& to);
+
+    // Free bytes, at most 2147483647; -1 when the storage is not there (a desktop has no card).
+    static std::int32_t getAvailMemCard();
+    static std::int32_t getAvailPhone();
+
+    // The next free name in the folder: prefix + five digits one above the highest in use +
+    // suffix (a new string owned by the caller). A missing folder is created first. Null when the
+    // folder can be neither read nor created, or when number 99999 is taken: there is no free
+    // name then, and an existing recording is never given away for overwriting.
+    static Osp::Base::String* getNextAvailableName(Osp::Base::String& folder, Osp::Base::String& prefix,
+                                                   Osp::Base::String& suffix);
+
+    // Always false; nothing calls it.
+    static bool testWrite(Osp::Base::String* path, std::int32_t bytes);
+    // Does nothing.
+    static void setRoot();
+
+    static constexpr std::int32_t NAME_DIGITS = 5;
+    static constexpr std::int32_t MAX_NUMBER = 99999;
+
+    // Never filled in (null); released at shut-down.
+    static Osp::Base::String* URI_PHONE_ROOT;
+    static Osp::Base::String* URI_MEM_CARD_ROOT;
+    // Created empty, released at shut-down; nothing reads it.
+    static Osp::Base::String* exception;
+
+private:
+    static std::int32_t availValue(const char* key);
+};

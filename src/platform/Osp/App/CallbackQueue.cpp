@@ -1,0 +1,72 @@
+#include "Osp/App/CallbackQueue.h"
+
+#include <deque>
+#include <mutex>
+#include <utility>
+
+namespace Osp::App {
+
+namespace {
+
+std::mutex& queueMutex() {
+    static std::mutex m;
+    return m;
+}
+std::deque<std::function<void()>>& queue() {
+    static std::deque<std::function<void()>> q;
+    return q;
+}
+std::function<void()>& wakeHook() {
+    static std::function<void()> h;
+    return h;
+}
+
+} // namespace
+
+void CallbackQueue::post(std::function<void()> callback) {
+    if (!callback) return;
+    std::function<void()> wake;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex());
+        bool wasEmpty = queue().empty();
+        queue().push_back(std::move(callback));
+        if (wasEmpty) wake = wakeHook();
+    }
+    if (wake) wake();
+}
+
+std::int32_t CallbackQueue::dispatch() {
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex());
+        batch.swap(queue());
+    }
+    std::int32_t n = 0;
+    for (auto& cb : batch) {
+        cb();
+        n++;
+    }
+    return n;
+}
+
+bool CallbackQueue::hasPending() {
+    std::lock_guard<std::mutex> lock(queueMutex());
+    return !queue().empty();
+}
+
+void CallbackQueue::clear() {
+    std::deque<std::function<void()>> dropped;
+    std::lock_guard<std::mutex> lock(queueMutex());
+    dropped.swap(queue());
+}
+
+void CallbackQueue::setWakeHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(queueMutex());
+    wakeHook() = std::move(hook);
+}
+
+std::int32_t DispatchPendingCallbacks() {
+    return CallbackQueue::dispatch();
+}
+
+} // namespace Osp::App

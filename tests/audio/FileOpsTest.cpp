@@ -1,0 +1,139 @@
+// File storage: existence, deletion, folders, copying, free space and the numbering of saved
+// recordings.
+
+#include "AudioTestUtil.h"
+
+#include <memory>
+
+#include "FileOps.h"
+#include "Osp/System/RuntimeInfo.h"
+
+using Osp::Base::String;
+using namespace audiotest;
+
+class FileOpsTest : public HomeDir {
+protected:
+    void SetUp() override {
+        HomeDir::SetUp();
+        FileOps::static_ctor();
+        folder = String("/Home/Parlomat/");
+        prefix = String("rec_");
+        suffix = String(".wav");
+    }
+    void TearDown() override {
+        FileOps::static_dtor();
+        HomeDir::TearDown();
+    }
+    void touch(const std::string& name, const std::string& content = "x") {
+        std::filesystem::create_directories(home + "/Parlomat");
+        std::ofstream(home + "/Parlomat/" + name, std::ios::binary) << content;
+    }
+    std::string next() {
+        std::unique_ptr<String> n(FileOps::getNextAvailableName(folder, prefix, suffix));
+        return n ? n->ToUtf8() : std::string("(null)");
+    }
+    String folder, prefix, suffix;
+};
+
+TEST_F(FileOpsTest, NumberingFollowsTheHighestFiveDigitName) {
+    struct Case { std::vector<std::string> files; std::string expected; };
+    const Case cases[] = {
+        {{}, "rec_00000.wav"},
+        {{"rec_00000.wav", "rec_00041.wav"}, "rec_00042.wav"},
+        {{"rec_7.wav", "rec_x1234.wav", "REC_00050.wav", "rec_00050.WAV"}, "rec_00000.wav"},
+        {{"rec_00007x.wav"}, "rec_00008.wav"},          // only the five characters after the prefix
+        {{"rec_00003.wav", "rec_0001.wav", "rec_00002.wav.part1"}, "rec_00004.wav"},
+        {{"rec_09999.wav"}, "rec_10000.wav"},
+        {{"rec_99998.wav"}, "rec_99999.wav"},
+        {{"rec_1234\xD9\xA5.wav"}, "rec_00000.wav"},     // a non-ASCII digit is not a digit here
+        {{"rec_00010.wav/"}, "rec_00011.wav"},          // a folder of that name counts as taken
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(home + "/Parlomat");
+        std::filesystem::create_directories(home + "/Parlomat");
+        for (const auto& f : c.files) {
+            if (f.back() == '/') std::filesystem::create_directories(home + "/Parlomat/" + f);
+            else touch(f);
+        }
+        EXPECT_EQ(next(), c.expected) << ::testing::PrintToString(c.files);
+    }
+}
+
+TEST_F(FileOpsTest, NumberNinetyNineNinetyNineTakenGivesNoNameAndKeepsTheFile) {
+    touch("rec_99999.wav", "the user's recording");
+    touch("rec_00005.wav");
+    EXPECT_EQ(next(), "(null)");
+    EXPECT_EQ(readFile(home + "/Parlomat/rec_99999.wav").size(), std::string("the user's recording").size());
+}
+
+TEST_F(FileOpsTest, MissingFolderIsCreatedBeforeListing) {
+    ASSERT_FALSE(std::filesystem::exists(home + "/Parlomat"));
+    EXPECT_EQ(next(), "rec_00000.wav");
+    EXPECT_TRUE(std::filesystem::is_directory(home + "/Parlomat"));
+    // A folder that can be neither read nor made: no name.
+    folder = String("/Home/a/b/");
+    EXPECT_EQ(next(), "(null)");
+    std::ofstream(home + "/plain", std::ios::binary) << "a file, not a folder";
+    folder = String("/Home/plain/");
+    EXPECT_EQ(next(), "(null)");
+    folder = String("/Home/../");
+    EXPECT_EQ(next(), "(null)");
+}
+
+TEST_F(FileOpsTest, ExistsDeleteMkdir) {
+    String name("PlmLastRec.wav");
+    EXPECT_FALSE(FileOps::exists(&folder, &name));
+    EXPECT_FALSE(FileOps::deleteFile(&folder, &name));  // missing: false, nothing changes
+    EXPECT_TRUE(FileOps::mkdir(folder));
+    EXPECT_TRUE(FileOps::mkdir(&folder));              // exists already
+    EXPECT_TRUE(FileOps::exists(folder));
+    touch("PlmLastRec.wav");
+    EXPECT_TRUE(FileOps::exists(&folder, &name));
+    EXPECT_FALSE(FileOps::deleteFile(nullptr, &name));
+    EXPECT_FALSE(FileOps::deleteFile(&folder, nullptr));
+    EXPECT_TRUE(FileOps::exists(&folder, &name));
+    EXPECT_TRUE(FileOps::deleteFile(&folder, &name));
+    EXPECT_FALSE(FileOps::exists(&folder, &name));
+    EXPECT_FALSE(FileOps::exists(static_cast<String*>(nullptr)));
+    String deep("/Home/x/y/");
+    EXPECT_FALSE(FileOps::mkdir(deep));                 // no parent folders
+    String outside("/Home/../x/");
+    EXPECT_FALSE(FileOps::mkdir(outside));
+}
+
+TEST_F(FileOpsTest, CopyIsExactAndNeverLeavesACutFile) {
+    std::vector<std::uint8_t> proc = wav(pattern(160000), 8000);
+    std::filesystem::create_directories(home + "/Parlomat");
+    writeFile(home + "/Parlomat/PlmLastProc.wav", proc);
+    String from("/Home/Parlomat/PlmLastProc.wav");
+    String to("/Home/Parlomat/rec_00000.wav");
+    ASSERT_TRUE(FileOps::copy(from, to));
+    EXPECT_EQ(readFile(home + "/Parlomat/rec_00000.wav"), proc);
+    touch("rec_00001.wav", "older");
+    String over("/Home/Parlomat/rec_00001.wav");
+    ASSERT_TRUE(FileOps::copy(from, over));            // an existing destination is replaced
+    EXPECT_EQ(readFile(home + "/Parlomat/rec_00001.wav"), proc);
+
+    String missing("/Home/Parlomat/none.wav");
+    String dest("/Home/Parlomat/rec_00002.wav");
+    EXPECT_FALSE(FileOps::copy(missing, dest));
+    EXPECT_FALSE(FileOps::exists(dest));
+    String badDest("/Home/NoFolder/rec_00002.wav");
+    EXPECT_FALSE(FileOps::copy(from, badDest));
+    // Nothing but the three files: no temporary left behind.
+    std::size_t n = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(home + "/Parlomat")) n++;
+    EXPECT_EQ(n, 3u);
+}
+
+TEST_F(FileOpsTest, FreeSpace) {
+    EXPECT_EQ(FileOps::getAvailMemCard(), -1);  // no memory card on a desktop
+    std::int64_t free = 0;
+    ASSERT_TRUE(Osp::System::RuntimeInfo::GetValue(String("AvailableInternalStorage"), free));
+    std::int32_t phone = FileOps::getAvailPhone();
+    EXPECT_GT(phone, 0);
+    if (free > INT32_MAX) EXPECT_EQ(phone, INT32_MAX);  // capped to 32 bits
+    else EXPECT_NEAR(phone, free, 64 * 1024 * 1024);
+    EXPECT_FALSE(FileOps::testWrite(&folder, 10));
+    FileOps::setRoot();
+}
