@@ -13,9 +13,9 @@
 // arrays itself if the class initialiser has not run, so a stream never works on missing
 // buffers).
 //
-// The arithmetic is exact to the bit: integer steps are 32-bit with arithmetic shifts,
-// floating-point steps keep single or double precision as written below; float results are
-// truncated with truncToInt().
+// The results are exact to the bit: integer sums are 32-bit with arithmetic shifts, each
+// floating-point step keeps its own single or double precision and order, and float results
+// are truncated with truncToInt(). Call init() before the first encode() or decode().
 
 #include <cstdint>
 
