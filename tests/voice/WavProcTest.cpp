@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
 #include <vector>
 
 #include "VoiceTestUtil.h"
@@ -125,6 +127,29 @@ TEST(WavProc, CopyStretchedGeneralSteps) {
     Samples d3 = makeSamples({0, 0, 0});
     WavProc::copyStretched(neg.get(), 0, 1, d3.get(), 0, 2);
     EXPECT_EQ(toVector(d3.get()), (std::vector<std::int32_t>{-1, -1, -2}));  // -1.0, -1.0, -1.5 rounded down
+}
+
+TEST(WavProc, CopyStretchedLongRangesMatchTheFormula) {
+    // Long ranges take the vector path where the processor has one: same values as the
+    // formula d[i] = (s[k] x (1024 - f) + 512 + s[k+1] x f) >> 10, for every length and step.
+    std::mt19937 gen(7);
+    std::uniform_int_distribution<std::int32_t> sample(-32768, 32767);
+    std::vector<std::int32_t> sv(5000);
+    for (auto& v : sv) v = sample(gen);
+    Samples s = makeSamples(sv);
+    for (auto [s0, s1, d0, d1] : std::vector<std::array<std::int32_t, 4>>{
+             {0, 799, 0, 399}, {10, 700, 3, 802}, {100, 4999, 0, 3999}, {7, 30, 0, 8}, {0, 8, 0, 8}, {5, 6, 0, 100}}) {
+        std::vector<std::int32_t> expected(d1 + 1, -1);
+        std::int32_t step = ((s1 - s0) << 10) / (d1 - d0);
+        std::int32_t p = s0 << 10;
+        for (std::int32_t i = d0; i <= d1; ++i, p += step) {
+            std::int32_t k = p >> 10, f = p & 1023;
+            expected[i] = (sv[k] * (1024 - f) + 512 + (f ? sv[k + 1] * f : 0)) >> 10;
+        }
+        Samples d = makeSamples(std::vector<std::int32_t>(d1 + 1, -1));
+        EXPECT_EQ(WavProc::copyStretched(s.get(), s0, s1, d.get(), d0, d1), step);
+        EXPECT_EQ(toVector(d.get()), expected) << s0 << ".." << s1 << " onto " << d0 << ".." << d1;
+    }
 }
 
 TEST(WavProc, AddCrossFadedBlendsThenCopies) {

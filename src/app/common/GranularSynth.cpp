@@ -70,8 +70,7 @@ __attribute__((always_inline)) inline Lanes loadLanes(const std::int32_t* p) {
 }
 
 __attribute__((always_inline)) inline Lanes absLanes(Lanes d) {
-    Lanes m = d >> 31;
-    return (d ^ m) - m;
+    return d < 0 ? -d : d;  // one instruction (vpabsd) with AVX2
 }
 
 __attribute__((always_inline)) inline std::int32_t sumLanes(Lanes v) {
@@ -89,40 +88,53 @@ __attribute__((target_clones("avx2", "default")))
 #endif
 std::int32_t GranularSynth::findBestOffset(const std::int32_t* grain, const std::int32_t* out, std::int32_t fade,
                                            std::int32_t search) {
-    // The hot loop of the pitch and tempo effects, in vector code: four neighbouring offsets
-    // are summed together over blocks of eight samples (each block of out is loaded once for
-    // the four), then over the remainder. Sums of 16-bit differences fit 32 bits for any
-    // fade below 32768. Every offset is searched, in order, and the first of equal sums wins.
-    const std::int32_t blocks = fade / LANES * LANES;
+    // The hot loop of the pitch and tempo effects, in vector code. The lanes hold the sums of
+    // eight consecutive offsets: for each sample k of the fade, out[k] is broadcast and
+    // compared with grain[o + k .. o + k + 7]. Four such groups (32 offsets) share one pass
+    // over the fade; the offsets left over (fewer than eight) are summed per offset over
+    // blocks of eight samples. Sums of 16-bit differences fit 32 bits for any fade below
+    // 32768. Every offset is searched, in order, and the first of equal sums wins.
+    std::int32_t sums[LANES * 4];
     std::int32_t best = 0;
     std::int32_t bestSum = INT32_MAX;
     auto consider = [&](std::int32_t o, std::int32_t sum) {
-        for (std::int32_t k = blocks; k < fade; ++k) sum += absDiff(grain[o + k], out[k]);
         if (sum < bestSum) {
             bestSum = sum;
             best = o;
         }
     };
     std::int32_t o = 0;
-    for (; o + 4 <= search; o += 4) {
-        Lanes a0 = {}, a1 = {}, a2 = {}, a3 = {};
-        const std::int32_t* g = grain + o;
-        for (std::int32_t k = 0; k < blocks; k += LANES) {
-            Lanes t = loadLanes(out + k);
-            a0 += absLanes(loadLanes(g + k) - t);
-            a1 += absLanes(loadLanes(g + k + 1) - t);
-            a2 += absLanes(loadLanes(g + k + 2) - t);
-            a3 += absLanes(loadLanes(g + k + 3) - t);
+    // Passes of four, then of one group of eight offsets.
+    for (std::int32_t width : {4 * LANES, LANES}) {
+        for (; o + width <= search; o += width) {
+            Lanes a0 = {}, a1 = {}, a2 = {}, a3 = {};
+            const std::int32_t* g = grain + o;
+            if (width == 4 * LANES) {
+                for (std::int32_t k = 0; k < fade; ++k) {
+                    Lanes t = Lanes{} + out[k];
+                    a0 += absLanes(t - loadLanes(g + k));
+                    a1 += absLanes(t - loadLanes(g + k + LANES));
+                    a2 += absLanes(t - loadLanes(g + k + 2 * LANES));
+                    a3 += absLanes(t - loadLanes(g + k + 3 * LANES));
+                }
+            } else {
+                for (std::int32_t k = 0; k < fade; ++k) a0 += absLanes((Lanes{} + out[k]) - loadLanes(g + k));
+            }
+            std::memcpy(sums, &a0, sizeof a0);
+            std::memcpy(sums + LANES, &a1, sizeof a1);
+            std::memcpy(sums + 2 * LANES, &a2, sizeof a2);
+            std::memcpy(sums + 3 * LANES, &a3, sizeof a3);
+            for (std::int32_t q = 0; q < width; ++q) consider(o + q, sums[q]);
         }
-        consider(o, sumLanes(a0));
-        consider(o + 1, sumLanes(a1));
-        consider(o + 2, sumLanes(a2));
-        consider(o + 3, sumLanes(a3));
     }
+    // The last few offsets, one at a time.
+    const std::int32_t blocks = fade / LANES * LANES;
     for (; o < search; ++o) {
         Lanes a = {};
-        for (std::int32_t k = 0; k < blocks; k += LANES) a += absLanes(loadLanes(grain + o + k) - loadLanes(out + k));
-        consider(o, sumLanes(a));
+        for (std::int32_t k = 0; k < blocks; k += LANES) a += absLanes(loadLanes(out + k) - loadLanes(grain + o + k));
+        std::int32_t sum = sumLanes(a);
+        for (std::int32_t k = blocks; k < fade; ++k) sum += absDiff(grain[o + k], out[k]);
+        consider(o, sum);
     }
     return best;
 }

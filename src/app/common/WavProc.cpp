@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "fmk/GnoArray.h"
 
 WavProc::WavProc() : src(nullptr), dst(nullptr), lastProgress(PROGRESS_IDLE), srate(0) {}
@@ -64,6 +68,38 @@ void WavProc::exc(const char*) { cleanUp(); }
 
 void WavProc::exc(Osp::Base::String*) { cleanUp(); }
 
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight outputs at a time with AVX2 gathers: the same 32-bit arithmetic as the scalar loop.
+// Returns the number of outputs written (a multiple of eight, at most count).
+__attribute__((target("avx2"))) std::int32_t stretchAvx2(const std::int32_t* s, std::int32_t* d, std::int32_t p,
+                                                          std::int32_t step, std::int32_t count) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i vp = _mm256_add_epi32(_mm256_set1_epi32(p), _mm256_mullo_epi32(lane, _mm256_set1_epi32(step)));
+    const __m256i step8 =
+        _mm256_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(step) * 8u));
+    const __m256i mask = _mm256_set1_epi32(1023);
+    const __m256i half = _mm256_set1_epi32(512);
+    std::int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i k = _mm256_srai_epi32(vp, 10);
+        __m256i f = _mm256_and_si256(vp, mask);
+        __m256i a = _mm256_i32gather_epi32(reinterpret_cast<const int*>(s), k, 4);
+        __m256i b = _mm256_i32gather_epi32(reinterpret_cast<const int*>(s + 1), k, 4);
+        __m256i r = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(a, 10), half),
+                                     _mm256_mullo_epi32(_mm256_sub_epi32(b, a), f));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_srai_epi32(r, 10));
+        vp = _mm256_add_epi32(vp, step8);
+    }
+    return i;
+}
+
+const bool HAVE_AVX2 = __builtin_cpu_supports("avx2");
+#endif
+
+} // namespace
+
 std::int32_t WavProc::copyStretched(std::int32_t* s, std::int32_t s0, std::int32_t s1, std::int32_t* d,
                                     std::int32_t d0, std::int32_t d1) {
     if (d1 <= d0) {
@@ -75,14 +111,26 @@ std::int32_t WavProc::copyStretched(std::int32_t* s, std::int32_t s0, std::int32
     // Before the last output the position stays below s1 << 10 (for a forward range), so
     // s[k + 1] lies inside the range; the last output may sit exactly on s1 with weight 0 for
     // s[s1 + 1], which is then not read.
+    // s[k] x (1024 - f) + s[k + 1] x f is computed as s[k] x 1024 + (s[k + 1] - s[k]) x f: the
+    // same 32-bit value with one multiplication less.
     std::int32_t last = step >= 0 ? d1 : d0;
-    for (std::int32_t i = d0; i < last; ++i) {
+    std::int32_t i = d0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HAVE_AVX2 && last > d0) {
+        std::int32_t done = stretchAvx2(s, d + d0, p, step, last - d0);
+        i += done;
+        p = static_cast<std::int32_t>(static_cast<std::uint32_t>(p) +
+                                      static_cast<std::uint32_t>(step) * static_cast<std::uint32_t>(done));
+    }
+#endif
+    for (; i < last; ++i) {
         std::int32_t k = p >> 10;
         std::int32_t f = p & 1023;
-        d[i] = (s[k] * (1024 - f) + 512 + s[k + 1] * f) >> 10;
+        std::int32_t a = s[k];
+        d[i] = (a * 1024 + 512 + (s[k + 1] - a) * f) >> 10;
         p += step;
     }
-    for (std::int32_t i = last; i <= d1; ++i) {
+    for (; i <= d1; ++i) {
         std::int32_t k = p >> 10;
         std::int32_t f = p & 1023;
         std::int32_t next = f ? s[k + 1] * f : 0;
