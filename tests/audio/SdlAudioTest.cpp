@@ -16,6 +16,9 @@
 #include "Osp/Media/Player.h"
 #include "Osp/System/SystemTime.h"
 #include "sdl/SdlAudioBackend.h"
+#include "sdl/SdlWake.h"
+
+#include <SDL.h>
 
 using Osp::Base::String;
 using namespace audiotest;
@@ -183,4 +186,22 @@ TEST_F(SdlAudioTest, EndOfClipArrivesOnTheApplicationThreadOncePerPlay) {
     ASSERT_EQ(player.Play(), Osp::Base::E_SUCCESS);
     ASSERT_TRUE(loopUntil([&] { return listener.ends == 2; }));
     EXPECT_EQ(player.Close(), Osp::Base::E_SUCCESS);
+}
+
+TEST(SdlWake, ACallbackPostedFromAnotherThreadWakesTheEventLoop) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    Osp::App::CallbackQueue::clear();
+    std::uint32_t type = Osp::Sdl::SdlWake::install();
+    ASSERT_NE(type, 0u);
+    bool ran = false;
+    std::thread([&] { Osp::App::CallbackQueue::post([&] { ran = true; }); }).join();
+    SDL_Event e;
+    bool woke = false;
+    while (!woke && SDL_WaitEventTimeout(&e, 5000)) woke = e.type == type;
+    EXPECT_TRUE(woke);
+    EXPECT_FALSE(ran);  // nothing runs until the loop dispatches
+    Osp::App::DispatchPendingCallbacks();
+    EXPECT_TRUE(ran);
+    Osp::Sdl::SdlWake::uninstall();
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }

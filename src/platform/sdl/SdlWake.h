@@ -1,0 +1,22 @@
+#pragma once
+// Wakes an SDL event loop when platform callbacks are waiting (see Osp::App::CallbackQueue): each
+// time the queue goes from empty to not empty, an SDL user event of a type of its own is pushed,
+// from whatever thread posted. The loop then calls Osp::App::DispatchPendingCallbacks(). SDL's
+// event subsystem must be running.
+
+#include <cstdint>
+
+namespace Osp::Sdl {
+
+class SdlWake {
+public:
+    // Registers the event type and installs the hook; returns the type, or 0 when SDL has no
+    // event type left (then no hook is installed).
+    static std::uint32_t install();
+    // Removes the hook.
+    static void uninstall();
+    // The registered type (0 before install).
+    static std::uint32_t eventType();
+};
+
+} // namespace Osp::Sdl
