@@ -70,6 +70,9 @@ TEST_F(FileOpsTest, MissingFolderIsCreatedBeforeListing) {
     ASSERT_FALSE(std::filesystem::exists(home + "/Parlomat"));
     EXPECT_EQ(next(), "rec_00000.wav");
     EXPECT_TRUE(std::filesystem::is_directory(home + "/Parlomat"));
+    folder = String("/Home/NoSlash");  // only a trailing slash is taken off before creating
+    EXPECT_EQ(next(), "rec_00000.wav");
+    EXPECT_TRUE(std::filesystem::is_directory(home + "/NoSlash"));
     // A folder that can be neither read nor made: no name.
     folder = String("/Home/a/b/");
     EXPECT_EQ(next(), "(null)");

@@ -86,7 +86,7 @@ std::int32_t FileOps::getAvailPhone() {
 String* FileOps::getNextAvailableName(String& folder, String& prefix, String& suffix) {
     Osp::Io::Directory dir;
     if (!dir.Construct(folder)) {
-        String bare = folder.SubString(0, folder.GetLength() - 1);
+        String bare = folder.EndsWith(String("/")) ? folder.SubString(0, folder.GetLength() - 1) : folder;
         if (!Osp::Io::Directory::Create(bare, false) || !dir.Construct(folder)) return nullptr;
     }
     std::unique_ptr<Osp::Io::DirEnumerator> entries(dir.ReadN());

@@ -40,7 +40,10 @@ struct AudioIn::Impl {
     void setAccepting(bool on) {
         std::lock_guard<std::mutex> lock(fifo->mutex);
         fifo->accepting = on;
-        if (!on) fifo->bytes.clear();
+        fifo->bytes.clear();
+        // A pump dropped unrun (a cleared callback queue) must not block the next ones; an extra
+        // pump finds nothing to do.
+        if (on) fifo->pumpPosted = false;
     }
 
     void closeStream() {

@@ -8,14 +8,21 @@ namespace Osp::System {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-const Clock::time_point processStart = Clock::now();
+
+// The moment the clock counts from: taken during start-up (see below), or at the first reading
+// if another initialiser reads the clock earlier.
+Clock::time_point processStart() {
+    static const Clock::time_point start = Clock::now();
+    return start;
+}
+[[maybe_unused]] const Clock::time_point takenAtStartUp = processStart();
 
 std::atomic<bool> testClockOn{false};
 std::atomic<std::int64_t> testClockMs{0};
 
 std::int64_t readMs() {
     if (testClockOn.load()) return testClockMs.load();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - processStart).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - processStart()).count();
 }
 
 } // namespace
