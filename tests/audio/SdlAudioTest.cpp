@@ -205,3 +205,30 @@ TEST(SdlWake, ACallbackPostedFromAnotherThreadWakesTheEventLoop) {
     Osp::Sdl::SdlWake::uninstall();
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
+
+TEST(SdlAudioBackend, NoSoundSystemMeansEveryOperationFails) {
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    {
+        Osp::Sdl::SdlAudioBackend sdl;
+        EXPECT_FALSE(sdl.ok());
+        EXPECT_STREQ(sdl.name(), "none");
+        Osp::Core::AudioBackend::install(&sdl);
+        Tf::static_ctor();
+        WavProps::static_ctor();
+        AudioDev::static_ctor();
+        std::string home = makeTempDir("nosound");
+        Osp::Io::FileRoots::setHomeRoot(home);
+        writeFile(home + "/clip.wav", wav(pattern(100), 8000));
+        String rec("/Home/rec.wav"), clip("/Home/clip.wav"), type("EndOfMedia");
+        EXPECT_FALSE(AudioDev::initRec(&rec));
+        EXPECT_FALSE(AudioDev::startPlay(&clip, &type));
+        EXPECT_EQ(AudioDev::state, AudioDev::STATE_READY);
+        AudioDev::static_dtor();
+        WavProps::static_dtor();
+        Tf::static_dtor();
+        Osp::Core::AudioBackend::install(nullptr);
+        Osp::Io::FileRoots::setHomeRoot("");
+        std::filesystem::remove_all(home);
+    }
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+}
