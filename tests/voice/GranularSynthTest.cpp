@@ -83,12 +83,19 @@ TEST(GranularSynth, AlignmentFindsTheSmallestSumAndTheFirstTie) {
     // Planted twice: the first one wins.
     std::copy(target.begin(), target.end(), grain.begin() + 12);
     EXPECT_EQ(GranularSynth::findBestOffset(grain.data(), target.data(), 100, 100), 12);
+    // A periodic grain matches every 10 offsets from 3 on, within and across the vector groups.
+    std::vector<std::int32_t> periodic(400), shifted(200);
+    for (int i = 0; i < 400; ++i) periodic[i] = (i % 10) * 1000 - 4000;
+    for (int k = 0; k < 200; ++k) shifted[k] = periodic[k + 3];
+    EXPECT_EQ(GranularSynth::findBestOffset(periodic.data(), shifted.data(), 100, 100), 3);
+    EXPECT_EQ(GranularSynth::findBestOffset(periodic.data() + 4, shifted.data(), 100, 100), 9);
     // All offsets equal: offset 0.
     std::vector<std::int32_t> flat(400, 5), flatOut(200, 5);
     EXPECT_EQ(GranularSynth::findBestOffset(flat.data(), flatOut.data(), 200, 100), 0);
 
     // Against a plain search over random data, for odd lengths too.
-    for (auto [fade, search] : std::vector<std::pair<int, int>>{{100, 100}, {200, 100}, {7, 13}, {1, 1}, {33, 0}}) {
+    for (auto [fade, search] : std::vector<std::pair<int, int>>{
+             {100, 100}, {200, 100}, {7, 13}, {1, 1}, {33, 0}, {50, 45}, {16, 64}, {3, 40}, {9, 8}, {100, 31}}) {
         for (int trial = 0; trial < 5; ++trial) {
             std::vector<std::int32_t> g(fade + search + 1), out(fade);
             for (auto& v : g) v = dist(gen) / 4;

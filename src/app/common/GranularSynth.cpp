@@ -57,7 +57,7 @@ inline std::int32_t absDiff(std::int32_t a, std::int32_t b) {
 
 // Eight 32-bit lanes: one AVX2 register, or two SSE2 registers on the baseline. The helpers
 // are always inlined, so no vector crosses a call (hence no ABI concern, -Wpsabi).
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 typedef std::int32_t Lanes __attribute__((vector_size(32)));
