@@ -77,7 +77,7 @@ inline BitMapCharacter* solidGlyph(std::int32_t cp, std::int32_t adv, std::int32
 // The test font: line height 10; letters a-z and A-Z advance 6 with a 5 x 7 block standing on
 // the baseline (ofsY -7); "i" advance 3 with a 1 x 7 block at ofsX 1; "W" advance 26 with a
 // 25 x 7 block (wider than the narrowest area); "g" a 5 x 9 block reaching 2 below the
-// baseline; space advance 3. The 10 x 10 box the font starts with keeps maxAbove at 10, so a
+// baseline; space and no-break space advance 3. The 10 x 10 box the font starts with keeps maxAbove at 10, so a
 // letter's box lies 3 below its row top.
 constexpr std::int32_t LINE_HEIGHT = 10;
 constexpr std::int32_t ADVANCE = 6;
@@ -99,6 +99,7 @@ inline void writeTestFont(const fs::path& file) {
     font.addChar(solidGlyph(u'W', 26, 0, -GLYPH_H, 25, GLYPH_H));
     font.addChar(solidGlyph(u'g', ADVANCE, 0, -GLYPH_H, GLYPH_W, GLYPH_H + 2));
     font.addChar(new BitMapCharacter(u' ', SPACE_ADVANCE, 0, 0, 0, 0, nullptr));
+    font.addChar(new BitMapCharacter(0xA0, SPACE_ADVANCE, 0, 0, 0, 0, nullptr));
     ByteArrayOutputStream out;
     ASSERT_TRUE(font.writeTo(&out));
     signed char* bytes = out.toByteArray();
