@@ -1,5 +1,7 @@
 #include "TempRoots.h"
 
+#include <map>
+#include <optional>
 #include <unistd.h>
 
 #include "Osp/Io/File.h"
@@ -81,19 +83,63 @@ TEST_F(FileRootsTest, HomeRootIsCreatedOnFirstUse) {
     EXPECT_TRUE(std::filesystem::is_directory(base + "/deep/er/home"));
 }
 
-TEST(FileRootsDefaults, HomeFollowsTheEnvironment) {
-    FileRoots::setHomeRoot("");
-    const char* saved = std::getenv("PARLOMAT_HOME");
-    std::string keep = saved ? saved : "";
+namespace {
+
+// Sets or clears environment variables for one scope and restores them afterwards.
+class EnvScope {
+public:
+    void set(const char* name, const char* value) {
+        if (!saved_.count(name)) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~EnvScope() {
+        for (auto& [name, value] : saved_) {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+} // namespace
+
+TEST(FileRootsDefaults, RootsFollowTheEnvironment) {
     char tmpl[] = "/tmp/parlomat-env-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     std::string dir = std::filesystem::canonical(tmpl).string();
-    ::setenv("PARLOMAT_HOME", dir.c_str(), 1);
-    FileRoots::setHomeRoot("");  // forget the cached root
-    EXPECT_EQ(FileRoots::getHomeRoot(), dir);
-    if (saved) ::setenv("PARLOMAT_HOME", keep.c_str(), 1);
-    else ::unsetenv("PARLOMAT_HOME");
+    struct Case { const char* parlomatHome; const char* xdg; std::string home; std::string expected; };
+    const Case cases[] = {
+        {"/set", "/xdg", dir, dir + "/set"},
+        {nullptr, "/xdg", dir, dir + "/xdg/parlomat"},
+        {nullptr, "relative", dir + "/h", dir + "/h/.local/share/parlomat"},  // XDG must be absolute
+        {nullptr, nullptr, dir + "/h", dir + "/h/.local/share/parlomat"},
+    };
+    for (const auto& c : cases) {
+        EnvScope env;
+        env.set("PARLOMAT_HOME", c.parlomatHome ? (dir + c.parlomatHome).c_str() : nullptr);
+        env.set("XDG_DATA_HOME", c.xdg ? (c.xdg[0] == '/' ? (dir + c.xdg).c_str() : c.xdg) : nullptr);
+        env.set("HOME", c.home.c_str());
+        FileRoots::setHomeRoot("");  // forget the cached root
+        EXPECT_EQ(FileRoots::getHomeRoot(), c.expected);
+        EXPECT_TRUE(std::filesystem::is_directory(c.expected));
+    }
+    {
+        EnvScope env;
+        std::filesystem::create_directories(dir + "/res");
+        env.set("PARLOMAT_RES", (dir + "/res").c_str());
+        FileRoots::setResRoot("");
+        EXPECT_EQ(FileRoots::getResRoot(), dir + "/res");
+        FileRoots::setResRoot(dir);  // the host's choice wins
+        EXPECT_EQ(FileRoots::getResRoot(), dir);
+    }
     FileRoots::setHomeRoot("");
+    FileRoots::setResRoot("");
     std::filesystem::remove_all(dir);
 }
 
