@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <zlib.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "fmk/GnoArray.h"
 #include "fmk/ImageGraphics.h"
@@ -76,59 +79,181 @@ inline std::uint16_t rgb565(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
 }
 
-// Paeth predictor in the form that needs no branch on p itself: p - a = b - c, p - b = a - c,
-// p - c = a + b - 2c.
-inline std::uint8_t paeth(std::int32_t a, std::int32_t b, std::int32_t c) {
+// Paeth predictor without branches: p - a = b - c, p - b = a - c, p - c = a + b - 2c.
+inline std::int32_t paeth(std::int32_t a, std::int32_t b, std::int32_t c) {
     std::int32_t pa = std::abs(b - c);
     std::int32_t pb = std::abs(a - c);
     std::int32_t pc = std::abs(a + b - 2 * c);
-    if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
-    return static_cast<std::uint8_t>(pb <= pc ? b : c);
+    std::int32_t bc = pb <= pc ? b : c;
+    return (pa <= pb && pa <= pc) ? a : bc;
 }
 
 // Undoes the filter of one row of n bytes in place; prev is the row above (already
-// unfiltered) or null for the first row.
+// unfiltered) or null for the first row. The BPP bytes to the left (a) and above-left (c) are
+// carried in registers from one pixel to the next, so the loops do not wait for their own stores.
 template <std::size_t BPP>
 void unfilterRow(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
+    if (n < BPP) {
+        // A row shorter than one pixel (cannot happen for valid sizes): byte by byte.
+        for (std::size_t i = 0; i < n; i++) {
+            std::int32_t b = prev ? prev[i] : 0;
+            if (filter == 2 || filter == 4) row[i] = static_cast<std::uint8_t>(row[i] + b);
+            if (filter == 3) row[i] = static_cast<std::uint8_t>(row[i] + (b >> 1));
+        }
+        return;
+    }
+    std::uint32_t a[BPP];
+    std::uint32_t c[BPP];
     switch (filter) {
         case 1:
-            for (std::size_t i = BPP; i < n; i++) row[i] = static_cast<std::uint8_t>(row[i] + row[i - BPP]);
+            for (std::size_t k = 0; k < BPP; k++) a[k] = row[k];
+            for (std::size_t i = BPP; i + BPP <= n; i += BPP) {
+                for (std::size_t k = 0; k < BPP; k++) {
+                    a[k] = (row[i + k] + a[k]) & 0xFF;
+                    row[i + k] = static_cast<std::uint8_t>(a[k]);
+                }
+            }
             break;
         case 2:
             if (prev == nullptr) break;
             for (std::size_t i = 0; i < n; i++) row[i] = static_cast<std::uint8_t>(row[i] + prev[i]);
-            break;
+            return;
         case 3:
+            for (std::size_t k = 0; k < BPP; k++) {
+                a[k] = (row[k] + ((prev ? prev[k] : 0u) >> 1)) & 0xFF;
+                row[k] = static_cast<std::uint8_t>(a[k]);
+            }
             if (prev == nullptr) {
-                for (std::size_t i = BPP; i < n; i++) row[i] = static_cast<std::uint8_t>(row[i] + (row[i - BPP] >> 1));
+                for (std::size_t i = BPP; i + BPP <= n; i += BPP) {
+                    for (std::size_t k = 0; k < BPP; k++) {
+                        a[k] = (row[i + k] + (a[k] >> 1)) & 0xFF;
+                        row[i + k] = static_cast<std::uint8_t>(a[k]);
+                    }
+                }
                 break;
             }
-            for (std::size_t i = 0; i < BPP && i < n; i++) row[i] = static_cast<std::uint8_t>(row[i] + (prev[i] >> 1));
-            for (std::size_t i = BPP; i < n; i++) {
-                row[i] = static_cast<std::uint8_t>(row[i] + ((row[i - BPP] + prev[i]) >> 1));
+            for (std::size_t i = BPP; i + BPP <= n; i += BPP) {
+                for (std::size_t k = 0; k < BPP; k++) {
+                    a[k] = (row[i + k] + ((a[k] + prev[i + k]) >> 1)) & 0xFF;
+                    row[i + k] = static_cast<std::uint8_t>(a[k]);
+                }
             }
             break;
         case 4:
-            if (prev == nullptr) {   // b = c = 0: the predictor is always a
-                for (std::size_t i = BPP; i < n; i++) row[i] = static_cast<std::uint8_t>(row[i] + row[i - BPP]);
-                break;
+            if (prev == nullptr) {   // b = c = 0: the predictor is always a, as for Sub
+                unfilterRow<BPP>(1, row, prev, n);
+                return;
             }
-            for (std::size_t i = 0; i < BPP && i < n; i++) row[i] = static_cast<std::uint8_t>(row[i] + prev[i]);
-            for (std::size_t i = BPP; i < n; i++) {
-                row[i] = static_cast<std::uint8_t>(row[i] + paeth(row[i - BPP], prev[i], prev[i - BPP]));
+            for (std::size_t k = 0; k < BPP; k++) {
+                a[k] = (row[k] + prev[k]) & 0xFF;
+                row[k] = static_cast<std::uint8_t>(a[k]);
+                c[k] = prev[k];
+            }
+            for (std::size_t i = BPP; i + BPP <= n; i += BPP) {
+                for (std::size_t k = 0; k < BPP; k++) {
+                    std::uint32_t b = prev[i + k];
+                    a[k] = (row[i + k] + static_cast<std::uint32_t>(paeth(static_cast<std::int32_t>(a[k]),
+                                                                          static_cast<std::int32_t>(b),
+                                                                          static_cast<std::int32_t>(c[k])))) &
+                           0xFF;
+                    row[i + k] = static_cast<std::uint8_t>(a[k]);
+                    c[k] = b;
+                }
             }
             break;
         default:   // 0 (None) and unknown filter values leave the row as it is
-            break;
+            return;
+    }
+    // Row lengths are whole pixels for depths of 8 bits and more; sub-byte rows have BPP = 1.
+}
+
+#if defined(__SSE2__)
+// Pixels of 3 or 4 bytes: the predictors are computed for all channels of a pixel at once. The
+// result of each pixel is the left neighbour of the next, so pixels are still done one by one.
+template <std::size_t BPP>
+inline __m128i loadPx(const std::uint8_t* p) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, p, BPP);
+    return _mm_cvtsi32_si128(static_cast<int>(v));
+}
+
+template <std::size_t BPP>
+inline void storePx(std::uint8_t* p, __m128i v) {
+    std::uint32_t w = static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
+    std::memcpy(p, &w, BPP);
+}
+
+template <std::size_t BPP>
+void unfilterRowSse(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
+    const __m128i zero = _mm_setzero_si128();
+    switch (filter) {
+        case 1: {
+            __m128i a = zero;
+            for (std::size_t i = 0; i + BPP <= n; i += BPP) {
+                a = _mm_add_epi8(loadPx<BPP>(row + i), a);
+                storePx<BPP>(row + i, a);
+            }
+            return;
+        }
+        case 3: {
+            // floor((a + b) / 2) per byte: the rounding-up average minus the bit that rounded.
+            const __m128i one = _mm_set1_epi8(1);
+            __m128i a = zero;
+            for (std::size_t i = 0; i + BPP <= n; i += BPP) {
+                __m128i b = loadPx<BPP>(prev + i);
+                __m128i avg = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+                a = _mm_add_epi8(loadPx<BPP>(row + i), avg);
+                storePx<BPP>(row + i, a);
+            }
+            return;
+        }
+        case 4: {
+            // In 16-bit lanes: pa = |b - c|, pb = |a - c|, pc = |a + b - 2c|; the predictor is a
+            // unless pa > pb or pa > pc, then b unless pb > pc, then c.
+            const __m128i low = _mm_set1_epi16(0xFF);
+            __m128i a = zero, c = zero;
+            for (std::size_t i = 0; i + BPP <= n; i += BPP) {
+                __m128i b = _mm_unpacklo_epi8(loadPx<BPP>(prev + i), zero);
+                __m128i x = _mm_unpacklo_epi8(loadPx<BPP>(row + i), zero);
+                __m128i dbc = _mm_sub_epi16(b, c), dac = _mm_sub_epi16(a, c);
+                __m128i pa = _mm_max_epi16(dbc, _mm_sub_epi16(zero, dbc));
+                __m128i pb = _mm_max_epi16(dac, _mm_sub_epi16(zero, dac));
+                __m128i s = _mm_add_epi16(dbc, dac);
+                __m128i pc = _mm_max_epi16(s, _mm_sub_epi16(zero, s));
+                __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+                __m128i useC = _mm_cmpgt_epi16(pb, pc);
+                __m128i bc = _mm_or_si128(_mm_and_si128(useC, c), _mm_andnot_si128(useC, b));
+                __m128i pred = _mm_or_si128(_mm_and_si128(notA, bc), _mm_andnot_si128(notA, a));
+                a = _mm_and_si128(_mm_add_epi16(x, pred), low);
+                storePx<BPP>(row + i, _mm_packus_epi16(a, a));
+                c = b;
+            }
+            return;
+        }
+        default: unfilterRow<BPP>(filter, row, prev, n); return;
     }
 }
+#endif
 
 void unfilterRow(std::size_t bpp, std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
     switch (bpp) {
         case 1: unfilterRow<1>(filter, row, prev, n); break;
         case 2: unfilterRow<2>(filter, row, prev, n); break;
+#if defined(__SSE2__)
+        // Sub, Average and Paeth of whole rows of 3- and 4-byte pixels (the first row has no row
+        // above: the portable form handles it).
+        case 3:
+            if (prev != nullptr || filter == 1) unfilterRowSse<3>(filter, row, prev, n);
+            else unfilterRow<3>(filter, row, prev, n);
+            break;
+        case 4:
+            if (prev != nullptr || filter == 1) unfilterRowSse<4>(filter, row, prev, n);
+            else unfilterRow<4>(filter, row, prev, n);
+            break;
+#else
         case 3: unfilterRow<3>(filter, row, prev, n); break;
         case 4: unfilterRow<4>(filter, row, prev, n); break;
+#endif
         case 6: unfilterRow<6>(filter, row, prev, n); break;
         default: unfilterRow<8>(filter, row, prev, n); break;
     }
