@@ -46,10 +46,11 @@ TEST(SimpleEffects, ProgressBySecondsAndOutput) {
 
 TEST(SimpleEffects, ReverseOfThreeAndReuse) {
     WpReverse rev;
-    Samples a = makeSamples({1, 2, 3});
+    const std::vector<std::int32_t> three = {1, 2, 3}, two = {4, 5};
+    Samples a = makeSamples(three);
     Samples out = runEffect(rev, a.get());
     EXPECT_EQ(toVector(out.get()), (std::vector<std::int32_t>{3, 2, 1}));
-    Samples b = makeSamples({4, 5});
+    Samples b = makeSamples(two);
     Samples out2 = runEffect(rev, b.get());
     EXPECT_EQ(toVector(out2.get()), (std::vector<std::int32_t>{5, 4}));
 }

@@ -82,8 +82,9 @@ __attribute__((always_inline)) inline std::int32_t sumLanes(Lanes v) {
 } // namespace
 
 // Built for the baseline and, where the processor has it, for AVX2; the processor's version
-// is chosen at load time. The integer results are the same on both.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// is chosen at load time. The integer results are the same on both. (Build with
+// PARLOMAT_NO_SIMD_DISPATCH defined to test the baseline version on any processor.)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(PARLOMAT_NO_SIMD_DISPATCH)
 __attribute__((target_clones("avx2", "default")))
 #endif
 std::int32_t GranularSynth::findBestOffset(const std::int32_t* grain, const std::int32_t* out, std::int32_t fade,

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(PARLOMAT_NO_SIMD_DISPATCH)
 #include <immintrin.h>
 #endif
 
@@ -70,7 +70,7 @@ void WavProc::exc(Osp::Base::String*) { cleanUp(); }
 
 namespace {
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(PARLOMAT_NO_SIMD_DISPATCH)
 // Eight outputs at a time with AVX2 gathers: the same 32-bit arithmetic as the scalar loop.
 // Returns the number of outputs written (a multiple of eight, at most count).
 __attribute__((target("avx2"))) std::int32_t stretchAvx2(const std::int32_t* s, std::int32_t* d, std::int32_t p,
@@ -115,7 +115,7 @@ std::int32_t WavProc::copyStretched(std::int32_t* s, std::int32_t s0, std::int32
     // same 32-bit value with one multiplication less.
     std::int32_t last = step >= 0 ? d1 : d0;
     std::int32_t i = d0;
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(PARLOMAT_NO_SIMD_DISPATCH)
     if (HAVE_AVX2 && last > d0) {
         std::int32_t done = stretchAvx2(s, d + d0, p, step, last - d0);
         i += done;
