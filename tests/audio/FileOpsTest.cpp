@@ -3,7 +3,9 @@
 
 #include "AudioTestUtil.h"
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 #include "FileOps.h"
 #include "Osp/System/RuntimeInfo.h"
@@ -127,6 +129,33 @@ TEST_F(FileOpsTest, CopyIsExactAndNeverLeavesACutFile) {
     std::size_t n = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(home + "/Parlomat")) n++;
     EXPECT_EQ(n, 3u);
+}
+
+TEST_F(FileOpsTest, ACopyCutShortByAFullDiskLeavesTheOldFile) {
+    std::filesystem::create_directories(home + "/Parlomat");
+    writeFile(home + "/Parlomat/PlmLastProc.wav", wav(pattern(300000), 8000));
+    touch("rec_00003.wav", "older");
+    String from("/Home/Parlomat/PlmLastProc.wav");
+    String to("/Home/Parlomat/rec_00003.wav");
+    String fresh("/Home/Parlomat/rec_00004.wav");
+    // Files may grow to 100 kB only: the copy's writes fail part-way, as on a full disk.
+    struct rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool replaced = FileOps::copy(from, to);
+    bool created = FileOps::copy(from, fresh);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(replaced);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(readFile(home + "/Parlomat/rec_00003.wav").size(), 5u);  // still "older"
+    EXPECT_FALSE(FileOps::exists(fresh));
+    std::size_t n = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(home + "/Parlomat")) n++;
+    EXPECT_EQ(n, 2u);  // no temporary left behind
 }
 
 TEST_F(FileOpsTest, FreeSpace) {

@@ -143,6 +143,8 @@ void AudioDev::AudioInListener::OnAudioInBufferIsFilled(ByteBuffer* buffer) {
 
 void AudioDev::ConsumeBuffer(ByteBuffer* buffer) {
     std::int32_t n = buffer->GetLimit();
+    // FIXME: a failed append (full disk) still counts, so the header then claims more samples
+    // than the file holds; the loader stops at the end of the file.
     recordLength += n;
     if (record && record->IsOpen()) record->Write(buffer->GetPointer(), n);
     if (pRecorder) {

@@ -12,8 +12,13 @@ using Osp::Core::PlaybackSource;
 
 namespace {
 
-// Device buffer: about 64 ms at 16 kHz, short enough for a prompt end of clip.
-constexpr Uint16 kSamples = 1024;
+// Device buffer of 64 to 128 ms: short enough for a prompt end of clip, long enough not to
+// starve on a busy desktop.
+Uint16 bufferFrames(int rate) {
+    Uint16 frames = 256;
+    while (frames < 8192 && frames * 16 < rate) frames = static_cast<Uint16>(frames * 2);
+    return frames;
+}
 
 class SdlStream : public AudioStream {
 public:
@@ -39,7 +44,7 @@ public:
         want.freq = f.sampleRate;
         want.format = AUDIO_S16LSB;
         want.channels = static_cast<Uint8>(f.channels);
-        want.samples = kSamples;
+        want.samples = bufferFrames(f.sampleRate);
         want.callback = &SdlStream::callback;
         want.userdata = this;
         SDL_AudioSpec have;
