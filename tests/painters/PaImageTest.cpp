@@ -65,6 +65,20 @@ TEST_F(PaImageTest, ShippedPicturesHaveTheSizeTheirNamesCarry) {
     EXPECT_EQ(bg.getHeight(), 320);
 }
 
+TEST_F(PaImageTest, DamagedFileShowsNothing) {
+    std::ofstream(resDir() / "damaged_1_2_3_4.png", std::ios::binary) << "\x89PNG\r\n\x1a\n-cut-short";
+    PaImage pi;
+    pi.set("/Res/damaged_1_2_3_4.png", true, false);
+    EXPECT_EQ(pi.getWidth(), 0);
+    EXPECT_EQ(pi.getHeight(), 0);
+    EXPECT_EQ(pi.getX(), 0);   // 3 x 4 does not match the empty image
+    AppImage target(8, 8, 0xFF000000);
+    AppImage before(&target);
+    Bounds screen(0, 0, 8, 8);
+    pi.paintOn(&target, 0, 0, &screen, nullptr);
+    EXPECT_EQ(changedPixels(&target, &before), 0);
+}
+
 TEST_F(PaImageTest, MismatchLeavesAnEarlierPosition) {
     makePng("wrong/wheels_30_176_179_64_32.png", 64, 33);
     PaImage pi;

@@ -213,11 +213,16 @@ TEST_F(PaStretcherTest, NothingWithoutAUsableImage) {
     PaStretcher negative(id, 5, -1, 30, 30);
     negative.paintOn(&target, 0, 0, &clip, nullptr);
     EXPECT_EQ(changedPixels(&target, &before), 0);
-    // An image that failed to load is empty.
-    PaStretcher missing;
-    missing.set("/Res/absent_x1y1.png", true, false);
-    missing.paintOn(&target, 0, 0, &clip, nullptr);
-    EXPECT_EQ(changedPixels(&target, &before), 0);
+    // An image that failed to load (missing or damaged file) is empty.
+    std::ofstream(resDir() / "damaged_x1y1.png", std::ios::binary) << "\x89PNG\r\n\x1a\n-cut-short";
+    for (const char* path : {"/Res/absent_x1y1.png", "/Res/damaged_x1y1.png"}) {
+        SCOPED_TRACE(path);
+        PaStretcher failed;
+        failed.set(path, true, false);
+        EXPECT_EQ(failed.getWidth(), 0);
+        failed.paintOn(&target, 0, 0, &clip, nullptr);
+        EXPECT_EQ(changedPixels(&target, &before), 0);
+    }
 }
 
 TEST_F(PaStretcherTest, Text) {
