@@ -79,7 +79,7 @@ void drawBar(void* ctx, std::int32_t value) {
     b->last = pct;
     const int width = 30;
     int fill = value * width / 1024;
-    std::fprintf(b->err, "\r%-20s [%.*s%.*s] %3d%%", b->label.c_str(), fill, "##############################",
+    std::fprintf(b->err, "\r%-28.28s [%.*s%.*s] %3d%%", b->label.c_str(), fill, "##############################",
                  width - fill, "                              ", pct);
     if (value >= 1024) std::fprintf(b->err, "\n");
     std::fflush(b->err);
@@ -231,7 +231,7 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* out, std::FILE*
     for (auto& [index, path] : jobs) {
         std::unique_ptr<WavProc> fx(FxCatalogue::createWavProc(index));
         if (auto* robot = dynamic_cast<WpRobot*>(fx.get()); robot && o.haveSeed) robot->setSeed(o.seed);
-        Bar bar{err, FxCatalogue::key(index)};
+        Bar bar{err, fs::path(path).filename().string()};
         std::vector<std::int32_t> result;
         if (!fx || !runEffect(*fx, samples, result, showBar ? drawBar : nullptr, &bar)) {
             std::fprintf(err, "parlomat-fx: %s: the effect %s failed\n", input.c_str(), FxCatalogue::key(index));

@@ -31,6 +31,11 @@ std::int32_t WavProc::process() {
         exc("Call to process() in illegal state!");
         return PROGRESS_IDLE;
     }
+    // The input copy could not be allocated: no output can be made.
+    if (!src) {
+        exc("No input buffer!");
+        return PROGRESS_IDLE;
+    }
     std::int32_t p = doProcess();
     if (p < lastProgress || p > PROGRESS_DONE) {
         exc("Illegal progress returned!");

@@ -10,7 +10,8 @@
 // Progress -1 means idle. A process() call in the finished state, or a derived class
 // reporting a progress value that goes backwards or beyond 1024, is reported through exc(),
 // which cleans the effect up; process() then returns -1 and performs nothing, so the caller
-// sees the effect is idle and that no output is available.
+// sees the effect is idle and that no output is available. The same happens when init could
+// not allocate the input copy.
 //
 // Contract for derived classes: doInit() allocates dst (newArr<std::int32_t>) and the run's
 // working state; doProcess() does one bounded piece of work and returns the progress reached
