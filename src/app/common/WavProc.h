@@ -50,6 +50,10 @@ public:
     // Back to idle: progress -1, doCleanup(), src and dst released. Safe when idle.
     virtual void cleanUp();
 
+    // Class initialiser and finaliser of the start-up sequence (no class state).
+    static void static_ctor() {}
+    static void static_dtor() {}
+
     // Report hooks for a failed check: both clean the effect up and return.
     void exc(const char* msg);
     void exc(Osp::Base::String* msg);
