@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -168,12 +171,54 @@ TEST_F(WavFile, FailedSaveKeepsTheOldFileAndReportsFalse) {
     EXPECT_EQ(readNative("keep.wav"), before);
 }
 
+namespace {
+
+// Makes a folder unwritable for the lifetime of the guard: by its permissions, or for root
+// (whom permissions do not stop) by the immutable attribute where the file system has it.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const std::string& dir) : dir(dir) {
+        if (geteuid() != 0) {
+            std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+            active = true;
+            return;
+        }
+        fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            active = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+    }
+    ~ReadOnlyFolder() {
+        if (geteuid() != 0) {
+            std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+        } else if (fd >= 0) {
+            int flags = 0;
+            if (active && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            ::close(fd);
+        }
+    }
+    std::string dir;
+    int fd = -1;
+    bool active = false;
+};
+
+} // namespace
+
 TEST_F(WavFile, SaveToAnUnwritableFolderReportsFalse) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
     ASSERT_TRUE(save(voicetest::tone(100), "/Home/ro.wav"));
     const std::vector<unsigned char> before = readNative("ro.wav");
-    std::filesystem::permissions(home.dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    EXPECT_FALSE(save({1, 2, 3}, "/Home/ro.wav"));
-    std::filesystem::permissions(home.dir, std::filesystem::perms::owner_all);
+    bool saved;
+    {
+        ReadOnlyFolder ro(home.dir);
+        if (!ro.active) GTEST_SKIP() << "cannot make a folder unwritable here";
+        saved = save({1, 2, 3}, "/Home/ro.wav");
+    }
+    EXPECT_FALSE(saved);
     EXPECT_EQ(readNative("ro.wav"), before);
+    EXPECT_FALSE(std::filesystem::exists(home.native("ro.wav.part")));
 }
