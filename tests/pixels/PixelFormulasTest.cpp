@@ -109,6 +109,43 @@ TEST(PixelFormulas, ImageLoopsUseTheSameFormulas) {
     }
 }
 
+TEST(PixelFormulas, PlainBlendIsThePairwiseFormForAnyWords) {
+    // Also for words that are not valid premultiplied colours (an image that was never
+    // premultiplied): every pixel with alpha above 0 gets exactly over(s, d), the others stay.
+    std::mt19937 rng(5);
+    for (int w : {1, 3, 4, 5, 8, 13, 240}) {
+        AppImage src(w, 3), dst(w, 3);
+        for (int i = 0; i < w * 3; i++) {
+            std::uint32_t s = rng();
+            switch (rng() % 4) {
+                case 0: s &= 0x00FFFFFFu; break;
+                case 1: s |= 0xFF000000u; break;
+                default: break;
+            }
+            src.pixels[i] = s;
+            dst.pixels[i] = rng();
+        }
+        AppImage out(&dst);
+        out.blend(&src, 0, 0, w, 3, 0, 0);
+        for (int i = 0; i < w * 3; i++) {
+            std::uint32_t s = src.pixels[i];
+            std::uint32_t want = (s >> 24) == 0 ? dst.pixels[i] : AppImage::over(s, dst.pixels[i]);
+            ASSERT_EQ(out.pixels[i], want) << "width " << w << " pixel " << i;
+        }
+    }
+}
+
+TEST(PixelFormulas, BlendOntoOverlappingPartOfItself) {
+    // Each row is visited from its right end: a block shifted right by one onto itself reads
+    // pixels that were not yet written.
+    AppImage img(6, 1);
+    for (int i = 0; i < 6; i++) img.pixels[i] = 0x80000000u | static_cast<std::uint32_t>(i);
+    AppImage expect(&img);
+    for (int i = 4; i >= 0; i--) expect.pixels[i + 1] = AppImage::over(expect.pixels[i], expect.pixels[i + 1]);
+    img.blend(&img, 0, 0, 5, 1, 1, 0);
+    for (int i = 0; i < 6; i++) EXPECT_EQ(img.pixels[i], expect.pixels[i]) << i;
+}
+
 TEST(PixelFormulas, DocumentedValues) {
     AppImage white(1, 1, 0xFFFFFFFF);
     white.blend(0x80000000u, 0, 0, 1, 1);

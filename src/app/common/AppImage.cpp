@@ -8,6 +8,10 @@
 #include "fmk/StrUtils.h"
 #include "fmk/StringBuffer.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::uint32_t RB_MASK = 0x00FF00FFu;
@@ -42,6 +46,48 @@ inline std::uint32_t fadedPx(std::uint32_t s, std::uint32_t d, std::uint32_t f) 
 // Every channel (ch * k) >> 8, k in 0..256.
 inline std::uint32_t scalePx(std::uint32_t s, std::uint32_t k) {
     return (((rbOf(s) * k) >> 8) & RB_MASK) | ((agOf(s) * k) & AG_MASK);
+}
+
+// One row of the plain image blend: source over, pixels of alpha 0 left alone.
+void overRow(const std::uint32_t* s, std::uint32_t* d, std::int32_t n) {
+    std::int32_t i = n - 1;
+#if defined(__SSE2__)
+    // Four pixels at a time, exactly the pairwise form: a pair times a factor of at most 256 is a
+    // 16-bit multiplication of each half, which is what _mm_mullo_epi16 does to both halves.
+    const __m128i rbMask = _mm_set1_epi32(0x00FF00FF);
+    const __m128i agMask = _mm_set1_epi32(static_cast<int>(AG_MASK));
+    const __m128i k256 = _mm_set1_epi32(256);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i >= 3; i -= 4) {
+        __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i - 3));
+        __m128i a = _mm_srli_epi32(sv, 24);
+        __m128i clear = _mm_cmpeq_epi32(a, zero);
+        if (_mm_movemask_epi8(clear) == 0xFFFF) continue;   // four fully transparent pixels
+        __m128i* dp = reinterpret_cast<__m128i*>(d + i - 3);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_set1_epi32(255))) == 0xFFFF) {
+            _mm_storeu_si128(dp, sv);   // four opaque pixels replace the destination
+            continue;
+        }
+        __m128i dv = _mm_loadu_si128(dp);
+        __m128i inv = _mm_sub_epi32(k256, a);
+        __m128i inv2 = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
+        __m128i rbProd = _mm_mullo_epi16(_mm_and_si128(dv, rbMask), inv2);
+        __m128i agProd = _mm_mullo_epi16(_mm_srli_epi16(dv, 8), inv2);   // AG(d): the high byte of each half
+        __m128i rb = _mm_and_si128(_mm_add_epi32(_mm_and_si128(sv, rbMask), _mm_srli_epi32(rbProd, 8)), rbMask);
+        __m128i ag = _mm_and_si128(_mm_add_epi32(_mm_and_si128(sv, agMask), agProd), agMask);
+        __m128i o = _mm_or_si128(rb, ag);
+        if (_mm_movemask_epi8(clear) != 0) o = _mm_or_si128(_mm_and_si128(clear, dv), _mm_andnot_si128(clear, o));
+        _mm_storeu_si128(dp, o);
+    }
+#endif
+    for (; i >= 0; i--) {
+        std::uint32_t c = s[i];
+        std::uint32_t a = alphaOf(c);
+        // Fully transparent source pixels are skipped, opaque ones replace the destination
+        // (which is exactly what source over gives for them).
+        if (a == 0) continue;
+        d[i] = a == 255 ? c : overPx(c, d[i]);
+    }
 }
 
 } // namespace
@@ -204,13 +250,17 @@ void AppImage::blend(AppImage* src, std::int32_t sx, std::int32_t sy, std::int32
     for (std::int32_t j = 0; j < ph; j++) {
         const std::uint32_t* s = src->pixels + sx + (sy + j) * src->w;
         std::uint32_t* d = pixels + dx + (dy + j) * w;
-        for (std::int32_t i = pw - 1; i >= 0; i--) {
-            std::uint32_t c = s[i];
-            std::uint32_t a = alphaOf(c);
-            // Fully transparent source pixels are skipped, opaque ones replace the destination
-            // (which is exactly what source over gives for them).
-            if (a == 0) continue;
-            d[i] = a == 255 ? c : overPx(c, d[i]);
+        if (src == this && s < d + pw && d < s + pw) {
+            // A block blended onto an overlapping part of its own image: strictly pixel by
+            // pixel from the right end, as the loop order prescribes.
+            for (std::int32_t i = pw - 1; i >= 0; i--) {
+                std::uint32_t c = s[i];
+                std::uint32_t a = alphaOf(c);
+                if (a == 0) continue;
+                d[i] = a == 255 ? c : overPx(c, d[i]);
+            }
+        } else {
+            overRow(s, d, pw);
         }
     }
 }

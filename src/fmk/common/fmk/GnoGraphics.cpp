@@ -6,6 +6,10 @@
 #include "fmk/GnoImage.h"
 #include "fmk/Math.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 inline std::uint16_t to565(std::uint32_t v) {
@@ -15,6 +19,43 @@ inline std::uint16_t to565(std::uint32_t v) {
 // RGB565 spread so that the three fields have room to be multiplied by a 5-bit weight.
 inline std::uint32_t spread(std::uint32_t p) { return (p | p << 16) & 0x07E0F81Fu; }
 inline std::uint16_t unspread(std::uint32_t v) { return static_cast<std::uint16_t>((v | v >> 16) & 0xFFFFu); }
+
+// One row of the plain frame copy: a conversion and a 16-bit store per pixel.
+void convertRow(const std::uint32_t* __restrict s, std::uint16_t* __restrict d, std::ptrdiff_t n) {
+    std::ptrdiff_t i = 0;
+#if defined(__SSE2__)
+    // Eight pixels at a time. The compiler vectorizes the plain loop too, but without a 32-to-16
+    // bit pack in SSE2 it narrows with long shuffle chains. Here one multiply-add puts blue
+    // ((B & 0xF8) x 4) and red ((R & 0xF8) x 8192) around green (G & 0xFC, bits 10-15), so that
+    // the 565 word lies in bits 5-20; moved to the top half and shifted back arithmetically it is
+    // a sign-extended 16-bit value, which the signed saturating pack passes unchanged.
+    const __m128i rbMask = _mm_set1_epi32(0x00F800F8);
+    const __m128i gMask = _mm_set1_epi32(0x0000FC00);
+    const __m128i rbMul = _mm_set1_epi32(0x20000004);
+    auto four = [&](const std::uint32_t* p) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i x = _mm_or_si128(_mm_madd_epi16(_mm_and_si128(v, rbMask), rbMul), _mm_and_si128(v, gMask));
+        return _mm_srai_epi32(_mm_slli_epi32(x, 11), 16);
+    };
+    for (; i + 8 <= n; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packs_epi32(four(s + i), four(s + i + 4)));
+    }
+#endif
+    for (; i < n; i++) d[i] = to565(s[i]);
+}
+
+// One row of the blended copy: per channel (a * src + (255 - a) * dst) / 255.
+void blendRow(const std::uint32_t* __restrict s, std::uint16_t* __restrict d, std::ptrdiff_t n) {
+    for (std::ptrdiff_t i = 0; i < n; i++) {
+        std::uint32_t v = s[i];
+        std::uint32_t a = v >> 24, na = 255 - a;
+        std::uint32_t p = d[i];
+        std::uint32_t r = (a * ((v >> 16) & 0xFF) + na * ((p & 0xF800) >> 8)) / 255;
+        std::uint32_t g = (a * ((v >> 8) & 0xFF) + na * ((p & 0x07E0) >> 3)) / 255;
+        std::uint32_t b = (a * (v & 0xFF) + na * ((p << 3) & 0xFF)) / 255;
+        d[i] = to565(r << 16 | g << 8 | b);
+    }
+}
 
 } // namespace
 
@@ -127,21 +168,18 @@ void GnoGraphics::drawRGB(const std::int32_t* rgb, std::int32_t offset, std::int
         }
     }
 
+    if (!blend && scanLength == cw && rowWords == cw) {
+        // Source and surface rows both follow on without gaps (the whole-frame copy): one run.
+        convertRow(src + off, pixels + ty * rowWords, n * static_cast<std::ptrdiff_t>(ch));
+        return;
+    }
     for (std::int64_t j = 0; j < ch; j++) {
-        const std::uint32_t* __restrict s = src + off + j * scanLength;
-        std::uint16_t* __restrict d = pixels + (ty + j) * rowWords + tx;
-        if (!blend) {
-            for (std::ptrdiff_t i = 0; i < n; i++) d[i] = to565(s[i]);
-            continue;
-        }
-        for (std::ptrdiff_t i = 0; i < n; i++) {
-            std::uint32_t v = s[i];
-            std::uint32_t a = v >> 24, na = 255 - a;
-            std::uint32_t p = d[i];
-            std::uint32_t r = (a * ((v >> 16) & 0xFF) + na * ((p & 0xF800) >> 8)) / 255;
-            std::uint32_t g = (a * ((v >> 8) & 0xFF) + na * ((p & 0x07E0) >> 3)) / 255;
-            std::uint32_t b = (a * (v & 0xFF) + na * ((p << 3) & 0xFF)) / 255;
-            d[i] = to565(r << 16 | g << 8 | b);
+        const std::uint32_t* s = src + off + j * scanLength;
+        std::uint16_t* d = pixels + (ty + j) * rowWords + tx;
+        if (blend) {
+            blendRow(s, d, n);
+        } else {
+            convertRow(s, d, n);
         }
     }
 }
