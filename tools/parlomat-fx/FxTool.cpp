@@ -133,25 +133,30 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* out, std::FILE*
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* name, std::string& v) {
-            if (i + 1 >= args.size()) return false;
-            v = args[++i];
-            (void)name;
+        // The value of an option given as "--name VALUE" or "--name=VALUE"; false when missing.
+        auto valueOf = [&](const std::string& name, std::string& v) {
+            if (a == name) {
+                if (i + 1 >= args.size()) return false;
+                v = args[++i];
+                return true;
+            }
+            v = a.substr(name.size() + 1);
             return true;
         };
+        auto isOption = [&](const std::string& name) { return a == name || a.rfind(name + "=", 0) == 0; };
         if (a == "--all") o.all = true;
         else if (a == "--no-post") o.noPost = true;
         else if (a == "--quiet" || a == "-q") o.quiet = true;
         else if (a == "--list") o.list = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
-        else if (a == "--rate" || a.rfind("--rate=", 0) == 0) {
+        else if (isOption("--rate")) {
             std::string v;
-            if (a == "--rate" ? !value("--rate", v) : (v = a.substr(7), false)) return usage("--rate needs a value");
+            if (!valueOf("--rate", v)) return usage("--rate needs a value");
             if (!parseInt(v, 1000, 384000, o.rate)) return usage("--rate: not a sample rate in 1000..384000: '" + v + "'");
-        } else if (a == "--seed" || a.rfind("--seed=", 0) == 0) {
+        } else if (isOption("--seed")) {
             std::string v;
-            if (a == "--seed" ? !value("--seed", v) : (v = a.substr(7), false)) return usage("--seed needs a value");
+            if (!valueOf("--seed", v)) return usage("--seed needs a value");
             if (!parseInt(v, INT32_MIN, INT32_MAX, o.seed)) return usage("--seed: not a 32-bit integer: '" + v + "'");
             o.haveSeed = true;
         } else if (a == "--") {
