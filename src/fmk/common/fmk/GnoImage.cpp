@@ -1,5 +1,6 @@
 #include "fmk/GnoImage.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <zlib.h>
@@ -31,6 +32,7 @@ struct Chunks {
     std::uint32_t trnsLen = 0;
     std::size_t idatLen = 0;
     std::int32_t idatCount = 0;
+    const unsigned char* firstIdat = nullptr;
 };
 
 // Walks the chunks from offset 8. With idat null it only measures the image data; otherwise it
@@ -51,6 +53,7 @@ void walkChunks(const unsigned char* data, std::int32_t length, Chunks* c, unsig
             }
         } else if (isType(type, "IDAT")) {
             if (idat != nullptr && len > 0) std::memcpy(idat + c->idatLen, body, len);
+            if (c->idatCount == 0) c->firstIdat = body;
             c->idatLen += len;
             c->idatCount++;
         } else if (isType(type, "tRNS")) {
@@ -170,17 +173,30 @@ void unfilterRow(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* pre
 #if defined(__SSE2__)
 // Pixels of 3 or 4 bytes: the predictors are computed for all channels of a pixel at once. The
 // result of each pixel is the left neighbour of the next, so pixels are still done one by one.
+// Pixels go between memory and the low lanes of a register. Three-byte pixels are assembled
+// byte by byte: a three-byte copy through memory would stall on the store-to-load forwarding.
 template <std::size_t BPP>
 inline __m128i loadPx(const std::uint8_t* p) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, p, BPP);
+    std::uint32_t v;
+    if constexpr (BPP == 4) {
+        std::memcpy(&v, p, 4);
+    } else {
+        v = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+            static_cast<std::uint32_t>(p[2]) << 16;
+    }
     return _mm_cvtsi32_si128(static_cast<int>(v));
 }
 
 template <std::size_t BPP>
 inline void storePx(std::uint8_t* p, __m128i v) {
     std::uint32_t w = static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
-    std::memcpy(p, &w, BPP);
+    if constexpr (BPP == 4) {
+        std::memcpy(p, &w, 4);
+    } else {
+        p[0] = static_cast<std::uint8_t>(w);
+        p[1] = static_cast<std::uint8_t>(w >> 8);
+        p[2] = static_cast<std::uint8_t>(w >> 16);
+    }
 }
 
 template <std::size_t BPP>
@@ -312,21 +328,26 @@ std::int32_t GnoImage::png2native(unsigned char* data, std::int32_t length, std:
     const std::size_t bpp = static_cast<std::size_t>(depth >= 8 ? depth / 8 : 1) * samples;
     const std::int32_t n = static_cast<std::int32_t>(w * h);
 
-    // The image data of every IDAT chunk, in file order, inflated in one call. Rows past the end
-    // of short or damaged data decode from zero bytes.
-    unsigned char* compressed = static_cast<unsigned char*>(std::malloc(chunks.idatLen > 0 ? chunks.idatLen : 1));
+    // The image data of every IDAT chunk, in file order, inflated in one call (a single chunk, the
+    // usual case, where it lies; several first concatenated). The result code is not needed: rows
+    // past the end of short or damaged data decode from zero bytes.
+    const bool single = chunks.idatCount == 1;
+    unsigned char* compressed =
+        single ? nullptr : static_cast<unsigned char*>(std::malloc(chunks.idatLen > 0 ? chunks.idatLen : 1));
     unsigned char* raw = static_cast<unsigned char*>(std::malloc(total));
     std::uint16_t* px = newArr<std::uint16_t>(n);
-    if (compressed == nullptr || raw == nullptr || px == nullptr) {
+    if ((!single && compressed == nullptr) || raw == nullptr || px == nullptr) {
         std::free(compressed);
         std::free(raw);
         deleteArrFunc(px);
         return -1;
     }
-    Chunks copy;
-    walkChunks(data, length, &copy, compressed);
+    if (!single) {
+        Chunks copy;
+        walkChunks(data, length, &copy, compressed);
+    }
     uLongf inflated = static_cast<uLongf>(total);
-    uncompress(raw, &inflated, compressed, static_cast<uLong>(chunks.idatLen));   // the result is not needed
+    uncompress(raw, &inflated, single ? chunks.firstIdat : compressed, static_cast<uLong>(chunks.idatLen));
     if (inflated > total) inflated = total;
     if (inflated < total) std::memset(raw + inflated, 0, total - inflated);
     std::free(compressed);
@@ -375,7 +396,18 @@ std::int32_t GnoImage::png2native(unsigned char* data, std::int32_t length, std:
         switch (colourType) {
             case 2:
                 if (sampleBytes == 1) {
-                    for (std::uint32_t x = 0; x < w; x++, s += 3) dp[x] = rgb565(s[0], s[1], s[2]);
+                    std::uint32_t x = 0;
+                    if constexpr (std::endian::native == std::endian::little) {
+                        // One 4-byte load per pixel (its fourth byte belongs to the next pixel or
+                        // the next row's filter byte; the row's last pixel is done bytewise).
+                        for (; x + 1 < w; x++, s += 3) {
+                            std::uint32_t v;
+                            std::memcpy(&v, s, 4);
+                            dp[x] = static_cast<std::uint16_t>(((v & 0xF8u) << 8) | ((v >> 5) & 0x7E0u) |
+                                                               ((v >> 19) & 0x1Fu));
+                        }
+                    }
+                    for (; x < w; x++, s += 3) dp[x] = rgb565(s[0], s[1], s[2]);
                 } else {
                     for (std::uint32_t x = 0; x < w; x++, s += 6) dp[x] = rgb565(s[0], s[2], s[4]);
                 }
