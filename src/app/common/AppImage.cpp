@@ -212,7 +212,8 @@ void AppImage::set(AppImage* src, std::int32_t sx, std::int32_t sy, std::int32_t
 void AppImage::set(AppImage* src, std::int32_t x, std::int32_t y) { set(src, 0, 0, src->w, src->h, x, y); }
 
 void AppImage::set(AppImage* src) {
-    std::int32_t n = arrLen(src->pixels);
+    // Never more than this image holds, whatever the caller passed.
+    std::int32_t n = std::min(arrLen(src->pixels), arrLen(pixels));
     if (n > 0) std::memmove(pixels, src->pixels, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
 }
 
