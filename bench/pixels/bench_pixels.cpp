@@ -12,6 +12,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -345,6 +347,125 @@ void overMemcpy(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * W * H * 4);
 }
 
+// ---- paired runs ----
+// On a busy machine the figures of separate benchmarks drift with the load. A paired benchmark
+// runs ours and the peer alternately, one operation each, and reports the fastest single run of
+// each and their ratio (ours / peer): both meet the same load.
+template <class A, class B>
+void paired(benchmark::State& state, A ours, B peer) {
+    using Clock = std::chrono::steady_clock;
+    double bestA = 1e30, bestB = 1e30;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        ours();
+        auto t1 = Clock::now();
+        peer();
+        auto t2 = Clock::now();
+        bestA = std::min(bestA, std::chrono::duration<double, std::micro>(t1 - t0).count());
+        bestB = std::min(bestB, std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+    state.counters["ours_us"] = bestA;
+    state.counters["peer_us"] = bestB;
+    state.counters["ratio"] = bestA / bestB;
+}
+
+struct DecodeOps {
+    Bytes png;
+    Stream stream;
+    Bytes inflated;
+    explicit DecodeOps(const Bytes& p) : png(p), stream(idatOf(p)), inflated(stream.inflated) {}
+    void ours() {
+        std::uint16_t* px = nullptr;
+        std::uint8_t* al = nullptr;
+        std::int32_t w, h;
+        bool tr;
+        GnoImage::png2native(png.data(), static_cast<std::int32_t>(png.size()), &px, &al, &w, &h, &tr);
+        benchmark::DoNotOptimize(px);
+        deleteArrFunc(px);
+        deleteArrFunc(al);
+    }
+    void inflate() {
+        uLongf n = inflated.size();
+        uncompress(inflated.data(), &n, stream.idat.data(), stream.idat.size());
+        benchmark::DoNotOptimize(inflated.data());
+    }
+    void libpng() {
+        png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(p);
+        PngReader r{&png, 0};
+        png_set_read_fn(p, &r, pngRead);
+        png_read_info(p, info);
+        png_set_expand(p);
+        png_set_strip_16(p);
+        png_set_gray_to_rgb(p);
+        png_set_add_alpha(p, 0xFF, PNG_FILLER_AFTER);
+        png_read_update_info(p, info);
+        std::uint32_t w = png_get_image_width(p, info), h = png_get_image_height(p, info);
+        Bytes out(std::size_t(w) * h * 4);
+        std::vector<png_bytep> rows(h);
+        for (std::uint32_t y = 0; y < h; y++) rows[y] = out.data() + std::size_t(y) * w * 4;
+        png_read_image(p, rows.data());
+        png_read_end(p, nullptr);
+        png_destroy_read_struct(&p, &info, nullptr);
+        benchmark::DoNotOptimize(out.data());
+    }
+};
+
+void registerPairedDecoding(const std::string& name, const Bytes& png) {
+    auto ops = std::make_shared<DecodeOps>(png);
+    benchmark::RegisterBenchmark(("Paired/Decode/" + name + "/ours_vs_zlib_inflate").c_str(), [ops](benchmark::State& s) {
+        paired(s, [&] { ops->ours(); }, [&] { ops->inflate(); });
+    });
+    benchmark::RegisterBenchmark(("Paired/Decode/" + name + "/ours_vs_libpng").c_str(), [ops](benchmark::State& s) {
+        paired(s, [&] { ops->ours(); }, [&] { ops->libpng(); });
+    });
+}
+
+void pairedFrameCopy(benchmark::State& state) {
+    std::vector<std::uint32_t> src = photoLike(true);
+    std::vector<std::uint16_t> a(W * H), b(W * H);
+    CanvasGraphics g(reinterpret_cast<unsigned char*>(a.data()), W, H);
+    pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, src.data(), W * 4);
+    pixman_image_t* d = pixman_image_create_bits(PIXMAN_r5g6b5, W, H, reinterpret_cast<std::uint32_t*>(b.data()), W * 2);
+    paired(
+        state, [&] { g.drawRGB(src.data(), 0, W, 0, 0, W, H, false); benchmark::ClobberMemory(); },
+        [&] { pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, W, H); benchmark::ClobberMemory(); });
+    if (a != b) state.SkipWithError("the two frames differ");
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+}
+
+void pairedOver(benchmark::State& state) {
+    // Each side blends onto its own fresh copy of the screen, refreshed outside the timed runs
+    // by alternating between two destinations.
+    std::vector<std::uint32_t> src = photoLike(true), bg = background(), pd(W * H);
+    AppImage s(W, H), d(W, H);
+    std::copy(src.begin(), src.end(), s.pixels);
+    pixman_image_t* ps = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, src.data(), W * 4);
+    pixman_image_t* pdst = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, pd.data(), W * 4);
+    using Clock = std::chrono::steady_clock;
+    double bestA = 1e30, bestB = 1e30;
+    for (auto _ : state) {
+        std::copy(bg.begin(), bg.end(), d.pixels);
+        std::copy(bg.begin(), bg.end(), pd.begin());
+        auto t0 = Clock::now();
+        d.blend(&s, 0, 0, W, H, 0, 0);
+        benchmark::ClobberMemory();
+        auto t1 = Clock::now();
+        pixman_image_composite32(PIXMAN_OP_OVER, ps, nullptr, pdst, 0, 0, 0, 0, 0, 0, W, H);
+        benchmark::ClobberMemory();
+        auto t2 = Clock::now();
+        bestA = std::min(bestA, std::chrono::duration<double, std::micro>(t1 - t0).count());
+        bestB = std::min(bestB, std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+    state.counters["ours_us"] = bestA;
+    state.counters["peer_us"] = bestB;
+    state.counters["ratio"] = bestA / bestB;
+    // (pixman divides by 255 with rounding, the toolkit shifts by 8: the pixels differ slightly.)
+    pixman_image_unref(ps);
+    pixman_image_unref(pdst);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -358,6 +479,7 @@ int main(int argc, char** argv) {
         }
     }
     registerDecoding("photo240x320", photo);
+    registerPairedDecoding("photo240x320", photo);
     std::error_code ec;
     std::vector<std::string> res;
     for (const auto& e : std::filesystem::directory_iterator(std::string(PARLOMAT_SOURCE_DIR) + "/Res", ec)) {
@@ -366,6 +488,7 @@ int main(int argc, char** argv) {
     std::sort(res.begin(), res.end());
     for (const std::string& path : res) {
         registerDecoding("Res/" + std::filesystem::path(path).stem().string(), readFile(path));
+        registerPairedDecoding("Res/" + std::filesystem::path(path).stem().string(), readFile(path));
     }
     add("FrameCopy/drawRGB_to_rgb565/ours", frameCopyOurs);
     add("FrameCopy/drawRGB_to_rgb565/pixman_src", frameCopyPixman);
@@ -373,6 +496,8 @@ int main(int argc, char** argv) {
     add("Over/premultiplied_240x320/ours", overOurs);
     add("Over/premultiplied_240x320/pixman_over", overPixman);
     add("Over/premultiplied_240x320/memcpy", overMemcpy);
+    benchmark::RegisterBenchmark("Paired/FrameCopy/ours_vs_pixman_src", pairedFrameCopy);
+    benchmark::RegisterBenchmark("Paired/Over/ours_vs_pixman_over", pairedOver);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -66,6 +66,38 @@ void walkChunks(const unsigned char* data, std::int32_t length, Chunks* c, unsig
     }
 }
 
+// Work memory of the decoder (the inflated rows, the joined image data), kept from one decode to
+// the next: fresh memory of a few hundred kilobytes costs page faults on every image. Blocks
+// above KEEP_LIMIT are released after use, so a huge image does not stay resident.
+class Scratch {
+public:
+    static constexpr std::size_t KEEP_LIMIT = 4u << 20;
+    ~Scratch() { std::free(block_); }
+    // A block of at least n bytes (contents undefined), or null when memory runs out.
+    unsigned char* get(std::size_t n) {
+        if (n > size_) {
+            std::free(block_);
+            block_ = static_cast<unsigned char*>(std::malloc(n));
+            size_ = block_ != nullptr ? n : 0;
+        }
+        return block_;
+    }
+    void release() {
+        if (size_ > KEEP_LIMIT) {
+            std::free(block_);
+            block_ = nullptr;
+            size_ = 0;
+        }
+    }
+
+private:
+    unsigned char* block_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+thread_local Scratch rawScratch;
+thread_local Scratch joinScratch;
+
 // Samples per pixel of a colour type whose depth is decodable; 0 otherwise.
 std::int32_t samplesFor(std::int32_t colourType, std::int32_t depth) {
     switch (colourType) {
@@ -332,13 +364,12 @@ std::int32_t GnoImage::png2native(unsigned char* data, std::int32_t length, std:
     // usual case, where it lies; several first concatenated). The result code is not needed: rows
     // past the end of short or damaged data decode from zero bytes.
     const bool single = chunks.idatCount == 1;
-    unsigned char* compressed =
-        single ? nullptr : static_cast<unsigned char*>(std::malloc(chunks.idatLen > 0 ? chunks.idatLen : 1));
-    unsigned char* raw = static_cast<unsigned char*>(std::malloc(total));
+    unsigned char* compressed = single ? nullptr : joinScratch.get(chunks.idatLen > 0 ? chunks.idatLen : 1);
+    unsigned char* raw = rawScratch.get(total);
     std::uint16_t* px = newArr<std::uint16_t>(n);
     if ((!single && compressed == nullptr) || raw == nullptr || px == nullptr) {
-        std::free(compressed);
-        std::free(raw);
+        joinScratch.release();
+        rawScratch.release();
         deleteArrFunc(px);
         return -1;
     }
@@ -350,7 +381,7 @@ std::int32_t GnoImage::png2native(unsigned char* data, std::int32_t length, std:
     uncompress(raw, &inflated, single ? chunks.firstIdat : compressed, static_cast<uLong>(chunks.idatLen));
     if (inflated > total) inflated = total;
     if (inflated < total) std::memset(raw + inflated, 0, total - inflated);
-    std::free(compressed);
+    joinScratch.release();
 
     // Palette table: colour and alpha of each index; indices past the palette are opaque black.
     std::uint16_t palColour[256];
@@ -381,7 +412,7 @@ std::int32_t GnoImage::png2native(unsigned char* data, std::int32_t length, std:
     if (colourType == 4 || colourType == 6 || (colourType == 3 && transparentTable)) {
         al = newArr<std::uint8_t>(n);
         if (al == nullptr) {
-            std::free(raw);
+            rawScratch.release();
             deleteArrFunc(px);
             return -1;
         }
@@ -457,7 +488,7 @@ std::int32_t GnoImage::png2native(unsigned char* data, std::int32_t length, std:
             default: break;
         }
     }
-    std::free(raw);
+    rawScratch.release();
 
     *outPixels = px;
     *outAlpha = al;
