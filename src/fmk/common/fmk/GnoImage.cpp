@@ -283,6 +283,32 @@ void unfilterRowSse(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* 
 }
 #endif
 
+#if defined(__SSE2__)
+// Four RGB pixels (12 of the 16 bytes loaded) spread to one pixel per 32-bit lane, R in the low
+// byte; then converted as the frame copy does: one multiply-add places red ((R & 0xF8) x 8192)
+// and blue ((B & 0xF8) x 4) around green (G & 0xFC in bits 10-15), the 565 word in bits 5-20 is
+// sign-extended from the top half, and the signed pack passes it unchanged.
+inline __m128i rgb4(const std::uint8_t* s) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    __m128i p01 = _mm_unpacklo_epi32(v, _mm_srli_si128(v, 3));
+    __m128i p23 = _mm_unpacklo_epi32(_mm_srli_si128(v, 6), _mm_srli_si128(v, 9));
+    __m128i px = _mm_unpacklo_epi64(p01, p23);
+    __m128i rb = _mm_madd_epi16(_mm_and_si128(px, _mm_set1_epi32(0x00F800F8)), _mm_set1_epi32(0x00042000));
+    __m128i x = _mm_or_si128(rb, _mm_and_si128(px, _mm_set1_epi32(0x0000FC00)));
+    return _mm_srai_epi32(_mm_slli_epi32(x, 11), 16);
+}
+
+// Converts the leading pixels of an RGB row of w pixels, eight at a time as long as the 16-byte
+// loads stay inside the row; returns how many were done.
+std::uint32_t rgbRowSse(const std::uint8_t* s, std::uint16_t* d, std::uint32_t w) {
+    std::uint32_t x = 0;
+    for (; x + 10 <= w; x += 8, s += 24) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packs_epi32(rgb4(s), rgb4(s + 12)));
+    }
+    return x;
+}
+#endif
+
 void unfilterRow(std::size_t bpp, std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
     switch (bpp) {
         case 1: unfilterRow<1>(filter, row, prev, n); break;
@@ -428,6 +454,10 @@ std::int32_t GnoImage::png2native(unsigned char* data, std::int32_t length, std:
             case 2:
                 if (sampleBytes == 1) {
                     std::uint32_t x = 0;
+#if defined(__SSE2__)
+                    x = rgbRowSse(s, dp, w);
+                    s += 3 * x;
+#endif
                     if constexpr (std::endian::native == std::endian::little) {
                         // One 4-byte load per pixel (its fourth byte belongs to the next pixel or
                         // the next row's filter byte; the row's last pixel is done bytewise).
