@@ -166,7 +166,10 @@ TEST(Rnd, FixedSequences) {
         std::vector<std::int32_t> draws;
     };
     Case cases[] = {
-        {"default", Rnd(), {-435416739, 1870505447, 1037754587, -1065486076, 1931515889}},
+        // Draw 10 sets the carry to -1, and draws 11 to 17 add it back in.
+        {"default", Rnd(), {-435416739, 1870505447, 1037754587, -1065486076, 1931515889, 1352672086,
+                            -1816256317, -518896242, 2124761448, -1181106689, -731218530, -353511902,
+                            1456376028, 1825961221, -178289613, 10000743, 2092617098}},
         {"seed 123456789", Rnd(123456789), {-435416739, 1870505447, 1037754587}},
         {"seed 42", Rnd(42), {-558873486, 1747048700, 914297840}},
         {"y = 0", Rnd(1, 0, 3), {560847073, 1121694142, 1682541214, -2036657234}},
@@ -213,6 +216,12 @@ TEST(Rnd, RangesAreInclusive) {
         }
         EXPECT_EQ(static_cast<std::int32_t>(seen.size()), c.hi - c.lo + 1) << c.lo << ".." << c.hi;
     }
+    // The width b - a + 1 is a 32-bit word: a span wider than 2^31 wraps to a negative divisor.
+    Rnd wide;
+    const std::int32_t wrapped[] = {-1762769566, -1899298323, -1847147298, -1802904313};
+    for (std::int32_t v : wrapped) EXPECT_EQ(wide.nextInt(-2000000000, 2000000000), v);
+    Rnd full;   // the whole word: no division by zero, every value is in the span
+    EXPECT_EQ(full.nextInt(INT32_MIN, INT32_MAX), 1712066909 + INT32_MIN);
     Rnd r;
     EXPECT_EQ(r.nextInt(-1), 0);   // an empty range: no division by zero
     for (int i = 0; i < 1000; i++) {

@@ -55,10 +55,14 @@ std::int32_t Rnd::nextInt(std::int32_t n) {
 }
 
 std::int32_t Rnd::nextInt(std::int32_t a, std::int32_t b) {
-    std::int64_t range = static_cast<std::int64_t>(b) - a + 1;
-    std::int64_t r = nextInt() & 0x7FFFFFFF;
-    if (range == 0) return a;
-    return static_cast<std::int32_t>(r % range + a);
+    // The width b - a + 1 is a 32-bit word like every other value here: a span wider than
+    // 2^31 wraps (and so reduces modulo a negative divisor) exactly as the generator's users
+    // have always seen it.
+    std::int32_t range = static_cast<std::int32_t>(static_cast<std::uint32_t>(b) - static_cast<std::uint32_t>(a) + 1u);
+    std::int32_t r = nextInt() & 0x7FFFFFFF;
+    // The whole 32-bit span (b = a - 1 as words) would divide by zero: every draw is in it.
+    if (range == 0) return static_cast<std::int32_t>(static_cast<std::uint32_t>(r) + static_cast<std::uint32_t>(a));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(r % range) + static_cast<std::uint32_t>(a));
 }
 
 double Rnd::nextDouble() {
