@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "AppImage.h"
 #include "BitMapCharacter.h"
@@ -24,6 +23,7 @@
 #include "fmk/ByteArrayOutputStream.h"
 #include "fmk/GnoArray.h"
 #include "fmk/StrUtils.h"
+#include "support/TestPng.h"
 
 namespace paintertest {
 
@@ -31,38 +31,7 @@ namespace fs = std::filesystem;
 
 // An RGBA PNG (8 bits per channel) of w x h pixels, all of colour 0xAARRGGBB.
 inline void writePng(const fs::path& file, std::int32_t w, std::int32_t h, std::uint32_t argb = 0xFF808080) {
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    auto be32 = [](std::vector<unsigned char>& v, std::uint32_t x) {
-        for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<unsigned char>(x >> s));
-    };
-    auto chunk = [&](const char* type, const std::vector<unsigned char>& data) {
-        be32(png, static_cast<std::uint32_t>(data.size()));
-        std::vector<unsigned char> body(type, type + 4);
-        body.insert(body.end(), data.begin(), data.end());
-        png.insert(png.end(), body.begin(), body.end());
-        be32(png, static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
-    };
-    std::vector<unsigned char> ihdr;
-    be32(ihdr, static_cast<std::uint32_t>(w));
-    be32(ihdr, static_cast<std::uint32_t>(h));
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
-    chunk("IHDR", ihdr);
-    std::vector<unsigned char> raw;
-    for (std::int32_t y = 0; y < h; y++) {
-        raw.push_back(0);
-        for (std::int32_t x = 0; x < w; x++)
-            raw.insert(raw.end(), {static_cast<unsigned char>(argb >> 16), static_cast<unsigned char>(argb >> 8),
-                                   static_cast<unsigned char>(argb), static_cast<unsigned char>(argb >> 24)});
-    }
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<unsigned char> packed(size);
-    compress(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
-    packed.resize(size);
-    chunk("IDAT", packed);
-    chunk("IEND", {});
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    ASSERT_TRUE(testpng::writeFile(file, testpng::rgba(w, h, argb))) << file;
 }
 
 // A glyph of full coverage.

@@ -12,48 +12,6 @@
 
 namespace pngtest {
 
-void put32(Bytes& out, std::uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<unsigned char>(v >> s));
-}
-
-void chunk(Bytes& out, const char* type, const Bytes& data) {
-    put32(out, static_cast<std::uint32_t>(data.size()));
-    Bytes body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    out.insert(out.end(), body.begin(), body.end());
-    put32(out, static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
-}
-
-Bytes ihdr(std::uint32_t w, std::uint32_t h, int depth, int colourType, int interlace) {
-    Bytes d;
-    put32(d, w);
-    put32(d, h);
-    d.push_back(static_cast<unsigned char>(depth));
-    d.push_back(static_cast<unsigned char>(colourType));
-    d.push_back(0);
-    d.push_back(0);
-    d.push_back(static_cast<unsigned char>(interlace));
-    return d;
-}
-
-Bytes deflate(const Bytes& raw) {
-    uLongf len = compressBound(static_cast<uLong>(raw.size()));
-    Bytes out(len);
-    compress(out.data(), &len, raw.data(), static_cast<uLong>(raw.size()));
-    out.resize(len);
-    return out;
-}
-
-Bytes file(std::uint32_t w, std::uint32_t h, int depth, int colourType, const Bytes& rows,
-           const std::vector<Extra>& extras) {
-    Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    chunk(out, "IHDR", ihdr(w, h, depth, colourType));
-    for (const Extra& e : extras) chunk(out, e.type.c_str(), e.data);
-    chunk(out, "IDAT", deflate(rows));
-    chunk(out, "IEND", {});
-    return out;
-}
-
 Bytes readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -1,28 +1,23 @@
 #pragma once
-// Test helpers for PNG data: building small files by hand (chunks with correct checksums,
-// deflated image data) and decoding with libpng as the reference.
+// Test helpers for PNG data: the hand-built files of support/TestPng.h and decoding with libpng
+// as the reference.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "support/TestPng.h"
+
 namespace pngtest {
 
-using Bytes = std::vector<unsigned char>;
-
-void put32(Bytes& out, std::uint32_t v);
-// One chunk: length, type, data, CRC.
-void chunk(Bytes& out, const char* type, const Bytes& data);
-Bytes ihdr(std::uint32_t w, std::uint32_t h, int depth, int colourType, int interlace = 0);
-Bytes deflate(const Bytes& raw);
-// A whole file: signature, IHDR, the extra chunks before IDAT (e.g. PLTE, tRNS), one IDAT with the
-// deflated rows (each row starting with its filter byte), IEND.
-struct Extra {
-    std::string type;
-    Bytes data;
-};
-Bytes file(std::uint32_t w, std::uint32_t h, int depth, int colourType, const Bytes& rows,
-           const std::vector<Extra>& extras = {});
+// The file builders are shared with the other test programs.
+using testpng::Bytes;
+using testpng::chunk;
+using testpng::deflate;
+using testpng::Extra;
+using testpng::file;
+using testpng::ihdr;
+using testpng::put32;
 
 Bytes readFile(const std::string& path);
 

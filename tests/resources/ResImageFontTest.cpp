@@ -6,52 +6,15 @@
 #include <fstream>
 #include <vector>
 
-#include <zlib.h>
-
 #include "AppImage.h"
 #include "BitMapFont.h"
 #include "Osp/Io/FileRoots.h"
 #include "ResFont.h"
 #include "ResImage.h"
 #include "ResourcesTestSupport.h"
+#include "support/TestPng.h"
 
 namespace {
-
-// A minimal RGBA PNG (colour type 6, 8 bits) of the given pixels, row by row, 0xAARRGGBB.
-std::vector<unsigned char> makePng(std::int32_t w, std::int32_t h, const std::vector<std::uint32_t>& argb) {
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    auto be32 = [](std::vector<unsigned char>& v, std::uint32_t x) {
-        for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<unsigned char>(x >> s));
-    };
-    auto chunk = [&](const char* type, const std::vector<unsigned char>& data) {
-        be32(png, static_cast<std::uint32_t>(data.size()));
-        std::vector<unsigned char> body(type, type + 4);
-        body.insert(body.end(), data.begin(), data.end());
-        png.insert(png.end(), body.begin(), body.end());
-        be32(png, static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
-    };
-    std::vector<unsigned char> ihdr;
-    be32(ihdr, static_cast<std::uint32_t>(w));
-    be32(ihdr, static_cast<std::uint32_t>(h));
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
-    chunk("IHDR", ihdr);
-    std::vector<unsigned char> raw;
-    for (std::int32_t y = 0; y < h; y++) {
-        raw.push_back(0);  // no filter
-        for (std::int32_t x = 0; x < w; x++) {
-            std::uint32_t p = argb[static_cast<std::size_t>(y * w + x)];
-            raw.insert(raw.end(), {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
-                                   static_cast<unsigned char>(p), static_cast<unsigned char>(p >> 24)});
-        }
-    }
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<unsigned char> packed(size);
-    compress(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
-    packed.resize(size);
-    chunk("IDAT", packed);
-    chunk("IEND", {});
-    return png;
-}
 
 // Colours that survive the decoder's 16-bit form unchanged (red and blue multiples of 8, green
 // of 4).
@@ -64,9 +27,7 @@ protected:
         std::string tmpl = (std::filesystem::temp_directory_path() / "parlomat_resimg_XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
-        std::vector<unsigned char> png = makePng(3, 2, PIXELS);
-        std::ofstream(dir / "pic_0_0_3_2.png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        ASSERT_TRUE(testpng::writeFile(dir / "pic_0_0_3_2.png", testpng::rgba(3, 2, PIXELS)));
         std::ofstream(dir / "broken.png", std::ios::binary) << "\x89PNG\r\n\x1a\n-not-really";
         Osp::Io::FileRoots::setResRoot(dir.string());
         RegistryFixture::SetUp();
