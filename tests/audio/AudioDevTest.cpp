@@ -3,6 +3,9 @@
 
 #include "AudioTestUtil.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "AudioDev.h"
 #include "Event.h"
 #include "Tf.h"
@@ -197,6 +200,57 @@ TEST_F(AudioDevTest, WhilePausedBuffersAreDroppedAndTheHeaderStaysEmpty) {
     std::vector<std::uint8_t> file = recFile();
     ASSERT_EQ(file.size(), 44u + 24000u);
     EXPECT_TRUE(std::all_of(file.begin(), file.begin() + 44, [](std::uint8_t b) { return b == 0; }));
+}
+
+// Files may grow only to the given size while it lives, as on a disk that fills up: writes
+// beyond it fail part-way instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ok_ = ::getrlimit(RLIMIT_FSIZE, &old_) == 0;
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old_;
+        small.rlim_cur = bytes;
+        ok_ = ok_ && ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit() { lift(); }
+    void lift() {
+        if (!ok_) return;
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+        ok_ = false;
+    }
+    bool ok() const { return ok_; }
+
+private:
+    struct rlimit old_ {};
+    void (*oldHandler_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+TEST_F(AudioDevTest, ADiskThatFillsPartWayKeepsTheHeaderTrue) {
+    // Room for two buffers and part of a third; in the second case room comes back before the
+    // fifth buffer, which then follows the second directly.
+    for (bool roomComesBack : {false, true}) {
+        ASSERT_TRUE(prepareAndStart());
+        std::vector<std::uint8_t> fed = pattern(24000 * 5);
+        {
+            FileSizeLimit limit(44 + 48000 + 5000);
+            ASSERT_TRUE(limit.ok());
+            feed(std::vector<std::uint8_t>(fed.begin(), fed.begin() + 96000));
+            EXPECT_EQ(AudioDev::recordLength, 48000) << roomComesBack;  // the failed appends do not count
+            if (roomComesBack) limit.lift();
+            feed(std::vector<std::uint8_t>(fed.begin() + 96000, fed.end()));
+            ASSERT_TRUE(AudioDev::stopRec());
+        }
+        std::vector<std::uint8_t> file = recFile();
+        std::vector<std::uint8_t> kept(fed.begin(), fed.begin() + 48000);
+        if (roomComesBack) kept.insert(kept.end(), fed.begin() + 96000, fed.end());
+        EXPECT_EQ(le32(file, 40), kept.size()) << roomComesBack;
+        EXPECT_EQ(le32(file, 4), 36 + kept.size()) << roomComesBack;
+        ASSERT_GE(file.size(), 44 + kept.size()) << roomComesBack;
+        EXPECT_TRUE(std::equal(kept.begin(), kept.end(), file.begin() + 44)) << roomComesBack;
+    }
 }
 
 TEST_F(AudioDevTest, MissingOrRefusingDevicesFailWithoutChangingState) {

@@ -143,15 +143,19 @@ void AudioDev::AudioInListener::OnAudioInBufferIsFilled(ByteBuffer* buffer) {
 
 void AudioDev::ConsumeBuffer(ByteBuffer* buffer) {
     std::int32_t n = buffer->GetLimit();
-    // FIXME: a failed append (full disk) still counts, so the header then claims more samples
-    // than the file holds; the loader stops at the end of the file.
-    recordLength += n;
-    if (record && record->IsOpen()) record->Write(buffer->GetPointer(), n);
+    // Only bytes that reached the file count, so that the header never claims more samples than
+    // the file holds. Each append is flushed to find that out; after a failed one (a full disk)
+    // the next append goes where this one began, over whatever part of it was written.
+    if (record && record->IsOpen()) {
+        if (record->Write(buffer->GetPointer(), n) == n && record->Flush()) recordLength += n;
+        else record->Seek(Osp::Io::FileSeekPosition::Begin, WavProps::HEADER_SIZE + recordLength);
+    }
     if (pRecorder) {
         AudioInState s = pRecorder->GetState();
         if (s == AUDIOIN_STATE_STOPPED || s == AUDIOIN_STATE_UNPREPARED) {
             writeHeader();
-            if (record) record->Seek(Osp::Io::FileSeekPosition::End, 0);
+            // Later appends follow the counted bytes (the end of the file unless an append failed).
+            if (record) record->Seek(Osp::Io::FileSeekPosition::Begin, WavProps::HEADER_SIZE + recordLength);
         }
     }
 }

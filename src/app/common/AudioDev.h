@@ -74,7 +74,8 @@ public:
     static bool stopPlay();
     // d >= 0 raises the volume one step (at most 90), d < 0 lowers it (at least 0).
     static void changeVolume(int d);
-    // Appends one filled buffer (its limit is the byte count) to the recording.
+    // Appends one filled buffer (its limit is the byte count) to the recording; recordLength counts
+    // only the bytes that reached the file.
     static void ConsumeBuffer(Osp::Base::ByteBuffer* buffer);
 
     static std::int32_t state;
