@@ -445,6 +445,10 @@ TEST(StringBuffer, InsertSetLengthDeleteFrom) {
     EXPECT_EQ(text(*cut), ">abcd<");
     EXPECT_EQ(text(sb), ">12abcd<");   // the source is unchanged
     delete cut;
+    StringBuffer full("abc");   // a range beyond the text removes nothing
+    cut = full.deleteFrom(5, 9);
+    EXPECT_EQ(text(*cut), "abc");
+    delete cut;
 
     sb.setLength(3);
     EXPECT_EQ(text(sb), ">12");

@@ -167,6 +167,7 @@ Osp::Base::String* StringBuffer::toString() { return new Osp::Base::String(charD
 
 StringBuffer* StringBuffer::deleteFrom(std::int32_t start, std::int32_t end) {
     if (start < 0) start = 0;
+    if (start > length) start = length;   // else the kept head would be read past the text
     if (end > length) end = length;
     if (end < start) end = start;
     StringBuffer* result = new StringBuffer(length - (end - start));
