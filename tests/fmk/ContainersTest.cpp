@@ -203,6 +203,19 @@ TEST(Vector, IndexOfMatchesNullSlotsAndUsesTheArgumentsEquals) {
     }
     EXPECT_EQ(v.indexOf(nullptr, 2), 3);
     EXPECT_EQ(v.indexOf(&n1twin, 3), 5);
+
+    // Only the argument's equals decides, never the stored element's: an argument equal to
+    // everything matches the first non-null slot, and such an element matches no other argument.
+    struct EqualToAll : GnoObject {
+        bool equals(GnoObject* other) override { return other != nullptr; }
+    } all;
+    Vector w;
+    w.addElement(nullptr);
+    w.addElement(&all);
+    w.addElement(&plain);
+    EXPECT_EQ(w.indexOf(&all), 1);
+    EXPECT_EQ(w.lastIndexOf(&all), 2);
+    EXPECT_EQ(w.indexOf(&plainTwin), -1);
     EXPECT_EQ(v.lastIndexOf(&n1twin, 4), 2);
     EXPECT_EQ(v.lastIndexOf(nullptr, 2), 1);
 }
