@@ -2,6 +2,8 @@
 
 #include "Osp/Io/File.h"
 
+#include <unistd.h>
+
 using Osp::Base::String;
 using Osp::Io::File;
 using Osp::Io::FileSeekPosition;
@@ -95,4 +97,18 @@ TEST_F(FileTest, CopyReplacesOnlyWhenComplete) {
     std::size_t count = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(home)) count++;
     EXPECT_EQ(count, 2u);
+}
+
+TEST_F(FileTest, CopyNeverWritesThroughALinkAtItsTemporaryName) {
+    // A link planted where the copy keeps its unfinished data must not carry the write outside
+    // the root.
+    writeNative(home + "/src.wav", "fresh data");
+    writeNative(base + "/outside.txt", "keep");
+    std::string tmp = home + "/dst.wav.part" + std::to_string(::getpid());
+    ASSERT_EQ(::symlink((base + "/outside.txt").c_str(), tmp.c_str()), 0);
+    EXPECT_TRUE(File::Copy(String("/Home/src.wav"), String("/Home/dst.wav"), false));
+    EXPECT_EQ(readNative(base + "/outside.txt"), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(home + "/dst.wav"));
+    EXPECT_EQ(readNative(home + "/dst.wav"), "fresh data");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(tmp)));
 }

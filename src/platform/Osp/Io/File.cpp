@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,8 +43,12 @@ bool nativeOf(const Osp::Base::String& path, std::string& native, FileRoots::Acc
 bool copyNative(const std::string& from, const std::string& to) {
     std::FILE* in = std::fopen(from.c_str(), "rb");
     if (!in) return false;
-    std::FILE* out = std::fopen(to.c_str(), "wb");
+    // The target must be a new file of our own: a link or file already lying at this name (left
+    // there by someone else) is neither followed nor reused.
+    int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!out) {
+        if (fd >= 0) ::close(fd);
         std::fclose(in);
         return false;
     }
@@ -178,6 +183,7 @@ bool File::Copy(const Osp::Base::String& from, const Osp::Base::String& to, bool
         if (dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) return true;  // a file copied onto itself
     }
     std::string tmp = b + ".part" + std::to_string(::getpid());
+    ::unlink(tmp.c_str());   // a stale leftover (or a planted link) goes; a link is not followed
     if (!copyNative(a, tmp)) {
         ::unlink(tmp.c_str());
         return false;
