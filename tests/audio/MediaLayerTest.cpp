@@ -303,11 +303,18 @@ TEST_F(MediaLayerTest, WavFilesThePlayerReadsOrRefuses) {
     };
     auto patch = [&](std::size_t at, std::uint8_t v) { std::vector<std::uint8_t> w = wav(pcm, 8000); w[at] = v; return w; };
     auto cut = [&](std::size_t n) { std::vector<std::uint8_t> w = wav(pcm, 8000); w.resize(n); return w; };
-    struct Case { const char* what; std::vector<std::uint8_t> bytes; bool ok; int channels; };
+    auto oddData = [&] {  // 63 data bytes (the 64th is the pad byte), then another chunk
+        std::vector<std::uint8_t> w = patch(40, 63);
+        std::vector<std::uint8_t> junk = {'j', 'u', 'n', 'k', 4, 0, 0, 0, 0x7F, 0x7F, 0x7F, 0x7F};
+        w.insert(w.end(), junk.begin(), junk.end());
+        return w;
+    };
+    struct Case { const char* what; std::vector<std::uint8_t> bytes; bool ok; int channels; std::size_t played = 64; };
     const Case cases[] = {
         {"plain mono", wav(pcm, 8000), true, 1},
         {"stereo 44.1 kHz", wav(pcm, 44100, 2), true, 2},
         {"extra chunk", withList(), true, 1},
+        {"odd data size", oddData(), true, 1, 62},  // whole samples only, nothing of the next chunk
         {"no RIFF", patch(0, 'X'), false, 0},
         {"not WAVE", patch(8, 'X'), false, 0},
         {"8-bit", patch(34, 8), false, 0},
@@ -328,7 +335,9 @@ TEST_F(MediaLayerTest, WavFilesThePlayerReadsOrRefuses) {
             EXPECT_EQ(fake.lastPlaybackFormat().channels, c.channels) << c.what;
             p.Play();
             std::vector<std::uint8_t> out = fake.pullPlayback(64);
-            EXPECT_TRUE(std::equal(out.begin(), out.end(), pcm.begin())) << c.what;
+            auto played = out.begin() + static_cast<std::ptrdiff_t>(c.played);
+            EXPECT_TRUE(std::equal(out.begin(), played, pcm.begin())) << c.what;
+            EXPECT_TRUE(std::all_of(played, out.end(), [](std::uint8_t b) { return b == 0; })) << c.what;
         } else {
             EXPECT_EQ(r, Osp::Base::E_UNSUPPORTED_FORMAT) << c.what;
         }
