@@ -112,6 +112,25 @@ TEST(GranularSynth, AlignmentFindsTheSmallestSumAndTheFirstTie) {
     }
 }
 
+TEST(GranularSynth, GrainOnTheNextGrainsPositionStillFadesOverFadeLenPlusOne) {
+    // Grain 1 starts where grain 2 does (reported, and pasted all the same): len = fadeLen +
+    // searchLen, so nothing is copied after the fade, but the fade covers out[d0 .. d0 + fadeLen].
+    std::vector<std::int32_t> x = voicetest::tone(600, 4);
+    Samples in = makeSamples(x);
+    GranularSynth gs(in.get(), 200, 100, 100);
+    ASSERT_EQ(gs.getNumGrains(), 3);
+    gs.getDstPos()[2] = gs.getDstPos()[1];
+    Samples out = makeSamples(std::vector<std::int32_t>(gs.getDstLength()));
+    ASSERT_EQ(arrLen(out.get()), 400);
+    gs.pasteGrain(0, out.get());
+    const std::vector<std::int32_t> before = toVector(out.get());
+    gs.pasteGrain(1, out.get());
+    const std::int32_t o = gs.getLastOffset();
+    std::vector<std::int32_t> expected = before;
+    for (int i = 0; i <= 100; ++i) expected[200 + i] = (327 * (x[200 + o + i] * i + before[200 + i] * (100 - i))) >> 15;
+    EXPECT_EQ(toVector(out.get()), expected);
+}
+
 TEST(GranularSynth, DegenerateGeometryStaysInsideTheBuffers) {
     // Overlapping, reversed and far-apart destinations and huge factors: nothing may be read
     // or written outside temp, the input or the output (checked by the sanitizer build).

@@ -171,4 +171,14 @@ TEST(WavProc, AddCrossFadedBlendsThenCopies) {
     Samples d2 = makeSamples({7, 3000, 3000, 3000, 3000, 7});
     EXPECT_EQ(WavProc::addCrossFaded(s2.get(), 2, d2.get(), 1, 3, 4), 10922);
     EXPECT_EQ(toVector(d2.get()), (std::vector<std::int32_t>{7, 2999, 2999, 2999, 2999, 7}));
+
+    // A copy length not beyond the fade (len <= n) copies nothing, but the fade still covers
+    // all n + 1 samples.
+    for (std::int32_t len : {4, 2, 0}) {
+        Samples d3 = makeSamples(dv);
+        WavProc::addCrossFaded(s.get(), 0, d3.get(), 0, 4, len);
+        std::vector<std::int32_t> fadedOnly = dv;
+        for (int i = 0; i <= 4; ++i) fadedOnly[i] = (8192 * (sv[i] * i + dv[i] * (4 - i))) >> 15;
+        EXPECT_EQ(toVector(d3.get()), fadedOnly) << len;
+    }
 }

@@ -166,9 +166,10 @@ void GranularSynth::pasteGrain(std::int32_t g, std::int32_t* out) {
         srcLen = (stretch[g] * len) >> STR_SH;
         if (s0 + srcLen >= inLen) srcLen = inLen - 1 - s0;
     }
-    // Degenerate geometry (never met by the effects): nothing to read or nowhere to write, or
-    // too short a grain for the search and the cross-fade to stay inside temp and out.
-    if (d0 < 0 || s0 < 0 || srcLen < 1 || len - S < 1 || len < F + S || d0 + F > outLen) return;
+    // Degenerate geometry (never met by the effects): nothing to read or nowhere to write, a
+    // grain too short for the search and the cross-fade to use only its own samples, or a fade
+    // (out[d0 .. d0 + F]) reaching past the output.
+    if (d0 < 0 || s0 < 0 || srcLen < 1 || len - S < 1 || len < F + S || d0 + F >= outLen) return;
 
     // temp[0..len-1] from the srcLen source samples at s0, both ranges inclusive.
     if (srcLen == len)

@@ -148,10 +148,10 @@ std::int32_t WavProc::copyStretched(std::int32_t* s, std::int32_t s0, std::int32
 std::int32_t WavProc::addCrossFaded(std::int32_t* s, std::int32_t sOfs, std::int32_t* d, std::int32_t dOfs,
                                     std::int32_t n, std::int32_t len) {
     std::int32_t g = 0;
-    std::int32_t fadeEnd = 0;  // the fade covers i = 0 .. n, within len
+    std::int32_t fadeEnd = 0;  // the fade covers i = 0 .. n, also when len is shorter
     if (n > 0) {
         g = 32768 / n;
-        fadeEnd = std::min(n + 1, len);
+        fadeEnd = n + 1;
     }
     std::int32_t* dd = d + dOfs;
     const std::int32_t* ss = s + sOfs;

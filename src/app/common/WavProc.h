@@ -63,8 +63,9 @@ public:
     // and returns 0.
     static std::int32_t copyStretched(std::int32_t* s, std::int32_t s0, std::int32_t s1, std::int32_t* d,
                                       std::int32_t d0, std::int32_t d1);
-    // Cross-fade of s[sOfs..] into d[dOfs..] over n + 1 samples with gain g = 32768 / n
-    // (15-bit), then a plain copy of s up to index len - 1; returns g. n <= 0 copies only.
+    // Cross-fade of s[sOfs..] into d[dOfs..] over n + 1 samples (i = 0 .. n, whatever len) with
+    // gain g = 32768 / n (15-bit), then a plain copy of s for i = n + 1 .. len - 1; returns g.
+    // n <= 0 copies only.
     static std::int32_t addCrossFaded(std::int32_t* s, std::int32_t sOfs, std::int32_t* d, std::int32_t dOfs,
                                       std::int32_t n, std::int32_t len);
 
