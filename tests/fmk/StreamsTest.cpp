@@ -97,6 +97,9 @@ TEST(InputStream, DefaultBlockReadStopsAtCountArrayEndOrEnd) {
     EXPECT_EQ(s.available(), 0);
     EXPECT_FALSE(s.markSupported());
     EXPECT_EQ(s.skip(5), 5);
+    // The position counter wraps like a 32-bit word; long skips never overflow it.
+    EXPECT_EQ(s.skip(INT32_MAX), INT32_MAX);
+    EXPECT_EQ(s.skip(INT32_MAX), INT32_MAX);
 }
 
 TEST(OutputStream, DefaultBlockWriteStopsAtFailure) {

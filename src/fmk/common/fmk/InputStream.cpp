@@ -32,7 +32,8 @@ std::int32_t InputStream::read(signed char* buffer, std::int32_t offset, std::in
 void InputStream::reset() { position = 0; }
 
 std::int32_t InputStream::skip(std::int32_t n) {
-    position += n;
+    // The counter is a 32-bit word: it wraps rather than overflow.
+    position = static_cast<std::int32_t>(static_cast<std::uint32_t>(position) + static_cast<std::uint32_t>(n));
     return n;
 }
 
