@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "VoiceTestUtil.h"
+#include "WpMicPostProc.h"
 #include "WpPitchAndTimeStretch.h"
 
 using voicetest::makeSamples;
@@ -137,4 +138,37 @@ TEST(PitchAndTimeStretch, PauseInTheMiddleThenRunAgain) {
     EXPECT_EQ(fx.getSynth(), nullptr);
     Samples again = runEffect(fx, in.get());
     EXPECT_EQ(toVector(again.get()), toVector(reference.get()));
+}
+
+TEST(PitchAndTimeStretch, PostProcessedRecordingMatchesReferenceFigures) {
+    // The application's chain on a fixed integer signal: post-processing, then each pitch and
+    // tempo effect. The figures come from a separate model of the arithmetic; they pin every
+    // output sample (grain geometry, resampling, alignment, cross-fades, Drunk's contour).
+    Samples in = makeSamples(voicetest::pattern(6000));
+    ASSERT_EQ(voicetest::hash64(in.get()), 15154078155144334269ull);
+    WpMicPostProc post;
+    Samples rec = runEffect(post, in.get());
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(voicetest::hash64(rec.get()), 11952136156023713288ull);
+    struct Case {
+        const char* name;
+        std::int32_t step, fade, search;
+        float pitch, time;
+        std::int32_t mode, length;
+        std::uint64_t hash;
+        std::int32_t at1000, at2500;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"high", 200, 100, 100, 1.8f, 1.0f, 0, 6000, 16236084684277013884ull, 1428, 7801},
+             {"low", 200, 100, 100, 0.75f, 1.0f, 0, 6000, 11144454143658865677ull, -1124, -7452},
+             {"fast", 200, 100, 100, 1.0f, 0.5f, 0, 3100, 3009724859306155634ull, -5575, 1422},
+             {"drunk", 250, 200, 100, 1.0f, 2.0f, 1, 11800, 16798964136330403303ull, -727, 3389}}) {
+        WpPitchAndTimeStretch fx(c.step, c.fade, c.search, c.pitch, c.time, c.mode);
+        Samples out = runEffect(fx, rec.get());
+        ASSERT_TRUE(out) << c.name;
+        ASSERT_EQ(arrLen(out.get()), c.length) << c.name;
+        EXPECT_EQ(out.get()[1000], c.at1000) << c.name;
+        EXPECT_EQ(out.get()[2500], c.at2500) << c.name;
+        EXPECT_EQ(voicetest::hash64(out.get()), c.hash) << c.name;
+    }
 }

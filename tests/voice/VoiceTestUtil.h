@@ -47,6 +47,27 @@ inline std::vector<std::int32_t> tone(std::int32_t n, std::int32_t seed = 1) {
     return v;
 }
 
+// An integer-only test signal (the same on every platform): a sawtooth and a square wave
+// under a slow ramp envelope, with noise, within +-27000.
+inline std::vector<std::int32_t> pattern(std::int32_t n) {
+    std::vector<std::int32_t> v(n);
+    std::uint32_t r = 1;
+    for (std::int32_t i = 0; i < n; ++i) {
+        r = r * 1664525u + 1013904223u;
+        std::int32_t saw = (i % 73) * 600 - 21600;
+        std::int32_t sq = (i % 29) < 14 ? 5000 : -5000;
+        v[i] = (saw + sq) * (500 + (i % 3000) / 3) / 1500 + static_cast<std::int32_t>((r >> 20) % 1000) - 500;
+    }
+    return v;
+}
+
+// FNV-1a style 64-bit hash of the values, to pin a whole output to reference figures.
+inline std::uint64_t hash64(const std::int32_t* a) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::int32_t i = 0; i < arrLen(a); ++i) h = (h ^ static_cast<std::uint32_t>(a[i])) * 1099511628211ull;
+    return h;
+}
+
 // Runs an effect as the processing screen does: init, process() until 1024, getResult().
 // The progress values are appended to progress when given. Null when a step was refused.
 inline Samples runEffect(WavProc& fx, const std::int32_t* input, std::vector<std::int32_t>* progress = nullptr) {
