@@ -203,8 +203,6 @@ void unfilterRow(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* pre
 }
 
 #if defined(__SSE2__)
-// Pixels of 3 or 4 bytes: the predictors are computed for all channels of a pixel at once. The
-// result of each pixel is the left neighbour of the next, so pixels are still done one by one.
 // Pixels go between memory and the low lanes of a register. Three-byte pixels are assembled
 // byte by byte: a three-byte copy through memory would stall on the store-to-load forwarding.
 template <std::size_t BPP>
@@ -231,38 +229,64 @@ inline void storePx(std::uint8_t* p, __m128i v) {
     }
 }
 
+// Runs step (the predictor and the addition for one pixel, which updates the carried left pixel)
+// along a row. Four pixels share one 16-byte load of the row and of the row above and one store
+// of their results; the stores never overlap a later load, so nothing waits on store forwarding.
+template <std::size_t BPP, class Step>
+void sseRow(std::uint8_t* row, const std::uint8_t* prev, std::size_t n, Step step) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_cvtsi32_si128(BPP == 4 ? -1 : 0x00FFFFFF);
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 4 * BPP) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        __m128i b = prev != nullptr ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + i)) : zero;
+        __m128i p0 = _mm_and_si128(step(x, b), low);
+        __m128i p1 = _mm_and_si128(step(_mm_srli_si128(x, BPP), _mm_srli_si128(b, BPP)), low);
+        __m128i p2 = _mm_and_si128(step(_mm_srli_si128(x, 2 * BPP), _mm_srli_si128(b, 2 * BPP)), low);
+        __m128i p3 = _mm_and_si128(step(_mm_srli_si128(x, 3 * BPP), _mm_srli_si128(b, 3 * BPP)), low);
+        __m128i out = _mm_or_si128(_mm_or_si128(p0, _mm_slli_si128(p1, BPP)),
+                                   _mm_or_si128(_mm_slli_si128(p2, 2 * BPP), _mm_slli_si128(p3, 3 * BPP)));
+        if constexpr (BPP == 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), out);
+        } else {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(row + i), out);
+            std::uint32_t tail = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 8)));
+            std::memcpy(row + i + 8, &tail, 4);
+        }
+    }
+    for (; i + BPP <= n; i += BPP) {
+        storePx<BPP>(row + i, step(loadPx<BPP>(row + i), prev != nullptr ? loadPx<BPP>(prev + i) : zero));
+    }
+}
+
+// Sub, Average and Paeth for pixels of 3 or 4 bytes: the predictor is computed for all channels
+// of a pixel at once (the result of each pixel is the left neighbour of the next, so pixels are
+// still done one after another).
 template <std::size_t BPP>
 void unfilterRowSse(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
     const __m128i zero = _mm_setzero_si128();
+    __m128i a = zero;
     switch (filter) {
-        case 1: {
-            __m128i a = zero;
-            for (std::size_t i = 0; i + BPP <= n; i += BPP) {
-                a = _mm_add_epi8(loadPx<BPP>(row + i), a);
-                storePx<BPP>(row + i, a);
-            }
+        case 1:
+            sseRow<BPP>(row, prev, n, [&](__m128i x, __m128i) { return a = _mm_add_epi8(x, a); });
             return;
-        }
         case 3: {
             // floor((a + b) / 2) per byte: the rounding-up average minus the bit that rounded.
             const __m128i one = _mm_set1_epi8(1);
-            __m128i a = zero;
-            for (std::size_t i = 0; i + BPP <= n; i += BPP) {
-                __m128i b = loadPx<BPP>(prev + i);
+            sseRow<BPP>(row, prev, n, [&](__m128i x, __m128i b) {
                 __m128i avg = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
-                a = _mm_add_epi8(loadPx<BPP>(row + i), avg);
-                storePx<BPP>(row + i, a);
-            }
+                return a = _mm_add_epi8(x, avg);
+            });
             return;
         }
         case 4: {
             // In 16-bit lanes: pa = |b - c|, pb = |a - c|, pc = |a + b - 2c|; the predictor is a
             // unless pa > pb or pa > pc, then b unless pb > pc, then c.
             const __m128i low = _mm_set1_epi16(0xFF);
-            __m128i a = zero, c = zero;
-            for (std::size_t i = 0; i + BPP <= n; i += BPP) {
-                __m128i b = _mm_unpacklo_epi8(loadPx<BPP>(prev + i), zero);
-                __m128i x = _mm_unpacklo_epi8(loadPx<BPP>(row + i), zero);
+            __m128i c = zero;
+            sseRow<BPP>(row, prev, n, [&](__m128i x8, __m128i b8) {
+                __m128i b = _mm_unpacklo_epi8(b8, zero);
+                __m128i x = _mm_unpacklo_epi8(x8, zero);
                 __m128i dbc = _mm_sub_epi16(b, c), dac = _mm_sub_epi16(a, c);
                 __m128i pa = _mm_max_epi16(dbc, _mm_sub_epi16(zero, dbc));
                 __m128i pb = _mm_max_epi16(dac, _mm_sub_epi16(zero, dac));
@@ -273,9 +297,9 @@ void unfilterRowSse(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* 
                 __m128i bc = _mm_or_si128(_mm_and_si128(useC, c), _mm_andnot_si128(useC, b));
                 __m128i pred = _mm_or_si128(_mm_and_si128(notA, bc), _mm_andnot_si128(notA, a));
                 a = _mm_and_si128(_mm_add_epi16(x, pred), low);
-                storePx<BPP>(row + i, _mm_packus_epi16(a, a));
                 c = b;
-            }
+                return _mm_packus_epi16(a, a);
+            });
             return;
         }
         default: unfilterRow<BPP>(filter, row, prev, n); return;
