@@ -20,13 +20,39 @@ inline std::int32_t mulShift10(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b)) >> 10;
 }
 
-// The draw of rnd.nextInt(-NOISE, NOISE): (nextInt() AND 0x7FFFFFFF) mod (2 NOISE + 1) - NOISE,
-// written out so that the range is a constant and the division becomes a multiplication.
+// The noise draws rnd.nextInt(-NOISE, NOISE) of one frame, on a copy of the generator's state
+// held in locals (so the synthesis loop keeps it in registers instead of calling out for
+// every sample); store() writes the state back. The run's generator is a plain Rnd, so its
+// virtual nextInt() is Rnd::nextInt(), whose steps next() repeats word for word.
 constexpr std::int32_t NOISE = 20000;
-inline std::int32_t noiseDraw(Rnd& rnd) {
-    std::uint32_t u = static_cast<std::uint32_t>(rnd.nextInt()) & 0x7FFFFFFFu;
-    return static_cast<std::int32_t>(u % static_cast<std::uint32_t>(2 * NOISE + 1)) - NOISE;
-}
+struct NoiseDraws {
+    std::uint32_t x, y, z, w, carry;
+    explicit NoiseDraws(const Rnd& r) : x(r.x), y(r.y), z(r.z), w(r.w), carry(r.carry) {}
+    void store(Rnd& r) const {
+        r.x = x;
+        r.y = y;
+        r.z = z;
+        r.w = w;
+        r.carry = carry;
+    }
+    static std::uint32_t sar(std::uint32_t v, int n) {
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(v) >> n);
+    }
+    // (nextInt() AND 0x7FFFFFFF) mod (2 NOISE + 1) - NOISE, with the range a constant so that
+    // the division becomes a multiplication.
+    std::int32_t next() {
+        x += 545925293u;
+        y ^= y << 13;
+        y ^= sar(y, 17);
+        y ^= y << 5;
+        std::uint32_t t = z + w + carry;
+        z = w;
+        w = t & 0x7FFFFFFFu;
+        carry = sar(t, 31);
+        std::uint32_t u = (x + y + w) & 0x7FFFFFFFu;
+        return static_cast<std::int32_t>(u % static_cast<std::uint32_t>(2 * NOISE + 1)) - NOISE;
+    }
+};
 
 inline std::int32_t clamp16(std::int32_t v) {
     return v < -32768 ? -32768 : v > 32767 ? 32767 : v;
@@ -178,15 +204,18 @@ std::int32_t WpRobot::synthesiseFrame() {
         for (std::int32_t k = 0; k < FRAME; ++k)
             per[k] = period;
     }
-    for (std::int32_t k = 0; k < FRAME; ++k) {
+    // Each sample of the mixed excitation is made just before the filter takes it (the same
+    // as filling frameBuf and decoding it in place), so the integer work of the generators
+    // runs in the shadow of the filter's chain of dependent float steps.
+    NoiseDraws noiseDraws(*rnd);
+    Lpc::decodeFrom(frameBuf, coeffs[f], [&](std::int32_t k) {
         std::int32_t pulse = mulShift10(gi[k], Lpc::excitation(per[k], 0));
-        std::int32_t noise = mulShift10(gi[k], noiseDraw(*rnd));
-        frameBuf[k] = static_cast<std::int32_t>(
-                          static_cast<std::uint32_t>(1024 - w) * static_cast<std::uint32_t>(noise) +
-                          static_cast<std::uint32_t>(w) * static_cast<std::uint32_t>(pulse)) >>
-                      10;
-    }
-    Lpc::decode(frameBuf, coeffs[f]);
+        std::int32_t noise = mulShift10(gi[k], noiseDraws.next());
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(1024 - w) * static_cast<std::uint32_t>(noise) +
+                                         static_cast<std::uint32_t>(w) * static_cast<std::uint32_t>(pulse)) >>
+               10;
+    });
+    noiseDraws.store(*rnd);
     std::int32_t* out = dst + FRAME * f;
     for (std::int32_t k = 0; k < FRAME; ++k)
         out[k] = clamp16(frameBuf[k]);
