@@ -63,10 +63,12 @@ namespace {
 // values fit 16 bits, so the correlation sums run on packed 16-bit multiply-adds and cannot
 // overflow. Other frames take the 32-bit path with wrap-around. Both give the same sums.
 bool isPcm16(const std::int32_t* x) {
-    bool ok = true;
+    // x + 32768 lies in 0..65535 exactly for the 16-bit values (in 32-bit words with
+    // wrap-around); any other value leaves a bit above the low 16.
+    std::uint32_t outside = 0;
     for (std::int32_t i = 0; i < Lpc::FRAME_LEN; ++i)
-        ok &= x[i] >= -32768 && x[i] <= 32767;
-    return ok;
+        outside |= (static_cast<std::uint32_t>(x[i]) + 32768u) >> 16;
+    return outside == 0;
 }
 
 // Sum of a[i] x b[i] for i < n, on 16-bit values.
@@ -79,9 +81,16 @@ std::int32_t dot16(const std::int16_t* a, const std::int16_t* b, std::int32_t n)
 
 // The same with a count fixed at compile time, so no remainder loop is needed. Kept out of
 // line so that the compiler vectorises this loop (packed multiply-adds) rather than the loop
-// over the lags around it.
+// over the lags around it. Built for the baseline and, where the processor has it, for AVX2
+// (the processor's version is chosen at load time); the integer sums are the same on both.
+// (PARLOMAT_NO_SIMD_DISPATCH builds the baseline only.)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(PARLOMAT_NO_SIMD_DISPATCH)
+#define LPC_DOT16_ATTRS __attribute__((noinline, target_clones("avx2", "default")))
+#else
+#define LPC_DOT16_ATTRS __attribute__((noinline))
+#endif
 template <std::int32_t N>
-__attribute__((noinline)) std::int32_t dot16(const std::int16_t* a, const std::int16_t* b) {
+LPC_DOT16_ATTRS std::int32_t dot16(const std::int16_t* a, const std::int16_t* b) {
     std::int32_t sum = 0;
     for (std::int32_t i = 0; i < N; ++i)
         sum += a[i] * b[i];
