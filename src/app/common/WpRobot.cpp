@@ -211,9 +211,9 @@ std::int32_t WpRobot::synthesiseFrame() {
     Lpc::decodeFrom(frameBuf, coeffs[f], [&](std::int32_t k) {
         std::int32_t pulse = mulShift10(gi[k], Lpc::excitation(per[k], 0));
         std::int32_t noise = mulShift10(gi[k], noiseDraws.next());
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(1024 - w) * static_cast<std::uint32_t>(noise) +
-                                         static_cast<std::uint32_t>(w) * static_cast<std::uint32_t>(pulse)) >>
-               10;
+        std::uint32_t mix = static_cast<std::uint32_t>(1024 - w) * static_cast<std::uint32_t>(noise) +
+                            static_cast<std::uint32_t>(w) * static_cast<std::uint32_t>(pulse);
+        return static_cast<std::int32_t>(mix) >> 10;
     });
     noiseDraws.store(*rnd);
     std::int32_t* out = dst + FRAME * f;
