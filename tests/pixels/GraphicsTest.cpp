@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "Osp/Graphics/Bitmap.h"
@@ -145,6 +146,26 @@ TEST(GnoGraphics, DrawRgbClipsOnceAndKeepsSourceAlignment) {
     Frame frame;
     frame.g->drawRGB(screen.data(), 0, 240, 0, 0, 240, 320, false);
     EXPECT_EQ(frame.count(0xFC08), 240 * 320);
+}
+
+TEST(GnoGraphics, FrameCopyConvertsEveryWordLikeTheFormula) {
+    // The vectorised conversion of the plain path against the RGB565 formula, on random words
+    // (alpha ignored), for the whole-frame run and for clipped rows of odd widths.
+    std::mt19937 rng(31);
+    std::vector<std::uint32_t> src(240 * 320);
+    for (auto& v : src) v = rng();
+    Frame whole;
+    whole.g->drawRGB(reinterpret_cast<const std::int32_t*>(src.data()), 0, 240, 0, 0, 240, 320, false);
+    for (std::int32_t i = 0; i < 240 * 320; i++) ASSERT_EQ(whole.at(i % 240, i / 240), GnoImage::toRgb565(src[i])) << i;
+
+    for (std::int32_t w : {1, 7, 8, 9, 17, 239}) {
+        Frame part;
+        part.g->drawRGB(reinterpret_cast<const std::int32_t*>(src.data()), 3, 240, 1, 2, w, 5, false);
+        for (std::int32_t y = 0; y < 5; y++)
+            for (std::int32_t x = 0; x < w; x++)
+                ASSERT_EQ(part.at(1 + x, 2 + y), GnoImage::toRgb565(src[3 + y * 240 + x])) << w << " " << x;
+        EXPECT_EQ(part.count(0x1234), 240 * 320 - 5 * w);
+    }
 }
 
 TEST(GnoGraphics, FillRect) {

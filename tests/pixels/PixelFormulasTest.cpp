@@ -112,12 +112,20 @@ TEST(PixelFormulas, ImageLoopsUseTheSameFormulas) {
 TEST(PixelFormulas, PlainBlendIsThePairwiseFormForAnyWords) {
     // Also for words that are not valid premultiplied colours (an image that was never
     // premultiplied): every pixel with alpha above 0 gets exactly over(s, d), the others stay.
+    // Alpha classes come in runs, so that groups of four all clear or all opaque (the short cuts
+    // of the four-pixel path) occur as well as mixed groups.
     std::mt19937 rng(5);
     for (int w : {1, 3, 4, 5, 8, 13, 240}) {
-        AppImage src(w, 3), dst(w, 3);
-        for (int i = 0; i < w * 3; i++) {
+        const int h = w == 240 ? 200 : 3;
+        AppImage src(w, h), dst(w, h);
+        int cls = 0, run = 0;
+        for (int i = 0; i < w * h; i++) {
+            if (run-- <= 0) {
+                cls = static_cast<int>(rng() % 4);
+                run = static_cast<int>(rng() % 9);
+            }
             std::uint32_t s = rng();
-            switch (rng() % 4) {
+            switch (cls) {
                 case 0: s &= 0x00FFFFFFu; break;
                 case 1: s |= 0xFF000000u; break;
                 default: break;
@@ -126,8 +134,8 @@ TEST(PixelFormulas, PlainBlendIsThePairwiseFormForAnyWords) {
             dst.pixels[i] = rng();
         }
         AppImage out(&dst);
-        out.blend(&src, 0, 0, w, 3, 0, 0);
-        for (int i = 0; i < w * 3; i++) {
+        out.blend(&src, 0, 0, w, h, 0, 0);
+        for (int i = 0; i < w * h; i++) {
             std::uint32_t s = src.pixels[i];
             std::uint32_t want = (s >> 24) == 0 ? dst.pixels[i] : AppImage::over(s, dst.pixels[i]);
             ASSERT_EQ(out.pixels[i], want) << "width " << w << " pixel " << i;

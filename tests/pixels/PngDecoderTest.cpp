@@ -120,6 +120,56 @@ TEST(PngDecoder, EveryTypeDepthAndFilterMatchesLibpng) {
     }
 }
 
+TEST(PngDecoder, FiltersOfFourBytePixelsAreExactOnRandomRows) {
+    // Rows of 4-byte pixels take the vectorised Sub, Average and Paeth. Each channel's bytes are
+    // filtered only against bytes of the same channel, so rotating the channels of every pixel
+    // commutes with the filters: four rotations bring every byte once into the alpha plane,
+    // which keeps all eight bits. Random bytes (not smooth ones) reach every Paeth choice.
+    std::mt19937 rng(2024);
+    for (std::uint32_t w : {1u, 3u, 4u, 5u, 17u, 61u}) {
+        const std::uint32_t h = 24;
+        const std::size_t rowBytes = 4 * w;
+        Bytes raw(rowBytes * h);
+        for (auto& b : raw) b = static_cast<unsigned char>(rng());
+        std::vector<int> rowFilter(h);
+        for (auto& f : rowFilter) f = static_cast<int>(rng() % 5);
+        static std::vector<int>* filtersOf;
+        filtersOf = &rowFilter;
+        for (int rot = 0; rot < 4; rot++) {
+            Bytes turned(raw.size());
+            for (std::size_t i = 0; i < raw.size(); i++) turned[i - i % 4 + (i % 4 + rot) % 4] = raw[i];
+            Bytes png = file(w, h, 8, 6, filterRows(turned, rowBytes, 4, [](int y) { return (*filtersOf)[y]; }));
+            Decoded d = decodeWithGno(png);
+            ASSERT_TRUE(d.ok);
+            for (std::size_t p = 0; p < std::size_t(w) * h; p++) {
+                ASSERT_EQ(d.alpha[p], turned[4 * p + 3]) << "width " << w << " pixel " << p << " rotation " << rot;
+                ASSERT_EQ(d.rgb565[p], GnoImage::toRgb565(std::uint32_t(turned[4 * p]) << 16 |
+                                                          std::uint32_t(turned[4 * p + 1]) << 8 | turned[4 * p + 2]))
+                    << "width " << w << " pixel " << p;
+            }
+        }
+    }
+    // Three-byte pixels: the same random rows as RGB against the unfiltered rows (RGB565 keeps
+    // the high bits; an error in low bits carries into later bytes of the chain).
+    for (std::uint32_t w : {1u, 5u, 6u, 11u, 61u}) {
+        const std::uint32_t h = 24;
+        const std::size_t rowBytes = 3 * w;
+        Bytes raw(rowBytes * h);
+        for (auto& b : raw) b = static_cast<unsigned char>(rng());
+        for (int f = 1; f <= 4; f++) {
+            static int filter;
+            filter = f;
+            Decoded d = decodeWithGno(file(w, h, 8, 2, filterRows(raw, rowBytes, 3, [](int) { return filter; })));
+            ASSERT_TRUE(d.ok);
+            for (std::size_t p = 0; p < std::size_t(w) * h; p++) {
+                ASSERT_EQ(d.rgb565[p], GnoImage::toRgb565(std::uint32_t(raw[3 * p]) << 16 |
+                                                          std::uint32_t(raw[3 * p + 1]) << 8 | raw[3 * p + 2]))
+                    << "filter " << f << " width " << w << " pixel " << p;
+            }
+        }
+    }
+}
+
 TEST(PngDecoder, DocumentedPixels) {
     GnoImage* rgb = decodeImage(file(1, 1, 8, 2, Bytes{0, 0xFF, 0x80, 0x40}));
     ASSERT_EQ(rgb->getWidth(), 1);
