@@ -154,6 +154,29 @@ TEST(PixelFormulas, BlendOntoOverlappingPartOfItself) {
     for (int i = 0; i < 6; i++) EXPECT_EQ(img.pixels[i], expect.pixels[i]) << i;
 }
 
+TEST(PixelFormulas, CopyOntoOverlappingPartOfItselfRunsFromTheRightEnd) {
+    // A copy follows the loop order too, so an opaque image blended onto itself (a copy) gives
+    // the same as the pixel-by-pixel blend of the same opaque pixels: shifted left by one, every
+    // pixel of the row reads the already written last one; shifted right, nothing is read twice.
+    struct Case {
+        std::int32_t sx, dx;
+    } cases[] = {{1, 0}, {2, 0}, {0, 1}, {0, 2}};
+    for (auto c : cases) {
+        AppImage copied(8, 2), blended(8, 2);
+        for (int i = 0; i < 16; i++) copied.pixels[i] = blended.pixels[i] = 0xFF000000u | static_cast<std::uint32_t>(i);
+        copied.opaque = true;
+        AppImage expect(&blended);
+        for (int y = 0; y < 2; y++)
+            for (int i = 5; i >= 0; i--) expect.pixels[y * 8 + c.dx + i] = expect.pixels[y * 8 + c.sx + i];
+        copied.blend(&copied, c.sx, 0, 6, 2, c.dx, 0);
+        blended.blend(&blended, c.sx, 0, 6, 2, c.dx, 0);
+        for (int i = 0; i < 16; i++) {
+            EXPECT_EQ(copied.pixels[i], expect.pixels[i]) << c.sx << " to " << c.dx << " pixel " << i;
+            EXPECT_EQ(blended.pixels[i], expect.pixels[i]) << c.sx << " to " << c.dx << " pixel " << i;
+        }
+    }
+}
+
 TEST(PixelFormulas, DocumentedValues) {
     AppImage white(1, 1, 0xFFFFFFFF);
     white.blend(0x80000000u, 0, 0, 1, 1);

@@ -204,8 +204,17 @@ void AppImage::set(AppImage* src, std::int32_t sx, std::int32_t sy, std::int32_t
                    std::int32_t dx, std::int32_t dy) {
     if (pw <= 0) return;
     for (std::int32_t j = 0; j < ph; j++) {
-        std::memmove(pixels + dx + (dy + j) * w, src->pixels + sx + (sy + j) * src->w,
-                     static_cast<std::size_t>(pw) * sizeof(std::uint32_t));
+        std::uint32_t* d = pixels + dx + (dy + j) * w;
+        const std::uint32_t* s = src->pixels + sx + (sy + j) * src->w;
+        if (d < s && s < d + pw) {
+            // A row copied onto an overlapping part of itself further left: pixel by pixel from
+            // the right end, as every image loop runs, so the result is that of the loop order
+            // (the same as blending the block when all its pixels are opaque).
+            for (std::int32_t i = pw - 1; i >= 0; i--) d[i] = s[i];
+        } else {
+            // Further right or apart, a block copy gives exactly what the right-to-left loop gives.
+            std::memmove(d, s, static_cast<std::size_t>(pw) * sizeof(std::uint32_t));
+        }
     }
 }
 
