@@ -156,7 +156,9 @@ TEST(GnoGraphics, FrameCopyConvertsEveryWordLikeTheFormula) {
     for (auto& v : src) v = rng();
     Frame whole;
     whole.g->drawRGB(reinterpret_cast<const std::int32_t*>(src.data()), 0, 240, 0, 0, 240, 320, false);
-    for (std::int32_t i = 0; i < 240 * 320; i++) ASSERT_EQ(whole.at(i % 240, i / 240), GnoImage::toRgb565(src[i])) << i;
+    for (std::int32_t i = 0; i < 240 * 320; i++) {
+        ASSERT_EQ(whole.at(i % 240, i / 240), GnoImage::toRgb565(src[i])) << i;
+    }
 
     for (std::int32_t w : {1, 7, 8, 9, 17, 239}) {
         Frame part;

@@ -163,7 +163,9 @@ TEST(PixelFormulas, CopyOntoOverlappingPartOfItselfRunsFromTheRightEnd) {
     } cases[] = {{1, 0}, {2, 0}, {0, 1}, {0, 2}};
     for (auto c : cases) {
         AppImage copied(8, 2), blended(8, 2);
-        for (int i = 0; i < 16; i++) copied.pixels[i] = blended.pixels[i] = 0xFF000000u | static_cast<std::uint32_t>(i);
+        for (int i = 0; i < 16; i++) {
+            copied.pixels[i] = blended.pixels[i] = 0xFF000000u | static_cast<std::uint32_t>(i);
+        }
         copied.opaque = true;
         AppImage expect(&blended);
         for (int y = 0; y < 2; y++)

@@ -138,13 +138,15 @@ TEST(PngDecoder, FiltersOfFourBytePixelsAreExactOnRandomRows) {
         for (int rot = 0; rot < 4; rot++) {
             Bytes turned(raw.size());
             for (std::size_t i = 0; i < raw.size(); i++) turned[i - i % 4 + (i % 4 + rot) % 4] = raw[i];
-            Bytes png = file(w, h, 8, 6, filterRows(turned, rowBytes, 4, [](int y) { return (*filtersOf)[y]; }));
+            Bytes rows = filterRows(turned, rowBytes, 4, [](int y) { return (*filtersOf)[y]; });
+            Bytes png = file(w, h, 8, 6, rows);
             Decoded d = decodeWithGno(png);
             ASSERT_TRUE(d.ok);
             for (std::size_t p = 0; p < std::size_t(w) * h; p++) {
-                ASSERT_EQ(d.alpha[p], turned[4 * p + 3]) << "width " << w << " pixel " << p << " rotation " << rot;
-                ASSERT_EQ(d.rgb565[p], GnoImage::toRgb565(std::uint32_t(turned[4 * p]) << 16 |
-                                                          std::uint32_t(turned[4 * p + 1]) << 8 | turned[4 * p + 2]))
+                const unsigned char* q = &turned[4 * p];
+                ASSERT_EQ(d.alpha[p], q[3]) << "width " << w << " pixel " << p << " rotation " << rot;
+                std::uint32_t rgb = std::uint32_t(q[0]) << 16 | std::uint32_t(q[1]) << 8 | q[2];
+                ASSERT_EQ(d.rgb565[p], GnoImage::toRgb565(rgb))
                     << "width " << w << " pixel " << p;
             }
         }
@@ -159,11 +161,13 @@ TEST(PngDecoder, FiltersOfFourBytePixelsAreExactOnRandomRows) {
         for (int f = 1; f <= 4; f++) {
             static int filter;
             filter = f;
-            Decoded d = decodeWithGno(file(w, h, 8, 2, filterRows(raw, rowBytes, 3, [](int) { return filter; })));
+            Bytes rows = filterRows(raw, rowBytes, 3, [](int) { return filter; });
+            Decoded d = decodeWithGno(file(w, h, 8, 2, rows));
             ASSERT_TRUE(d.ok);
             for (std::size_t p = 0; p < std::size_t(w) * h; p++) {
-                ASSERT_EQ(d.rgb565[p], GnoImage::toRgb565(std::uint32_t(raw[3 * p]) << 16 |
-                                                          std::uint32_t(raw[3 * p + 1]) << 8 | raw[3 * p + 2]))
+                const unsigned char* q = &raw[3 * p];
+                std::uint32_t rgb = std::uint32_t(q[0]) << 16 | std::uint32_t(q[1]) << 8 | q[2];
+                ASSERT_EQ(d.rgb565[p], GnoImage::toRgb565(rgb))
                     << "filter " << f << " width " << w << " pixel " << p;
             }
         }
