@@ -23,7 +23,7 @@ inline std::int32_t mulShift10(std::int32_t a, std::int32_t b) {
 // The noise draws rnd.nextInt(-NOISE, NOISE) of one frame, on a copy of the generator's state
 // held in locals (so the synthesis loop keeps it in registers instead of calling out for
 // every sample); store() writes the state back. The run's generator is a plain Rnd, so its
-// virtual nextInt() is Rnd::nextInt(), whose steps next() repeats word for word.
+// virtual nextInt() is Rnd::step on its fields, which next() runs on the copies.
 constexpr std::int32_t NOISE = 20000;
 struct NoiseDraws {
     std::uint32_t x, y, z, w, carry;
@@ -35,21 +35,10 @@ struct NoiseDraws {
         r.w = w;
         r.carry = carry;
     }
-    static std::uint32_t sar(std::uint32_t v, int n) {
-        return static_cast<std::uint32_t>(static_cast<std::int32_t>(v) >> n);
-    }
     // (nextInt() AND 0x7FFFFFFF) mod (2 NOISE + 1) - NOISE, with the range a constant so that
     // the division becomes a multiplication.
     std::int32_t next() {
-        x += 545925293u;
-        y ^= y << 13;
-        y ^= sar(y, 17);
-        y ^= y << 5;
-        std::uint32_t t = z + w + carry;
-        z = w;
-        w = t & 0x7FFFFFFFu;
-        carry = sar(t, 31);
-        std::uint32_t u = (x + y + w) & 0x7FFFFFFFu;
+        std::uint32_t u = static_cast<std::uint32_t>(Rnd::step(x, y, z, w, carry)) & 0x7FFFFFFFu;
         return static_cast<std::int32_t>(u % static_cast<std::uint32_t>(2 * NOISE + 1)) - NOISE;
     }
 };

@@ -1,11 +1,5 @@
 #include "fmk/Rnd.h"
 
-namespace {
-std::uint32_t sar(std::uint32_t v, int n) {
-    return static_cast<std::uint32_t>(static_cast<std::int32_t>(v) >> n);
-}
-} // namespace
-
 Rnd::Rnd() : x(123456789u), y(362436069u), z(21288629u), w(14921776u), carry(0u) { init(123456789); }
 
 Rnd::Rnd(std::int32_t seed) : x(123456789u), y(362436069u), z(21288629u), w(14921776u), carry(0u) {
@@ -29,17 +23,7 @@ void Rnd::init(std::int32_t a, std::int32_t b, std::int32_t c) {
     carry = 0u;
 }
 
-std::int32_t Rnd::nextInt() {
-    x += 545925293u;
-    y ^= y << 13;
-    y ^= sar(y, 17);
-    y ^= y << 5;
-    std::uint32_t t = z + w + carry;
-    z = w;
-    w = t & 0x7FFFFFFFu;
-    carry = sar(t, 31);
-    return static_cast<std::int32_t>(x + y + w);
-}
+std::int32_t Rnd::nextInt() { return step(x, y, z, w, carry); }
 
 std::int32_t Rnd::nextLong() {
     nextInt();

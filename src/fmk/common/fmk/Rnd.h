@@ -26,6 +26,22 @@ public:
     virtual double nextDouble();
     virtual float nextFloat();
 
+    // One draw on the five words (all arithmetic wrapping, shifts of the signed words
+    // arithmetic): nextInt() is this on the object's own fields. Inline, so that a hot loop can
+    // run it on copies of the words held in registers.
+    static std::int32_t step(std::uint32_t& x, std::uint32_t& y, std::uint32_t& z, std::uint32_t& w,
+                             std::uint32_t& carry) {
+        x += 545925293u;
+        y ^= y << 13;
+        y ^= sar(y, 17);
+        y ^= y << 5;
+        std::uint32_t t = z + w + carry;
+        z = w;
+        w = t & 0x7FFFFFFFu;
+        carry = sar(t, 31);
+        return static_cast<std::int32_t>(x + y + w);
+    }
+
     static void static_ctor() {}
     static void static_dtor() {}
 
@@ -34,4 +50,9 @@ public:
     std::uint32_t z;
     std::uint32_t w;
     std::uint32_t carry;
+
+private:
+    static std::uint32_t sar(std::uint32_t v, int n) {
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(v) >> n);
+    }
 };
