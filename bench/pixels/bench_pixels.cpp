@@ -160,29 +160,32 @@ void decodeOurs(benchmark::State& state, const Bytes& png) {
     }
 }
 
+// One libpng decode of png to 8-bit RGBA into out (rows: scratch for the row pointers).
+void libpngDecode(const Bytes& png, Bytes& out, std::vector<png_bytep>& rows) {
+    png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(p);
+    PngReader r{&png, 0};
+    png_set_read_fn(p, &r, pngRead);
+    png_read_info(p, info);
+    png_set_expand(p);
+    png_set_strip_16(p);
+    png_set_gray_to_rgb(p);
+    png_set_add_alpha(p, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(p, info);
+    std::uint32_t w = png_get_image_width(p, info), h = png_get_image_height(p, info);
+    out.resize(std::size_t(w) * h * 4);
+    rows.resize(h);
+    for (std::uint32_t y = 0; y < h; y++) rows[y] = out.data() + std::size_t(y) * w * 4;
+    png_read_image(p, rows.data());
+    png_read_end(p, nullptr);
+    png_destroy_read_struct(&p, &info, nullptr);
+    benchmark::DoNotOptimize(out.data());
+}
+
 void decodeLibpng(benchmark::State& state, const Bytes& png) {
     Bytes out;
     std::vector<png_bytep> rows;
-    for (auto _ : state) {
-        png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(p);
-        PngReader r{&png, 0};
-        png_set_read_fn(p, &r, pngRead);
-        png_read_info(p, info);
-        png_set_expand(p);
-        png_set_strip_16(p);
-        png_set_gray_to_rgb(p);
-        png_set_add_alpha(p, 0xFF, PNG_FILLER_AFTER);
-        png_read_update_info(p, info);
-        std::uint32_t w = png_get_image_width(p, info), h = png_get_image_height(p, info);
-        out.resize(std::size_t(w) * h * 4);
-        rows.resize(h);
-        for (std::uint32_t y = 0; y < h; y++) rows[y] = out.data() + std::size_t(y) * w * 4;
-        png_read_image(p, rows.data());
-        png_read_end(p, nullptr);
-        png_destroy_read_struct(&p, &info, nullptr);
-        benchmark::DoNotOptimize(out.data());
-    }
+    for (auto _ : state) libpngDecode(png, out, rows);
 }
 
 #ifdef HAVE_SPNG
@@ -390,24 +393,10 @@ struct DecodeOps {
         benchmark::DoNotOptimize(inflated.data());
     }
     void libpng() {
-        png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(p);
-        PngReader r{&png, 0};
-        png_set_read_fn(p, &r, pngRead);
-        png_read_info(p, info);
-        png_set_expand(p);
-        png_set_strip_16(p);
-        png_set_gray_to_rgb(p);
-        png_set_add_alpha(p, 0xFF, PNG_FILLER_AFTER);
-        png_read_update_info(p, info);
-        std::uint32_t w = png_get_image_width(p, info), h = png_get_image_height(p, info);
-        Bytes out(std::size_t(w) * h * 4);
-        std::vector<png_bytep> rows(h);
-        for (std::uint32_t y = 0; y < h; y++) rows[y] = out.data() + std::size_t(y) * w * 4;
-        png_read_image(p, rows.data());
-        png_read_end(p, nullptr);
-        png_destroy_read_struct(&p, &info, nullptr);
-        benchmark::DoNotOptimize(out.data());
+        // Fresh buffers every run, as a program decoding one image pays for them.
+        Bytes out;
+        std::vector<png_bytep> rows;
+        libpngDecode(png, out, rows);
     }
 };
 
