@@ -1,13 +1,103 @@
 #pragma once
-// The host's side of the application: while Active is true the host keeps running the main loop.
-// A screen ends the application by clearing Active and calling Tf::dispose(); the host finishes
-// the current loop iteration and then shuts down.
+// The host's one handle on the application. A host (the desktop window, or the test host) makes
+// one GameInterface, calls AppInit() once, then runs iterations (AppRun() for one dispatch step,
+// AppPaintPicture() to convert the back buffer; AppPaint() does both) while Active stays true,
+// forwards input and life-cycle changes, and finally calls AppQuit(). Everything runs on the one
+// application thread.
 //
-// The host bridge adds the rest of this class (the application object, the 16-bit picture and
-// its graphics, the life-cycle calls) when it is built.
+// Construction makes the application object (every class initialiser runs, in start-up order),
+// the 240 x 320 RGB565 picture and the 16-bit graphics on its pixel memory. The destructor calls
+// AppQuit() if the host has not, then frees the picture and the graphics.
+//
+// Device geometry: the phone's 480 x 800 display shows the picture scaled by two at
+// (0, 160, 480, 640). devicePointer* convert device pixels to logical coordinates with
+// x >> 1 and (y - 160) >> 1 (arithmetic shifts: the band above the picture gives negative y).
+// pointer* take logical coordinates (0..239, 0..319; values outside are allowed and hit nothing).
+//
+// Active: true at start; a screen clears it to end the application (together with
+// Tf::dispose()). The host finishes the current iteration (painting included), then calls
+// AppQuit().
+
+#include <cstdint>
+
+class CanvasGraphics;
+class Parlomat;
+
+namespace Osp::Graphics {
+class Bitmap;
+}
 
 class GameInterface {
 public:
-    // True at start.
+    static constexpr std::int32_t PIC_W = 240;
+    static constexpr std::int32_t PIC_H = 320;
+    static constexpr std::int32_t DEVICE_W = 480;
+    static constexpr std::int32_t DEVICE_H = 800;
+    static constexpr std::int32_t DEVICE_PIC_Y = 160;
+
+    // Game-key codes of the canvas's key callbacks.
+    static constexpr std::int32_t KEY_UP = -1;
+    static constexpr std::int32_t KEY_DOWN = -2;
+    static constexpr std::int32_t KEY_LEFT = -3;
+    static constexpr std::int32_t KEY_RIGHT = -4;
+    static constexpr std::int32_t KEY_MSK = -5;
+    static constexpr std::int32_t KEY_LSK = -6;
+    static constexpr std::int32_t KEY_RSK = -7;
+
+    GameInterface();
+    ~GameInterface();
+    GameInterface(const GameInterface&) = delete;
+    GameInterface& operator=(const GameInterface&) = delete;
+
+    // Parlomat::onInit(): the first screen is chosen and painted into the back buffer.
+    void AppInit();
+    // One iteration: AppRun(), then AppPaintPicture().
+    void AppPaint();
+    // One dispatch step of the scheduler (at most one due event delivered). Nothing once the
+    // application object is gone.
+    void AppRun();
+    // Converts the back buffer (or the silent-mode question drawn over it) into the RGB565
+    // picture.
+    void AppPaintPicture();
+    // The application is hidden: the canvas's hideNotify() (the scheduler pauses).
+    void AppPause();
+    // The application is shown again: the silent-mode check; when no question is raised the
+    // canvas's showNotify() (the scheduler resumes, pending due times move on by the pause).
+    void AppResume();
+    // Parlomat::onShutDown() (temporary recordings deleted), then the application object is
+    // destroyed (every class finaliser runs). Later calls do nothing.
+    void AppQuit();
+
+    // Input in logical coordinates.
+    void pointerPressed(std::int32_t x, std::int32_t y);
+    void pointerDragged(std::int32_t x, std::int32_t y);
+    void pointerReleased(std::int32_t x, std::int32_t y);
+    // Input in phone device pixels (converted as above).
+    void devicePointerPressed(std::int32_t x, std::int32_t y);
+    void devicePointerDragged(std::int32_t x, std::int32_t y);
+    void devicePointerReleased(std::int32_t x, std::int32_t y);
+    static std::int32_t deviceToLogicalX(std::int32_t x) { return x >> 1; }
+    static std::int32_t deviceToLogicalY(std::int32_t y) { return (y - DEVICE_PIC_Y) >> 1; }
+    // Game keys (KEY_*; other codes reach the screens as keys without a sub-type).
+    void keyPressed(std::int32_t code);
+    void keyReleased(std::int32_t code);
+    // The side volume keys: +1 louder, -1 quieter.
+    void changeVolume(std::int32_t d);
+
+    // How long the host may sleep before the next iteration has work: 0 when an event is due
+    // (or shut-down has begun), the milliseconds until the earliest pending event, or -1 when
+    // nothing is pending or the scheduler is paused (only input or a callback can bring work).
+    std::int32_t msUntilDue() const;
+
+    // The RGB565 picture, PIC_W x PIC_H, rows of PIC_W pixels (valid until destruction).
+    const std::uint16_t* picture() const;
+    // The colour the host fills around the picture (Parlomat::pBkgColor), 0xAARRGGBB.
+    static std::uint32_t surroundColor();
+
+    // True at start; cleared by a screen that ends the application.
     static bool Active;
+
+    Parlomat* midlet;                 // owned; null after AppQuit()
+    CanvasGraphics* graphics;         // owned
+    Osp::Graphics::Bitmap* bitmap;    // owned
 };
