@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <string>
 
 namespace Osp::Sdl {
 
@@ -38,7 +39,7 @@ public:
         SDL_LockAudioDevice(dev_);
         SDL_UnlockAudioDevice(dev_);
     }
-    bool open(const AudioFormat& f, bool capture) {
+    bool open(const AudioFormat& f, bool capture, const std::string& device) {
         SDL_AudioSpec want;
         SDL_zero(want);
         want.freq = f.sampleRate;
@@ -49,7 +50,7 @@ public:
         want.userdata = this;
         SDL_AudioSpec have;
         // No allowed changes: SDL converts between this format and the device's.
-        dev_ = SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &want, &have, 0);
+        dev_ = SDL_OpenAudioDevice(device.empty() ? nullptr : device.c_str(), capture ? 1 : 0, &want, &have, 0);
         return dev_ != 0;
     }
 
@@ -116,7 +117,14 @@ private:
 
 } // namespace
 
-SdlAudioBackend::SdlAudioBackend() {
+SdlAudioBackend::SdlAudioBackend() : SdlAudioBackend(Naming{}) {}
+
+SdlAudioBackend::SdlAudioBackend(const Naming& naming) {
+    if (!naming.appName.empty()) {
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, naming.appName.c_str());
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, naming.appName.c_str());
+    }
+    if (!naming.role.empty()) SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, naming.role.c_str());
     ok_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
@@ -129,10 +137,25 @@ const char* SdlAudioBackend::name() const {
     return driver ? driver : "none";
 }
 
+std::vector<std::string> SdlAudioBackend::deviceNames(bool capture) const {
+    std::vector<std::string> names;
+    int n = ok_ ? SDL_GetNumAudioDevices(capture ? 1 : 0) : 0;
+    for (int i = 0; i < n; i++) {
+        const char* name = SDL_GetAudioDeviceName(i, capture ? 1 : 0);
+        if (name) names.emplace_back(name);
+    }
+    return names;
+}
+
+void SdlAudioBackend::setDevices(const std::string& capture, const std::string& playback) {
+    captureDevice_ = capture;
+    playbackDevice_ = playback;
+}
+
 std::unique_ptr<AudioStream> SdlAudioBackend::openCapture(const AudioFormat& format, CaptureSink sink) {
     if (!ok_ || !sink) return nullptr;
     auto s = std::make_unique<SdlCapture>(std::move(sink));
-    if (!s->open(format, true)) return nullptr;
+    if (!s->open(format, true, captureDevice_)) return nullptr;
     return s;
 }
 
@@ -140,7 +163,7 @@ std::unique_ptr<AudioStream> SdlAudioBackend::openPlayback(const AudioFormat& fo
                                                            std::shared_ptr<PlaybackSource> source) {
     if (!ok_ || !source) return nullptr;
     auto s = std::make_unique<SdlPlayback>(std::move(source));
-    if (!s->open(format, false)) return nullptr;
+    if (!s->open(format, false, playbackDevice_)) return nullptr;
     return s;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
-// The sound system over SDL2 audio: the default capture and playback devices of whatever driver
-// SDL picks (PulseAudio, PipeWire, ALSA; "disk" for headless tests). SDL converts between the
-// format asked for and the device's own. Callbacks run on SDL's audio threads.
+// The sound system over SDL2 audio: the capture and playback devices of whatever driver SDL picks
+// (PulseAudio, PipeWire, ALSA; "disk" for headless tests), the desktop's default ones unless
+// named. SDL converts between the format asked for and the device's own. Callbacks run on SDL's
+// audio threads.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/AudioBackend.h"
 
@@ -11,8 +14,16 @@ namespace Osp::Sdl {
 
 class SdlAudioBackend : public Osp::Core::AudioBackend {
 public:
+    // How the streams appear in the desktop's mixer (SDL's application name, stream name and
+    // stream role hints); set before the subsystem starts. Empty texts leave SDL's defaults.
+    struct Naming {
+        std::string appName;
+        std::string role;  // "music", "game", "production", ...
+    };
+
     // Starts SDL's audio subsystem; ok() tells whether that worked.
     SdlAudioBackend();
+    explicit SdlAudioBackend(const Naming& naming);
     // Ends the subsystem; every stream must be gone before.
     ~SdlAudioBackend() override;
     SdlAudioBackend(const SdlAudioBackend&) = delete;
@@ -20,6 +31,10 @@ public:
 
     bool ok() const { return ok_; }
     const char* name() const override;
+    // The devices the driver reports (empty when it lists none or the subsystem is down).
+    std::vector<std::string> deviceNames(bool capture) const;
+    // The devices later streams open, by the names deviceNames() gives; empty: the default.
+    void setDevices(const std::string& capture, const std::string& playback);
     std::unique_ptr<Osp::Core::AudioStream> openCapture(const Osp::Core::AudioFormat& format,
                                                         CaptureSink sink) override;
     std::unique_ptr<Osp::Core::AudioStream> openPlayback(const Osp::Core::AudioFormat& format,
@@ -31,6 +46,7 @@ public:
 
 private:
     bool ok_ = false;
+    std::string captureDevice_, playbackDevice_;
 };
 
 } // namespace Osp::Sdl

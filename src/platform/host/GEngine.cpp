@@ -1,0 +1,273 @@
+#include "GEngine.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "GameInterface.h"
+#include "PngFile.h"
+#include "SaveWatcher.h"
+#if __has_include("audiofile/AudioFileReader.h")
+#include "audiofile/AudioFileReader.h"
+#define PARLOMAT_HAVE_READER 1
+#endif
+
+#include "Osp/App/CallbackQueue.h"
+#include "Osp/Io/FileRoots.h"
+#include "sdl/SdlKeyMap.h"
+#include "sdl/SdlWake.h"
+#include "sdl/SdlWindow.h"
+
+using Osp::Sdl::SdlKeyMap;
+
+GEngine::GEngine(Osp::Sdl::SdlWindow& window) : window_(window) {}
+
+GEngine::~GEngine() = default;
+
+void GEngine::setImport(std::vector<std::int16_t> samples, std::string name) {
+    import_ = std::move(samples);
+    importName_ = std::move(name);
+    importPending_ = true;
+}
+
+bool GEngine::readAudioFile(const std::string& path, std::vector<std::int16_t>& samples, std::string& error) {
+#ifdef PARLOMAT_HAVE_READER
+    return AudioFileReader::readMono(path, kImportRate, kImportMaxSeconds, samples, error);
+#else
+    (void)path;
+    samples.clear();
+    error = "this build cannot read audio files";
+    return false;
+#endif
+}
+
+int GEngine::run() {
+    loopType_ = SDL_RegisterEvents(1);
+    if (loopType_ == static_cast<std::uint32_t>(-1)) {
+        std::fprintf(stderr, "parlomat: SDL has no event type left for the main loop\n");
+        return 1;
+    }
+    gi_ = std::make_unique<GameInterface>();  // every class initialiser runs
+    gi_->AppInit();
+    saves_ = std::make_unique<SaveWatcher>(Osp::Io::FileRoots::getHomeRoot() + "/Parlomat");
+    scriptNextAt_ = Clock::now();
+    postLoop();
+    while (!stop_) {
+        SDL_Event e;
+        std::int32_t timeout = waitMs();
+        int got = timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout);
+        if (got == 1) handle(e);
+        if (!stop_) afterEvents();
+    }
+    gi_->AppQuit();  // temporary files deleted, class finalisers
+    gi_.reset();
+    return status_;
+}
+
+void GEngine::postLoop() {
+    if (loopPosted_) return;
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = loopType_;
+    loopPosted_ = SDL_PushEvent(&e) == 1;
+}
+
+void GEngine::iteration() {
+    if (hidden_) return;  // the chain ends; the next foreground starts it again
+    Osp::App::DispatchPendingCallbacks();
+    gi_->AppRun();
+    dirty_ = true;
+    reportSaves();
+    if (!GameInterface::Active) {
+        present(true);  // the last picture is still shown
+        stop_ = true;
+        return;
+    }
+    tryImport();
+    if (gi_->msUntilDue() == 0) postLoop();
+    present(false);
+}
+
+void GEngine::afterEvents() {
+    runScript();
+    if (stop_) return;
+    if (!hidden_ && gi_->msUntilDue() == 0) postLoop();
+    present(false);
+}
+
+std::int32_t GEngine::waitMs() const {
+    if (loopPosted_) return 0;
+    std::int32_t t = hidden_ ? -1 : gi_->msUntilDue();
+    auto earlier = [&t](Clock::duration d) {
+        auto ms = std::chrono::ceil<std::chrono::milliseconds>(d).count();
+        std::int32_t v = static_cast<std::int32_t>(std::clamp<decltype(ms)>(ms, 0, 1 << 30));
+        if (t < 0 || v < t) t = v;
+    };
+    Clock::time_point now = Clock::now();
+    if (dirty_ && !hidden_) earlier(lastPresent_ + std::chrono::milliseconds(window_.refreshMs()) - now);
+    if (script_ && scriptPos_ < script_->actions().size()) earlier(scriptNextAt_ - now);
+    return t;
+}
+
+void GEngine::present(bool now) {
+    if (!dirty_ || hidden_) return;
+    Clock::time_point t = Clock::now();
+    if (!now && t < lastPresent_ + std::chrono::milliseconds(window_.refreshMs())) return;
+    gi_->AppPaintPicture();
+    const std::uint16_t* pic = gi_->picture();
+    std::size_t n = static_cast<std::size_t>(GameInterface::PIC_W) * GameInterface::PIC_H;
+    std::uint32_t surround = GameInterface::surroundColor();
+    if (redraw_ || surround != shownSurround_ || shown_.size() != n || std::memcmp(pic, shown_.data(), n * 2) != 0) {
+        window_.present(pic, surround);
+        shown_.assign(pic, pic + n);
+        shownSurround_ = surround;
+    }
+    lastPresent_ = t;
+    dirty_ = redraw_ = false;
+}
+
+void GEngine::pause() {
+    if (hidden_) return;
+    hidden_ = true;
+    gi_->AppPause();
+}
+
+void GEngine::resume() {
+    if (!hidden_) return;
+    hidden_ = false;
+    gi_->AppResume();
+    dirty_ = redraw_ = true;
+    postLoop();
+}
+
+void GEngine::handle(const SDL_Event& e) {
+    if (e.type == loopType_) {
+        loopPosted_ = false;
+        iteration();
+        return;
+    }
+    if (e.type == Osp::Sdl::SdlWake::eventType()) {
+        Osp::App::DispatchPendingCallbacks();
+        return;
+    }
+    std::int32_t x = 0, y = 0;
+    switch (e.type) {
+    case SDL_QUIT: stop_ = true; break;
+    case SDL_WINDOWEVENT:
+        if (e.window.windowID != window_.id()) break;
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: stop_ = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: pause(); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN: resume(); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: dirty_ = redraw_ = true; break;
+        default: break;  // focus changes are neither pause nor resume
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button != SDL_BUTTON_LEFT) break;
+        window_.toLogical(e.button.x, e.button.y, x, y);
+        mouseDown_ = true;
+        gi_->pointerPressed(x, y);
+        break;
+    case SDL_MOUSEMOTION:
+        if (!mouseDown_) break;
+        window_.toLogical(e.motion.x, e.motion.y, x, y);
+        gi_->pointerDragged(x, y);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+        window_.toLogical(e.button.x, e.button.y, x, y);
+        mouseDown_ = false;
+        gi_->pointerReleased(x, y);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        if (e.key.repeat) break;  // held keys do not pile up events
+        SdlKeyMap::Action a = SdlKeyMap::map(e.key.keysym.sym);
+        bool down = e.type == SDL_KEYDOWN;
+        if (a.kind == SdlKeyMap::Kind::GameKey) {
+            if (down) gi_->keyPressed(a.value);
+            else gi_->keyReleased(a.value);
+        } else if (a.kind == SdlKeyMap::Kind::Volume && down) {
+            gi_->changeVolume(a.value);
+        }
+        break;
+    }
+    case SDL_DROPFILE:
+        if (e.drop.file) {
+            importDropped(e.drop.file);
+            SDL_free(e.drop.file);
+        }
+        break;
+    default: break;
+    }
+}
+
+void GEngine::runScript() {
+    if (!script_) return;
+    const std::vector<HostScript::Action>& actions = script_->actions();
+    Clock::time_point now = Clock::now();
+    while (!stop_ && scriptPos_ < actions.size() && now >= scriptNextAt_) {
+        const HostScript::Action& a = actions[scriptPos_++];
+        switch (a.kind) {
+        case HostScript::Kind::Wait: scriptNextAt_ = now + std::chrono::milliseconds(a.a); break;
+        case HostScript::Kind::Press: gi_->pointerPressed(a.a, a.b); break;
+        case HostScript::Kind::Move: gi_->pointerDragged(a.a, a.b); break;
+        case HostScript::Kind::Release: gi_->pointerReleased(a.a, a.b); break;
+        case HostScript::Kind::Key:
+            gi_->keyPressed(a.a);
+            gi_->keyReleased(a.a);
+            break;
+        case HostScript::Kind::Volume: gi_->changeVolume(a.a); break;
+        case HostScript::Kind::Background: pause(); break;
+        case HostScript::Kind::Foreground: resume(); break;
+        case HostScript::Kind::Screenshot: {
+            gi_->AppPaintPicture();
+            std::string error;
+            if (!PngFile::writeRgb565(a.file, gi_->picture(), GameInterface::PIC_W, GameInterface::PIC_H, error)) {
+                std::fprintf(stderr, "parlomat: script line %d: %s\n", a.line, error.c_str());
+                status_ = 1;
+                stop_ = true;
+            }
+            break;
+        }
+        case HostScript::Kind::Quit: stop_ = true; break;
+        }
+    }
+}
+
+void GEngine::tryImport() {
+    if (!importPending_ || !gi_->importRecording(import_.data(), static_cast<std::int32_t>(import_.size()), kImportRate))
+        return;
+    importPending_ = false;
+    import_.clear();
+    std::fprintf(stderr, "parlomat: imported %s\n", importName_.c_str());
+}
+
+void GEngine::importDropped(const std::string& path) {
+    std::vector<std::int16_t> samples;
+    std::string error;
+    if (!readAudioFile(path, samples, error)) {
+        std::fprintf(stderr, "parlomat: cannot import %s: %s\n", path.c_str(), error.c_str());
+        return;
+    }
+    if (!gi_->importRecording(samples.data(), static_cast<std::int32_t>(samples.size()), kImportRate)) {
+        std::fprintf(stderr, "parlomat: %s not imported: a recording can be dropped on the options or the play screen\n",
+                     path.c_str());
+        return;
+    }
+    std::fprintf(stderr, "parlomat: imported %s\n", path.c_str());
+}
+
+void GEngine::reportSaves() {
+    for (const std::string& path : saves_->poll()) {
+        std::printf("%s\n", path.c_str());
+        std::fflush(stdout);
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The desktop host of the application: it owns the GameInterface for the life of the program and
+// drives it from SDL's event queue. Each loop iteration is an SDL user event the host posts to
+// itself, so input and window events queued meanwhile are handled between iterations; one
+// iteration is one dispatch step of the scheduler. While an event is due the iterations run back
+// to back; otherwise the host sleeps in SDL_WaitEventTimeout until the next due time, the next
+// input or a platform callback (SdlWake). The picture is converted and presented at most once
+// per display refresh, and only when an iteration or the window asks for it.
+//
+// Life cycle: the window minimised or hidden pauses the application (AppPause) and ends the chain
+// of loop events; restored, it resumes (AppResume: the silent-mode check) and posts one loop
+// event. Keyboard focus does not matter. When a screen ends the application the iteration still
+// paints and presents, then the host quits; closing the window, SIGINT and SIGTERM (SDL's quit
+// event) and a script's quit end it at once. AppQuit runs before run() returns.
+//
+// The caller starts SDL's video and event subsystems, installs the audio backend and SdlWake
+// before, and removes them after run().
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HostScript.h"
+
+class GameInterface;
+class SaveWatcher;
+union SDL_Event;
+
+namespace Osp::Sdl {
+class SdlWindow;
+}
+
+class GEngine {
+public:
+    explicit GEngine(Osp::Sdl::SdlWindow& window);
+    ~GEngine();
+    GEngine(const GEngine&) = delete;
+    GEngine& operator=(const GEngine&) = delete;
+
+    // Timed input to play (kept by the caller until run() returns).
+    void setScript(const HostScript* script) { script_ = script; }
+    // A recording to hand to the application as soon as it accepts one (the options or the play
+    // screen is current), 16 kHz mono.
+    void setImport(std::vector<std::int16_t> samples, std::string name);
+    // Runs the application until it ends; returns the exit status (0, or 1 when a script step
+    // failed).
+    int run();
+
+    // Reads any audio file the shared reader knows as 16 kHz mono, at most 20 s.
+    static bool readAudioFile(const std::string& path, std::vector<std::int16_t>& samples, std::string& error);
+
+    static constexpr std::int32_t kImportRate = 16000;
+    static constexpr double kImportMaxSeconds = 20.0;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void handle(const SDL_Event& e);
+    void iteration();
+    void afterEvents();
+    std::int32_t waitMs() const;
+    void postLoop();
+    void pause();
+    void resume();
+    void present(bool now);
+    void runScript();
+    void tryImport();
+    void importDropped(const std::string& path);
+    void reportSaves();
+
+    Osp::Sdl::SdlWindow& window_;
+    const HostScript* script_ = nullptr;
+    std::size_t scriptPos_ = 0;
+    Clock::time_point scriptNextAt_{};
+
+    std::unique_ptr<GameInterface> gi_;
+    std::unique_ptr<SaveWatcher> saves_;
+    std::uint32_t loopType_ = 0;
+    bool loopPosted_ = false;
+    bool hidden_ = false;
+    bool stop_ = false;
+    bool mouseDown_ = false;
+    int status_ = 0;
+
+    bool dirty_ = true;   // an iteration or the window may have changed what is shown
+    bool redraw_ = true;  // the window needs the picture again even if it has not changed
+    Clock::time_point lastPresent_{};
+    std::vector<std::uint16_t> shown_;
+    std::uint32_t shownSurround_ = 0;
+
+    std::vector<std::int16_t> import_;
+    std::string importName_;
+    bool importPending_ = false;
+};

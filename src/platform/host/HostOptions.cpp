@@ -1,0 +1,61 @@
+#include "HostOptions.h"
+
+#include <cstring>
+
+const char* HostOptions::usage() {
+    return "usage: parlomat [OPTION]...\n"
+           "The Parlomat voice changer: record up to 20 s, choose one of eight effects, listen, save.\n"
+           "\n"
+           "  --home DIR       data and settings in DIR (recordings in DIR/Parlomat/)\n"
+           "  --silent         start in silent mode (the application asks before playing sound)\n"
+           "  --import FILE    make an audio file (WAV, FLAC, Ogg...) the current recording\n"
+           "  --script FILE    play timed input from FILE (demos and tests)\n"
+           "  --input NAME     record from the sound device NAME\n"
+           "  --output NAME    play on the sound device NAME\n"
+           "  --list-devices   list the sound devices and exit\n"
+           "  --version        print the version and exit\n"
+           "  --help           print this help and exit\n"
+           "\n"
+           "Keys: Left/Right change the effect, Up/Down move in menus, Enter or Space is the middle\n"
+           "soft key, F1 the left one, F2 or Escape the right one, + and - change the volume.\n"
+           "Drop an audio file on the window to use it as the recording.\n";
+}
+
+bool HostOptions::parse(int argc, const char* const* argv, std::string& error) {
+    struct Valued {
+        const char* name;
+        std::string* target;
+    };
+    const Valued valued[] = {{"--home", &home},       {"--import", &importFile},  {"--script", &scriptFile},
+                             {"--input", &inputDevice}, {"--output", &outputDevice}};
+    struct Flag {
+        const char* name;
+        bool* target;
+    };
+    const Flag flags[] = {{"--silent", &silent}, {"--list-devices", &listDevices}, {"--help", &help},
+                          {"--version", &version}};
+    for (int i = 0; i < argc; i++) {
+        const char* arg = argv[i];
+        bool known = false;
+        for (const Flag& f : flags) {
+            if (std::strcmp(arg, f.name) == 0) {
+                *f.target = true;
+                known = true;
+            }
+        }
+        for (const Valued& v : valued) {
+            if (std::strcmp(arg, v.name) != 0) continue;
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            *v.target = argv[++i];
+            known = true;
+        }
+        if (!known) {
+            error = std::string("unknown option: ") + arg;
+            return false;
+        }
+    }
+    return true;
+}

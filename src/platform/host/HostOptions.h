@@ -1,0 +1,22 @@
+#pragma once
+// The desktop program's command line.
+
+#include <string>
+
+class HostOptions {
+public:
+    // Parses the arguments after the program name. False with a one-line reason on bad usage.
+    bool parse(int argc, const char* const* argv, std::string& error);
+    // The --help text.
+    static const char* usage();
+
+    std::string home;          // --home DIR: data and settings folder
+    std::string importFile;    // --import FILE
+    std::string scriptFile;    // --script FILE
+    std::string inputDevice;   // --input NAME
+    std::string outputDevice;  // --output NAME
+    bool silent = false;       // --silent
+    bool listDevices = false;  // --list-devices
+    bool help = false;         // --help
+    bool version = false;      // --version
+};

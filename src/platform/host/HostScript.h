@@ -1,0 +1,46 @@
+#pragma once
+// Timed input for demos and end-to-end tests: one step per line, "#" starts a comment, blank
+// lines are skipped.
+//
+//   wait MS                  let the application run for MS milliseconds of real time
+//   tap X Y                  press and release at logical (X, Y)
+//   drag X1 Y1 X2 Y2         press at (X1, Y1), move to (X2, Y2) in steps, release there
+//   key NAME                 left, right, up, down, select, lsk, rsk (pressed and released),
+//                            volup, voldown (the side volume keys)
+//   background, foreground   the window is minimised / restored
+//   screenshot FILE          the 240 x 320 picture as a PNG file
+//   quit                     as closing the window
+//
+// Parsing turns the lines into primitive actions (a drag becomes a press, moves with short
+// waits between them, and a release); a bad line is reported with its number and nothing runs.
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+class HostScript {
+public:
+    enum class Kind { Wait, Press, Move, Release, Key, Volume, Background, Foreground, Screenshot, Quit };
+    struct Action {
+        Kind kind;
+        std::int32_t a = 0, b = 0;  // Wait: ms in a; Press/Move/Release: x, y; Key: game-key code; Volume: +1/-1
+        std::string file;           // Screenshot
+        std::int32_t line = 0;      // the line it comes from
+    };
+
+    // Pixels per step of a drag and the real time between two steps.
+    static constexpr std::int32_t kDragStepPx = 10;
+    static constexpr std::int32_t kDragStepMs = 15;
+    static constexpr std::int32_t kDragMaxSteps = 100;
+
+    // False with "line N: reason" in error.
+    bool parse(std::istream& in, std::string& error);
+    bool load(const std::string& path, std::string& error);
+
+    const std::vector<Action>& actions() const { return actions_; }
+
+private:
+    bool parseLine(const std::string& text, std::int32_t line, std::string& error);
+    std::vector<Action> actions_;
+};

@@ -1,0 +1,152 @@
+// parlomat: the voice changer as a desktop application. See HostOptions::usage() for the options.
+//
+// Start-up order: options and script first (a bad one stops before anything runs), the data and
+// settings folders, SDL's video, the window, the sound system and its wake-up hook; then the
+// application runs (GEngine). Shut-down in reverse, the sound system only after the
+// application's class finalisers.
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "GEngine.h"
+#include "GameInterface.h"
+#include "HostOptions.h"
+#include "HostScript.h"
+#include "PngFile.h"
+
+#include "Osp/App/AppRegistry.h"
+#include "Osp/Io/FileRoots.h"
+#include "Osp/System/SettingInfo.h"
+#include "core/AudioBackend.h"
+#include "sdl/SdlAudioBackend.h"
+#include "sdl/SdlWake.h"
+#include "sdl/SdlWindow.h"
+
+#ifndef PARLOMAT_VERSION
+#define PARLOMAT_VERSION "unknown"
+#endif
+
+// The window icon: the 64 x 64 PNG of the installed icons, built into the program.
+extern const unsigned char kParlomatIconPng[];
+extern const std::size_t kParlomatIconPngSize;
+
+namespace {
+
+const Osp::Sdl::SdlAudioBackend::Naming kNaming{"Parlomat", "production"};
+
+void printDevices(const char* title, const std::vector<std::string>& names) {
+    std::printf("%s:\n", title);
+    if (names.empty()) std::printf("  (none listed)\n");
+    for (const std::string& n : names) std::printf("  %s\n", n.c_str());
+}
+
+int listDevices() {
+    Osp::Sdl::SdlAudioBackend audio(kNaming);
+    if (!audio.ok()) {
+        std::fprintf(stderr, "parlomat: no sound system: %s\n", SDL_GetError());
+        return 1;
+    }
+    std::printf("sound system: %s\n", audio.name());
+    printDevices("capture devices (--input)", audio.deviceNames(true));
+    printDevices("playback devices (--output)", audio.deviceNames(false));
+    return 0;
+}
+
+// A named device must be one the sound system lists (when it lists any).
+bool checkDevice(const Osp::Sdl::SdlAudioBackend& audio, const std::string& name, bool capture) {
+    if (name.empty()) return true;
+    std::vector<std::string> names = audio.deviceNames(capture);
+    if (names.empty() || std::find(names.begin(), names.end(), name) != names.end()) return true;
+    std::fprintf(stderr, "parlomat: no %s device named \"%s\" (parlomat --list-devices shows them)\n",
+                 capture ? "capture" : "playback", name.c_str());
+    return false;
+}
+
+void setIcon(Osp::Sdl::SdlWindow& window) {
+    std::vector<std::uint32_t> argb;
+    std::int32_t w = 0, h = 0;
+    if (PngFile::decodeArgb(kParlomatIconPng, kParlomatIconPngSize, argb, w, h)) window.setIcon(argb.data(), w, h);
+}
+
+int runApp(const HostOptions& opt, const HostScript* script) {
+    std::vector<std::int16_t> imported;
+    bool haveImport = false;
+    if (!opt.importFile.empty()) {
+        std::string error;
+        haveImport = GEngine::readAudioFile(opt.importFile, imported, error);
+        if (!haveImport) std::fprintf(stderr, "parlomat: cannot import %s: %s\n", opt.importFile.c_str(), error.c_str());
+    }
+    Osp::Sdl::SdlWindow window;
+    std::string error;
+    if (!window.open("Parlomat", GameInterface::PIC_W, GameInterface::PIC_H, error)) {
+        std::fprintf(stderr, "parlomat: cannot open the window: %s\n", error.c_str());
+        return 1;
+    }
+    setIcon(window);
+    int status;
+    {
+        Osp::Sdl::SdlAudioBackend audio(kNaming);
+        if (!audio.ok())
+            std::fprintf(stderr, "parlomat: no sound system (%s): recording and playback will fail\n", SDL_GetError());
+        if (!checkDevice(audio, opt.inputDevice, true) || !checkDevice(audio, opt.outputDevice, false)) return 2;
+        audio.setDevices(opt.inputDevice, opt.outputDevice);
+        Osp::Core::AudioBackend::install(&audio);  // before any media object exists
+        Osp::Sdl::SdlWake::install();
+        {
+            GEngine engine(window);
+            engine.setScript(script);
+            if (haveImport) engine.setImport(std::move(imported), opt.importFile);
+            status = engine.run();
+        }  // the application's class finalisers have run
+        Osp::Sdl::SdlWake::uninstall();
+        Osp::Core::AudioBackend::install(nullptr);
+    }  // the sound system closes
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    HostOptions opt;
+    std::string error;
+    if (!opt.parse(argc - 1, argv + 1, error)) {
+        std::fprintf(stderr, "parlomat: %s\nTry 'parlomat --help'.\n", error.c_str());
+        return 2;
+    }
+    if (opt.help) {
+        std::fputs(HostOptions::usage(), stdout);
+        return 0;
+    }
+    if (opt.version) {
+        std::printf("parlomat %s\n", PARLOMAT_VERSION);
+        return 0;
+    }
+    HostScript script;
+    if (!opt.scriptFile.empty() && !script.load(opt.scriptFile, error)) {
+        std::fprintf(stderr, "parlomat: %s\n", error.c_str());
+        return 2;
+    }
+    if (!opt.home.empty()) {
+        Osp::Io::FileRoots::setHomeRoot(opt.home);
+        Osp::App::AppRegistry::SetFolder(opt.home);
+    }
+    if (opt.silent) Osp::System::SettingInfo::SetSilentMode(true);
+    SDL_SetHint(SDL_HINT_APP_NAME, "Parlomat");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");  // a desktop window, not a game
+    if (opt.listDevices) return listDevices();
+
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr,
+                     "parlomat: cannot open a window: no display (%s).\n"
+                     "Parlomat needs a graphical desktop: X11 (DISPLAY) or Wayland (WAYLAND_DISPLAY).\n",
+                     SDL_GetError());
+        return 1;
+    }
+    int status = runApp(opt, opt.scriptFile.empty() ? nullptr : &script);
+    SDL_Quit();
+    return status;
+}

@@ -1,0 +1,96 @@
+#include "sdl/SdlWindow.h"
+
+#include <SDL.h>
+
+namespace Osp::Sdl {
+
+SdlWindow::~SdlWindow() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+bool SdlWindow::open(const char* title, std::int32_t picW, std::int32_t picH, std::string& error) {
+    picW_ = picW;
+    picH_ = picH;
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+    std::int32_t w = 0, h = 0;
+    ViewPlacement::initialWindowSize(usable.w, usable.h, picW, picH, 2, w, h);
+    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, picW / 4, picH / 4);
+    // No vertical sync: presenting must never hold up the application's work; the host presents
+    // at most once per refresh by itself.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_)
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, picW, picH);
+    if (!texture_) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    return true;
+}
+
+void SdlWindow::setIcon(const std::uint32_t* argb, std::int32_t w, std::int32_t h) {
+    if (!window_) return;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb), w, h, 32, w * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    SDL_SetWindowIcon(window_, s);
+    SDL_FreeSurface(s);
+}
+
+ViewPlacement SdlWindow::placement() const {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
+    return ViewPlacement(w, h, picW_, picH_);
+}
+
+void SdlWindow::present(const std::uint16_t* picture, std::uint32_t surroundArgb) {
+    if (!texture_) return;
+    SDL_UpdateTexture(texture_, nullptr, picture, picW_ * 2);
+    SDL_SetRenderDrawColor(renderer_, (surroundArgb >> 16) & 0xFF, (surroundArgb >> 8) & 0xFF, surroundArgb & 0xFF, 0xFF);
+    SDL_RenderClear(renderer_);
+    ViewPlacement p = placement();
+    SDL_Rect dst{p.x(), p.y(), p.w(), p.h()};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::toLogical(std::int32_t wx, std::int32_t wy, std::int32_t& lx, std::int32_t& ly) const {
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    if (renderer_ && SDL_GetRendererOutputSize(renderer_, &dw, &dh) != 0) {
+        dw = ww;
+        dh = wh;
+    }
+    ww = ww > 0 ? ww : 1;
+    wh = wh > 0 ? wh : 1;
+    // Window points to drawable pixels: the centre of the point's pixels.
+    std::int64_t px = (static_cast<std::int64_t>(wx) * dw + dw / (2 * ww)) / ww;
+    std::int64_t py = (static_cast<std::int64_t>(wy) * dh + dh / (2 * wh)) / wh;
+    ViewPlacement p = placement();
+    lx = p.toLogicalX(static_cast<std::int32_t>(px));
+    ly = p.toLogicalY(static_cast<std::int32_t>(py));
+}
+
+std::uint32_t SdlWindow::id() const {
+    return window_ ? SDL_GetWindowID(window_) : 0;
+}
+
+std::int32_t SdlWindow::refreshMs() const {
+    SDL_DisplayMode mode;
+    int rate = 0;
+    if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0) rate = mode.refresh_rate;
+    if (rate <= 0) rate = 60;
+    return (1000 + rate - 1) / rate;
+}
+
+} // namespace Osp::Sdl

@@ -1,0 +1,49 @@
+#pragma once
+// The application's desktop window: an SDL window and renderer that show the 240 x 320 RGB565
+// picture placed by ViewPlacement (whole multiples where they fit, nearest neighbour, centred on
+// the surround colour), at the drawable's full pixel resolution on HiDPI screens. SDL's video
+// subsystem must be running.
+
+#include <cstdint>
+#include <string>
+
+#include "sdl/ViewPlacement.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace Osp::Sdl {
+
+class SdlWindow {
+public:
+    SdlWindow() = default;
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Opens a resizable window of the starting size (twice the picture when the screen has room)
+    // for a picture of picW x picH. False with SDL's reason in error.
+    bool open(const char* title, std::int32_t picW, std::int32_t picH, std::string& error);
+    // The window's icon from 0xAARRGGBB pixels.
+    void setIcon(const std::uint32_t* argb, std::int32_t w, std::int32_t h);
+    // Shows the picture (rows of picW RGB565 pixels) on the surround colour (0xAARRGGBB).
+    void present(const std::uint16_t* picture, std::uint32_t surroundArgb);
+
+    // A position in window points (as SDL's mouse events give it) to logical coordinates.
+    void toLogical(std::int32_t wx, std::int32_t wy, std::int32_t& lx, std::int32_t& ly) const;
+    // SDL's id of the window (window events carry it).
+    std::uint32_t id() const;
+    // Milliseconds between two refreshes of the display the window is on (60 Hz when unknown).
+    std::int32_t refreshMs() const;
+
+private:
+    ViewPlacement placement() const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::int32_t picW_ = 0, picH_ = 0;
+};
+
+} // namespace Osp::Sdl
