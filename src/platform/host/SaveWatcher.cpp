@@ -33,8 +33,14 @@ std::vector<std::string> SaveWatcher::poll() {
     std::vector<std::string> added;
     struct stat st;
     bool exists = stat(folder_.c_str(), &st) == 0;
-    if (exists == existed_ && (!exists || (st.st_mtim.tv_sec == mtime_.tv_sec && st.st_mtim.tv_nsec == mtime_.tv_nsec)))
-        return added;
+    if (exists == existed_ && !exists) return added;
+    if (exists == existed_ && st.st_mtim.tv_sec == mtime_.tv_sec && st.st_mtim.tv_nsec == mtime_.tv_nsec) {
+        // Time stamps advance in clock ticks, so a file made in the tick of the last change
+        // leaves the time unchanged: a folder changed in the last two seconds is listed anyway.
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        if (now.tv_sec - mtime_.tv_sec > 2) return added;
+    }
     if (exists) mtime_ = st.st_mtim;
     std::set<std::string> now = list(existed_);
     for (const std::string& n : now)

@@ -1,7 +1,8 @@
 #pragma once
 // Notices the recordings the application saves: files named rec_ + five digits + .wav that
 // appear in the data folder. Files there when the watcher starts are not new. Cheap to poll
-// after every iteration: the folder is listed only when its modification time has changed.
+// after every iteration: the folder is listed only when its modification time has changed or is
+// a moment old.
 
 #include <ctime>
 #include <set>

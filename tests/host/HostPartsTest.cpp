@@ -1,0 +1,270 @@
+// The desktop host's own pieces: where the picture lies in the window and how positions map
+// back, the keyboard, the command line, scripts, saved-file reports and screenshots.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "GameInterface.h"
+#include "HostOptions.h"
+#include "HostScript.h"
+#include "PngFile.h"
+#include "SaveWatcher.h"
+#include "sdl/SdlKeyMap.h"
+#include "sdl/ViewPlacement.h"
+
+namespace fs = std::filesystem;
+using Osp::Sdl::SdlKeyMap;
+using Osp::Sdl::ViewPlacement;
+
+namespace {
+
+fs::path freshDir(const std::string& name) {
+    fs::path d = fs::path(testing::TempDir()) / ("parlomat-host-" + name);
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+} // namespace
+
+TEST(ViewPlacement, WholeMultiplesWhereTheyFitElseThreeByFour) {
+    struct Case {
+        int dw, dh, x, y, w, h;
+    } cases[] = {
+        {480, 640, 0, 0, 480, 640},     // the default window, scaled by two
+        {700, 900, 110, 130, 480, 640},  // room for 2.9 x 2.8: two, centred
+        {960, 1280, 0, 0, 960, 1280},    // a HiDPI drawable of the default window: four
+        {240, 320, 0, 0, 240, 320},
+        {1000, 330, 380, 5, 240, 320},   // wide and low: one, centred
+        {200, 300, 0, 16, 200, 266},     // smaller than the picture: the largest 3:4 inside
+        {120, 400, 0, 120, 120, 160},
+    };
+    for (const Case& c : cases) {
+        ViewPlacement p(c.dw, c.dh, 240, 320);
+        EXPECT_EQ(p.x(), c.x) << c.dw << "x" << c.dh;
+        EXPECT_EQ(p.y(), c.y) << c.dw << "x" << c.dh;
+        EXPECT_EQ(p.w(), c.w) << c.dw << "x" << c.dh;
+        EXPECT_EQ(p.h(), c.h) << c.dw << "x" << c.dh;
+    }
+}
+
+TEST(ViewPlacement, PositionsMapBackThroughTheInverse) {
+    ViewPlacement p(700, 900, 240, 320);  // 2x at (110, 130)
+    EXPECT_EQ(p.toLogicalX(110), 0);
+    EXPECT_EQ(p.toLogicalX(111), 0);
+    EXPECT_EQ(p.toLogicalX(112), 1);
+    EXPECT_EQ(p.toLogicalX(589), 239);
+    EXPECT_EQ(p.toLogicalX(590), 240);  // right of the picture: outside, hits nothing
+    EXPECT_EQ(p.toLogicalX(109), -1);   // left of it: negative, rounded down
+    EXPECT_EQ(p.toLogicalX(0), -55);
+    EXPECT_EQ(p.toLogicalY(130 + 2 * 288), 288);
+    EXPECT_EQ(p.toLogicalY(129), -1);
+    ViewPlacement small(200, 300, 240, 320);  // 200 x 266 at (0, 16)
+    EXPECT_EQ(small.toLogicalX(199), 238);
+    EXPECT_EQ(small.toLogicalY(16 + 265), 318);
+    EXPECT_EQ(small.toLogicalY(15), -2);
+}
+
+TEST(ViewPlacement, StartingWindowIsTwiceThePictureWhenTheScreenHasRoom) {
+    struct Case {
+        int uw, uh, w, h;
+    } cases[] = {
+        {1920, 1050, 480, 640},
+        {1366, 700, 480, 640},
+        {1024, 600, 414, 552},  // 600 - 48 of frame
+        {300, 2000, 284, 378},  // narrow: the width decides
+        {0, 0, 480, 640},       // unknown screen
+        {50, 50, 60, 80},       // never below a quarter
+    };
+    for (const Case& c : cases) {
+        std::int32_t w = 0, h = 0;
+        ViewPlacement::initialWindowSize(c.uw, c.uh, 240, 320, 2, w, h);
+        EXPECT_EQ(w, c.w) << c.uw << "x" << c.uh;
+        EXPECT_EQ(h, c.h) << c.uw << "x" << c.uh;
+    }
+}
+
+TEST(GameInterface, DeviceConversionOfThePhoneHolds) {
+    EXPECT_EQ(GameInterface::deviceToLogicalX(100), 50);
+    EXPECT_EQ(GameInterface::deviceToLogicalY(500), 170);
+    EXPECT_EQ(GameInterface::deviceToLogicalX(101), 50);
+    EXPECT_EQ(GameInterface::deviceToLogicalY(161), 0);
+    EXPECT_EQ(GameInterface::deviceToLogicalX(0), 0);
+    EXPECT_EQ(GameInterface::deviceToLogicalY(0), -80);
+}
+
+TEST(SdlKeyMap, DesktopKeysAreThePhoneKeys) {
+    using K = SdlKeyMap::Kind;
+    struct Case {
+        SDL_Keycode sym;
+        K kind;
+        std::int32_t value;
+    } cases[] = {
+        {SDLK_LEFT, K::GameKey, GameInterface::KEY_LEFT},  {SDLK_RIGHT, K::GameKey, GameInterface::KEY_RIGHT},
+        {SDLK_UP, K::GameKey, GameInterface::KEY_UP},      {SDLK_DOWN, K::GameKey, GameInterface::KEY_DOWN},
+        {SDLK_RETURN, K::GameKey, GameInterface::KEY_MSK}, {SDLK_KP_ENTER, K::GameKey, GameInterface::KEY_MSK},
+        {SDLK_SPACE, K::GameKey, GameInterface::KEY_MSK},  {SDLK_F1, K::GameKey, GameInterface::KEY_LSK},
+        {SDLK_F2, K::GameKey, GameInterface::KEY_RSK},     {SDLK_ESCAPE, K::GameKey, GameInterface::KEY_RSK},
+        {SDLK_PLUS, K::Volume, 1},                         {SDLK_KP_PLUS, K::Volume, 1},
+        {SDLK_EQUALS, K::Volume, 1},                       {SDLK_VOLUMEUP, K::Volume, 1},
+        {SDLK_MINUS, K::Volume, -1},                       {SDLK_KP_MINUS, K::Volume, -1},
+        {SDLK_VOLUMEDOWN, K::Volume, -1},                  {SDLK_a, K::None, 0},
+        {SDLK_TAB, K::None, 0},
+    };
+    for (const Case& c : cases) {
+        SdlKeyMap::Action a = SdlKeyMap::map(c.sym);
+        EXPECT_EQ(a.kind, c.kind) << SDL_GetKeyName(c.sym);
+        EXPECT_EQ(a.value, c.value) << SDL_GetKeyName(c.sym);
+    }
+}
+
+TEST(HostOptions, EveryOptionAndTheBadOnes) {
+    const char* args[] = {"--home", "/tmp/h", "--silent",  "--import", "a.wav",  "--script", "s.txt",
+                          "--input", "Mic 1", "--output", "Speakers", "--version"};
+    HostOptions o;
+    std::string error;
+    ASSERT_TRUE(o.parse(12, args, error)) << error;
+    EXPECT_EQ(o.home, "/tmp/h");
+    EXPECT_TRUE(o.silent);
+    EXPECT_EQ(o.importFile, "a.wav");
+    EXPECT_EQ(o.scriptFile, "s.txt");
+    EXPECT_EQ(o.inputDevice, "Mic 1");
+    EXPECT_EQ(o.outputDevice, "Speakers");
+    EXPECT_TRUE(o.version);
+    EXPECT_FALSE(o.help);
+    EXPECT_FALSE(o.listDevices);
+
+    struct Bad {
+        std::vector<const char*> args;
+        const char* error;
+    } bad[] = {
+        {{"--home"}, "--home needs a value"},
+        {{"--import", ""}, "--import needs a value"},
+        {{"--fullscreen"}, "unknown option: --fullscreen"},
+        {{"file.wav"}, "unknown option: file.wav"},
+    };
+    for (const Bad& b : bad) {
+        HostOptions p;
+        EXPECT_FALSE(p.parse(static_cast<int>(b.args.size()), b.args.data(), error));
+        EXPECT_EQ(error, b.error);
+    }
+}
+
+TEST(HostScript, StepsBecomeActions) {
+    std::istringstream in("# a demo\n"
+                          "wait 250\n"
+                          "\n"
+                          "tap 120 300   # Play\n"
+                          "drag 20 100 50 100\n"
+                          "key left\n"
+                          "key volup\n"
+                          "background\n"
+                          "foreground\n"
+                          "screenshot out.png\n"
+                          "quit\n");
+    HostScript s;
+    std::string error;
+    ASSERT_TRUE(s.parse(in, error)) << error;
+    using K = HostScript::Kind;
+    std::vector<K> kinds;
+    for (const HostScript::Action& a : s.actions()) kinds.push_back(a.kind);
+    EXPECT_EQ(kinds, (std::vector<K>{K::Wait, K::Press, K::Release, K::Press, K::Wait, K::Move, K::Wait, K::Move,
+                                      K::Wait, K::Move, K::Release, K::Key, K::Volume, K::Background, K::Foreground,
+                                      K::Screenshot, K::Quit}));
+    const auto& a = s.actions();
+    EXPECT_EQ(a[0].a, 250);
+    EXPECT_EQ(a[1].a, 120);
+    EXPECT_EQ(a[1].b, 300);
+    EXPECT_EQ(a[1].line, 4);
+    EXPECT_EQ(a[4].a, HostScript::kDragStepMs);
+    EXPECT_EQ(a[5].a, 30);  // 30 px in three steps of ten
+    EXPECT_EQ(a[9].a, 50);
+    EXPECT_EQ(a[10].a, 50);
+    EXPECT_EQ(a[11].a, GameInterface::KEY_LEFT);
+    EXPECT_EQ(a[12].a, 1);
+    EXPECT_EQ(a[15].file, "out.png");
+}
+
+TEST(HostScript, ABadLineIsReportedWithItsNumberAndNothingRuns) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"wait 10\nwiat 10\n", "line 2: unknown step wiat"},
+        {"tap 1\n", "line 1: tap takes 2 numbers"},
+        {"tap 1 2x\n", "line 1: not a whole number: 2x"},
+        {"# ok\nwait -5\n", "line 2: wait needs a time of 0 ms or more"},
+        {"wait 99999999999\n", "line 1: not a whole number: 99999999999"},
+        {"key enter\n", "line 1: unknown key enter (left, right, up, down, select, lsk, rsk, volup, voldown)"},
+        {"screenshot\n", "line 1: screenshot takes one file name"},
+        {"quit now\n", "line 1: quit takes nothing"},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        HostScript s;
+        std::string error;
+        EXPECT_FALSE(s.parse(in, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(s.actions().empty());
+    }
+    HostScript s;
+    std::string error;
+    EXPECT_FALSE(s.load("/nonexistent/script.txt", error));
+    EXPECT_EQ(error, "cannot read /nonexistent/script.txt");
+}
+
+TEST(SaveWatcher, ReportsOnlyNewSavedRecordings) {
+    fs::path home = freshDir("saves");
+    fs::path folder = home / "Parlomat";
+    SaveWatcher w(folder.string());  // the folder does not exist yet
+    EXPECT_TRUE(w.poll().empty());
+    fs::create_directories(folder);
+    std::ofstream(folder / "rec_00007.wav") << "x";
+    std::ofstream(folder / "PlmLastProc.wav") << "x";
+    EXPECT_EQ(w.poll(), std::vector<std::string>{(folder / "rec_00007.wav").string()});
+    EXPECT_TRUE(w.poll().empty());
+
+    SaveWatcher later(folder.string());  // files there at start are not new
+    std::ofstream(folder / "rec_0001.wav") << "x";
+    std::ofstream(folder / "rec_00001.wav.tmp") << "x";
+    std::ofstream(folder / "rec_00002.wav") << "x";
+    EXPECT_EQ(later.poll(), std::vector<std::string>{(folder / "rec_00002.wav").string()});
+    EXPECT_TRUE(SaveWatcher::isSavedName("rec_12345.wav"));
+    EXPECT_FALSE(SaveWatcher::isSavedName("rec_1234a.wav"));
+    EXPECT_FALSE(SaveWatcher::isSavedName("rec_12345.WAV"));
+}
+
+TEST(PngFile, ScreenshotsKeepEveryRgb565Value) {
+    fs::path dir = freshDir("png");
+    std::vector<std::uint16_t> pic(256 * 256);  // every RGB565 value once
+    for (std::size_t i = 0; i < pic.size(); i++) pic[i] = static_cast<std::uint16_t>(i);
+    std::string error;
+    ASSERT_TRUE(PngFile::writeRgb565((dir / "a.png").string(), pic.data(), 256, 256, error)) << error;
+    std::ifstream in(dir / "a.png", std::ios::binary);
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint32_t> argb;
+    std::int32_t w = 0, h = 0;
+    ASSERT_TRUE(PngFile::decodeArgb(data.data(), data.size(), argb, w, h));
+    ASSERT_EQ(w, 256);
+    ASSERT_EQ(h, 256);
+    for (std::size_t i = 0; i < pic.size(); i++) {
+        std::uint32_t p = argb[i];
+        std::uint16_t back = static_cast<std::uint16_t>(((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x1F));
+        ASSERT_EQ(back, pic[i]) << i;
+        ASSERT_EQ(p >> 24, 0xFFu);
+    }
+    unsigned char rgb[3];
+    PngFile::rgb565To888(0xFFFF, rgb);
+    EXPECT_EQ(rgb[0] + rgb[1] + rgb[2], 3 * 255);
+
+    EXPECT_FALSE(PngFile::writeRgb565((dir / "missing" / "b.png").string(), pic.data(), 32, 32, error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+    const unsigned char junk[] = "not a png";
+    EXPECT_FALSE(PngFile::decodeArgb(junk, sizeof junk, argb, w, h));
+}
