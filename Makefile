@@ -18,11 +18,11 @@ $(ASAN)/Makefile:
 	tools/setup.sh build
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DPARLOMAT_SANITIZE=ON $(CMAKE_FLAGS)
 
+# make run ARGS="--home /tmp/p --silent": options for the program.
 run:
 	tools/setup.sh run
 	$(MAKE) all
-	@if [ -x $(RELEASE)/parlomat ]; then exec $(RELEASE)/parlomat $(ARGS); \
-	else echo "The Parlomat application is not built yet: only its libraries, tools and tests exist so far."; exit 1; fi
+	exec $(RELEASE)/parlomat $(ARGS)
 
 test: test-release test-asan
 

@@ -8,7 +8,8 @@ set -euo pipefail
 build=(cmake make g++ pkg-config zlib1g-dev libsdl2-dev libgtest-dev libgmock-dev
        libpng-dev libsndfile1-dev libsoxr-dev libfreetype-dev)
 case "${1:-build}" in
-  build|run|test) pkgs=("${build[@]}") ;;
+  build|run) pkgs=("${build[@]}") ;;
+  test)  pkgs=("${build[@]}" desktop-file-utils appstream) ;;
   bench) pkgs=("${build[@]}" libbenchmark-dev libpixman-1-dev libspng-dev libstb-dev sox espeak-ng valgrind rubberband-cli) ;;
   fuzz)  pkgs=("${build[@]}" clang libclang-rt-14-dev) ;;
   art)   pkgs=(librsvg2-bin) ;;

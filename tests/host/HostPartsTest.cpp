@@ -41,7 +41,7 @@ TEST(ViewPlacement, WholeMultiplesWhereTheyFitElseThreeByFour) {
         {960, 1280, 0, 0, 960, 1280},    // a HiDPI drawable of the default window: four
         {240, 320, 0, 0, 240, 320},
         {1000, 330, 380, 5, 240, 320},   // wide and low: one, centred
-        {200, 300, 0, 16, 200, 266},     // smaller than the picture: the largest 3:4 inside
+        {200, 300, 0, 17, 200, 266},     // smaller than the picture: the largest 3:4 inside
         {120, 400, 0, 120, 120, 160},
     };
     for (const Case& c : cases) {
@@ -64,10 +64,10 @@ TEST(ViewPlacement, PositionsMapBackThroughTheInverse) {
     EXPECT_EQ(p.toLogicalX(0), -55);
     EXPECT_EQ(p.toLogicalY(130 + 2 * 288), 288);
     EXPECT_EQ(p.toLogicalY(129), -1);
-    ViewPlacement small(200, 300, 240, 320);  // 200 x 266 at (0, 16)
+    ViewPlacement small(200, 300, 240, 320);  // 200 x 266 at (0, 17)
     EXPECT_EQ(small.toLogicalX(199), 238);
-    EXPECT_EQ(small.toLogicalY(16 + 265), 318);
-    EXPECT_EQ(small.toLogicalY(15), -2);
+    EXPECT_EQ(small.toLogicalY(17 + 265), 318);
+    EXPECT_EQ(small.toLogicalY(16), -2);
 }
 
 TEST(ViewPlacement, StartingWindowIsTwiceThePictureWhenTheScreenHasRoom) {

@@ -135,6 +135,11 @@ int main(int argc, char** argv) {
         Osp::App::AppRegistry::SetFolder(opt.home);
     }
     if (opt.silent) Osp::System::SettingInfo::SetSilentMode(true);
+    if (Osp::Io::FileRoots::getResRoot().empty()) {
+        std::fprintf(stderr, "parlomat: the resources (Res/ with bmf15.bmf) are not found beside the program;\n"
+                             "set PARLOMAT_RES to their folder.\n");
+        return 1;
+    }
     SDL_SetHint(SDL_HINT_APP_NAME, "Parlomat");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");  // a desktop window, not a game
     if (opt.listDevices) return listDevices();

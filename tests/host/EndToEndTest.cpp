@@ -1,0 +1,273 @@
+// The real parlomat binary, headless: SDL's dummy video driver and its disk audio driver, the
+// microphone fed from a recorded English sentence (tests/data/speech-16k-mono.raw: raw 16 kHz
+// mono signed 16-bit, made with
+//   espeak-ng -v en -s 160 -w s.wav "Hello, this is Parlomat speaking."
+//   sox s.wav -r 16000 -c 1 -b 16 -e signed-integer -L -t raw speech-16k-mono.raw),
+// driven by a --script of taps. The disk driver runs in real time, so a run lasts as long as
+// its script waits.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "GameInterface.h"
+#include "PngFile.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(testing::TempDir()) /
+              ("parlomat-e2e-" + std::to_string(getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        home = dir / "home";
+        env = {{"SDL_VIDEODRIVER", "dummy"},
+               {"SDL_AUDIODRIVER", "disk"},
+               {"SDL_DISKAUDIOFILEIN", std::string(PARLOMAT_TEST_DATA) + "/speech-16k-mono.raw"},
+               {"SDL_DISKAUDIOFILE", (dir / "played.raw").string()}};
+    }
+    void TearDown() override {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (!HasFailure()) fs::remove_all(dir);
+    }
+
+    void writeScript(const std::string& text) { std::ofstream(dir / "script.txt") << text; }
+
+    // Starts parlomat with the arguments (after --home DIR) and the environment above.
+    void start(std::vector<std::string> args) {
+        args.insert(args.begin(), {PARLOMAT_BIN, "--home", home.string()});
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> envText;
+        for (char** e = environ; *e; e++) {
+            std::string kv = *e, key = kv.substr(0, kv.find('='));
+            if (!env.count(key) && key != "PARLOMAT_HOME" && key != "PARLOMAT_SILENT") envText.push_back(kv);
+        }
+        for (auto& [k, v] : env) envText.push_back(k + "=" + v);
+        std::vector<char*> envp;
+        for (std::string& e : envText) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, (dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&fa, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_EQ(posix_spawn(&pid, PARLOMAT_BIN, &fa, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&fa);
+    }
+
+    // Waits until the file exists or the program has ended (false then). The bound only keeps
+    // a broken build from hanging the test run.
+    bool waitForFile(const fs::path& p) {
+        for (int i = 0; i < 2400; i++) {
+            if (fs::exists(p)) return true;
+            int st;
+            if (waitpid(pid, &st, WNOHANG) == pid) {
+                pid = -1;
+                status = st;
+                return fs::exists(p);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // The exit status of the program (-1 when it was killed or had to be killed).
+    int finish() {
+        if (pid > 0) {
+            int st = 0, i = 0;
+            while (waitpid(pid, &st, WNOHANG) != pid) {
+                if (++i > 2400) {
+                    kill(pid, SIGKILL);
+                    waitpid(pid, &st, 0);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            pid = -1;
+            status = st;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string out() const { return readAll(dir / "stdout.txt"); }
+    std::string err() const { return readAll(dir / "stderr.txt"); }
+
+    fs::path dir, home;
+    std::map<std::string, std::string> env;
+    pid_t pid = -1;
+    int status = 0;
+};
+
+// Logical points: the soft keys, the header arrows and the menu rows (each row 27 px high,
+// the list standing on the soft-key bar).
+constexpr int kSoftKeyY = 304, kLsk = 40, kMsk = 120, kRsk = 200;
+int rowY(int i, int rows) {
+    return 288 - (27 * rows + 23) + 23 + 27 * i;
+}
+
+// The first start, in English, up to the options screen.
+std::string toOptions() {
+    return "wait 200\n"
+           "tap 120 " + std::to_string(rowY(0, 5)) + "\n"
+           "tap 120 " + std::to_string(rowY(0, 5)) + "   # English: focused, then chosen\n"
+           "wait 3500                  # the splash\n";
+}
+
+std::string tap(int x, int y, const char* comment = "") {
+    return "tap " + std::to_string(x) + " " + std::to_string(y) + " " + (*comment ? "# " : "") + comment + "\n";
+}
+
+// The picture of a PNG file reduced to RGB565 (how the application's pixels are held).
+std::vector<std::uint16_t> png565(const fs::path& p) {
+    std::string data = readAll(p);
+    std::vector<std::uint32_t> argb;
+    std::int32_t w = 0, h = 0;
+    std::vector<std::uint16_t> out;
+    if (!PngFile::decodeArgb(reinterpret_cast<const unsigned char*>(data.data()), data.size(), argb, w, h) ||
+        w != GameInterface::PIC_W || h != GameInterface::PIC_H)
+        return out;
+    for (std::uint32_t c : argb)
+        out.push_back(static_cast<std::uint16_t>(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x1F)));
+    return out;
+}
+
+} // namespace
+
+TEST_F(EndToEnd, FirstStartRecordPlayAnEffectSave) {
+    int rows = 4;  // Record, Save, Help, Language once a recording exists
+    writeScript(toOptions() +
+                tap(120, rowY(0, 3)) + tap(120, rowY(0, 3), "Record") +
+                "wait 300\n" +
+                tap(kMsk, kSoftKeyY, "the Record soft key") +
+                "wait 3000\n" +
+                tap(kMsk, kSoftKeyY, "Stop") +
+                "wait 2500                  # post-processing, then the play screen\n" +
+                tap(220, 12, "the right arrow: Robot") +
+                "wait 500\n" +
+                tap(kMsk, kSoftKeyY, "Play: processed, then played") +
+                "wait 5000\n" +
+                tap(kLsk, kSoftKeyY, "Options") +
+                "wait 300\n" +
+                tap(120, rowY(1, rows)) + tap(120, rowY(1, rows), "Save") +
+                "wait 1000\n" +
+                tap(kMsk, kSoftKeyY, "OK: the options again") +
+                "wait 300\n" +
+                tap(kRsk, kSoftKeyY, "Back to the play screen") +
+                "wait 500\n" +
+                tap(19, 12, "the left arrow: No effect") +
+                "wait 800\n"
+                "screenshot " + (dir / "final.png").string() + "\n"
+                "wait 600000                # ended by the test\n"
+                "quit\n");
+    start({"--script", (dir / "script.txt").string()});
+    ASSERT_TRUE(waitForFile(dir / "final.png")) << err();
+    fs::path folder = home / "Parlomat";
+    std::string processed = readAll(folder / "PlmLastProc.wav");
+    kill(pid, SIGTERM);  // as closing the window
+    EXPECT_EQ(finish(), 0) << err();
+
+    std::string saved = readAll(folder / "rec_00000.wav");
+    EXPECT_GT(saved.size(), 44u + 8000);  // more than a second of sound at 8 kHz
+    EXPECT_EQ(saved, processed);
+    EXPECT_EQ(out(), (folder / "rec_00000.wav").string() + "\n");
+    EXPECT_FALSE(fs::exists(folder / "PlmLastProc.wav"));  // the temporary files went at the end
+    EXPECT_FALSE(fs::exists(folder / "PlmLastRec.wav"));
+    EXPECT_GT(fs::file_size(dir / "played.raw"), 16000u);  // the speaker got the effect
+
+    std::vector<std::uint16_t> ref = png565(fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref/play.png");
+    std::vector<std::uint16_t> shot = png565(dir / "final.png");
+    ASSERT_EQ(ref.size(), static_cast<std::size_t>(GameInterface::PIC_W * GameInterface::PIC_H)) << "tests/ref/play.png";
+    ASSERT_EQ(shot.size(), ref.size());
+    for (std::size_t i = 0; i < ref.size(); i++)
+        ASSERT_EQ(shot[i], ref[i]) << "first difference at (" << i % GameInterface::PIC_W << ", "
+                                   << i / GameInterface::PIC_W << "); the picture is " << (dir / "final.png");
+}
+
+TEST_F(EndToEnd, NoSoundDeviceShowsTheAudioErrorScreen) {
+    env["SDL_AUDIODRIVER"] = "no-such-driver";
+    writeScript(toOptions() + tap(120, rowY(0, 3)) + tap(120, rowY(0, 3), "Record: the error screen") +
+                "wait 300\nscreenshot " + (dir / "error.png").string() + "\n" +
+                tap(kMsk, kSoftKeyY, "OK: the application ends by itself") + "wait 600000\nquit\n");
+    start({"--script", (dir / "script.txt").string()});
+    EXPECT_EQ(finish(), 0) << err();
+    EXPECT_NE(err().find("no sound system"), std::string::npos) << err();
+    EXPECT_TRUE(fs::exists(dir / "error.png"));
+    EXPECT_FALSE(fs::exists(home / "Parlomat" / "PlmLastRec.wav"));
+}
+
+TEST_F(EndToEnd, FailuresBeforeTheStartAreClearAndChangeNothing) {
+    struct Case {
+        const char* script;
+        const char* videoDriver;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"wait 10\ntap 1 2 3\n", "dummy", 2, "script.txt: line 2: tap takes 2 numbers"},
+        {"quit\n", "no-such-display", 1, "cannot open a window: no display"},
+    };
+    for (const Case& c : cases) {
+        env["SDL_VIDEODRIVER"] = c.videoDriver;
+        writeScript(c.script);
+        start({"--script", (dir / "script.txt").string()});
+        EXPECT_EQ(finish(), c.status) << c.message;
+        EXPECT_NE(err().find(c.message), std::string::npos) << err();
+        EXPECT_FALSE(fs::exists(home / "settings")) << c.message;
+        EXPECT_FALSE(fs::exists(home / "Parlomat")) << c.message;
+    }
+}
+
+TEST_F(EndToEnd, AnUnreadableImportIsReportedAndTheApplicationRuns) {
+    writeScript("wait 300\nscreenshot " + (dir / "first.png").string() + "\nquit\n");
+    start({"--import", (dir / "missing.wav").string(), "--script", (dir / "script.txt").string()});
+    EXPECT_EQ(finish(), 0) << err();
+    EXPECT_NE(err().find("cannot import " + (dir / "missing.wav").string()), std::string::npos) << err();
+    EXPECT_TRUE(fs::exists(dir / "first.png"));
+    EXPECT_FALSE(fs::exists(home / "Parlomat" / "PlmLastRec.wav"));
+}
+
+TEST_F(EndToEnd, CommandLine) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{"--version"}, 0, "parlomat ", ""},
+        {{"--help"}, 0, "usage: parlomat", ""},
+        {{"--list-devices"}, 0, "capture devices (--input)", ""},
+        {{"--frobnicate"}, 2, "", "unknown option: --frobnicate"},
+        {{"--input", "No Such Microphone"}, 2, "", "no capture device named \"No Such Microphone\""},
+    };
+    for (const Case& c : cases) {
+        start(c.args);
+        EXPECT_EQ(finish(), c.status) << c.args[0];
+        EXPECT_NE(out().find(c.out), std::string::npos) << out();
+        EXPECT_NE(err().find(c.err), std::string::npos) << err();
+    }
+}
