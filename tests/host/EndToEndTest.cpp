@@ -57,8 +57,10 @@ protected:
     }
 
     void writeScript(const std::string& text) { std::ofstream(dir / "script.txt") << text; }
+    static std::string script(const char* name) { return std::string(PARLOMAT_SOURCE_DIR) + "/tests/host/scripts/" + name; }
 
-    // Starts parlomat with the arguments (after --home DIR) and the environment above.
+    // Starts parlomat in the test's folder with the arguments (after --home DIR) and the
+    // environment above.
     void start(std::vector<std::string> args) {
         args.insert(args.begin(), {PARLOMAT_BIN, "--home", home.string()});
         std::vector<char*> argv;
@@ -75,6 +77,7 @@ protected:
         envp.push_back(nullptr);
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
         posix_spawn_file_actions_addopen(&fa, 1, (dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&fa, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_EQ(posix_spawn(&pid, PARLOMAT_BIN, &fa, nullptr, argv.data(), envp.data()), 0);
@@ -124,25 +127,6 @@ protected:
     int status = 0;
 };
 
-// Logical points: the soft keys, the header arrows and the menu rows (each row 27 px high,
-// the list standing on the soft-key bar).
-constexpr int kSoftKeyY = 304, kLsk = 40, kMsk = 120, kRsk = 200;
-int rowY(int i, int rows) {
-    return 288 - (27 * rows + 23) + 23 + 27 * i;
-}
-
-// The first start, in English, up to the options screen.
-std::string toOptions() {
-    return "wait 200\n"
-           "tap 120 " + std::to_string(rowY(0, 5)) + "\n"
-           "tap 120 " + std::to_string(rowY(0, 5)) + "   # English: focused, then chosen\n"
-           "wait 3500                  # the splash\n";
-}
-
-std::string tap(int x, int y, const char* comment = "") {
-    return "tap " + std::to_string(x) + " " + std::to_string(y) + " " + (*comment ? "# " : "") + comment + "\n";
-}
-
 // The picture of a PNG file reduced to RGB565 (how the application's pixels are held).
 std::vector<std::uint16_t> png565(const fs::path& p) {
     std::string data = readAll(p);
@@ -160,32 +144,7 @@ std::vector<std::uint16_t> png565(const fs::path& p) {
 } // namespace
 
 TEST_F(EndToEnd, FirstStartRecordPlayAnEffectSave) {
-    int rows = 4;  // Record, Save, Help, Language once a recording exists
-    writeScript(toOptions() +
-                tap(120, rowY(0, 3)) + tap(120, rowY(0, 3), "Record") +
-                "wait 300\n" +
-                tap(kMsk, kSoftKeyY, "the Record soft key") +
-                "wait 3000\n" +
-                tap(kMsk, kSoftKeyY, "Stop") +
-                "wait 2500                  # post-processing, then the play screen\n" +
-                tap(220, 12, "the right arrow: Robot") +
-                "wait 500\n" +
-                tap(kMsk, kSoftKeyY, "Play: processed, then played") +
-                "wait 5000\n" +
-                tap(kLsk, kSoftKeyY, "Options") +
-                "wait 300\n" +
-                tap(120, rowY(1, rows)) + tap(120, rowY(1, rows), "Save") +
-                "wait 1000\n" +
-                tap(kMsk, kSoftKeyY, "OK: the options again") +
-                "wait 300\n" +
-                tap(kRsk, kSoftKeyY, "Back to the play screen") +
-                "wait 500\n" +
-                tap(19, 12, "the left arrow: No effect") +
-                "wait 800\n"
-                "screenshot " + (dir / "final.png").string() + "\n"
-                "wait 600000                # ended by the test\n"
-                "quit\n");
-    start({"--script", (dir / "script.txt").string()});
+    start({"--script", script("record-play-save.txt")});
     ASSERT_TRUE(waitForFile(dir / "final.png")) << err();
     fs::path folder = home / "Parlomat";
     std::string processed = readAll(folder / "PlmLastProc.wav");
@@ -211,10 +170,7 @@ TEST_F(EndToEnd, FirstStartRecordPlayAnEffectSave) {
 
 TEST_F(EndToEnd, NoSoundDeviceShowsTheAudioErrorScreen) {
     env["SDL_AUDIODRIVER"] = "no-such-driver";
-    writeScript(toOptions() + tap(120, rowY(0, 3)) + tap(120, rowY(0, 3), "Record: the error screen") +
-                "wait 300\nscreenshot " + (dir / "error.png").string() + "\n" +
-                tap(kMsk, kSoftKeyY, "OK: the application ends by itself") + "wait 600000\nquit\n");
-    start({"--script", (dir / "script.txt").string()});
+    start({"--script", script("no-sound-device.txt")});
     EXPECT_EQ(finish(), 0) << err();
     EXPECT_NE(err().find("no sound system"), std::string::npos) << err();
     EXPECT_TRUE(fs::exists(dir / "error.png"));
@@ -243,10 +199,10 @@ TEST_F(EndToEnd, FailuresBeforeTheStartAreClearAndChangeNothing) {
 }
 
 TEST_F(EndToEnd, AnUnreadableImportIsReportedAndTheApplicationRuns) {
-    writeScript("wait 300\nscreenshot " + (dir / "first.png").string() + "\nquit\n");
-    start({"--import", (dir / "missing.wav").string(), "--script", (dir / "script.txt").string()});
+    writeScript("wait 300\nscreenshot first.png\nquit\n");
+    start({"--import", "missing.wav", "--script", (dir / "script.txt").string()});
     EXPECT_EQ(finish(), 0) << err();
-    EXPECT_NE(err().find("cannot import " + (dir / "missing.wav").string()), std::string::npos) << err();
+    EXPECT_NE(err().find("cannot import missing.wav"), std::string::npos) << err();
     EXPECT_TRUE(fs::exists(dir / "first.png"));
     EXPECT_FALSE(fs::exists(home / "Parlomat" / "PlmLastRec.wav"));
 }
