@@ -111,6 +111,29 @@ void TfMidlet::static_dtors() {
     for (const ClassInit& c : CLASSES) c.dtor();
 }
 
+namespace {
+
+// Runs ctor or dtor of the named classes in table order; false (nothing run) for an unknown name.
+bool runNamed(const std::vector<const char*>& only, bool init) {
+    for (const char* name : only)
+        if (TfMidlet::indexOf(name) < 0) return false;
+    for (const TfMidlet::ClassInit& c : CLASSES) {
+        for (const char* name : only) {
+            if (std::strcmp(c.name, name) == 0) {
+                (init ? c.ctor : c.dtor)();
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool TfMidlet::static_ctors(const std::vector<const char*>& only) { return runNamed(only, true); }
+
+bool TfMidlet::static_dtors(const std::vector<const char*>& only) { return runNamed(only, false); }
+
 TfMidlet::TfMidlet() {
     static_ctors();
     Tf::midlet = this;
