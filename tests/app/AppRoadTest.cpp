@@ -5,6 +5,7 @@
 
 #include "Fx.h"
 #include "Process.h"
+#include "Save.h"
 #include "WavProc.h"
 
 using namespace apptest;
@@ -190,6 +191,7 @@ TEST_F(AppTest, SavingTwiceMakesTwoNumberedCopiesOfTheProcessedFile) {
     std::vector<char> processed = appBytes("PlmLastProc.wav");
     ASSERT_FALSE(processed.empty());
     EXPECT_EQ(appBytes("rec_00000.wav"), processed);
+    EXPECT_EQ(text(Save::uriStrId), "/Home/Parlomat/rec_00000.wav");
 
     host->tap(MSK_X, SK_Y);  // OK
     ASSERT_EQ(host->current(), G::stateOptions);
@@ -197,6 +199,7 @@ TEST_F(AppTest, SavingTwiceMakesTwoNumberedCopiesOfTheProcessedFile) {
     ASSERT_EQ(host->current(), G::stateSave);
     EXPECT_EQ(G::stateProcess, job);
     EXPECT_EQ(appBytes("rec_00001.wav"), processed);
+    EXPECT_EQ(text(Save::uriStrId), "/Home/Parlomat/rec_00001.wav");
     EXPECT_FALSE(has("rec_00002.wav"));
 }
 
@@ -273,4 +276,41 @@ TEST_F(AppTest, HelpShowsTheTextAndOkReturnsToTheList) {
     host->tap(MSK_X, SK_Y);
     EXPECT_EQ(host->current(), G::stateOptions);
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
+}
+
+TEST_F(AppTest, BackBeforeRecordingReturnsToOptionsWithoutARecording) {
+    startToOptions();
+    activateRow(0, 3);
+    ASSERT_EQ(host->current(), G::stateRecord);
+    host->tap(RSK_X, SK_Y);
+    EXPECT_EQ(host->current(), G::stateOptions);
+    EXPECT_FALSE(has("PlmLastRec.wav"));
+    EXPECT_FALSE(host->audio().captureOpen());
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
+}
+
+TEST_F(AppTest, TheStopKeyComesWithTheFirstRecordedData) {
+    startToOptions();
+    host->setMicrophone(speech16k(3));
+    activateRow(0, 3);
+    host->tap(MSK_X, SK_Y);
+    host->advance(500);  // the first 0.75 s buffer is not full yet
+    EXPECT_EQ(labels(), (Labels{Res::Null, Res::Null, Res::Null}));
+    host->tap(MSK_X, SK_Y);
+    EXPECT_EQ(host->current(), G::stateRecording);
+    host->advance(300);
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_STOP, Res::Null}));
+}
+
+TEST_F(AppTest, KeysQueuedForAScreenNeverReachTheNextOne) {
+    startToOptions();
+    // Two presses of the middle key in one go: the first chooses Record, the second must not
+    // start the recording on the screen that follows.
+    host->game()->keyPressed(GameInterface::KEY_MSK);
+    host->game()->keyReleased(GameInterface::KEY_MSK);
+    host->game()->keyPressed(GameInterface::KEY_MSK);
+    host->game()->keyReleased(GameInterface::KEY_MSK);
+    host->settle();
+    EXPECT_EQ(host->current(), G::stateRecord);
+    EXPECT_FALSE(host->audio().captureRunning());
 }
