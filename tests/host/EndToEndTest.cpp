@@ -198,13 +198,40 @@ TEST_F(EndToEnd, FailuresBeforeTheStartAreClearAndChangeNothing) {
     }
 }
 
-TEST_F(EndToEnd, AnUnreadableImportIsReportedAndTheApplicationRuns) {
-    writeScript("wait 300\nscreenshot first.png\nquit\n");
-    start({"--import", "missing.wav", "--script", (dir / "script.txt").string()});
+TEST_F(EndToEnd, AnImportedFileBecomesTheRecording) {
+    // The test sentence as a 16 kHz WAV file.
+    std::string pcm = readAll(std::string(PARLOMAT_TEST_DATA) + "/speech-16k-mono.raw");
+    auto le = [](std::uint32_t v, int n) {
+        std::string b;
+        for (int i = 0; i < n; i++) b += static_cast<char>(v >> (8 * i));
+        return b;
+    };
+    std::ofstream(dir / "speech.wav", std::ios::binary)
+        << "RIFF" << le(36 + static_cast<std::uint32_t>(pcm.size()), 4) << "WAVEfmt " << le(16, 4) << le(1, 2)
+        << le(1, 2) << le(16000, 4) << le(32000, 4) << le(2, 2) << le(16, 2) << "data"
+        << le(static_cast<std::uint32_t>(pcm.size()), 4) << pcm;
+    writeScript("wait 200\ntap 120 153\ntap 120 153\nwait 3500\n"  // English, the splash
+                "wait 1500\n"                                       // imported, post-processed
+                "screenshot play.png\nquit\n");
+    start({"--import", "speech.wav", "--script", (dir / "script.txt").string()});
     EXPECT_EQ(finish(), 0) << err();
-    EXPECT_NE(err().find("cannot import missing.wav"), std::string::npos) << err();
-    EXPECT_TRUE(fs::exists(dir / "first.png"));
-    EXPECT_FALSE(fs::exists(home / "Parlomat" / "PlmLastRec.wav"));
+    EXPECT_NE(err().find("imported speech.wav"), std::string::npos) << err();
+    std::vector<std::uint16_t> ref = png565(fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref/play.png");
+    ASSERT_FALSE(ref.empty()) << "tests/ref/play.png";
+    EXPECT_TRUE(png565(dir / "play.png") == ref) << "the play screen, No effect: " << (dir / "play.png");
+}
+
+TEST_F(EndToEnd, AnUnreadableImportIsReportedAndChangesNothing) {
+    std::ofstream(dir / "damaged.wav") << "RIFF\x10\0\0\0WAVEjunk";
+    for (const char* file : {"missing.wav", "damaged.wav"}) {
+        writeScript("wait 300\nscreenshot first.png\nquit\n");
+        start({"--import", file, "--script", (dir / "script.txt").string()});
+        EXPECT_EQ(finish(), 0) << err();
+        EXPECT_NE(err().find(std::string("cannot import ") + file), std::string::npos) << err();
+        EXPECT_TRUE(fs::exists(dir / "first.png"));
+        EXPECT_FALSE(fs::exists(home / "Parlomat" / "PlmLastRec.wav"));
+        fs::remove(dir / "first.png");
+    }
 }
 
 TEST_F(EndToEnd, CommandLine) {

@@ -9,10 +9,7 @@
 #include "GameInterface.h"
 #include "PngFile.h"
 #include "SaveWatcher.h"
-#if __has_include("audiofile/AudioFileReader.h")
 #include "audiofile/AudioFileReader.h"
-#define PARLOMAT_HAVE_READER 1
-#endif
 
 #include "Osp/App/CallbackQueue.h"
 #include "Osp/Io/FileRoots.h"
@@ -33,14 +30,7 @@ void GEngine::setImport(std::vector<std::int16_t> samples, std::string name) {
 }
 
 bool GEngine::readAudioFile(const std::string& path, std::vector<std::int16_t>& samples, std::string& error) {
-#ifdef PARLOMAT_HAVE_READER
     return AudioFileReader::readMono(path, kImportRate, kImportMaxSeconds, samples, error);
-#else
-    (void)path;
-    samples.clear();
-    error = "this build cannot read audio files";
-    return false;
-#endif
 }
 
 int GEngine::run() {
