@@ -4,23 +4,25 @@
     bench/host/host_bench.py idle [BINARY]      idle CPU for 15 s on the options and the play screen
     bench/host/host_bench.py latency [BINARY]   Play tap to first played sample, 20 s recording, each effect
 
-BINARY defaults to build/release/parlomat. The microphone is fed from
-tests/data/speech-16k-mono.raw (repeated to 21 s for the latency run).
+BINARY defaults to build/release/parlomat. The sound is the test sentence
+tests/data/speech-16k-mono.raw.
 
-Idle: the program is driven by a script to the screen, which then writes a screenshot and waits;
-from that moment the user and system CPU time of the process (/proc/PID/stat) is taken over 15 s
-of wall time.
+Idle: a script leads the program to the screen (the play screen through --import of 3 s of
+speech), takes a screenshot and waits; from then on the user and system CPU time of the process
+(/proc/PID/stat) is taken over 15 s of wall time.
 
-Latency: one run records 20 s (the recording screen's time-out ends it), then for each effect in
-turn scrolls to it, takes a screenshot and taps Play at once, and stops the playback 3 s later.
-The tap time is the screenshot file's modification time (written just before the tap, so the
-figure errs on the long side); the first played sample is the moment the disk driver's output
-file starts anew (it is rewritten each time a playback device opens and gets the first buffer of
-the clip at once), found by polling every millisecond. Each Play processes the selected effect
-over the 20 s recording first (the processing screen), then plays it.
+Latency: one run imports 20 s of speech (--import, a 16 kHz WAV of the test sentence repeated),
+then for each effect in turn scrolls to it, takes a screenshot and taps Play at once. Each Play
+processes the selected effect over the 20 s recording first (the processing screen), then
+plays it. The tap time is the screenshot file's modification time (written just before the tap,
+so the figure errs on the long side); the first played sample is the moment the disk driver's
+output file first holds a non-zero sample, polled every millisecond. SDL_DISKAUDIODELAY=1 lets
+the disk driver take its buffers without waiting for their play time (otherwise it waits a
+whole 256 ms device buffer before the first one, which a sound server does not).
 """
 import os
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -35,21 +37,16 @@ tap 120 153
 tap 120 153
 wait 3500
 """
-RECORD = """tap 120 207
-tap 120 207
-wait 300
-tap 120 304
-"""
 
 
-def start(binary, tmp, script, mic):
+def start(binary, tmp, script, mic, args=(), extra_env=None):
     with open(os.path.join(tmp, "script.txt"), "w") as f:
         f.write(script)
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILEIN=mic,
-               SDL_DISKAUDIOFILE=os.path.join(tmp, "played.raw"))
+               SDL_DISKAUDIOFILE=os.path.join(tmp, "played.raw"), **(extra_env or {}))
     env.pop("PARLOMAT_HOME", None)
-    return subprocess.Popen([binary, "--home", os.path.join(tmp, "home"), "--script", "script.txt"], cwd=tmp,
-                            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return subprocess.Popen([binary, "--home", os.path.join(tmp, "home"), "--script", "script.txt", *args],
+                            cwd=tmp, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def wait_for(path, proc, limit=120):
@@ -66,14 +63,25 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def write_wav(path, seconds):
+    """The test sentence repeated to seconds, as a 16 kHz mono WAV file."""
+    speech = open(SPEECH, "rb").read()
+    n = int(seconds * 32000)
+    pcm = (speech * (n // len(speech) + 1))[:n]
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", 36 + len(pcm)) + b"WAVEfmt " +
+                struct.pack("<IHHIIHH", 16, 1, 1, 16000, 32000, 2, 16) + b"data" + struct.pack("<I", len(pcm)) + pcm)
+
+
 def idle(binary):
-    screens = {
-        "options": TO_OPTIONS,
-        "play": TO_OPTIONS + RECORD + "wait 2000\ntap 120 304\nwait 3000\n",
-    }
-    for name, steps in screens.items():
+    for name in ("options", "play"):
         with tempfile.TemporaryDirectory() as tmp:
-            proc = start(binary, tmp, steps + "screenshot ready.png\nwait 600000\nquit\n", SPEECH)
+            args = []
+            if name == "play":  # a recording leads to the play screen
+                write_wav(os.path.join(tmp, "speech.wav"), 3)
+                args = ["--import", "speech.wav"]
+            proc = start(binary, tmp, TO_OPTIONS + "wait 2000\nscreenshot ready.png\nwait 600000\nquit\n", SPEECH,
+                         args)
             wait_for(os.path.join(tmp, "ready.png"), proc)
             time.sleep(0.5)
             c0, t0 = cpu_seconds(proc.pid), time.monotonic()
@@ -85,39 +93,38 @@ def idle(binary):
                   (name, 100 * (c1 - c0) / (t1 - t0), c1 - c0, t1 - t0))
 
 
+def first_sound(path):
+    """Seconds since the epoch when the file first holds a non-zero sample (polled every ms)."""
+    while True:
+        try:
+            with open(path, "rb") as f:
+                data = f.read()
+        except FileNotFoundError:
+            data = b""
+        if any(data[i] | data[i + 1] for i in range(0, len(data) - 1, 2)):
+            return time.time()
+        time.sleep(0.001)
+
+
 def latency(binary):
     with tempfile.TemporaryDirectory() as tmp:
-        speech = open(SPEECH, "rb").read()
-        mic = os.path.join(tmp, "mic.raw")
-        with open(mic, "wb") as f:
-            f.write(speech * (21 * 32000 // len(speech) + 1))
-        script = TO_OPTIONS + RECORD + "wait 20500\nwait 3000\n"  # the time-out at 20 s, post-processing
+        wav = os.path.join(tmp, "speech20.wav")
+        write_wav(wav, 20)
+        script = TO_OPTIONS + "wait 2000\n"  # the imported recording post-processed: the play screen
         for i in range(len(EFFECTS)):
             if i:
-                script += "tap 220 12\nwait 500\n"  # the next effect
-            script += "screenshot tap%d.png\ntap 120 304\nwait 3000\ntap 120 304\nwait 500\n" % i
-        proc = start(binary, tmp, script + "quit\n", mic)
+                script += "tap 220 12\nwait 300\n"  # the next effect
+            script += "screenshot tap%d.png\ntap 120 304\nwait 2500\n" % i
         played = os.path.join(tmp, "played.raw")
+        proc = start(binary, tmp, script + "quit\n", SPEECH, ["--import", wav], {"SDL_DISKAUDIODELAY": "1"})
         results = []
-        last = -1
         for i, name in enumerate(EFFECTS):
             shot = os.path.join(tmp, "tap%d.png" % i)
             wait_for(shot, proc)
             tap = os.stat(shot).st_mtime
-            while True:  # the output file starts anew when the playback device opens
-                try:
-                    size = os.stat(played).st_size
-                except FileNotFoundError:
-                    size = -1
-                if 0 < size and (last < 0 or size < last):
-                    first = time.time()
-                    break
-                if proc.poll() is not None:
-                    raise SystemExit("the program ended before playing " + name)
-                time.sleep(0.001)
-            results.append((name, first - tap))
-            time.sleep(2.5)  # playing; the size only grows now
-            last = os.stat(played).st_size
+            results.append((name, first_sound(played) - tap))
+            time.sleep(1.0)  # played out by now (the disk driver runs unpaced)
+            os.remove(played)  # the next playback device makes it anew
         proc.wait()
         for name, s in results:
             print("%-16s %4.0f ms" % (name, 1000 * s))

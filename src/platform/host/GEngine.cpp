@@ -47,8 +47,7 @@ int GEngine::run() {
     while (!stop_) {
         SDL_Event e;
         std::int32_t timeout = waitMs();
-        int got = timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout);
-        if (got == 1) handle(e);
+        if (Osp::Sdl::SdlWake::waitEvent(e, timeout)) handle(e);
         if (!stop_) afterEvents();
     }
     gi_->AppQuit();  // temporary files deleted, class finalisers

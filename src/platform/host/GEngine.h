@@ -3,8 +3,8 @@
 // drives it from SDL's event queue. Each loop iteration is an SDL user event the host posts to
 // itself, so input and window events queued meanwhile are handled between iterations; one
 // iteration is one dispatch step of the scheduler. While an event is due the iterations run back
-// to back; otherwise the host sleeps in SDL_WaitEventTimeout until the next due time, the next
-// input or a platform callback (SdlWake). The picture is converted and presented at most once
+// to back; otherwise the host sleeps (SdlWake::waitEvent) until the next due time, the next input
+// or a platform callback. The picture is converted and presented at most once
 // per display refresh, and only when an iteration or the window asks for it.
 //
 // Life cycle: the window minimised or hidden pauses the application (AppPause) and ends the chain

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+union SDL_Event;
+
 namespace Osp::Sdl {
 
 class SdlWake {
@@ -17,6 +19,10 @@ public:
     static void uninstall();
     // The registered type (0 before install).
     static std::uint32_t eventType();
+    // Waits up to timeoutMs (-1: without limit) for the next SDL event; true with it in event.
+    static bool waitEvent(SDL_Event& event, std::int32_t timeoutMs);
+
+    static constexpr std::int32_t kPollCapMs = 100;
 };
 
 } // namespace Osp::Sdl
