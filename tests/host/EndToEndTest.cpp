@@ -198,6 +198,32 @@ TEST_F(EndToEnd, FailuresBeforeTheStartAreClearAndChangeNothing) {
     }
 }
 
+TEST_F(EndToEnd, LifeCycleStepsReachTheApplication) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* steps;
+        const char* ref;
+    } cases[] = {
+        // Minimised while recording: the recording screen gives way to the options.
+        {{}, "tap 120 207\ntap 120 207\nwait 300\ntap 120 304\nwait 1500\nbackground\nwait 500\nforeground\n",
+         "options"},
+        // In silent mode the options screen asks whether to play sound anyway.
+        {{"--silent"}, "", "silent"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(home);
+        writeScript(std::string("wait 200\ntap 120 153\ntap 120 153\nwait 3500\n") + c.steps +
+                    "wait 500\nscreenshot shot.png\nquit\n");
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--script", (dir / "script.txt").string()});
+        start(args);
+        EXPECT_EQ(finish(), 0) << err();
+        std::vector<std::uint16_t> ref = png565(fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref" / (std::string(c.ref) + ".png"));
+        ASSERT_FALSE(ref.empty()) << c.ref;
+        EXPECT_TRUE(png565(dir / "shot.png") == ref) << c.ref;
+    }
+}
+
 TEST_F(EndToEnd, AnImportedFileBecomesTheRecording) {
     // The test sentence as a 16 kHz WAV file.
     std::string pcm = readAll(std::string(PARLOMAT_TEST_DATA) + "/speech-16k-mono.raw");

@@ -7,7 +7,7 @@ const char* HostOptions::usage() {
            "The Parlomat voice changer: record up to 20 s, choose one of eight effects, listen, save.\n"
            "\n"
            "  --home DIR       data and settings in DIR (recordings in DIR/Parlomat/)\n"
-           "  --silent         start in silent mode (the application asks before playing sound)\n"
+           "  --silent         silent mode: the application asks whether to play sound anyway\n"
            "  --import FILE    make an audio file (WAV, FLAC, Ogg...) the current recording\n"
            "  --script FILE    play timed input from FILE (demos and tests)\n"
            "  --input NAME     record from the sound device NAME\n"
