@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <chrono>
 
 SaveWatcher::SaveWatcher(std::string folder) : folder_(std::move(folder)) {
     struct stat st;
@@ -37,10 +38,14 @@ std::vector<std::string> SaveWatcher::poll() {
     if (exists == existed_ && st.st_mtim.tv_sec == mtime_.tv_sec && st.st_mtim.tv_nsec == mtime_.tv_nsec) {
         // Time stamps advance in clock ticks, so a file made in the tick of the last change
         // leaves the time unchanged: a folder changed in the last two seconds is listed anyway.
+        // Not more often than every kRecentListMs, so that fast iterations do not list it each.
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
         if (now.tv_sec - mtime_.tv_sec > 2) return added;
+        auto t = std::chrono::steady_clock::now();
+        if (t - lastList_ < std::chrono::milliseconds(kRecentListMs)) return added;
     }
+    lastList_ = std::chrono::steady_clock::now();
     if (exists) mtime_ = st.st_mtim;
     std::set<std::string> now = list(existed_);
     for (const std::string& n : now)

@@ -1,9 +1,10 @@
 #pragma once
 // Notices the recordings the application saves: files named rec_ + five digits + .wav that
 // appear in the data folder. Files there when the watcher starts are not new. Cheap to poll
-// after every iteration: the folder is listed only when its modification time has changed or is
-// a moment old.
+// after every iteration: the folder is listed when its modification time has changed, and while
+// that time is a moment old at most every kRecentListMs.
 
+#include <chrono>
 #include <ctime>
 #include <set>
 #include <string>
@@ -18,6 +19,8 @@ public:
 
     static bool isSavedName(const std::string& name);
 
+    static constexpr int kRecentListMs = 50;
+
 private:
     std::set<std::string> list(bool& exists) const;
 
@@ -25,4 +28,5 @@ private:
     std::set<std::string> known_;
     timespec mtime_{};
     bool existed_ = false;
+    std::chrono::steady_clock::time_point lastList_{};
 };
