@@ -94,6 +94,16 @@ protected:
         Osp::Core::AudioBackend::install(nullptr);
         HomeDir::TearDown();
     }
+    // Prepares the recorder for 16 kHz mono with two buffers of 1000 bytes queued.
+    void prepareWithTwoBuffers(AudioIn& in, InListener& l, ByteBuffer& b1, ByteBuffer& b2) {
+        ASSERT_EQ(in.Construct(l), E_SUCCESS);
+        ASSERT_EQ(in.Prepare(AUDIO_INPUT_DEVICE_MIC, AUDIO_TYPE_PCM_S16_LE, AUDIO_CHANNEL_TYPE_MONO, 16000),
+                  E_SUCCESS);
+        b1.Construct(1000);
+        b2.Construct(1000);
+        in.AddBuffer(&b1);
+        in.AddBuffer(&b2);
+    }
     Osp::Testhost::FakeAudioBackend fake;
 };
 
@@ -136,13 +146,8 @@ TEST_F(MediaLayerTest, RecorderStatesAndArguments) {
 TEST_F(MediaLayerTest, CapturedSoundFromAnotherThreadFillsBuffersOnTheApplicationThread) {
     InListener l;
     AudioIn in;
-    ASSERT_EQ(in.Construct(l), E_SUCCESS);
-    ASSERT_EQ(in.Prepare(AUDIO_INPUT_DEVICE_MIC, AUDIO_TYPE_PCM_S16_LE, AUDIO_CHANNEL_TYPE_MONO, 16000), E_SUCCESS);
     ByteBuffer b1, b2;
-    b1.Construct(1000);
-    b2.Construct(1000);
-    in.AddBuffer(&b1);
-    in.AddBuffer(&b2);
+    prepareWithTwoBuffers(in, l, b1, b2);
     l.onFilled = [&](ByteBuffer* b) { b->Clear(); in.AddBuffer(b); };
     ASSERT_EQ(in.Start(), E_SUCCESS);
     std::vector<std::uint8_t> fed = pattern(5500);
@@ -183,13 +188,8 @@ TEST_F(MediaLayerTest, CapturedSoundFromAnotherThreadFillsBuffersOnTheApplicatio
 TEST_F(MediaLayerTest, StopHandsBackEverythingCapturedBeforeItReturns) {
     InListener l;
     AudioIn in;
-    ASSERT_EQ(in.Construct(l), E_SUCCESS);
-    ASSERT_EQ(in.Prepare(AUDIO_INPUT_DEVICE_MIC, AUDIO_TYPE_PCM_S16_LE, AUDIO_CHANNEL_TYPE_MONO, 16000), E_SUCCESS);
     ByteBuffer b1, b2;
-    b1.Construct(1000);
-    b2.Construct(1000);
-    in.AddBuffer(&b1);
-    in.AddBuffer(&b2);
+    prepareWithTwoBuffers(in, l, b1, b2);
     std::vector<std::uint8_t> got;
     std::vector<AudioInState> states;
     l.onFilled = [&](ByteBuffer* b) {

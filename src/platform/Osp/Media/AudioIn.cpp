@@ -53,14 +53,16 @@ struct AudioIn::Impl {
 
     // Application thread: moves the waiting bytes into the queued buffers and hands back each one
     // that is full.
-    void pump(const std::shared_ptr<Impl>& self) {
+    void pump(const std::shared_ptr<Impl>& self) { fill(self, takeWaiting(false), AUDIOIN_STATE_RECORDING); }
+
+    // The bytes waiting for the application thread; with last, the capture side takes no more.
+    std::vector<std::uint8_t> takeWaiting(bool last) {
         std::vector<std::uint8_t> data;
-        {
-            std::lock_guard<std::mutex> lock(fifo->mutex);
-            data.swap(fifo->bytes);
-            fifo->pumpPosted = false;
-        }
-        fill(self, data, AUDIOIN_STATE_RECORDING);
+        std::lock_guard<std::mutex> lock(fifo->mutex);
+        data.swap(fifo->bytes);
+        if (last) fifo->accepting = false;
+        else fifo->pumpPosted = false;
+        return data;
     }
 
     // Moves data into the queued buffers while the recorder stays in state `in`, handing back each
@@ -96,13 +98,7 @@ struct AudioIn::Impl {
     // At a stop: the sound still waiting for the application thread goes into the buffers, and the
     // buffer in progress comes back with what it holds, so that a recording keeps its last words.
     void drain(const std::shared_ptr<Impl>& self) {
-        std::vector<std::uint8_t> data;
-        {
-            std::lock_guard<std::mutex> lock(fifo->mutex);
-            data.swap(fifo->bytes);
-            fifo->accepting = false;
-        }
-        fill(self, data, AUDIOIN_STATE_STOPPED);
+        fill(self, takeWaiting(true), AUDIOIN_STATE_STOPPED);
         if (state == AUDIOIN_STATE_STOPPED && !queue.empty() && queue.front()->GetPosition() > 0) handBack();
     }
 };
