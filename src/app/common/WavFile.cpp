@@ -122,10 +122,14 @@ std::int32_t* WavFile::load8Khz(const std::string& nativePath) {
 }
 
 bool WavFile::write8Khz(std::FILE* out, const std::int32_t* samples, std::int32_t n) {
-    if (!out || (!samples && n > 0) || n < 0) return false;
+    return write(out, samples, n, 8000);
+}
+
+bool WavFile::write(std::FILE* out, const std::int32_t* samples, std::int32_t n, std::int32_t rate) {
+    if (!out || (!samples && n > 0) || n < 0 || (rate != 8000 && rate != 16000)) return false;
     Bytes h(newArr<signed char>(H));
     if (!h) return false;
-    WavProps(n, 8000).toByteArray(h.get(), 0);
+    WavProps(n, rate).toByteArray(h.get(), 0);
     if (std::fwrite(h.get(), 1, H, out) != static_cast<std::size_t>(H)) return false;
     std::vector<unsigned char> block(static_cast<std::size_t>(2 * BLOCK_SAMPLES));
     for (std::int32_t at = 0; at < n; at += BLOCK_SAMPLES) {
@@ -146,6 +150,10 @@ bool WavFile::write8Khz(std::FILE* out, const std::int32_t* samples, std::int32_
 std::string WavFile::tempPathFor(const std::string& nativePath) { return nativePath + ".part"; }
 
 bool WavFile::save8Khz(const std::string& nativePath, const std::int32_t* samples, std::int32_t n) {
+    return save(nativePath, samples, n, 8000);
+}
+
+bool WavFile::save(const std::string& nativePath, const std::int32_t* samples, std::int32_t n, std::int32_t rate) {
     if (nativePath.empty() || !samples || n < 0) return false;
     const std::string temp = tempPathFor(nativePath);
     // A leftover of an interrupted save goes; a link planted there is removed, not followed.
@@ -158,7 +166,7 @@ bool WavFile::save8Khz(const std::string& nativePath, const std::int32_t* sample
         ::unlink(temp.c_str());
         return false;
     }
-    bool ok = write8Khz(f, samples, n) && ::fsync(fd) == 0;
+    bool ok = write(f, samples, n, rate) && ::fsync(fd) == 0;
     if (std::fclose(f) != 0) ok = false;
     if (ok) ok = ::rename(temp.c_str(), nativePath.c_str()) == 0;
     if (!ok) {
