@@ -36,14 +36,26 @@ protected:
 
 } // namespace
 
-TEST_F(AppPauseTest, PauseWhileWaitingToRecordReturnsToOptions) {
+TEST_F(AppPauseTest, BackOrPauseWhileWaitingToRecordReturnsToOptions) {
     startToOptions();
-    activateRow(0, 3);
-    ASSERT_EQ(host->current(), G::stateRecord);
-    pauseAndResume(G::stateOptions);
-    EXPECT_FALSE(has("PlmLastRec.wav"));
-    EXPECT_FALSE(host->audio().captureOpen());
-    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
+    const struct {
+        const char* how;
+        bool pause;
+    } ways[] = {{"Back", false}, {"pause", true}};
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.how);
+        host->key(GameInterface::KEY_MSK);  // Record, focused on every entry of the list
+        ASSERT_EQ(host->current(), G::stateRecord);
+        if (w.pause) {
+            pauseAndResume(G::stateOptions);
+        } else {
+            host->tap(RSK_X, SK_Y);
+            EXPECT_EQ(host->current(), G::stateOptions);
+        }
+        EXPECT_FALSE(has("PlmLastRec.wav"));
+        EXPECT_FALSE(host->audio().captureOpen());
+        EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
+    }
 }
 
 TEST_F(AppPauseTest, PauseWhileRecordingStopsAndDeletesTheRecording) {

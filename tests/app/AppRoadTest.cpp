@@ -278,17 +278,6 @@ TEST_F(AppTest, HelpShowsTheTextAndOkReturnsToTheList) {
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
 }
 
-TEST_F(AppTest, BackBeforeRecordingReturnsToOptionsWithoutARecording) {
-    startToOptions();
-    activateRow(0, 3);
-    ASSERT_EQ(host->current(), G::stateRecord);
-    host->tap(RSK_X, SK_Y);
-    EXPECT_EQ(host->current(), G::stateOptions);
-    EXPECT_FALSE(has("PlmLastRec.wav"));
-    EXPECT_FALSE(host->audio().captureOpen());
-    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
-}
-
 TEST_F(AppTest, TheStopKeyComesWithTheFirstRecordedData) {
     startToOptions();
     host->setMicrophone(speech16k(3));
