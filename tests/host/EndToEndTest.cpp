@@ -236,15 +236,29 @@ TEST_F(EndToEnd, AnImportedFileBecomesTheRecording) {
         << "RIFF" << le(36 + static_cast<std::uint32_t>(pcm.size()), 4) << "WAVEfmt " << le(16, 4) << le(1, 2)
         << le(1, 2) << le(16000, 4) << le(32000, 4) << le(2, 2) << le(16, 2) << "data"
         << le(static_cast<std::uint32_t>(pcm.size()), 4) << pcm;
-    writeScript("wait 200\ntap 120 153\ntap 120 153\nwait 3500\n"  // English, the splash
-                "wait 1500\n"                                       // imported, post-processed
-                "screenshot play.png\nquit\n");
-    start({"--import", "speech.wav", "--script", (dir / "script.txt").string()});
-    EXPECT_EQ(finish(), 0) << err();
-    EXPECT_NE(err().find("imported speech.wav"), std::string::npos) << err();
-    std::vector<std::uint16_t> ref = png565(fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref/play.png");
-    ASSERT_FALSE(ref.empty()) << "tests/ref/play.png";
-    EXPECT_TRUE(png565(dir / "play.png") == ref) << "the play screen, No effect: " << (dir / "play.png");
+    struct Case {
+        std::vector<std::string> args;
+        const char* steps;
+    } cases[] = {
+        {{"--import", "speech.wav"}, ""},  // taken as soon as the options screen shows
+        // Dropped on the window: refused while the first-language list is up, taken on the
+        // options screen.
+        {{}, "drop speech.wav\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(home);
+        writeScript(std::string("wait 200\ndrop speech.wav\n") + "tap 120 153\ntap 120 153\nwait 3500\n" + c.steps +
+                    "wait 1500\nscreenshot play.png\nquit\n");  // imported, post-processed
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--script", (dir / "script.txt").string()});
+        start(args);
+        EXPECT_EQ(finish(), 0) << err();
+        EXPECT_NE(err().find("speech.wav not imported"), std::string::npos) << err();  // the early drop
+        EXPECT_NE(err().find("imported speech.wav"), std::string::npos) << err();
+        std::vector<std::uint16_t> ref = png565(fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref/play.png");
+        ASSERT_FALSE(ref.empty()) << "tests/ref/play.png";
+        EXPECT_TRUE(png565(dir / "play.png") == ref) << "the play screen, No effect: " << (dir / "play.png");
+    }
 }
 
 TEST_F(EndToEnd, AnUnreadableImportIsReportedAndChangesNothing) {

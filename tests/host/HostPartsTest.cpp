@@ -166,6 +166,7 @@ TEST(HostScript, StepsBecomeActions) {
                           "background\n"
                           "foreground\n"
                           "screenshot out.png\n"
+                          "drop speech.flac\n"
                           "quit\n");
     HostScript s;
     std::string error;
@@ -175,7 +176,7 @@ TEST(HostScript, StepsBecomeActions) {
     for (const HostScript::Action& a : s.actions()) kinds.push_back(a.kind);
     EXPECT_EQ(kinds, (std::vector<K>{K::Wait, K::Press, K::Release, K::Press, K::Wait, K::Move, K::Wait, K::Move,
                                       K::Wait, K::Move, K::Release, K::Key, K::Volume, K::Background, K::Foreground,
-                                      K::Screenshot, K::Quit}));
+                                      K::Screenshot, K::Drop, K::Quit}));
     const auto& a = s.actions();
     EXPECT_EQ(a[0].a, 250);
     EXPECT_EQ(a[1].a, 120);
@@ -188,6 +189,7 @@ TEST(HostScript, StepsBecomeActions) {
     EXPECT_EQ(a[11].a, GameInterface::KEY_LEFT);
     EXPECT_EQ(a[12].a, 1);
     EXPECT_EQ(a[15].file, "out.png");
+    EXPECT_EQ(a[16].file, "speech.flac");
 }
 
 TEST(HostScript, ABadLineIsReportedWithItsNumberAndNothingRuns) {
@@ -202,6 +204,7 @@ TEST(HostScript, ABadLineIsReportedWithItsNumberAndNothingRuns) {
         {"wait 99999999999\n", "line 1: not a whole number: 99999999999"},
         {"key enter\n", "line 1: unknown key enter (left, right, up, down, select, lsk, rsk, volup, voldown)"},
         {"screenshot\n", "line 1: screenshot takes one file name"},
+        {"drop a.wav b.wav\n", "line 1: drop takes one file name"},
         {"quit now\n", "line 1: quit takes nothing"},
     };
     for (const Case& c : cases) {

@@ -226,6 +226,16 @@ void GEngine::runScript() {
             }
             break;
         }
+        case HostScript::Kind::Drop: {
+            // Through SDL's queue, as the desktop delivers a drop.
+            SDL_Event e;
+            SDL_zero(e);
+            e.type = SDL_DROPFILE;
+            e.drop.file = SDL_strdup(a.file.c_str());
+            e.drop.windowID = window_.id();
+            if (SDL_PushEvent(&e) != 1) SDL_free(e.drop.file);
+            break;
+        }
         case HostScript::Kind::Quit: stop_ = true; break;
         }
     }

@@ -113,12 +113,12 @@ bool HostScript::parseLine(const std::string& text, std::int32_t line, std::stri
             return false;
         }
         add(k->kind, k->value);
-    } else if (cmd == "screenshot") {
+    } else if (cmd == "screenshot" || cmd == "drop") {
         if (w.size() != 2) {
-            error = "screenshot takes one file name";
+            error = cmd + " takes one file name";
             return false;
         }
-        add(Kind::Screenshot);
+        add(cmd == "drop" ? Kind::Drop : Kind::Screenshot);
         actions_.back().file = w[1];
     } else if (cmd == "background" || cmd == "foreground" || cmd == "quit") {
         if (w.size() != 1) {

@@ -9,6 +9,7 @@
 //                            volup, voldown (the side volume keys)
 //   background, foreground   the window is minimised / restored
 //   screenshot FILE          the 240 x 320 picture as a PNG file
+//   drop FILE                as dropping FILE on the window
 //   quit                     as closing the window
 //
 // Parsing turns the lines into primitive actions (a drag becomes a press, moves with short
@@ -21,11 +22,11 @@
 
 class HostScript {
 public:
-    enum class Kind { Wait, Press, Move, Release, Key, Volume, Background, Foreground, Screenshot, Quit };
+    enum class Kind { Wait, Press, Move, Release, Key, Volume, Background, Foreground, Screenshot, Drop, Quit };
     struct Action {
         Kind kind;
         std::int32_t a = 0, b = 0;  // Wait: ms in a; Press/Move/Release: x, y; Key: game-key code; Volume: +1/-1
-        std::string file;           // Screenshot
+        std::string file;           // Screenshot, Drop
         std::int32_t line = 0;      // the line it comes from
     };
 
