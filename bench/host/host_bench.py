@@ -35,7 +35,7 @@ EFFECTS = ["No effect", "Robot", "Backwards", "High pitch", "Low pitch", "Fast t
 TO_OPTIONS = """wait 200
 tap 120 153
 tap 120 153
-wait 3500
+wait 4000
 """
 
 

@@ -212,7 +212,7 @@ TEST_F(EndToEnd, LifeCycleStepsReachTheApplication) {
     };
     for (const Case& c : cases) {
         fs::remove_all(home);
-        writeScript(std::string("wait 200\ntap 120 153\ntap 120 153\nwait 3500\n") + c.steps +
+        writeScript(std::string("wait 200\ntap 120 153\ntap 120 153\nwait 4000\n") + c.steps +
                     "wait 500\nscreenshot shot.png\nquit\n");
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--script", (dir / "script.txt").string()});
@@ -247,7 +247,7 @@ TEST_F(EndToEnd, AnImportedFileBecomesTheRecording) {
     };
     for (const Case& c : cases) {
         fs::remove_all(home);
-        writeScript(std::string("wait 200\ndrop speech.wav\n") + "tap 120 153\ntap 120 153\nwait 3500\n" + c.steps +
+        writeScript(std::string("wait 200\ndrop speech.wav\n") + "tap 120 153\ntap 120 153\nwait 4000\n" + c.steps +
                     "wait 1500\nscreenshot play.png\nquit\n");  // imported, post-processed
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--script", (dir / "script.txt").string()});
