@@ -155,6 +155,8 @@ void GEngine::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SHOWN: resume(); break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED: dirty_ = redraw_ = true; break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: window_.updateRefresh(); break;
         default: break;  // focus changes are neither pause nor resume
         }
         break;

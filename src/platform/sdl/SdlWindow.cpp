@@ -35,6 +35,7 @@ bool SdlWindow::open(const char* title, std::int32_t picW, std::int32_t picH, st
         return false;
     }
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    updateRefresh();
     return true;
 }
 
@@ -85,12 +86,12 @@ std::uint32_t SdlWindow::id() const {
     return window_ ? SDL_GetWindowID(window_) : 0;
 }
 
-std::int32_t SdlWindow::refreshMs() const {
+void SdlWindow::updateRefresh() {
     SDL_DisplayMode mode;
     int rate = 0;
     if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0) rate = mode.refresh_rate;
     if (rate <= 0) rate = 60;
-    return (1000 + rate - 1) / rate;
+    refreshMs_ = (1000 + rate - 1) / rate;
 }
 
 } // namespace Osp::Sdl

@@ -34,8 +34,10 @@ public:
     void toLogical(std::int32_t wx, std::int32_t wy, std::int32_t& lx, std::int32_t& ly) const;
     // SDL's id of the window (window events carry it).
     std::uint32_t id() const;
-    // Milliseconds between two refreshes of the display the window is on (60 Hz when unknown).
-    std::int32_t refreshMs() const;
+    // Milliseconds between two refreshes of the display the window is on (60 Hz when unknown),
+    // as found at opening or by the last updateRefresh() (call it when the window has moved).
+    std::int32_t refreshMs() const { return refreshMs_; }
+    void updateRefresh();
 
 private:
     ViewPlacement placement() const;
@@ -44,6 +46,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::int32_t picW_ = 0, picH_ = 0;
+    std::int32_t refreshMs_ = 17;
 };
 
 } // namespace Osp::Sdl
