@@ -166,11 +166,14 @@ void GEngine::handle(const SDL_Event& e) {
         mouseDown_ = true;
         gi_->pointerPressed(x, y);
         break;
-    case SDL_MOUSEMOTION:
-        if (!mouseDown_) break;
+    case SDL_MOUSEMOTION: {
+        SDL_Event later;
+        // A newer position already waiting makes this one stale: fast mice do not pile up drags.
+        if (!mouseDown_ || SDL_PeepEvents(&later, 1, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) == 1) break;
         window_.toLogical(e.motion.x, e.motion.y, x, y);
         gi_->pointerDragged(x, y);
         break;
+    }
     case SDL_MOUSEBUTTONUP:
         if (e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
         window_.toLogical(e.button.x, e.button.y, x, y);
