@@ -81,8 +81,8 @@ __attribute__((target("avx2"))) std::int32_t overRowAvx2(const std::uint32_t* s,
         __m256i inv2 = _mm256_or_si256(inv, _mm256_slli_epi32(inv, 16));
         __m256i rbProd = _mm256_mullo_epi16(_mm256_and_si256(dv, rbMask), inv2);
         __m256i agProd = _mm256_mullo_epi16(_mm256_srli_epi16(dv, 8), inv2);
-        __m256i rb = _mm256_and_si256(_mm256_add_epi32(_mm256_and_si256(sv, rbMask), _mm256_srli_epi32(rbProd, 8)),
-                                      rbMask);
+        __m256i rbSum = _mm256_add_epi32(_mm256_and_si256(sv, rbMask), _mm256_srli_epi32(rbProd, 8));
+        __m256i rb = _mm256_and_si256(rbSum, rbMask);
         __m256i ag = _mm256_and_si256(_mm256_add_epi32(_mm256_and_si256(sv, agMask), agProd), agMask);
         __m256i o = _mm256_or_si256(rb, ag);
         if (clearBits != 0) o = _mm256_blendv_epi8(o, dv, clear);
