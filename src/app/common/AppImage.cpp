@@ -5,17 +5,12 @@
 
 #include "PixProps.h"
 #include "fmk/GnoArray.h"
+#include "fmk/SimdDispatch.h"
 #include "fmk/StrUtils.h"
 #include "fmk/StringBuffer.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-// Eight-pixel source over for processors with AVX2, chosen at load time (a build with
-// PARLOMAT_NO_SIMD_DISPATCH defined keeps to the baseline, to test it on any processor).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(PARLOMAT_NO_SIMD_DISPATCH)
-#define APPIMAGE_AVX2 1
-#include <immintrin.h>
 #endif
 
 namespace {
@@ -54,11 +49,10 @@ inline std::uint32_t scalePx(std::uint32_t s, std::uint32_t k) {
     return (((rbOf(s) * k) >> 8) & RB_MASK) | ((agOf(s) * k) & AG_MASK);
 }
 
-#if defined(APPIMAGE_AVX2)
-// The groups of eight pixels from the right end of a row, as in the four-pixel path below;
-// returns how many pixels are left at the row's start (fewer than eight).
-__attribute__((target("avx2"))) std::int32_t overRowAvx2(const std::uint32_t* s, std::uint32_t* d,
-                                                         std::int32_t n) {
+#if PARLOMAT_SIMD_DISPATCH
+// The groups of eight pixels from the right end of a row, as in the four-pixel path below, for
+// processors with AVX2; returns how many pixels are left at the row's start (fewer than eight).
+SIMD_AVX2 std::int32_t overRowAvx2(const std::uint32_t* s, std::uint32_t* d, std::int32_t n) {
     const __m256i rbMask = _mm256_set1_epi32(0x00FF00FF);
     const __m256i agMask = _mm256_set1_epi32(static_cast<int>(AG_MASK));
     const __m256i k255 = _mm256_set1_epi32(255);
@@ -90,14 +84,12 @@ __attribute__((target("avx2"))) std::int32_t overRowAvx2(const std::uint32_t* s,
     }
     return i;
 }
-
-const bool HAVE_AVX2 = __builtin_cpu_supports("avx2");
 #endif
 
 // One row of the plain image blend: source over, pixels of alpha 0 left alone.
 void overRow(const std::uint32_t* s, std::uint32_t* d, std::int32_t n) {
-#if defined(APPIMAGE_AVX2)
-    if (HAVE_AVX2) n = overRowAvx2(s, d, n);
+#if PARLOMAT_SIMD_DISPATCH
+    if (simdHasAvx2()) n = overRowAvx2(s, d, n);
 #endif
     std::int32_t i = n - 1;
 #if defined(__SSE2__)
