@@ -2,6 +2,7 @@
 // ends the application.
 
 #include "AppTestSupport.h"
+#include "Osp/System/RuntimeInfo.h"
 
 #include "Osp/Io/FileRoots.h"
 
@@ -162,12 +163,34 @@ TEST_F(AppErrorTest, NoStorageReportsFreeSpace) {
 }
 
 TEST_F(AppErrorTest, AFileWhereTheApplicationFolderShouldBe) {
-    // The splash takes an existing path for the folder; the recorder then cannot prepare its file.
+    // A plain file of the folder's name is no folder: the splash says so instead of going on to
+    // screens that cannot keep a recording.
     std::ofstream(dir / "Parlomat") << "a file, not a folder";
     host->start();
     host->tap(MSK_X, SK_Y);
-    host->advance(3000);
-    ASSERT_EQ(host->current(), G::stateOptions);
-    tryToRecord();
-    EXPECT_EQ(errorCode(), 6);
+    EXPECT_EQ(errorCode(), 4);
+    EXPECT_EQ(fileBytes((dir / "Parlomat").string()).size(), 20u);
+}
+
+TEST_F(AppErrorTest, FreeSpaceAtTheLimitShowsTheLowMemoryMessage) {
+    // More than 1024 bytes free is enough to go on; 1024 is not.
+    struct Case {
+        std::int64_t free;
+        bool ok;
+    } cases[] = {{2000, true}, {1025, true}, {1024, false}, {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.free);
+        fs::remove(dir / "settings");  // a first start each time
+        host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
+        Osp::System::RuntimeInfo::SetTestInternalStorage(c.free);
+        host->start();
+        host->tap(MSK_X, SK_Y);
+        if (c.ok) {
+            EXPECT_EQ(host->current(), G::stateSplash);
+        } else {
+            EXPECT_EQ(errorCode(), 2);
+        }
+        host.reset();
+        Osp::System::RuntimeInfo::ClearTestValues();
+    }
 }
