@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "GEngine.h"
 #include "GameInterface.h"
 #include "HostOptions.h"
 #include "HostScript.h"
@@ -99,27 +100,26 @@ TEST(GameInterface, DeviceConversionOfThePhoneHolds) {
 }
 
 TEST(SdlKeyMap, DesktopKeysAreThePhoneKeys) {
-    using K = SdlKeyMap::Kind;
+    using K = SdlKeyMap::Key;
     struct Case {
         SDL_Keycode sym;
-        K kind;
-        std::int32_t value;
+        K key;
+        std::int32_t gameKey;
     } cases[] = {
-        {SDLK_LEFT, K::GameKey, GameInterface::KEY_LEFT},  {SDLK_RIGHT, K::GameKey, GameInterface::KEY_RIGHT},
-        {SDLK_UP, K::GameKey, GameInterface::KEY_UP},      {SDLK_DOWN, K::GameKey, GameInterface::KEY_DOWN},
-        {SDLK_RETURN, K::GameKey, GameInterface::KEY_MSK}, {SDLK_KP_ENTER, K::GameKey, GameInterface::KEY_MSK},
-        {SDLK_SPACE, K::GameKey, GameInterface::KEY_MSK},  {SDLK_F1, K::GameKey, GameInterface::KEY_LSK},
-        {SDLK_F2, K::GameKey, GameInterface::KEY_RSK},     {SDLK_ESCAPE, K::GameKey, GameInterface::KEY_RSK},
-        {SDLK_PLUS, K::Volume, 1},                         {SDLK_KP_PLUS, K::Volume, 1},
-        {SDLK_EQUALS, K::Volume, 1},                       {SDLK_VOLUMEUP, K::Volume, 1},
-        {SDLK_MINUS, K::Volume, -1},                       {SDLK_KP_MINUS, K::Volume, -1},
-        {SDLK_VOLUMEDOWN, K::Volume, -1},                  {SDLK_a, K::None, 0},
+        {SDLK_LEFT, K::Left, GameInterface::KEY_LEFT},         {SDLK_RIGHT, K::Right, GameInterface::KEY_RIGHT},
+        {SDLK_UP, K::Up, GameInterface::KEY_UP},               {SDLK_DOWN, K::Down, GameInterface::KEY_DOWN},
+        {SDLK_RETURN, K::MiddleSoft, GameInterface::KEY_MSK},  {SDLK_KP_ENTER, K::MiddleSoft, GameInterface::KEY_MSK},
+        {SDLK_SPACE, K::MiddleSoft, GameInterface::KEY_MSK},   {SDLK_F1, K::LeftSoft, GameInterface::KEY_LSK},
+        {SDLK_F2, K::RightSoft, GameInterface::KEY_RSK},       {SDLK_ESCAPE, K::RightSoft, GameInterface::KEY_RSK},
+        {SDLK_PLUS, K::VolumeUp, 0},                           {SDLK_KP_PLUS, K::VolumeUp, 0},
+        {SDLK_EQUALS, K::VolumeUp, 0},                         {SDLK_VOLUMEUP, K::VolumeUp, 0},
+        {SDLK_MINUS, K::VolumeDown, 0},                        {SDLK_KP_MINUS, K::VolumeDown, 0},
+        {SDLK_VOLUMEDOWN, K::VolumeDown, 0},                   {SDLK_a, K::None, 0},
         {SDLK_TAB, K::None, 0},
     };
     for (const Case& c : cases) {
-        SdlKeyMap::Action a = SdlKeyMap::map(c.sym);
-        EXPECT_EQ(a.kind, c.kind) << SDL_GetKeyName(c.sym);
-        EXPECT_EQ(a.value, c.value) << SDL_GetKeyName(c.sym);
+        EXPECT_EQ(SdlKeyMap::map(c.sym), c.key) << SDL_GetKeyName(c.sym);
+        EXPECT_EQ(GEngine::gameKey(c.key), c.gameKey) << SDL_GetKeyName(c.sym);
     }
 }
 

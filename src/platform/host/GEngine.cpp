@@ -19,6 +19,19 @@
 
 using Osp::Sdl::SdlKeyMap;
 
+std::int32_t GEngine::gameKey(SdlKeyMap::Key k) {
+    switch (k) {
+    case SdlKeyMap::Key::Up: return GameInterface::KEY_UP;
+    case SdlKeyMap::Key::Down: return GameInterface::KEY_DOWN;
+    case SdlKeyMap::Key::Left: return GameInterface::KEY_LEFT;
+    case SdlKeyMap::Key::Right: return GameInterface::KEY_RIGHT;
+    case SdlKeyMap::Key::MiddleSoft: return GameInterface::KEY_MSK;
+    case SdlKeyMap::Key::LeftSoft: return GameInterface::KEY_LSK;
+    case SdlKeyMap::Key::RightSoft: return GameInterface::KEY_RSK;
+    default: return 0;
+    }
+}
+
 GEngine::GEngine(Osp::Sdl::SdlWindow& window) : window_(window) {}
 
 GEngine::~GEngine() = default;
@@ -183,13 +196,13 @@ void GEngine::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         if (e.key.repeat) break;  // held keys do not pile up events
-        SdlKeyMap::Action a = SdlKeyMap::map(e.key.keysym.sym);
+        SdlKeyMap::Key k = SdlKeyMap::map(e.key.keysym.sym);
         bool down = e.type == SDL_KEYDOWN;
-        if (a.kind == SdlKeyMap::Kind::GameKey) {
-            if (down) gi_->keyPressed(a.value);
-            else gi_->keyReleased(a.value);
-        } else if (a.kind == SdlKeyMap::Kind::Volume && down) {
-            gi_->changeVolume(a.value);
+        if (k == SdlKeyMap::Key::VolumeUp || k == SdlKeyMap::Key::VolumeDown) {
+            if (down) gi_->changeVolume(k == SdlKeyMap::Key::VolumeUp ? 1 : -1);
+        } else if (std::int32_t code = gameKey(k)) {
+            if (down) gi_->keyPressed(code);
+            else gi_->keyReleased(code);
         }
         break;
     }

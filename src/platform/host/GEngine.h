@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "HostScript.h"
+#include "sdl/SdlKeyMap.h"
 
 class GameInterface;
 class SaveWatcher;
@@ -50,6 +51,9 @@ public:
 
     // Reads any audio file the shared reader knows as 16 kHz mono, at most 20 s.
     static bool readAudioFile(const std::string& path, std::vector<std::int16_t>& samples, std::string& error);
+
+    // The canvas's game-key code of a phone key (0 for the volume keys and none).
+    static std::int32_t gameKey(Osp::Sdl::SdlKeyMap::Key k);
 
     static constexpr std::int32_t kImportRate = 16000;
     static constexpr double kImportMaxSeconds = 20.0;

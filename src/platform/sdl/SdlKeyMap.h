@@ -9,13 +9,10 @@ namespace Osp::Sdl {
 
 class SdlKeyMap {
 public:
-    enum class Kind { None, GameKey, Volume };
-    struct Action {
-        Kind kind = Kind::None;
-        std::int32_t value = 0;  // GameKey: the canvas's game-key code (-1 .. -7); Volume: +1 or -1
-    };
-    // The action of an SDL key symbol (SDL_Keycode).
-    static Action map(std::int32_t sdlKeycode);
+    // The phone's keys (the host turns them into the canvas's game-key codes or volume steps).
+    enum class Key { None, Up, Down, Left, Right, MiddleSoft, LeftSoft, RightSoft, VolumeUp, VolumeDown };
+    // The key of an SDL key symbol (SDL_Keycode).
+    static Key map(std::int32_t sdlKeycode);
 };
 
 } // namespace Osp::Sdl
