@@ -11,6 +11,7 @@
 
 #include "AudioFiles.h"
 #include "FxCatalogue.h"
+#include "FxRun.h"
 #include "WavProc.h"
 #include "WpMicPostProc.h"
 #include "WpRobot.h"
@@ -104,16 +105,9 @@ bool FxTool::runEffect(WavProc& fx, const std::vector<std::int32_t>& in, std::ve
     std::int32_t* buf = newArr<std::int32_t>(static_cast<std::int32_t>(in.size()));
     if (!buf) return false;
     std::copy(in.begin(), in.end(), buf);
-    fx.init(buf, 8000);
-    deleteArrFunc(buf);
     if (progress) progress(ctx, 0);
-    for (;;) {
-        std::int32_t p = fx.process();
-        if (p < 0) return false;
-        if (progress) progress(ctx, p);
-        if (p == 1024) break;
-    }
-    std::int32_t* result = fx.getResult();
+    std::int32_t* result = FxRun::run(fx, buf, 8000, progress, ctx);
+    deleteArrFunc(buf);
     if (!result) return false;
     out.assign(result, result + arrLen(result));
     deleteArrFunc(result);

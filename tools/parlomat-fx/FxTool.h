@@ -25,8 +25,8 @@ public:
 
     // The catalogue index of an effect key ("robot") or index text ("1"); -1 when unknown.
     static std::int32_t parseEffect(const std::string& text);
-    // Runs one effect over samples with the step protocol; false when a step is refused.
-    // progress (may be null) receives every progress value returned by process().
+    // Runs one effect over samples with the step protocol (FxRun); false when the run fails.
+    // progress (may be null) receives 0, then every progress value returned by process().
     static bool runEffect(WavProc& fx, const std::vector<std::int32_t>& in, std::vector<std::int32_t>& out,
                           void (*progress)(void* ctx, std::int32_t value), void* ctx);
     // The output name of one effect in --all mode: "<input stem>-<effect key>.wav".

@@ -9,7 +9,7 @@
 
 GranularSynth::GranularSynth(std::int32_t* in, std::int32_t step, std::int32_t fade, std::int32_t search)
     : srcPos(nullptr), dstPos(nullptr), stretch(nullptr), numGrains(0), srcStepSize(step), fadeLen(fade),
-      searchLen(search), temp(nullptr), samples(nullptr), lastOffset(0) {
+      searchLen(search), temp(nullptr), samples(nullptr), lastOffset(0), ready(false) {
     std::int32_t n = arrLen(in);
     samples = newArr<std::int32_t>(n);
     if (samples && n > 0) std::copy(in, in + n, samples);
@@ -22,6 +22,7 @@ GranularSynth::GranularSynth(std::int32_t* in, std::int32_t step, std::int32_t f
         numGrains = 0;
         return;
     }
+    ready = true;
     for (std::int32_t i = 0; i < numGrains; ++i) {
         srcPos[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(i) * static_cast<std::uint32_t>(step) << POS_SH);
         dstPos[i] = srcPos[i];

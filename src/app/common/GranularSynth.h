@@ -29,6 +29,8 @@ public:
     GranularSynth(const GranularSynth&) = delete;
     GranularSynth& operator=(const GranularSynth&) = delete;
 
+    // False when a buffer could not be allocated; such an engine has no grains.
+    bool isReady() const { return ready; }
     virtual std::int32_t getNumGrains();
     virtual std::int32_t getSrcStepSize();
     // (dstPos[last] >> 10) + fadeLen + searchLen: the output length to allocate. Without grains
@@ -67,4 +69,5 @@ private:
     std::int32_t* temp;     // TEMP_LEN samples: the current resampled grain
     std::int32_t* samples;  // copy of the input
     std::int32_t lastOffset;
+    bool ready;
 };

@@ -19,21 +19,21 @@ void WavProc::init(std::int32_t* samples, std::int32_t rate) {
     lastProgress = 0;
     std::int32_t n = arrLen(samples);
     src = newArr<std::int32_t>(n);
-    if (src && n > 0) std::copy(samples, samples + n, src);
     srate = rate;
+    if (!src) {
+        exc("No input buffer!");
+        return;
+    }
+    if (n > 0) std::copy(samples, samples + n, src);
     doInit();
+    if (!dst || !doReady()) exc("Out of memory for the run!");
 }
 
 std::int32_t WavProc::process() {
     // Refuse a step when not running: finished (the output waits for getResult) or idle
-    // (there is no input).
+    // (there is no input, also after a refused init).
     if (lastProgress >= PROGRESS_DONE || lastProgress < 0) {
         exc("Call to process() in illegal state!");
-        return PROGRESS_IDLE;
-    }
-    // The input copy could not be allocated: no output can be made.
-    if (!src) {
-        exc("No input buffer!");
         return PROGRESS_IDLE;
     }
     std::int32_t p = doProcess();

@@ -10,13 +10,19 @@
 // Progress -1 means idle. A process() call in the finished state, or a derived class
 // reporting a progress value that goes backwards or beyond 1024, is reported through exc(),
 // which cleans the effect up; process() then returns -1 and performs nothing, so the caller
-// sees the effect is idle and that no output is available. The same happens when init could
-// not allocate the input copy.
+// sees the effect is idle and that no output is available.
+//
+// Out of memory: when init cannot allocate the input copy, or doInit() leaves dst or any of
+// the run's working state (doReady() false) unallocated, init refuses the run: the effect is
+// cleaned up and idle, so the first process() returns -1 and getResult() null. No effect ever
+// hands out silence in place of a result it could not make.
 //
 // Contract for derived classes: doInit() allocates dst (newArr<std::int32_t>) and the run's
-// working state; doProcess() does one bounded piece of work and returns the progress reached
-// (1024 exactly when dst is complete); doCleanup() releases the run's working state but not
-// src or dst. Derived destructors release their own per-run buffers (the base destructor
+// working state, with allocations that return null on failure (newArr, new (std::nothrow));
+// doReady() tells whether all of that state is there; doProcess() does one bounded piece of
+// work and returns the progress reached (1024 exactly when dst is complete); doCleanup()
+// releases the run's working state but not src or dst, and copes with state that was never
+// allocated. Derived destructors release their own per-run buffers (the base destructor
 // does not call doCleanup()).
 //
 // Sample buffers are length-prefixed arrays of std::int32_t (fmk/GnoArray.h, arrLen) holding
@@ -37,6 +43,7 @@ public:
     virtual ~WavProc();
 
     // Starts a run on a copy of samples (the caller keeps the buffer). Call only when idle.
+    // Refused (the effect stays idle) when a buffer of the run cannot be allocated.
     virtual void init(std::int32_t* samples, std::int32_t srate);
     // One step; returns the new progress, or -1 when the step was refused (the effect is idle).
     virtual std::int32_t process();
@@ -45,6 +52,9 @@ public:
     virtual void doInit() = 0;
     virtual std::int32_t doProcess() = 0;
     virtual void doCleanup() = 0;
+    // Whether doInit() got every piece of the run's working state (dst apart, which the base
+    // checks itself). Effects without working state keep the default, true.
+    virtual bool doReady() const { return true; }
     virtual std::int32_t getSrate();
     virtual std::int32_t getLastProgress();
     // Back to idle: progress -1, doCleanup(), src and dst released. Safe when idle.

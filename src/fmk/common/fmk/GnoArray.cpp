@@ -8,12 +8,24 @@ namespace {
 // alignment that malloc gives (pointers and doubles must not be misaligned).
 constexpr std::size_t PREFIX = 16;
 
+// The allocations asked for so far, and the number of the one to refuse (0: none).
+std::int64_t allocCount = 0;
+std::int64_t failAt = 0;
+
 std::uint32_t* headerOf(const void* array) {
     return reinterpret_cast<std::uint32_t*>(const_cast<char*>(static_cast<const char*>(array)) - 4);
 }
 } // namespace
 
+void failArrAllocAt(std::int32_t n) { failAt = n > 0 ? allocCount + n : 0; }
+
+std::int64_t arrAllocCount() { return allocCount; }
+
 void* newArrFunc(std::int32_t byteSize, std::int32_t elemSize, const char*, std::int32_t) {
+    if (++allocCount == failAt) {
+        failAt = 0;
+        return nullptr;
+    }
     if (byteSize < 0 || elemSize <= 0) return nullptr;
     std::int32_t count = byteSize / elemSize;
     if (count > ARR_MAX_LEN) return nullptr;

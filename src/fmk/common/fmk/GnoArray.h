@@ -26,6 +26,13 @@ void markAsMultiDimensionalArray(void* array);
 // Null is ignored; an array of arrays first releases its elements, in index order.
 void deleteArrFunc(void* array);
 
+// Failure on demand, for tests of what happens when memory runs out: after failArrAllocAt(n)
+// with n >= 1 the n-th allocation from now (counting every newArrFunc call, nested rows
+// included) returns null, once; n <= 0 disarms it. arrAllocCount() counts every allocation
+// asked for since the program started (successful or not).
+void failArrAllocAt(std::int32_t n);
+std::int64_t arrAllocCount();
+
 // The element count from the header word; 0 for null.
 std::int32_t arrLen(const void* array);
 // The raw header word; 0 for null.
