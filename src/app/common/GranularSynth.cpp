@@ -6,6 +6,7 @@
 
 #include "WavProc.h"
 #include "fmk/GnoArray.h"
+#include "fmk/SimdDispatch.h"
 
 GranularSynth::GranularSynth(std::int32_t* in, std::int32_t step, std::int32_t fade, std::int32_t search)
     : srcPos(nullptr), dstPos(nullptr), stretch(nullptr), numGrains(0), srcStepSize(step), fadeLen(fade),
@@ -82,13 +83,9 @@ __attribute__((always_inline)) inline std::int32_t sumLanes(Lanes v) {
 
 } // namespace
 
-// Built for the baseline and, where the processor has it, for AVX2; the processor's version
-// is chosen at load time. The integer results are the same on both. (Build with
-// PARLOMAT_NO_SIMD_DISPATCH defined to test the baseline version on any processor.)
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(PARLOMAT_NO_SIMD_DISPATCH)
-__attribute__((target_clones("avx2", "default")))
-#endif
-std::int32_t GranularSynth::findBestOffset(const std::int32_t* grain, const std::int32_t* out, std::int32_t fade,
+// Built for the baseline and, where the processor has it, for AVX2 (fmk/SimdDispatch.h); the
+// integer results are the same on both.
+SIMD_CLONES std::int32_t GranularSynth::findBestOffset(const std::int32_t* grain, const std::int32_t* out, std::int32_t fade,
                                            std::int32_t search) {
     // The hot loop of the pitch and tempo effects, in vector code. The lanes hold the sums of
     // eight consecutive offsets: for each sample k of the fade, out[k] is broadcast and

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(PARLOMAT_NO_SIMD_DISPATCH)
-#include <immintrin.h>
-#endif
-
 #include "fmk/GnoArray.h"
+#include "fmk/SimdDispatch.h"
 
 WavProc::WavProc() : src(nullptr), dst(nullptr), lastProgress(PROGRESS_IDLE), srate(0) {}
 
@@ -75,10 +72,10 @@ void WavProc::exc(Osp::Base::String*) { cleanUp(); }
 
 namespace {
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(PARLOMAT_NO_SIMD_DISPATCH)
+#if PARLOMAT_SIMD_DISPATCH
 // Eight outputs at a time with AVX2 gathers: the same 32-bit arithmetic as the scalar loop.
 // Returns the number of outputs written (a multiple of eight, at most count).
-__attribute__((target("avx2"))) std::int32_t stretchAvx2(const std::int32_t* s, std::int32_t* d, std::int32_t p,
+SIMD_AVX2 std::int32_t stretchAvx2(const std::int32_t* s, std::int32_t* d, std::int32_t p,
                                                           std::int32_t step, std::int32_t count) {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i vp = _mm256_add_epi32(_mm256_set1_epi32(p), _mm256_mullo_epi32(lane, _mm256_set1_epi32(step)));
@@ -99,8 +96,6 @@ __attribute__((target("avx2"))) std::int32_t stretchAvx2(const std::int32_t* s, 
     }
     return i;
 }
-
-const bool HAVE_AVX2 = __builtin_cpu_supports("avx2");
 #endif
 
 } // namespace
@@ -120,8 +115,8 @@ std::int32_t WavProc::copyStretched(std::int32_t* s, std::int32_t s0, std::int32
     // same 32-bit value with one multiplication less.
     std::int32_t last = step >= 0 ? d1 : d0;
     std::int32_t i = d0;
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(PARLOMAT_NO_SIMD_DISPATCH)
-    if (HAVE_AVX2 && last > d0) {
+#if PARLOMAT_SIMD_DISPATCH
+    if (last > d0 && simdHasAvx2()) {
         std::int32_t done = stretchAvx2(s, d + d0, p, step, last - d0);
         i += done;
         p = static_cast<std::int32_t>(static_cast<std::uint32_t>(p) +
