@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Str.h"
 #include "WpNoEffect.h"
 #include "WpPitchAndTimeStretch.h"
 #include "WpReverse.h"
@@ -9,36 +10,51 @@
 
 namespace {
 
-const char* const NAMES[FxCatalogue::COUNT] = {"No effect",  "Robot",       "Backwards", "High pitch",
-                                               "Low Pitch",  "Fast talker", "Drunk",     "Intonation flip"};
-const char* const KEYS[FxCatalogue::COUNT] = {"no-effect", "robot",       "backwards", "high-pitch",
-                                              "low-pitch", "fast-talker", "drunk",     "intonation-flip"};
+// Pitch and tempo arguments: grain spacing, cross-fade length, search range (samples), pitch
+// factor, time factor, mode.
+const FxCatalogue::Row ROWS[FxCatalogue::COUNT] = {
+    {"no-effect", &Str::str_FX_NO_EFFECT, "/Res/no_effect_73_45_94_148.png",
+     []() -> WavProc* { return new WpNoEffect(); }},
+    {"robot", &Str::str_FX_ROBOT, "/Res/robot_64_43_103_150.png",
+     []() -> WavProc* { return new WpRobot(WpRobot::MODE_ROBOT); }},
+    {"backwards", &Str::str_FX_BACKWARDS, "/Res/backwards_73_48_94_145.png",
+     []() -> WavProc* { return new WpReverse(); }},
+    {"high-pitch", &Str::str_FX_HIGH_PITCH, "/Res/high_pitch_70_81_97_112.png",
+     []() -> WavProc* { return new WpPitchAndTimeStretch(200, 100, 100, 1.8f, 1.0f, 0); }},
+    {"low-pitch", &Str::str_FX_LOW_PITCH, "/Res/low_pitch_70_47_114_146.png",
+     []() -> WavProc* { return new WpPitchAndTimeStretch(200, 100, 100, 0.75f, 1.0f, 0); }},
+    {"fast-talker", &Str::str_FX_FAST_TALKER, "/Res/fast_talker_73_67_94_126.png",
+     []() -> WavProc* { return new WpPitchAndTimeStretch(200, 100, 100, 1.0f, 0.5f, 0); }},
+    {"drunk", &Str::str_FX_DRUNK, "/Res/drunk_73_97_94_96.png",
+     []() -> WavProc* { return new WpPitchAndTimeStretch(250, 200, 100, 1.0f, 2.0f, 1); }},
+    {"intonation-flip", &Str::str_FX_INTONATION_FLIP, "/Res/intonation_73_52_94_141.png",
+     []() -> WavProc* { return new WpRobot(WpRobot::MODE_INTONATION_FLIP); }},
+};
 
 } // namespace
 
+const FxCatalogue::Row* FxCatalogue::row(std::int32_t index) {
+    return index >= 0 && index < COUNT ? &ROWS[index] : nullptr;
+}
+
 WavProc* FxCatalogue::createWavProc(std::int32_t index) {
-    switch (index) {
-    case NO_EFFECT: return new WpNoEffect();
-    case BACKWARDS: return new WpReverse();
-    case HIGH_PITCH: return new WpPitchAndTimeStretch(200, 100, 100, 1.8f, 1.0f, 0);
-    case LOW_PITCH: return new WpPitchAndTimeStretch(200, 100, 100, 0.75f, 1.0f, 0);
-    case FAST_TALKER: return new WpPitchAndTimeStretch(200, 100, 100, 1.0f, 0.5f, 0);
-    case DRUNK: return new WpPitchAndTimeStretch(250, 200, 100, 1.0f, 2.0f, 1);
-    case ROBOT: return new WpRobot(WpRobot::MODE_ROBOT);
-    case INTONATION_FLIP: return new WpRobot(WpRobot::MODE_INTONATION_FLIP);
-    default: return nullptr;
-    }
+    const Row* r = row(index);
+    return r != nullptr ? r->create() : nullptr;
 }
 
 const char* FxCatalogue::englishName(std::int32_t index) {
-    return index >= 0 && index < COUNT ? NAMES[index] : nullptr;
+    const Row* r = row(index);
+    return r != nullptr ? Str::englishText(r->nameId) : nullptr;
 }
 
-const char* FxCatalogue::key(std::int32_t index) { return index >= 0 && index < COUNT ? KEYS[index] : nullptr; }
+const char* FxCatalogue::key(std::int32_t index) {
+    const Row* r = row(index);
+    return r != nullptr ? r->key : nullptr;
+}
 
 std::int32_t FxCatalogue::indexOfKey(const char* k) {
     if (!k) return -1;
     for (std::int32_t i = 0; i < COUNT; ++i)
-        if (std::strcmp(KEYS[i], k) == 0) return i;
+        if (std::strcmp(ROWS[i].key, k) == 0) return i;
     return -1;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The eight voice effects, in the order of the effect list (the index is the value of the
-// selected effect): their English names, short command-line keys and effect objects with
-// their fixed parameters. The screens' effect descriptors (name id, picture and effect) are
-// built from createWavProc() in the same order; this class holds no pictures.
+// The eight voice effects, one row each, in the order of the effect list (the index is the value
+// of the selected effect): the command-line key, the string id of the name (its English text is
+// the catalogue name), the picture shown on the main screens (its file name states its place and
+// size: x_y_w_h) and the effect object with its fixed parameters.
 
 #include <cstdint>
 
@@ -23,12 +23,20 @@ public:
         INTONATION_FLIP = 7,
     };
 
-    // A new effect object for entry index (0..7), owned by the caller; null outside the list.
+    struct Row {
+        const char* key;                 // "no-effect", "robot", ...
+        const std::int32_t* nameId;      // the Str field holding the name's string id
+        const char* picture;             // "/Res/robot_64_43_103_150.png", ...
+        WavProc* (*create)();            // a new effect object, owned by the caller
+    };
+
+    // The row of entry index (0..7); null outside the list.
+    static const Row* row(std::int32_t index);
+    // A new effect object for entry index, owned by the caller; null outside the list.
     static WavProc* createWavProc(std::int32_t index);
-    // "No effect", "Robot", ... (English); null outside the list.
+    // "No effect", "Robot", ... (English, from the string table); null outside the list.
     static const char* englishName(std::int32_t index);
-    // "no-effect", "robot", "backwards", "high-pitch", "low-pitch", "fast-talker", "drunk",
-    // "intonation-flip"; null outside the list.
+    // The command-line key; null outside the list.
     static const char* key(std::int32_t index);
     // The index of a key, or -1.
     static std::int32_t indexOfKey(const char* key);

@@ -84,6 +84,13 @@ public:
     // The side volume keys: +1 louder, -1 quieter.
     void changeVolume(std::int32_t d);
 
+    // Makes samples (mono, rate 8000 or 16000 Hz, at most 20 s are used) the current
+    // recording, as if just recorded: written as the 16 kHz recording file in the data folder,
+    // then post-processed like a fresh recording on the processing screen, which leads to the
+    // play screen. Accepted only while the options or the play screen is current and the
+    // scheduler runs; false (nothing changed) otherwise or when the file cannot be written.
+    bool importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate);
+
     // How long the host may sleep before the next iteration has work: 0 when an event is due
     // (or shut-down has begun), the milliseconds until the earliest pending event, or -1 when
     // nothing is pending or the scheduler is paused (only input or a callback can bring work).

@@ -2,15 +2,56 @@
 
 #include <memory>
 
+#include "AppImage.h"
+#include "FileOps.h"
+#include "G.h"
 #include "Osp/Io/File.h"
+#include "Res.h"
+#include "State.h"
+#include "Tf.h"
 #include "WavProps.h"
 #include "fmk/FileInputStream.h"
 #include "fmk/GnoArray.h"
 
+std::uint32_t Parlomat::pBkgColor = Parlomat::BKG_FIRST_START;
 signed char* Parlomat::TempHdrBuf = nullptr;
 signed char* Parlomat::TempSmpBuf = nullptr;
 
+Parlomat::Parlomat() = default;
+Parlomat::~Parlomat() = default;
+
+void Parlomat::onInit() {
+    AppImage* scr = Tf::getScreen();
+    if (scr != nullptr) scr->set(BKG_FIRST_START);
+    Tf::flush();
+    std::int32_t lang = G::getSavedLang();
+    if (lang == -1) {
+        pBkgColor = BKG_FIRST_START;
+        State::setState(G::stateFirstLang, true, true);
+    } else {
+        pBkgColor = BKG_RUNNING;
+        Res::setCurrLangIndex(lang);
+        State::setState(G::stateSplash, true, true);
+    }
+}
+
+void Parlomat::onShutDown() { deleteTempFiles(); }
+
+void Parlomat::deleteTempFiles() {
+    if (G::uriWavFolder == nullptr) return;
+    FileOps::deleteFile(G::uriWavFolder, G::uriPartWavRecorded);
+    FileOps::deleteFile(G::uriWavFolder, G::uriPartWavProcessed);
+}
+
+std::int32_t* Parlomat::loadLastRec8Khz() {
+    Osp::Base::String* path = G::newRecordedPath();
+    std::int32_t* samples = G::getPlmFolderUri() != nullptr ? loadWavTo8Khz(*path) : nullptr;
+    delete path;
+    return samples;
+}
+
 void Parlomat::static_ctor() {
+    pBkgColor = BKG_FIRST_START;
     deleteArrFunc(TempHdrBuf);
     deleteArrFunc(TempSmpBuf);
     TempHdrBuf = newArr<signed char>(TEMP_HDR_LEN);

@@ -1,19 +1,45 @@
 #pragma once
-// The application class. So far it holds only the conversion between WAV files and 8 kHz
-// sample buffers and the scratch buffers it uses; the application object's other members
-// (its base class, onInit/onShutDown, the background colour, loading the last recording)
-// come with the start-up code later.
+// The application object: it chooses the first screen (the language list on the very first
+// start, else the splash) and removes the temporary recordings at shut-down. Its class side
+// holds the colour around the picture, the conversion between WAV files and 8 kHz sample
+// buffers and the scratch buffers that conversion uses.
 
 #include <cstdint>
 
 #include "Osp/Base/String.h"
+#include "TfMidlet.h"
 
-class Parlomat {
+class Parlomat : public TfMidlet {
 public:
+    // The surround while the first language is chosen, and once it is known.
+    static constexpr std::uint32_t BKG_FIRST_START = 0xFF202020;
+    static constexpr std::uint32_t BKG_RUNNING = 0xFF101010;
+
+    Parlomat();
+    ~Parlomat() override;
+
+    // Fills the back buffer with the first-start colour, then the language list when no
+    // language is saved, else the saved language and the splash.
+    void onInit() override;
+    // deleteTempFiles().
+    void onShutDown() override;
+
+    // The colour the host fills around the picture (0xAARRGGBB).
+    static std::uint32_t pBkgColor;
+    static void setBkgColor(std::uint32_t argb) { pBkgColor = argb; }
+
+    // Deletes "PlmLastRec.wav" and "PlmLastProc.wav" in the application folder; missing files
+    // are no error.
+    static void deleteTempFiles();
+    // The recording (the folder in use + "PlmLastRec.wav") at 8 kHz, owned by the caller, or
+    // null when it is missing or cannot be read.
+    static std::int32_t* loadLastRec8Khz();
+
     static constexpr std::int32_t TEMP_HDR_LEN = 44;
     static constexpr std::int32_t TEMP_SMP_LEN = 20480;  // 10240 samples of 2 bytes
 
-    // Allocates and releases the two scratch buffers.
+    // Allocates and releases the two scratch buffers; the surround colour starts as
+    // BKG_FIRST_START.
     static void static_ctor();
     static void static_dtor();
 

@@ -330,6 +330,12 @@ void Str::static_ctor() {
     }
 }
 
+const char* Str::englishText(const std::int32_t* idField) {
+    for (const Text& t : TEXTS)
+        if (t.id == idField) return t.lang[0];
+    return nullptr;
+}
+
 void Str::static_dtor() {
     deleteArrFunc(str_LangNameIds);
     str_LangNameIds = nullptr;

@@ -16,6 +16,10 @@ public:
     // Releases str_LangNameIds; the strings belong to the registry.
     static void static_dtor();
 
+    // The English text of the string whose id lives in *idField (for example &str_FX_ROBOT),
+    // straight from the table, without the registry; null for a field that is no text id.
+    static const char* englishText(const std::int32_t* idField);
+
     // Ids of the five language names, each a single-language string in its own language, in
     // language order (an array with its length in the array header). Owned.
     static std::int32_t* str_LangNameIds;

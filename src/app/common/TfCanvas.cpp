@@ -1,6 +1,12 @@
 #include "TfCanvas.h"
 
 #include "AppImage.h"
+#include "AudioDev.h"
+#include "G.h"
+#include "Message.h"
+#include "Res.h"
+#include "SkBar.h"
+#include "Str.h"
 #include "Event.h"
 #include "Tf.h"
 #include "fmk/GnoGraphics.h"
@@ -73,7 +79,7 @@ void TfCanvas::pointerDragged(std::int32_t x, std::int32_t) {
 
 void TfCanvas::pointerReleased(std::int32_t x, std::int32_t y) {
     if (Tf::isPaused()) {
-        // FIXME: while paused, a release answers the silent-mode question when it is up.
+        if (showIsSilentPopup) answerSilentQuestion(x, y);
         return;
     }
     pressX = -1;
@@ -91,8 +97,41 @@ void TfCanvas::paint(GnoGraphics* g) {
         g->fillRect(0, 0, SCREEN_W, SCREEN_H);
         return;
     }
+    if (showIsSilentPopup) {
+        paintSilentQuestion(g);
+        return;
+    }
     std::int32_t w = screen->w;
     g->drawRGB(screen->pixels, 0, w, 0, 0, w, screen->h, false);
+}
+
+void TfCanvas::paintSilentQuestion(GnoGraphics* g) {
+    // Drawn over a copy: the question never stays in the back buffer.
+    AppImage copy(screen);
+    SkBar::setStr(Str::str_SK_YES, Res::Null, Str::str_SK_NO);
+    SkBar::paint(true);
+    Message::setText(Str::str_SILENT_DEVICE, G::fntMedium);
+    Message::paint();
+    Tf::flush();
+    std::int32_t w = screen->w;
+    g->drawRGB(screen->pixels, 0, w, 0, 0, w, screen->h, false);
+    screen->set(&copy);
+}
+
+void TfCanvas::answerSilentQuestion(std::int32_t x, std::int32_t y) {
+    Event ev(Tf::EV_T_POINTER_RELEASE, nullptr, Event::packPoint(x, y), 0);
+    // The bar the answer repaints belongs to the question, not to the screen underneath.
+    AppImage copy(screen);
+    std::int32_t l = SkBar::update(&ev, true);
+    screen->set(&copy);
+    if (l == Str::str_SK_YES || l == Str::str_SK_NO) {
+        AudioDev::isSilent = l == Str::str_SK_NO;
+        showIsSilentPopup = false;
+        SkBar::restore();
+        showNotify();
+    }
+    pressX = -1;
+    pressY = -1;
 }
 
 void TfCanvas::paintWRMessage(GnoGraphics*) {}

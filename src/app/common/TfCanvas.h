@@ -49,8 +49,8 @@ public:
 
     // The canvas is wider than tall: paintWRMessage paints instead of the screen.
     static bool wrongRes;
-    // The silent-mode question is on screen. FIXME: drawing the question in paint() and taking
-    // the answer from a release come with the soft-key bar and the message box.
+    // The silent-mode question is on screen: paint() draws it over the screen (never into the
+    // back buffer) and, while the scheduler is paused, a release on Yes or No answers it.
     static bool showIsSilentPopup;
     // The question has been asked in this foreground period (not reset by static_ctor).
     static bool silentPopupShown;
@@ -58,5 +58,7 @@ public:
     static bool safeToShowIsSilentPopup;
 
 private:
+    void paintSilentQuestion(GnoGraphics* g);
+    void answerSilentQuestion(std::int32_t x, std::int32_t y);
     void schedKey(Osp::Base::String* type, Osp::Base::String* subType);
 };

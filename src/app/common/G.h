@@ -1,0 +1,111 @@
+#pragma once
+// What the screens share: the screen states, the file names, the effect selection, the
+// application's own event types, the three subscription lists, the two fonts and the image
+// painters of the user interface, and the persisted choice of language. Everything is static;
+// static_ctor (run last but one at start-up, before Menu) makes it all, static_dtor releases it.
+
+#include <cstdint>
+
+#include "Osp/Base/String.h"
+
+class AppImage;
+class Bounds;
+class Fx;
+class PaImage;
+class PaStretcher;
+class State;
+class WavProc;
+
+class G {
+public:
+    static void static_ctor();
+    static void static_dtor();
+
+    // The back buffer (not owned) and a rectangle of its size (owned).
+    static AppImage* scr;
+    static Bounds* scrB;
+
+    // The states made once (owned), and the latest processing job (owned, null at first).
+    static State* stateSplash;
+    static State* stateFirstLang;
+    static State* stateOptions;
+    static State* stateRecord;
+    static State* stateRecording;
+    static State* statePlay;
+    static State* statePlaying;
+    static State* stateSave;
+    static State* stateProcess;
+    // Makes job the processing job: the previous one (never the current state) is destroyed.
+    static void replaceProcess(State* job);
+
+    // "/Home/Parlomat/", "PlmLastRec.wav", "PlmLastProc.wav" (owned), set by setDirTones().
+    static Osp::Base::String* uriWavFolder;
+    static Osp::Base::String* uriPartWavRecorded;
+    static Osp::Base::String* uriPartWavProcessed;
+    // The folder in use (owned copy), null until the storage has been found usable.
+    static Osp::Base::String* plmFolderUri;
+
+    static void setDirTones();
+    static Osp::Base::String* getPlmFolderUri();
+    static void setPlmFolderUri(Osp::Base::String* uri);
+    // New strings owned by the caller: the folder in use followed by the recording's or the
+    // processed file's name (the folder alone when none is set).
+    static Osp::Base::String* newRecordedPath();
+    static Osp::Base::String* newProcessedPath();
+
+    // The selected effect (index into fxs) and the effect whose result the processed file
+    // holds (-1: none).
+    static std::int32_t currFx;
+    static std::int32_t lastPlayedFx;
+    static std::int32_t getCurrFx();
+    static void setCurrFx(std::int32_t index);
+    static std::int32_t getLastPlayedFx();
+    static void setLastPlayedFx(std::int32_t index);
+
+    // The effect list (an array of FX_COUNT entries, entries owned) and the post-processing of a
+    // fresh recording (owned).
+    static Fx** fxs;
+    static WavProc* fxMicPostProc;
+
+    // The application's event types ("EndOfMedia", "TimeOut"; owned keys).
+    static Osp::Base::String* EV_T_END_OF_MEDIA;
+    static Osp::Base::String* EV_T_TIME_OUT;
+    // The subscription lists (owned arrays): the seven standard types; those and TimeOut; those
+    // and EndOfMedia.
+    static Osp::Base::String** eventTypesAllStd;
+    static Osp::Base::String** eventTypesRecording;
+    static Osp::Base::String** eventTypesPlaying;
+
+    // Font ids: "/Res/bmf15.bmf" and "/Res/bmf13.bmf".
+    static std::int32_t fntMedium;
+    static std::int32_t fntSmall;
+
+    // The painters of the user interface (owned).
+    static PaImage* piBg;
+    static PaImage* piMicLedFlash;
+    static PaImage* piMicOverlay;
+    static PaImage* piWheelsOverlay;
+    static PaImage* piButtonsPlay;
+    static PaImage* piButtonsRec;
+    static PaImage* piButtonsStop;
+    static PaImage* piArrowLeftWhite;
+    static PaImage* piArrowRightWhite;
+    static PaImage* piArrowRightBlack;
+    static PaImage* piWheels15;
+    static PaImage* piWheels30;
+    static PaImage* piWheels45;
+    static PaImage* piWheels60;
+    static PaImage* piWheels75;
+    static PaStretcher* psFocusBar;
+    static PaStretcher* psSkBg;
+    static PaStretcher* psWndBg;
+
+    // The saved language index (0..4), or -1 when none is saved or the saved value is not a
+    // language (a damaged or hand-edited settings file).
+    static std::int32_t getSavedLang();
+    // Stores the current language index under "lang"; failures are ignored (the language is
+    // asked again at the next start).
+    static void saveCurrentLang();
+    // Deletes both temporary recordings in the folder in use, if one is set.
+    static void deleteRecordedAndProcessed();
+};

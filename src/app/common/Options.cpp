@@ -1,0 +1,134 @@
+#include "Options.h"
+
+#include "FileOps.h"
+#include "Bounds.h"
+#include "G.h"
+#include "PaStretcher.h"
+#include "GameInterface.h"
+#include "Header.h"
+#include "Main.h"
+#include "Menu.h"
+#include "Message.h"
+#include "Osp/System/SettingInfo.h"
+#include "Res.h"
+#include "SkBar.h"
+#include "State.h"
+#include "Str.h"
+#include "Tf.h"
+#include "TfCanvas.h"
+#include "fmk/GnoArray.h"
+
+namespace {
+
+bool recordingExists() {
+    return G::getPlmFolderUri() != nullptr && FileOps::exists(G::getPlmFolderUri(), G::uriPartWavRecorded);
+}
+
+bool silentMode() {
+    bool silent = false;
+    Osp::System::SettingInfo::GetValue(Osp::Base::String("SilentMode"), silent);
+    return silent;
+}
+
+} // namespace
+
+Options::Options() : mode(MODE_LIST), focusedStrId(0) {}
+Options::~Options() = default;
+
+Osp::Base::String** Options::getSubscriptions() { return G::eventTypesAllStd; }
+
+void Options::onEnter() { showOptions(); }
+
+void Options::askSilentQuestion() {
+    if (!TfCanvas::silentPopupShown && silentMode()) {
+        TfCanvas::showIsSilentPopup = true;
+        Tf::setPaused(true);
+        SkBar::save();
+        TfCanvas::silentPopupShown = true;
+    }
+    TfCanvas::safeToShowIsSilentPopup = true;
+}
+
+void Options::showOptions() {
+    Main::paintBgAndFx();
+    Header::set(false, false, false, false);
+    Header::paint(false);
+    bool rec = recordingExists();
+    std::int32_t* ids = newArr<std::int32_t>(rec ? 4 : 3);
+    std::int32_t n = 0;
+    ids[n++] = Str::str_SK_RECORD;
+    if (rec) ids[n++] = Str::str_MI_SAVE;
+    ids[n++] = Str::str_MI_HELP;
+    ids[n++] = Str::str_MI_LANGUAGE;
+    Menu::init(ids);
+    deleteArrFunc(ids);
+    SkBar::setStr(Res::Null, Str::str_SK_SELECT, rec ? Str::str_SK_BACK : Str::str_SK_QUIT);
+    SkBar::paint(false);
+    Menu::setFocusedStrId(focusedStrId);
+    Menu::paint();
+    Tf::flush();
+    mode = MODE_LIST;
+    askSilentQuestion();
+}
+
+void Options::showHelp() {
+    SkBar::setStr(Res::Null, Str::str_SK_OK, Res::Null);
+    SkBar::paint(true);
+    Message::setText(Str::str_HELP_TXT, G::fntSmall);
+    Message::paint();
+    Tf::flush();
+    mode = MODE_HELP;
+}
+
+void Options::showLanguage() {
+    Main::paintBgAndFx();
+    Header::set(false, false, false, false);
+    Header::paint(false);
+    Menu::init(Str::str_LangNameIds);
+    Menu::setFocusedIndex(Res::getCurrLangIndex());
+    SkBar::setStr(Res::Null, Str::str_SK_SELECT, Str::str_SK_BACK);
+    SkBar::paint(true);
+    Menu::paint();
+    Tf::flush();
+    mode = MODE_LANGUAGE;
+}
+
+void Options::onEvent(Event* ev) {
+    std::int32_t l = SkBar::update(ev, true);
+    std::int32_t s = mode == MODE_LIST || mode == MODE_LANGUAGE ? Menu::update(ev) : Res::Null;
+    if (mode == MODE_LIST) {
+        focusedStrId = Menu::getFocusedStrId();
+        if (s == Str::str_SK_RECORD) {
+            State::setState(G::stateRecord, true, true);
+        } else if (s == Str::str_MI_SAVE) {
+            State::setState(G::stateSave, true, true);
+        } else if (s == Str::str_MI_HELP) {
+            showHelp();
+        } else if (s == Str::str_MI_LANGUAGE) {
+            showLanguage();
+        } else if (l == Str::str_SK_BACK) {
+            State::setState(G::statePlay, true, true);
+        } else if (l == Str::str_SK_QUIT) {
+            Tf::dispose();
+            GameInterface::Active = false;
+        }
+    } else if (mode == MODE_HELP) {
+        if (l == Str::str_SK_OK) showOptions();
+    } else if (mode == MODE_LANGUAGE) {
+        if (s != Res::Null) {
+            G::saveCurrentLang();
+            showOptions();
+        } else if (Menu::getFocusedIndex() != Res::getCurrLangIndex()) {
+            Res::setCurrLangIndex(Menu::getFocusedIndex());
+            SkBar::paint(true);
+            Tf::flush(G::psSkBg);
+        } else if (l == Str::str_SK_BACK) {
+            std::int32_t saved = G::getSavedLang();
+            Res::setCurrLangIndex(saved >= 0 ? saved : 0);
+            showOptions();
+        } else if (l == Str::str_SK_SELECT) {
+            G::saveCurrentLang();
+            showOptions();
+        }
+    }
+}
