@@ -17,20 +17,27 @@ void WavProc::init(std::int32_t* samples, std::int32_t rate) {
     std::int32_t n = arrLen(samples);
     src = newArr<std::int32_t>(n);
     srate = rate;
-    if (!src) {
-        exc("No input buffer!");
-        return;
-    }
+    if (!src) return;  // the first process() refuses the run
     if (n > 0) std::copy(samples, samples + n, src);
     doInit();
-    if (!dst || !doReady()) exc("Out of memory for the run!");
+    if (!dst || !doReady()) {
+        // Nothing of the run is kept; the run stays started, so the caller's next step is
+        // process(), which refuses it.
+        cleanUp();
+        lastProgress = 0;
+    }
 }
 
 std::int32_t WavProc::process() {
     // Refuse a step when not running: finished (the output waits for getResult) or idle
-    // (there is no input, also after a refused init).
+    // (there is no input).
     if (lastProgress >= PROGRESS_DONE || lastProgress < 0) {
         exc("Call to process() in illegal state!");
+        return PROGRESS_IDLE;
+    }
+    // init could not allocate the run's buffers: no output can be made.
+    if (!src) {
+        exc("Out of memory for the run!");
         return PROGRESS_IDLE;
     }
     std::int32_t p = doProcess();

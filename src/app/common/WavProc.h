@@ -13,9 +13,10 @@
 // sees the effect is idle and that no output is available.
 //
 // Out of memory: when init cannot allocate the input copy, or doInit() leaves dst or any of
-// the run's working state (doReady() false) unallocated, init refuses the run: the effect is
-// cleaned up and idle, so the first process() returns -1 and getResult() null. No effect ever
-// hands out silence in place of a result it could not make.
+// the run's working state (doReady() false) unallocated, the run is refused: init releases
+// all of it (progress stays 0, as after any init), and the first process() returns -1 and
+// leaves the effect idle; getResult() gives null. No effect ever hands out silence in place
+// of a result it could not make.
 //
 // Contract for derived classes: doInit() allocates dst (newArr<std::int32_t>) and the run's
 // working state, with allocations that return null on failure (newArr, new (std::nothrow));
@@ -43,7 +44,7 @@ public:
     virtual ~WavProc();
 
     // Starts a run on a copy of samples (the caller keeps the buffer). Call only when idle.
-    // Refused (the effect stays idle) when a buffer of the run cannot be allocated.
+    // When a buffer of the run cannot be allocated, the first process() refuses the run.
     virtual void init(std::int32_t* samples, std::int32_t srate);
     // One step; returns the new progress, or -1 when the step was refused (the effect is idle).
     virtual std::int32_t process();
