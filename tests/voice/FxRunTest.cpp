@@ -69,7 +69,7 @@ TEST(FxRun, EveryEffectRefusesTheRunWhenAnAllocationFails) {
         Samples reference = runEffect(*fx, in.get());
         ASSERT_TRUE(reference) << index;
         const std::int64_t allocs = arrAllocCount() - before;
-        ASSERT_GE(allocs, 3) << index;  // input copy, output, result at least
+        ASSERT_GE(allocs, 2) << index;  // the input copy and the output at least
         for (std::int64_t n = 1; n <= allocs; ++n) {
             Lpc::static_dtor();
             failArrAllocAt(static_cast<std::int32_t>(n));

@@ -102,12 +102,9 @@ std::string FxTool::allModeName(const std::string& input, std::int32_t effect) {
 
 bool FxTool::runEffect(WavProc& fx, const std::vector<std::int32_t>& in, std::vector<std::int32_t>& out,
                        void (*progress)(void*, std::int32_t), void* ctx) {
-    std::int32_t* buf = newArr<std::int32_t>(static_cast<std::int32_t>(in.size()));
-    if (!buf) return false;
-    std::copy(in.begin(), in.end(), buf);
+    if (in.size() > static_cast<size_t>(ARR_MAX_LEN)) return false;
     if (progress) progress(ctx, 0);
-    std::int32_t* result = FxRun::run(fx, buf, 8000, progress, ctx);
-    deleteArrFunc(buf);
+    std::int32_t* result = FxRun::run(fx, in.data(), static_cast<std::int32_t>(in.size()), 8000, progress, ctx);
     if (!result) return false;
     out.assign(result, result + arrLen(result));
     deleteArrFunc(result);

@@ -25,4 +25,7 @@ public:
     // afterwards either way.
     static std::int32_t* run(WavProc& fx, std::int32_t* input, std::int32_t srate, Progress progress = nullptr,
                              void* ctx = nullptr);
+    // The same over the n plain values at input.
+    static std::int32_t* run(WavProc& fx, const std::int32_t* input, std::int32_t n, std::int32_t srate,
+                             Progress progress = nullptr, void* ctx = nullptr);
 };

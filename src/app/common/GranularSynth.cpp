@@ -8,12 +8,12 @@
 #include "fmk/GnoArray.h"
 #include "fmk/SimdDispatch.h"
 
-GranularSynth::GranularSynth(std::int32_t* in, std::int32_t step, std::int32_t fade, std::int32_t search)
+GranularSynth::GranularSynth(std::int32_t* in, std::int32_t step, std::int32_t fade, std::int32_t search,
+                             bool copyInput)
     : srcPos(nullptr), dstPos(nullptr), stretch(nullptr), numGrains(0), srcStepSize(step), fadeLen(fade),
-      searchLen(search), temp(nullptr), samples(nullptr), lastOffset(0), ready(false) {
+      searchLen(search), temp(nullptr), samples(nullptr), ownSamples(copyInput), lastOffset(0), ready(false) {
     std::int32_t n = arrLen(in);
-    samples = newArr<std::int32_t>(n);
-    if (samples && n > 0) std::copy(in, in + n, samples);
+    samples = copyInput ? newArrCopy(in, n) : in;
     numGrains = step > 0 ? n / step : 0;
     srcPos = newArr<std::int32_t>(numGrains);
     dstPos = newArr<std::int32_t>(numGrains);
@@ -36,7 +36,7 @@ GranularSynth::~GranularSynth() {
     deleteArrFunc(dstPos);
     deleteArrFunc(stretch);
     deleteArrFunc(temp);
-    deleteArrFunc(samples);
+    if (ownSamples) deleteArrFunc(samples);
 }
 
 std::int32_t GranularSynth::getNumGrains() { return numGrains; }

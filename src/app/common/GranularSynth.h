@@ -23,8 +23,11 @@ public:
     static constexpr std::int32_t STR_ONE = 1024;
     static constexpr std::int32_t TEMP_LEN = 4000;
 
-    // Copies the input. A spacing below 1 gives no grains.
-    GranularSynth(std::int32_t* samples, std::int32_t srcStepSize, std::int32_t fadeLen, std::int32_t searchLen);
+    // Copies the input; with copyInput false it reads samples in place instead, and the caller
+    // keeps them allocated and unchanged for the engine's lifetime. A spacing below 1 gives no
+    // grains.
+    GranularSynth(std::int32_t* samples, std::int32_t srcStepSize, std::int32_t fadeLen, std::int32_t searchLen,
+                  bool copyInput = true);
     virtual ~GranularSynth();
     GranularSynth(const GranularSynth&) = delete;
     GranularSynth& operator=(const GranularSynth&) = delete;
@@ -67,7 +70,8 @@ private:
     std::int32_t fadeLen;
     std::int32_t searchLen;
     std::int32_t* temp;     // TEMP_LEN samples: the current resampled grain
-    std::int32_t* samples;  // copy of the input
+    std::int32_t* samples;  // the input: a copy, or the caller's
+    bool ownSamples;        // samples is the engine's copy
     std::int32_t lastOffset;
     bool ready;
 };

@@ -12,13 +12,13 @@ WavProc::~WavProc() {
     deleteArrFunc(dst);
 }
 
-void WavProc::init(std::int32_t* samples, std::int32_t rate) {
+void WavProc::init(std::int32_t* samples, std::int32_t rate) { init(samples, arrLen(samples), rate); }
+
+void WavProc::init(const std::int32_t* samples, std::int32_t n, std::int32_t rate) {
     lastProgress = 0;
-    std::int32_t n = arrLen(samples);
-    src = newArr<std::int32_t>(n);
+    src = newArrCopy(samples, n);
     srate = rate;
     if (!src) return;  // the first process() refuses the run
-    if (n > 0) std::copy(samples, samples + n, src);
     doInit();
     if (!dst || !doReady()) {
         // Nothing of the run is kept; the run stays started, so the caller's next step is
@@ -50,12 +50,8 @@ std::int32_t WavProc::process() {
 }
 
 std::int32_t* WavProc::getResult() {
-    std::int32_t* out = nullptr;
-    if (dst) {
-        std::int32_t n = arrLen(dst);
-        out = newArr<std::int32_t>(n);
-        if (out) std::copy(dst, dst + n, out);
-    }
+    std::int32_t* out = dst;  // handed over: the effect makes a new one for every run
+    dst = nullptr;
     cleanUp();
     return out;
 }
@@ -147,7 +143,8 @@ std::int32_t WavProc::copyStretched(std::int32_t* s, std::int32_t s0, std::int32
     return step;
 }
 
-std::int32_t WavProc::addCrossFaded(std::int32_t* s, std::int32_t sOfs, std::int32_t* d, std::int32_t dOfs,
+// Clones: the baseline has no 32-bit vector multiplication, AVX2 has.
+SIMD_CLONES std::int32_t WavProc::addCrossFaded(std::int32_t* s, std::int32_t sOfs, std::int32_t* d, std::int32_t dOfs,
                                     std::int32_t n, std::int32_t len) {
     std::int32_t g = 0;
     std::int32_t fadeEnd = 0;  // the fade covers i = 0 .. n, also when len is shorter

@@ -5,7 +5,7 @@
 // screen can drive it from the event loop and draw progress in between:
 //   init(samples, 8000)      copies the input into src, progress 0, calls doInit()
 //   process()                one step: doProcess(), returns progress 0..1024
-//   getResult()              a new copy of dst for the caller, then cleanUp() (idle)
+//   getResult()              dst, handed to the caller, then cleanUp() (idle)
 //   cleanUp()                idle again (progress -1), releases the run's buffers
 // Progress -1 means idle. A process() call in the finished state, or a derived class
 // reporting a progress value that goes backwards or beyond 1024, is reported through exc(),
@@ -46,9 +46,11 @@ public:
     // Starts a run on a copy of samples (the caller keeps the buffer). Call only when idle.
     // When a buffer of the run cannot be allocated, the first process() refuses the run.
     virtual void init(std::int32_t* samples, std::int32_t srate);
+    // The same on the n plain values at samples.
+    void init(const std::int32_t* samples, std::int32_t n, std::int32_t srate);
     // One step; returns the new progress, or -1 when the step was refused (the effect is idle).
     virtual std::int32_t process();
-    // A new copy of dst (caller owns it), then cleanUp(). Null when there is no output.
+    // The output dst, which the caller then owns, and cleanUp(). Null when there is no output.
     virtual std::int32_t* getResult();
     virtual void doInit() = 0;
     virtual std::int32_t doProcess() = 0;

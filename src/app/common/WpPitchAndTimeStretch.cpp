@@ -19,7 +19,8 @@ void WpPitchAndTimeStretch::doInit() {
     numGrains = 0;
     grainIdx = 0;
     rnd = new (std::nothrow) Rnd();
-    synth = new (std::nothrow) GranularSynth(src, srcStepSize, fadeLen, searchLen);
+    // The engine reads src in place: src outlives it (doCleanup runs first) and stays as it is.
+    synth = new (std::nothrow) GranularSynth(src, srcStepSize, fadeLen, searchLen, false);
     if (!rnd || !synth || !synth->isReady()) return;
     numGrains = synth->getNumGrains();
     if (pitchFactor != 1.0f) {

@@ -21,7 +21,8 @@ void failArrAllocAt(std::int32_t n) { failAt = n > 0 ? allocCount + n : 0; }
 
 std::int64_t arrAllocCount() { return allocCount; }
 
-void* newArrFunc(std::int32_t byteSize, std::int32_t elemSize, const char*, std::int32_t) {
+namespace {
+void* allocArr(std::int32_t byteSize, std::int32_t elemSize, bool zeroed) {
     if (++allocCount == failAt) {
         failAt = 0;
         return nullptr;
@@ -29,11 +30,21 @@ void* newArrFunc(std::int32_t byteSize, std::int32_t elemSize, const char*, std:
     if (byteSize < 0 || elemSize <= 0) return nullptr;
     std::int32_t count = byteSize / elemSize;
     if (count > ARR_MAX_LEN) return nullptr;
-    char* block = static_cast<char*>(std::calloc(1, PREFIX + static_cast<std::size_t>(byteSize)));
+    std::size_t bytes = PREFIX + static_cast<std::size_t>(byteSize);
+    char* block = static_cast<char*>(zeroed ? std::calloc(1, bytes) : std::malloc(bytes));
     if (!block) return nullptr;
     void* array = block + PREFIX;
     *headerOf(array) = static_cast<std::uint32_t>(count);
     return array;
+}
+} // namespace
+
+void* newArrFunc(std::int32_t byteSize, std::int32_t elemSize, const char*, std::int32_t) {
+    return allocArr(byteSize, elemSize, true);
+}
+
+void* newArrUninitFunc(std::int32_t byteSize, std::int32_t elemSize, const char*, std::int32_t) {
+    return allocArr(byteSize, elemSize, false);
 }
 
 void* newArrFunc(std::int32_t outerBytes, std::int32_t innerBytes, std::int32_t elemSize, const char* file,
