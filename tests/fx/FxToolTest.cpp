@@ -12,6 +12,8 @@
 
 #include "AudioFiles.h"
 #include "FxTool.h"
+#include "WavFile.h"
+#include "support/TestSound.h"
 
 namespace fs = std::filesystem;
 
@@ -46,17 +48,10 @@ protected:
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
     void writeSf(const std::string& name, int format, int rate, int channels, const std::vector<short>& mono) {
-        SF_INFO info{};
-        info.samplerate = rate;
-        info.channels = channels;
-        info.format = format;
-        SNDFILE* sf = sf_open(path(name).c_str(), SFM_WRITE, &info);
-        ASSERT_NE(sf, nullptr) << sf_strerror(nullptr);
         std::vector<short> frames;
         for (short s : mono)
             for (int c = 0; c < channels; ++c) frames.push_back(s);
-        sf_writef_short(sf, frames.data(), static_cast<sf_count_t>(mono.size()));
-        sf_close(sf);
+        testsound::write(path(name), format, rate, channels, frames);
     }
     // Frames and rate of a file read back with libsndfile.
     std::vector<short> readSf(const std::string& p, int* rate = nullptr) {
@@ -72,6 +67,12 @@ protected:
     std::vector<char> bytes(const std::string& p) {
         std::ifstream f(p, std::ios::binary);
         return std::vector<char>(std::istreambuf_iterator<char>(f), {});
+    }
+
+    // True when the application's loader reads the file (its header is canonical).
+    bool canonical(const std::string& p) {
+        std::vector<char> b = bytes(p);
+        return WavFile::isCanonical(reinterpret_cast<const unsigned char*>(b.data()), b.size());
     }
 
     // Runs the tool; the texts written to stdout and stderr land in outText and errText.
@@ -120,7 +121,7 @@ TEST_F(FxToolTest, EffectNamesAndIndexes) {
 TEST_F(FxToolTest, AllEffectsFromACanonicalRecording) {
     // 8 s at 16 kHz as the recorder writes it: read by the application's loader (pair average).
     writeSf("rec.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, voice(128000, 16000));
-    ASSERT_TRUE(AudioFiles::isCanonicalWav(path("rec.wav")));
+    ASSERT_TRUE(canonical(path("rec.wav")));
     ASSERT_EQ(run({"--all", path("rec.wav"), path("out")}), 0) << errText;
     auto len = [&](const char* fx) { return static_cast<double>(readSf(path(std::string("out/rec-") + fx + ".wav")).size()); };
     EXPECT_EQ(len("no-effect"), 64000);
@@ -139,11 +140,7 @@ TEST_F(FxToolTest, AllEffectsFromACanonicalRecording) {
 }
 
 TEST_F(FxToolTest, OtherFormatsAreMixedAndResampled) {
-    struct Case {
-        const char* name;
-        int format, rate, channels;
-    };
-    for (const Case& c : std::vector<Case>{{"st.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2},
+    for (const testsound::Format& c : std::vector<testsound::Format>{{"st.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2},
                                            {"f.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 1},
                                            {"p24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 8000, 1},
                                            {"a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1},
@@ -151,7 +148,7 @@ TEST_F(FxToolTest, OtherFormatsAreMixedAndResampled) {
                                            {"long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1}}) {
         int seconds = std::string(c.name) == "long.wav" ? 70 : 2;
         writeSf(c.name, c.format, c.rate, c.channels, voice(seconds * c.rate, c.rate));
-        EXPECT_FALSE(AudioFiles::isCanonicalWav(path(c.name))) << c.name;
+        EXPECT_FALSE(canonical(path(c.name))) << c.name;
         std::vector<std::int32_t> s;
         std::string why;
         ASSERT_TRUE(AudioFiles::load(path(c.name), s, why)) << c.name << ": " << why;
@@ -225,7 +222,7 @@ TEST_F(FxToolTest, BadInputExitsWith1AndChangesNothing) {
     struct Case {
         std::string input, reason;
     };
-    for (const Case& c : std::vector<Case>{{path("missing.wav"), "No such file"},
+    for (const Case& c : std::vector<Case>{{path("missing.wav"), "no such file"},
                                            {path("empty.wav"), "empty"},
                                            {path("junk.wav"), "not a readable audio file"},
                                            {path("cut.wav"), "damaged"},

@@ -201,7 +201,7 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* out, std::FILE*
     std::vector<std::int32_t> samples;
     std::string why;
     if (!AudioFiles::load(input, samples, why)) {
-        std::fprintf(err, "parlomat-fx: %s: %s\n", input.c_str(), why.c_str());
+        std::fprintf(err, "parlomat-fx: %s\n", why.c_str());
         return 1;
     }
     bool showBar = !o.quiet && isatty(fileno(err));
@@ -234,7 +234,7 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* out, std::FILE*
             return 1;
         }
         if (!AudioFiles::save(path, result, o.rate, why)) {
-            std::fprintf(err, "parlomat-fx: %s: %s\n", path.c_str(), why.c_str());
+            std::fprintf(err, "parlomat-fx: %s\n", why.c_str());
             return 1;
         }
     }

@@ -1,12 +1,21 @@
 #include "GameInterface.h"
 
+#include <string>
+#include <vector>
+
 #include "AppImage.h"
+#include "FileOps.h"
+#include "Main.h"
+#include "Osp/Io/FileRoots.h"
+#include "Process.h"
+#include "WavFile.h"
 #include "AudioDev.h"
 #include "Event.h"
 #include "G.h"
 #include "Osp/Graphics/Bitmap.h"
 #include "Osp/System/SettingInfo.h"
 #include "Parlomat.h"
+#include "Save.h"
 #include "SkBar.h"
 #include "State.h"
 #include "Tf.h"
@@ -136,11 +145,40 @@ std::int32_t GameInterface::msUntilDue() const {
     return d > 0 ? d : 0;
 }
 
+std::string GameInterface::takeSavedPath() {
+    Osp::Base::String* saved = midlet != nullptr ? Save::lastSavedPath() : nullptr;
+    if (saved == nullptr) return std::string();
+    std::string native;
+    if (!Osp::Io::FileRoots::toNativePath(*saved, native) || native == reportedSave_) return std::string();
+    reportedSave_ = native;
+    return native;
+}
+
 const std::uint16_t* GameInterface::picture() const { return bitmap->GetPixels(); }
 
 std::uint32_t GameInterface::surroundColor() { return Parlomat::pBkgColor; }
 
-bool GameInterface::importRecording(const std::int16_t*, std::int32_t, std::int32_t) {
-    // Comes with the shared WAV writer.
-    return false;
+bool GameInterface::importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate) {
+    if (midlet == nullptr || samples == nullptr || count <= 0 || (rate != 8000 && rate != 16000)) return false;
+    if (Tf::isPaused() || Tf::isDisposed || TfCanvas::showIsSilentPopup) return false;
+    if (State::currState != G::stateOptions && State::currState != G::statePlay) return false;
+    if (G::getPlmFolderUri() == nullptr) return false;
+    std::int32_t n = count < MAX_IMPORT_SECONDS * rate ? count : MAX_IMPORT_SECONDS * rate;
+    std::vector<std::int32_t> wide(samples, samples + n);
+    Osp::Base::String* path = G::newRecordedPath();
+    std::string native;
+    bool ok = Osp::Io::FileRoots::toNativePath(*path, native, Osp::Io::FileRoots::Access::Write) &&
+              WavFile::save(native, wide.data(), n, rate);
+    std::int32_t* loaded = ok ? Parlomat::loadLastRec8Khz() : nullptr;
+    if (loaded == nullptr) {
+        delete path;
+        return false;
+    }
+    // The processed file held the old recording's effect: it is stale now.
+    FileOps::deleteFile(G::getPlmFolderUri(), G::uriPartWavProcessed);
+    G::setLastPlayedFx(-1);
+    Main::paintBgAndFx();
+    G::replaceProcess(new Process(loaded, G::fxMicPostProc, path, G::statePlay, G::stateOptions));
+    State::setState(G::stateProcess, true, true);
+    return true;
 }

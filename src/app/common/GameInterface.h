@@ -19,6 +19,7 @@
 // AppQuit().
 
 #include <cstdint>
+#include <string>
 
 class CanvasGraphics;
 class Parlomat;
@@ -34,6 +35,8 @@ public:
     static constexpr std::int32_t DEVICE_W = 480;
     static constexpr std::int32_t DEVICE_H = 800;
     static constexpr std::int32_t DEVICE_PIC_Y = 160;
+    // The longest recording, as the recording screen's time limit.
+    static constexpr std::int32_t MAX_IMPORT_SECONDS = 20;
 
     // Game-key codes of the canvas's key callbacks.
     static constexpr std::int32_t KEY_UP = -1;
@@ -91,6 +94,10 @@ public:
     // scheduler runs; false (nothing changed) otherwise or when the file cannot be written.
     bool importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate);
 
+    // The native path of a recording saved since the last call (the saving screen's new
+    // rec_NNNNN.wav), or empty text. Hosts report it to the user.
+    std::string takeSavedPath();
+
     // How long the host may sleep before the next iteration has work: 0 when an event is due
     // (or shut-down has begun), the milliseconds until the earliest pending event, or -1 when
     // nothing is pending or the scheduler is paused (only input or a callback can bring work).
@@ -107,4 +114,7 @@ public:
     Parlomat* midlet;                 // owned; null after AppQuit()
     CanvasGraphics* graphics;         // owned
     Osp::Graphics::Bitmap* bitmap;    // owned
+
+private:
+    std::string reportedSave_;
 };

@@ -1,0 +1,50 @@
+#pragma once
+// The application's WAV files on native paths and C streams: the 44-byte header of WavProps
+// followed by 16-bit little-endian mono samples.
+//
+// Every function works on its own buffers and touches no state of the application (no file
+// roots, no scratch buffers of Parlomat), so a host or a tool may call them at any time, also
+// while the application runs. Parlomat::save8KhzWav and Parlomat::loadWavTo8Khz are these
+// functions on the application's virtual paths.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class WavFile {
+public:
+    static constexpr std::int32_t HEADER_SIZE = 44;
+    // Samples converted per block when reading and writing.
+    static constexpr std::int32_t BLOCK_SAMPLES = 10240;
+
+    // What the application's loader accepts: 8000 or 16000 Hz with 1 .. 60 s of samples, and
+    // at 16000 Hz at least two samples (so that halving leaves one).
+    static bool isLoadable(std::int32_t sampleRate, std::int32_t numSamples);
+    // True when the bytes start with a complete canonical header (the tags, fmt size 16,
+    // 16-bit mono PCM with a consistent byte rate and block align) that isLoadable accepts.
+    static bool isCanonical(const unsigned char* header, std::size_t length);
+
+    // Reads a header and its samples from the stream's position as the application's loader
+    // does: a new 8000 Hz buffer (newArr, owned by the caller), 16000 Hz halved by averaging
+    // sample pairs. Null when the header is not loadable or the data ends early.
+    static std::int32_t* read8Khz(std::FILE* in);
+    // The same without halving: the samples at the file's own rate, which lands in rate. False
+    // when the header is not loadable or the data ends early.
+    static bool read(std::FILE* in, std::int32_t& rate, std::vector<std::int16_t>& samples);
+    // read8Khz() on a native path; null as well for a file that cannot be opened.
+    static std::int32_t* load8Khz(const std::string& nativePath);
+
+    // Writes the header (8000 Hz, count samples) and the low 16 bits of every sample at the
+    // stream's position. False at the first failed write.
+    static bool write8Khz(std::FILE* out, const std::int32_t* samples, std::int32_t count);
+    // Saves as an 8000 Hz WAV file: written to tempPathFor(nativePath), flushed and synced,
+    // renamed over the path only when complete. On failure the temporary file is removed, an
+    // existing file at the path is kept and the result is false.
+    static bool save8Khz(const std::string& nativePath, const std::int32_t* samples, std::int32_t count);
+    // write8Khz and save8Khz at 8000 or 16000 Hz (the rate of the microphone's recording file).
+    static bool write(std::FILE* out, const std::int32_t* samples, std::int32_t count, std::int32_t rate);
+    static bool save(const std::string& nativePath, const std::int32_t* samples, std::int32_t count,
+                     std::int32_t rate);
+    static std::string tempPathFor(const std::string& nativePath);
+};

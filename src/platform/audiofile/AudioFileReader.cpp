@@ -1,0 +1,171 @@
+#include "audiofile/AudioFileReader.h"
+
+#include <sndfile.h>
+#include <soxr.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "WavFile.h"
+#include "fmk/GnoArray.h"
+
+namespace {
+
+// Frames read from libsndfile per call.
+constexpr sf_count_t READ_FRAMES = 8192;
+
+std::int16_t toSample(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<std::int16_t>(std::clamp(std::nearbyint(v), -32768.0, 32767.0));
+}
+
+// The part of a failure sentence after the file name.
+std::string lowerFirst(std::string s) {
+    if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+    return s;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// True when the file starts with a header the application's loader reads.
+bool startsCanonical(std::FILE* f) {
+    unsigned char h[WavFile::HEADER_SIZE];
+    std::size_t got = std::fread(h, 1, sizeof h, f);
+    std::rewind(f);
+    return WavFile::isCanonical(h, got);
+}
+
+// A canonical WAV through the application's code: at 8000 Hz exactly as the application loads
+// it (16 kHz halved by pair averages); at 16000 Hz the samples as recorded.
+bool readCanonical(std::FILE* f, std::int32_t rate, std::vector<std::int16_t>& out, std::string& why) {
+    if (rate == 8000) {
+        std::int32_t* buf = WavFile::read8Khz(f);
+        if (buf) {
+            out.assign(buf, buf + arrLen(buf));
+            deleteArrFunc(buf);
+            return true;
+        }
+    } else {
+        std::int32_t fileRate = 0;
+        std::vector<std::int16_t> raw;
+        if (WavFile::read(f, fileRate, raw)) {
+            if (fileRate == rate) {
+                out.swap(raw);
+            } else {
+                out = AudioFileReader::resample(std::vector<float>(raw.begin(), raw.end()), fileRate, rate);
+            }
+            return true;
+        }
+    }
+    why = "it is a damaged WAV file: the data is shorter than its header announces";
+    return false;
+}
+
+bool readWithSndfile(const std::string& path, std::int32_t rate, double maxSeconds, std::vector<std::int16_t>& out,
+                     std::string& why) {
+    SF_INFO info{};
+    SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
+    if (!sf) {
+        why = "it is not a readable audio file (" + lowerFirst(sf_strerror(nullptr)) + ")";
+        return false;
+    }
+    if (info.channels < 1 || info.samplerate < 1) {
+        sf_close(sf);
+        why = "it is not a readable audio file (no channels or no sample rate)";
+        return false;
+    }
+    // Frames of the source needed for maxSeconds, with room for the resampler's filter.
+    const double wanted = std::ceil(maxSeconds * info.samplerate) + 64;
+    const sf_count_t limit = wanted < 9.0e15 ? static_cast<sf_count_t>(wanted) : SF_COUNT_MAX;
+    // Mono in the 16-bit range: libsndfile scales integer samples to -1 .. 1 by 1 / 32768.
+    const int channels = info.channels;
+    std::vector<float> mono;
+    std::vector<float> frames(static_cast<std::size_t>(READ_FRAMES) * static_cast<std::size_t>(channels));
+    while (static_cast<sf_count_t>(mono.size()) < limit) {
+        sf_count_t want = std::min<sf_count_t>(READ_FRAMES, limit - static_cast<sf_count_t>(mono.size()));
+        sf_count_t got = sf_readf_float(sf, frames.data(), want);
+        if (got <= 0) break;
+        for (sf_count_t i = 0; i < got; ++i) {
+            const float* fr = frames.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(channels);
+            double sum = 0;
+            for (int c = 0; c < channels; ++c) sum += fr[c];
+            mono.push_back(static_cast<float>(sum / channels * 32768.0));
+        }
+    }
+    int err = sf_error(sf);
+    std::string detail = err ? lowerFirst(sf_strerror(sf)) : "";
+    sf_close(sf);
+    if (err && mono.empty()) {
+        why = "it is a damaged audio file (" + detail + ")";
+        return false;
+    }
+    if (mono.empty()) {
+        why = "the file holds no audio";
+        return false;
+    }
+    if (info.samplerate == rate) {
+        out.resize(mono.size());
+        std::transform(mono.begin(), mono.end(), out.begin(), [](float v) { return toSample(v); });
+    } else {
+        out = AudioFileReader::resample(mono, info.samplerate, rate);
+        if (out.empty()) {
+            why = "it cannot be resampled to " + std::to_string(rate) + " Hz";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<std::int16_t> AudioFileReader::resample(const std::vector<float>& in, double fromRate, double toRate) {
+    if (in.empty() || !(fromRate > 0) || !(toRate > 0)) return {};
+    auto outLen = static_cast<std::size_t>(std::ceil(static_cast<double>(in.size()) * toRate / fromRate));
+    std::vector<float> res(outLen + 16);
+    std::size_t idone = 0, odone = 0;
+    soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
+    soxr_error_t e = soxr_oneshot(fromRate, toRate, 1, in.data(), in.size(), &idone, res.data(), outLen, &odone, &io,
+                                  &q, nullptr);
+    if (e) return {};
+    std::vector<std::int16_t> r(odone);
+    std::transform(res.begin(), res.begin() + static_cast<std::ptrdiff_t>(odone), r.begin(),
+                   [](float v) { return toSample(v); });
+    return r;
+}
+
+bool AudioFileReader::readMono(const std::string& path, std::int32_t rate, double maxSeconds,
+                               std::vector<std::int16_t>& out, std::string& error) {
+    auto fail = [&](const std::string& why) {
+        error = "Cannot read " + path + ": " + why + ".";
+        return false;
+    };
+    if (rate != 8000 && rate != 16000) return fail("the sample rate asked for is not 8000 or 16000 Hz");
+    if (!(maxSeconds > 0)) return fail("no length to keep was given");
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return fail(lowerFirst(std::strerror(path.empty() ? ENOENT : errno)));
+    if (S_ISDIR(st.st_mode)) return fail("it is a folder, not a file");
+    if (::access(path.c_str(), R_OK) != 0) return fail(lowerFirst(std::strerror(errno)));
+    if (st.st_size == 0) return fail("the file is empty");
+
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    if (!f) return fail(lowerFirst(std::strerror(errno)));
+    std::vector<std::int16_t> samples;
+    std::string why;
+    bool ok = startsCanonical(f.get()) ? readCanonical(f.get(), rate, samples, why)
+                                       : readWithSndfile(path, rate, maxSeconds, samples, why);
+    if (!ok) return fail(why);
+    const double keep = std::floor(maxSeconds * rate);
+    if (keep < static_cast<double>(samples.size())) samples.resize(static_cast<std::size_t>(keep));
+    if (samples.empty()) return fail("the file holds no audio");
+    out.swap(samples);
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Reads any audio file a user may hand over as mono 16-bit samples at the application's rates.
+//
+// A canonical WAV of the application (see WavFile) is read by the application's own code, so
+// that a recording comes back exactly as the application would load it; anything else that
+// libsndfile opens (other rates, several channels, 24-bit or float samples, extra chunks,
+// FLAC, Ogg) is mixed to mono by averaging all channels and resampled with libsoxr. No state of
+// the application is touched: hosts and tools may read files while the application runs.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class AudioFileReader {
+public:
+    // Reads the file at nativePath as mono samples at rate (8000 or 16000 Hz), keeping at
+    // most maxSeconds of them. On failure out is left as it was, error holds one sentence that
+    // names the file and the reason, and the result is false.
+    static bool readMono(const std::string& nativePath, std::int32_t rate, double maxSeconds,
+                         std::vector<std::int16_t>& out, std::string& error);
+
+    // Resamples samples in the 16-bit range between rates (libsoxr, high quality); the result
+    // is rounded and clamped to 16 bits. Empty for empty input or a resampler failure.
+    static std::vector<std::int16_t> resample(const std::vector<float>& in, double fromRate, double toRate);
+};

@@ -1,0 +1,196 @@
+#pragma once
+// The whole application in the headless test host: a fixture with a fresh data folder per test,
+// a speech-like test signal, and screen pictures compared pixel for pixel with the committed
+// references in tests/ref/.
+//
+// A mismatch names the first differing pixel (expected and actual colour) and writes the actual
+// picture beside the reference as NAME.actual.png. PARLOMAT_UPDATE_REFS=1 writes the references
+// anew instead; whoever does that looks at every changed picture before committing it.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include "testhost/AppTestHost.h"
+#include "G.h"
+#include "GameInterface.h"
+#include "State.h"
+
+namespace apptest {
+
+constexpr int W = GameInterface::PIC_W;
+constexpr int H = GameInterface::PIC_H;
+
+inline bool writePng(const std::string& path, const std::vector<std::uint32_t>& rgb) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    std::vector<png_byte> row(W * 3);
+    volatile bool ok = false;
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, f);
+        png_set_IHDR(png, info, W, H, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < H; y++) {
+            for (int x = 0; x < W; x++) {
+                std::uint32_t p = rgb[y * W + x];
+                row[x * 3] = static_cast<png_byte>(p >> 16);
+                row[x * 3 + 1] = static_cast<png_byte>(p >> 8);
+                row[x * 3 + 2] = static_cast<png_byte>(p);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, info);
+        ok = true;
+    }
+    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+    return std::fclose(f) == 0 && ok;
+}
+
+// The picture of an RGB or RGBA PNG as 0xRRGGBB; empty when it cannot be read.
+inline std::vector<std::uint32_t> readPng(const std::string& path, int& w, int& h) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    std::vector<std::uint32_t> out;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return out;
+    img.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> buf(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr)) return out;
+    w = static_cast<int>(img.width);
+    h = static_cast<int>(img.height);
+    out.resize(static_cast<std::size_t>(w) * h);
+    for (std::size_t i = 0; i < out.size(); i++)
+        out[i] = std::uint32_t(buf[i * 3]) << 16 | std::uint32_t(buf[i * 3 + 1]) << 8 | buf[i * 3 + 2];
+    return out;
+}
+
+inline std::string hex(std::uint32_t v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "#%06X", v & 0xFFFFFF);
+    return b;
+}
+
+// Compares the host's picture with tests/ref/NAME.png.
+inline ::testing::AssertionResult matchesRef(const Osp::Testhost::AppTestHost& host, const std::string& name) {
+    std::vector<std::uint32_t> actual = host.picture();
+    std::string ref = std::string(PARLOMAT_REF_DIR) + "/" + name + ".png";
+    const char* update = std::getenv("PARLOMAT_UPDATE_REFS");
+    if (update != nullptr && std::string(update) == "1") {
+        if (!writePng(ref, actual)) return ::testing::AssertionFailure() << "cannot write " << ref;
+        return ::testing::AssertionSuccess();
+    }
+    std::string actualPath = std::string(PARLOMAT_REF_DIR) + "/" + name + ".actual.png";
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> expected = readPng(ref, w, h);
+    if (expected.empty() || w != W || h != H) {
+        writePng(actualPath, actual);
+        return ::testing::AssertionFailure() << "no usable reference picture " << ref << " (actual written to "
+                                             << actualPath << ")";
+    }
+    for (int i = 0; i < W * H; i++) {
+        if (expected[i] != actual[i]) {
+            writePng(actualPath, actual);
+            return ::testing::AssertionFailure() << name << ": first difference at (" << i % W << ", " << i / W
+                                                 << "): expected " << hex(expected[i]) << ", actual " << hex(actual[i])
+                                                 << "; actual picture written to " << actualPath;
+        }
+    }
+    std::filesystem::remove(actualPath);
+    return ::testing::AssertionSuccess();
+}
+
+// A voiced, speech-like signal at 16 kHz: a 120 Hz buzz through a moving formant, in syllables.
+inline std::vector<std::int16_t> speech16k(double seconds) {
+    std::vector<std::int16_t> s(static_cast<std::size_t>(seconds * 16000));
+    double phase = 0;
+    for (std::size_t i = 0; i < s.size(); i++) {
+        double t = static_cast<double>(i) / 16000.0;
+        double f0 = 120 + 20 * std::sin(2 * M_PI * 0.7 * t);
+        phase += f0 / 16000.0;
+        double env = 0.5 + 0.5 * std::sin(2 * M_PI * 3.0 * t);
+        double v = 0;
+        for (int k = 1; k <= 12; k++) {
+            double fk = k * f0;
+            double formant = std::exp(-std::pow((fk - 700 - 300 * std::sin(2 * M_PI * 0.5 * t)) / 250.0, 2));
+            v += (0.3 + formant) / k * std::sin(2 * M_PI * k * phase);
+        }
+        s[i] = static_cast<std::int16_t>(std::lround(6000 * env * v));
+    }
+    return s;
+}
+
+inline std::vector<char> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Logical points of the soft keys and the menu rows.
+constexpr int SK_Y = 304;
+constexpr int LSK_X = 40, MSK_X = 120, RSK_X = 200;
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::temp_directory_path() /
+              ("parlomat-app-" + std::to_string(::getpid()) + "-" + t->test_suite_name() + "-" + t->name());
+        std::filesystem::remove_all(dir);
+        host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
+    }
+    void TearDown() override {
+        host.reset();
+        std::filesystem::remove_all(dir);
+    }
+
+    // The centre of menu row i of a list of n rows.
+    static int rowY(int i, int n) {
+        int rh = 15;  // the medium font's line height
+        int y = H - 32 - ((rh + 12) * n + 23);
+        return y + 16 + (rh + 12) * i + rh / 2;
+    }
+    void tapRow(int i, int n) { host->tap(120, rowY(i, n)); }
+    void activateRow(int i, int n) {
+        tapRow(i, n);
+        tapRow(i, n);
+    }
+    // First start up to the options screen, in English.
+    void startToOptions() {
+        host->start();
+        ASSERT_EQ(host->current(), G::stateFirstLang);
+        host->tap(MSK_X, SK_Y);
+        ASSERT_EQ(host->current(), G::stateSplash);
+        host->advance(3000);
+        ASSERT_EQ(host->current(), G::stateOptions);
+    }
+    // From the options screen: record seconds of the microphone and stop (or let it time out).
+    void record(double seconds, bool stop = true) {
+        host->setMicrophone(speech16k(seconds + 1));
+        activateRow(0, optionsRows());
+        ASSERT_EQ(host->current(), G::stateRecord);
+        host->tap(MSK_X, SK_Y);
+        ASSERT_EQ(host->current(), G::stateRecording);
+        host->advance(static_cast<std::int32_t>(seconds * 1000));
+        if (stop) host->tap(MSK_X, SK_Y);
+        host->advance(20);
+    }
+    int optionsRows() const {
+        return std::filesystem::exists(host->appFile("PlmLastRec.wav")) ? 4 : 3;
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<Osp::Testhost::AppTestHost> host;
+};
+
+} // namespace apptest

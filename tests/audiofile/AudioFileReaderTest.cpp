@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Osp/Io/FileRoots.h"
+#include "Parlomat.h"
+#include "WavFile.h"
+#include "audiofile/AudioFileReader.h"
+#include "fmk/GnoArray.h"
+#include "support/TestSound.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An integer test signal within +-20000, different for every seed.
+std::vector<short> signal(int n, int seed = 1) {
+    std::vector<short> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<short>(20000 * std::sin(i * 0.05 * seed) + (i % 7) * 2);
+    return v;
+}
+
+class AudioFileReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/parlomat-audiofile-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string path(const std::string& name) const { return (fs::path(dir) / name).string(); }
+
+    void writeSf(const std::string& name, int format, int rate, int channels, const std::vector<short>& frames) {
+        testsound::write(path(name), format, rate, channels, frames);
+    }
+    void writeBytes(const std::string& name, const std::string& bytes) {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+    std::string readBytes(const std::string& name) {
+        std::ifstream in(path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    bool read(const std::string& name, std::int32_t rate, double seconds = 30) {
+        error.clear();
+        return AudioFileReader::readMono(path(name), rate, seconds, out, error);
+    }
+
+    std::string dir;
+    std::vector<std::int16_t> out;
+    std::string error;
+};
+
+} // namespace
+
+TEST_F(AudioFileReaderTest, CanonicalRecordingsReadAsTheApplicationLoadsThem) {
+    const std::vector<short> s = signal(16001);
+    writeSf("rec.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, s);
+    std::string bytes = readBytes("rec.wav");
+    ASSERT_TRUE(WavFile::isCanonical(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+
+    // At 8000 Hz: the pair averages of the application's loader; the odd last sample goes.
+    ASSERT_TRUE(read("rec.wav", 8000)) << error;
+    ASSERT_EQ(out.size(), 8000u);
+    for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], (s[2 * i] + s[2 * i + 1]) >> 1) << i;
+    std::int32_t* app = WavFile::load8Khz(path("rec.wav"));
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(std::vector<std::int16_t>(app, app + arrLen(app)), out);
+    deleteArrFunc(app);
+
+    // At 16000 Hz: the samples as recorded.
+    ASSERT_TRUE(read("rec.wav", 16000)) << error;
+    EXPECT_EQ(out, std::vector<std::int16_t>(s.begin(), s.end()));
+}
+
+TEST_F(AudioFileReaderTest, ChannelsAreAveragedNotTakenFromTheFirst) {
+    // Even values, so that the averages are exact.
+    const std::vector<short> a = signal(4000, 1), b = signal(4000, 3);
+    struct Case {
+        const char* what;
+        int channels;
+        std::vector<short> (*frame)(short a, short b);
+        int (*expect)(int a, int b);
+    };
+    const std::vector<Case> cases = {
+        {"left only", 2, [](short x, short) { return std::vector<short>{static_cast<short>(x & ~1), 0}; },
+         [](int x, int) { return (x & ~1) / 2; }},
+        {"opposite channels", 2, [](short x, short) { return std::vector<short>{x, static_cast<short>(-x)}; },
+         [](int, int) { return 0; }},
+        {"two signals", 2,
+         [](short x, short y) { return std::vector<short>{static_cast<short>(x & ~1), static_cast<short>(y & ~1)}; },
+         [](int x, int y) { return ((x & ~1) + (y & ~1)) / 2; }},
+        {"three channels", 3, [](short x, short) { return std::vector<short>{static_cast<short>(x - x % 3), 0, 0}; },
+         [](int x, int) { return (x - x % 3) / 3; }},
+    };
+    for (const Case& c : cases) {
+        std::vector<short> frames;
+        for (size_t i = 0; i < a.size(); ++i) {
+            std::vector<short> f = c.frame(a[i], b[i]);
+            frames.insert(frames.end(), f.begin(), f.end());
+        }
+        writeSf("multi.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, c.channels, frames);
+        ASSERT_TRUE(read("multi.wav", 8000)) << c.what << ": " << error;
+        ASSERT_EQ(out.size(), a.size()) << c.what;
+        for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(out[i], c.expect(a[i], b[i])) << c.what << " at " << i;
+    }
+}
+
+TEST_F(AudioFileReaderTest, OtherRatesAreResampledAndCutToTheLongestKept) {
+    for (const testsound::Format& c : std::vector<testsound::Format>{{"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2},
+                                           {"b.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 1},
+                                           {"c.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 11025, 1},
+                                           {"d.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1}}) {
+        writeSf(c.name, c.format, c.rate, c.channels, signal(3 * c.rate * c.channels));
+        for (std::int32_t rate : {8000, 16000}) {
+            ASSERT_TRUE(read(c.name, rate)) << c.name << ": " << error;
+            EXPECT_NEAR(static_cast<double>(out.size()), 3.0 * rate, 2) << c.name << " at " << rate;
+            ASSERT_TRUE(read(c.name, rate, 1.5)) << c.name << ": " << error;
+            EXPECT_EQ(out.size(), static_cast<size_t>(1.5 * rate)) << c.name << " at " << rate;
+        }
+    }
+}
+
+TEST_F(AudioFileReaderTest, BadInputGivesASentenceAndKeepsTheOutput) {
+    writeSf("ok.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, signal(800));
+    std::string cut = readBytes("ok.wav");
+    cut.resize(44 + 100);
+    writeBytes("cut.wav", cut);
+    writeBytes("empty.wav", "");
+    writeBytes("junk.wav", std::string(5000, 'x'));
+    fs::create_directory(path("folder.wav"));
+    struct Case {
+        std::string name;
+        std::int32_t rate;
+        double seconds;
+        const char* reason;
+    };
+    for (const Case& c : std::vector<Case>{{"missing.wav", 8000, 20, "no such file"},
+                                           {"folder.wav", 8000, 20, "folder"},
+                                           {"empty.wav", 8000, 20, "empty"},
+                                           {"junk.wav", 8000, 20, "not a readable audio file"},
+                                           {"cut.wav", 8000, 20, "damaged"},
+                                           {"cut.wav", 16000, 20, "damaged"},
+                                           {"ok.wav", 44100, 20, "8000 or 16000"},
+                                           {"ok.wav", 8000, 0, "length"}}) {
+        out.assign(3, 7);
+        EXPECT_FALSE(read(c.name, c.rate, c.seconds)) << c.name;
+        EXPECT_EQ(error.rfind("Cannot read " + path(c.name) + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(error.back(), '.') << error;
+        EXPECT_EQ(out, std::vector<std::int16_t>(3, 7)) << c.name;
+    }
+}
+
+TEST_F(AudioFileReaderTest, ReadingBetweenTwoSavesOfTheApplicationLeavesItsStateAlone) {
+    const std::string home = path("home");
+    fs::create_directory(home);
+    Osp::Io::FileRoots::setHomeRoot(home);
+    const std::string root = Osp::Io::FileRoots::getHomeRoot();
+    ASSERT_FALSE(root.empty());
+    Parlomat::static_ctor();
+    signed char* const hdr = Parlomat::TempHdrBuf;
+    signed char* const smp = Parlomat::TempSmpBuf;
+    std::int32_t* samples = newArr<std::int32_t>(100);
+    Osp::Base::String first("/Home/first.wav"), second("/Home/second.wav");
+    EXPECT_TRUE(Parlomat::save8KhzWav(samples, &first));
+
+    writeSf("canonical.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, signal(1600));
+    writeSf("foreign.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 2, signal(4410));
+    EXPECT_TRUE(read("canonical.wav", 8000)) << error;
+    EXPECT_TRUE(read("foreign.flac", 16000)) << error;
+    EXPECT_FALSE(read("missing.wav", 8000));
+
+    EXPECT_EQ(Osp::Io::FileRoots::getHomeRoot(), root);
+    EXPECT_EQ(Parlomat::TempHdrBuf, hdr);
+    EXPECT_EQ(Parlomat::TempSmpBuf, smp);
+    EXPECT_TRUE(Parlomat::save8KhzWav(samples, &second));
+    EXPECT_EQ(fs::file_size(fs::path(home) / "second.wav"), 44u + 200u);
+    deleteArrFunc(samples);
+    Parlomat::static_dtor();
+    Osp::Io::FileRoots::setHomeRoot("");
+}

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "VoiceTestUtil.h"
+#include "WavFile.h"
+#include "WavProps.h"
+
+namespace {
+
+std::vector<unsigned char> header(WavProps props) {
+    signed char* h = props.toByteArray();
+    std::vector<unsigned char> b(h, h + WavFile::HEADER_SIZE);
+    deleteArrFunc(h);
+    return b;
+}
+
+} // namespace
+
+TEST(WavFileStream, LoaderRule) {
+    struct Case {
+        std::int32_t rate, n;
+        bool ok;
+    };
+    for (const Case& c : std::vector<Case>{{8000, 1, true},       {8000, 0, false},      {8000, 480000, true},
+                                           {8000, 480001, false}, {8000, -5, false},     {16000, 1, false},
+                                           {16000, 2, true},      {16000, 960000, true}, {16000, 960001, false},
+                                           {11025, 10, false},    {0, 0, false}})
+        EXPECT_EQ(WavFile::isLoadable(c.rate, c.n), c.ok) << c.rate << " Hz, " << c.n;
+}
+
+TEST(WavFileStream, CanonicalHeaders) {
+    EXPECT_TRUE(WavFile::isCanonical(header(WavProps(10, 8000)).data(), 44));
+    EXPECT_TRUE(WavFile::isCanonical(header(WavProps(10, 16000)).data(), 44));
+    EXPECT_FALSE(WavFile::isCanonical(header(WavProps(10, 8000)).data(), 43));
+    EXPECT_FALSE(WavFile::isCanonical(nullptr, 44));
+    EXPECT_FALSE(WavFile::isCanonical(header(WavProps(10, 11025)).data(), 44));
+    EXPECT_FALSE(WavFile::isCanonical(header(WavProps(480001, 8000)).data(), 44));
+    EXPECT_FALSE(WavFile::isCanonical(header(WavProps(1, 2, 8000, 32000, 4, 16, 10)).data(), 44));   // stereo
+    EXPECT_FALSE(WavFile::isCanonical(header(WavProps(1, 1, 8000, 24000, 3, 24, 10)).data(), 44));   // 24-bit
+    EXPECT_FALSE(WavFile::isCanonical(header(WavProps(3, 1, 8000, 16000, 2, 16, 10)).data(), 44));   // float tag
+    std::vector<unsigned char> list = header(WavProps(10, 8000));
+    std::memcpy(list.data() + 36, "LIST", 4);
+    EXPECT_FALSE(WavFile::isCanonical(list.data(), 44));
+}
+
+TEST(WavFileStream, WritesAndReadsStreamsInBlocks) {
+    std::vector<std::int32_t> v = voicetest::tone(2 * WavFile::BLOCK_SAMPLES + 7);
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WavFile::write8Khz(f, v.data(), static_cast<std::int32_t>(v.size())));
+    EXPECT_EQ(std::ftell(f), static_cast<long>(44 + 2 * v.size()));
+
+    std::rewind(f);
+    std::int32_t* back = WavFile::read8Khz(f);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(voicetest::toVector(back), v);
+    deleteArrFunc(back);
+
+    std::rewind(f);
+    std::int32_t rate = 0;
+    std::vector<std::int16_t> raw;
+    ASSERT_TRUE(WavFile::read(f, rate, raw));
+    EXPECT_EQ(rate, 8000);
+    EXPECT_EQ(std::vector<std::int32_t>(raw.begin(), raw.end()), v);
+
+    // Cut short: nothing comes back and the output is kept.
+    std::rewind(f);
+    std::vector<unsigned char> bytes(44 + 100);
+    ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+    f = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    EXPECT_EQ(WavFile::read8Khz(f), nullptr);
+    std::rewind(f);
+    raw.assign(2, 5);
+    EXPECT_FALSE(WavFile::read(f, rate, raw));
+    EXPECT_EQ(raw, std::vector<std::int16_t>(2, 5));
+    std::fclose(f);
+}
+
+TEST(WavFileStream, FullDiskFailsTheWrite) {
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    if (!full) GTEST_SKIP() << "no /dev/full here";
+    std::vector<std::int32_t> v = voicetest::tone(100);
+    EXPECT_FALSE(WavFile::write8Khz(full, v.data(), 100));
+    std::fclose(full);
+    EXPECT_FALSE(WavFile::save8Khz("", v.data(), 100));
+    EXPECT_FALSE(WavFile::save8Khz("/no/such/folder/x.wav", v.data(), 100));
+}
