@@ -83,11 +83,14 @@ __attribute__((always_inline)) inline std::int32_t sumLanes(Lanes v) {
 
 } // namespace
 
-// Built for the baseline and, where the processor has it, for AVX2 (fmk/SimdDispatch.h); the
-// integer results are the same on both.
-SIMD_CLONES std::int32_t GranularSynth::findBestOffset(const std::int32_t* grain, const std::int32_t* out, std::int32_t fade,
-                                           std::int32_t search) {
-    // The hot loop of the pitch and tempo effects, in vector code. The lanes hold the sums of
+// Every offset's sum, in vector code: the search on any values. Built for the baseline and,
+// where the processor has it, for AVX2 (fmk/SimdDispatch.h); the integer results are the same
+// on both.
+namespace {
+
+SIMD_CLONES std::int32_t searchAll(const std::int32_t* grain, const std::int32_t* out, std::int32_t fade,
+                                   std::int32_t search) {
+    // The lanes hold the sums of
     // eight consecutive offsets: for each sample k of the fade, out[k] is broadcast and
     // compared with grain[o + k .. o + k + 7]. Four such groups (32 offsets) share one pass
     // over the fade; the offsets left over (fewer than eight) are summed per offset over
@@ -138,6 +141,165 @@ SIMD_CLONES std::int32_t GranularSynth::findBestOffset(const std::int32_t* grain
     return best;
 }
 
+#if PARLOMAT_SIMD_DISPATCH
+// The search on 16-bit values with AVX2, in about half the work. For 16-bit a and b,
+// |a - b| = 2 max(a, b) - a - b, so the sum of an offset o is
+//   2 M(o) - G(o) - Y,   M(o) = sum of max(grain[o + k], out[k]),
+// G(o) the sum of grain[o .. o + fade - 1] (from prefix sums) and Y that of out. M takes one
+// 16-bit maximum per sample pair (k, k + 1) and offset: q[i] holds grain[i] and grain[i + 1]
+// as the two halves of a 32-bit word, so eight neighbouring offsets are one load of q; the
+// pair of out is broadcast, and one multiply-add by 1 adds both maxima into the offset's
+// 32-bit lane. All of it is exact (every sum stays far inside 32 bits), so the sums, and the
+// offset chosen, are those of searchAll. Returns -1 when the values are not all 16-bit.
+constexpr std::int32_t PAIRS_MAX_SEARCH = 256;
+constexpr std::int32_t PAIRS_MAX_FADE = 1024;
+
+// acc + the sums of both halves of max(q[at .. at + 7], y), halfword by halfword.
+SIMD_AVX2 __attribute__((always_inline)) inline __m256i pairMax(__m256i acc, const std::int32_t* at, __m256i y) {
+    __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    return _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_max_epi16(g, y), _mm256_set1_epi16(1)));
+}
+
+SIMD_AVX2 std::int32_t searchPairsAvx2(const std::int32_t* grain, const std::int32_t* out, std::int32_t fade,
+                                       std::int32_t search) {
+    const std::int32_t span = search - 1 + fade;  // grain values in use
+    // 16-bit PCM values: x + 32768 within 0..65535 (in 32-bit words with wrap-around).
+    std::uint32_t outside = 0;
+    for (std::int32_t i = 0; i < span; ++i) outside |= (static_cast<std::uint32_t>(grain[i]) + 32768u) >> 16;
+    for (std::int32_t k = 0; k < fade; ++k) outside |= (static_cast<std::uint32_t>(out[k]) + 32768u) >> 16;
+    if (outside) return -1;
+
+    const std::int32_t pairs = (fade + 1) / 2;
+    const std::int32_t padded = (search + 7) / 8 * 8;  // offsets in whole vectors
+    // q[i] for every i read: up to padded - 1 + 2 (pairs - 1); grain values past span count as 0.
+    const std::int32_t qLen = padded + 2 * pairs - 2;
+    alignas(32) std::int32_t q[PAIRS_MAX_SEARCH + PAIRS_MAX_FADE + 8];
+    std::int32_t i = 0;
+    for (; i + 9 <= span; i += 8) {
+        __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grain + i));
+        __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grain + i + 1));
+        __m256i w = _mm256_or_si256(_mm256_and_si256(lo, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(hi, 16));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(q + i), w);
+    }
+    for (; i < qLen; ++i) {
+        std::uint32_t lo = i < span ? static_cast<std::uint32_t>(grain[i]) & 0xFFFFu : 0u;
+        std::uint32_t hi = i + 1 < span ? static_cast<std::uint32_t>(grain[i + 1]) : 0u;
+        q[i] = static_cast<std::int32_t>(lo | hi << 16);
+    }
+    // out as 16-bit values y16, and the pairs y16[2 p], y16[2 p + 1] as 32-bit words; an odd fade
+    // ends on a pair whose second value is 32767, which is every maximum it takes part in, so M
+    // comes out 32767 higher there.
+    alignas(32) std::int16_t y16[PAIRS_MAX_FADE + 16];
+    __m256i yAcc = _mm256_setzero_si256();
+    std::int32_t k = 0;
+    for (; k + 16 <= fade; k += 16) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + k));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + k + 8));
+        yAcc = _mm256_add_epi32(yAcc, _mm256_add_epi32(a, b));
+        // The packing works on 128-bit halves; the permutation puts the values back in order.
+        _mm256_store_si256(reinterpret_cast<__m256i*>(y16 + k),
+                           _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8));
+    }
+    alignas(32) std::int32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), yAcc);
+    std::int32_t ySum = 0;
+    for (std::int32_t j = 0; j < 8; ++j) ySum += lanes[j];
+    for (; k < fade; ++k) {
+        y16[k] = static_cast<std::int16_t>(out[k]);
+        ySum += out[k];
+    }
+    y16[fade] = 32767;
+    const std::int32_t mExtra = fade % 2 ? 32767 : 0;
+    auto pairOf = [&](std::int32_t p) {
+        std::int32_t w;
+        std::memcpy(&w, y16 + 2 * p, sizeof w);
+        return w;
+    };
+
+    // M of every offset, 32 and then 8 offsets per pass over the pairs.
+    alignas(32) std::int32_t m[PAIRS_MAX_SEARCH];
+    std::int32_t o = 0;
+    for (; o + 32 <= padded; o += 32) {
+        __m256i a0 = _mm256_setzero_si256(), a1 = a0, a2 = a0, a3 = a0;
+        for (std::int32_t p = 0; p < pairs; ++p) {
+            __m256i y = _mm256_set1_epi32(pairOf(p));
+            const std::int32_t* at = q + o + 2 * p;
+            a0 = pairMax(a0, at, y);
+            a1 = pairMax(a1, at + 8, y);
+            a2 = pairMax(a2, at + 16, y);
+            a3 = pairMax(a3, at + 24, y);
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(m + o), a0);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(m + o + 8), a1);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(m + o + 16), a2);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(m + o + 24), a3);
+    }
+    for (; o < padded; o += 8) {
+        __m256i a0 = _mm256_setzero_si256();
+        for (std::int32_t p = 0; p < pairs; ++p) a0 = pairMax(a0, q + o + 2 * p, _mm256_set1_epi32(pairOf(p)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(m + o), a0);
+    }
+
+    // G by prefix sums (eight at a time: within each half, then the lower half's total into
+    // the upper, then the running total), so G(o) = prefix[o + fade] - prefix[o].
+    alignas(32) std::int32_t prefix[PAIRS_MAX_SEARCH + PAIRS_MAX_FADE + 8];
+    prefix[0] = 0;
+    __m256i carry = _mm256_setzero_si256();
+    std::int32_t j = 0;
+    for (; j + 8 <= span; j += 8) {
+        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grain + j));
+        x = _mm256_add_epi32(x, _mm256_slli_si256(x, 4));
+        x = _mm256_add_epi32(x, _mm256_slli_si256(x, 8));
+        x = _mm256_add_epi32(x, _mm256_shuffle_epi32(_mm256_permute2x128_si256(x, x, 0x08), 0xFF));
+        x = _mm256_add_epi32(x, carry);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(prefix + j + 1), x);
+        carry = _mm256_permutevar8x32_epi32(x, _mm256_set1_epi32(7));
+    }
+    for (; j < span; ++j) prefix[j + 1] = prefix[j] + grain[j];
+    for (j = span + 1; j <= span + 8; ++j) prefix[j] = 0;  // read by the lanes past search
+    // The sums, eight offsets at a time (lanes past search are never looked at), then the
+    // first of the smallest.
+    alignas(32) std::int32_t sums[PAIRS_MAX_SEARCH];
+    const __m256i base = _mm256_set1_epi32(2 * mExtra + ySum);
+    __m256i low = _mm256_set1_epi32(INT32_MAX);
+    for (std::int32_t o0 = 0; o0 < padded; o0 += 8) {
+        __m256i m2 = _mm256_slli_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(m + o0)), 1);
+        __m256i g = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(prefix + o0 + fade)),
+                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prefix + o0)));
+        __m256i sum = _mm256_sub_epi32(_mm256_sub_epi32(m2, g), base);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(sums + o0), sum);
+        if (o0 + 8 <= search) low = _mm256_min_epi32(low, sum);
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), low);
+    std::int32_t bestSum = INT32_MAX;
+    for (std::int32_t l = 0; l < 8; ++l) bestSum = std::min(bestSum, lanes[l]);
+    for (std::int32_t o = search / 8 * 8; o < search; ++o) bestSum = std::min(bestSum, sums[o]);
+    // The first lane holding it (lanes past search come after every offset, so they are never
+    // the first).
+    const __m256i target = _mm256_set1_epi32(bestSum);
+    for (std::int32_t o0 = 0;; o0 += 8) {
+        __m256i eq = _mm256_cmpeq_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(sums + o0)), target);
+        std::uint32_t mask = static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(eq)));
+        if (mask) return o0 + __builtin_ctz(mask);
+    }
+}
+#endif
+
+} // namespace
+
+std::int32_t GranularSynth::findBestOffset(const std::int32_t* grain, const std::int32_t* out, std::int32_t fade,
+                                           std::int32_t search) {
+    // The hot loop of the pitch and tempo effects. Every offset is searched, in order, and
+    // the first of equal sums wins.
+#if PARLOMAT_SIMD_DISPATCH
+    if (search > 0 && search <= PAIRS_MAX_SEARCH && fade >= 0 && fade <= PAIRS_MAX_FADE && simdHasAvx2()) {
+        std::int32_t best = searchPairsAvx2(grain, out, fade, search);
+        if (best >= 0) return best;
+    }
+#endif
+    return searchAll(grain, out, fade, search);
+}
+
 void GranularSynth::pasteGrain(std::int32_t g, std::int32_t* out) {
     if (g < 0 || g >= numGrains - 1) return;
     const std::int32_t F = fadeLen, S = searchLen;
@@ -169,15 +331,17 @@ void GranularSynth::pasteGrain(std::int32_t g, std::int32_t* out) {
     // (out[d0 .. d0 + F]) reaching past the output.
     if (d0 < 0 || s0 < 0 || srcLen < 1 || len - S < 1 || len < F + S || d0 + F >= outLen) return;
 
-    // temp[0..len-1] from the srcLen source samples at s0, both ranges inclusive.
-    if (srcLen == len)
-        std::copy(samples + s0, samples + s0 + len, temp);
-    else
+    // The grain: len samples from the srcLen source samples at s0, both ranges inclusive,
+    // resampled into temp; at the source's own rate they are read where they are.
+    std::int32_t* grain = samples + s0;
+    if (srcLen != len) {
         WavProc::copyStretched(samples, s0, s0 + srcLen - 1, temp, 0, len - 1);
+        grain = temp;
+    }
 
-    std::int32_t o = g == 0 ? 0 : findBestOffset(temp, out + d0, F, S);
+    std::int32_t o = g == 0 ? 0 : findBestOffset(grain, out + d0, F, S);
     lastOffset = o;
-    WavProc::addCrossFaded(temp, o, out, d0, F, len - S);
+    WavProc::addCrossFaded(grain, o, out, d0, F, len - S);
 }
 
 void GranularSynth::exc(const char*) {}
