@@ -1,25 +1,305 @@
+// The road of one recording through the whole application: first start, language, splash,
+// options, recording, post-processing, playing every effect, saving, quitting and the next start.
+
 #include "AppTestSupport.h"
+
+#include "Fx.h"
+#include "Process.h"
+#include "Save.h"
+#include "WavProc.h"
 
 using namespace apptest;
 
-TEST_F(AppTest, Explore) {
+namespace {
+
+std::uint32_t le32(const std::vector<char>& b, std::size_t at) {
+    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(b[at + 2])) << 16 | std::uint32_t(std::uint8_t(b[at + 3])) << 24;
+}
+
+// Sample rate and sample count of a 16-bit mono WAV file's bytes.
+struct WavInfo {
+    std::uint32_t rate = 0, samples = 0;
+};
+WavInfo wavInfo(const std::vector<char>& b) {
+    WavInfo w;
+    if (b.size() < 44) return w;
+    w.rate = le32(b, 24);
+    w.samples = le32(b, 40) / 2;
+    return w;
+}
+
+} // namespace
+
+TEST_F(AppTest, FirstStartShowsTheLanguageListThenTheSplashThenOptions) {
     host->start();
-    writePng("/tmp/shot-firstlang.png", host->picture());
+    EXPECT_EQ(host->current(), G::stateFirstLang);
+    EXPECT_EQ(GameInterface::surroundColor(), 0xFF202020u);
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
+    EXPECT_TRUE(matchesRef(*host, "firstlang"));
+
+    host->tap(MSK_X, SK_Y);  // Select: English
+    EXPECT_EQ(host->current(), G::stateSplash);
+    EXPECT_EQ(GameInterface::surroundColor(), 0xFF101010u);
+    EXPECT_NE(settingsText().find("lang=0"), std::string::npos) << settingsText();
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "Parlomat"));
+    EXPECT_TRUE(matchesRef(*host, "splash"));
+
+    // A tap on the splash does nothing; the options follow 3000 ms after its entry.
+    host->tap(120, 160);
+    host->advance(2980);
+    EXPECT_EQ(host->current(), G::stateSplash);
+    host->advance(20);
+    EXPECT_EQ(host->current(), G::stateOptions);
+    // No recording yet: three items, and Quit on the right.
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
+    EXPECT_TRUE(matchesRef(*host, "options"));
+}
+
+TEST_F(AppTest, TheMiddleKeyLeavesTheSplashAtOnce) {
+    host->start();
+    host->key(GameInterface::KEY_MSK);  // Select on the language list
+    ASSERT_EQ(host->current(), G::stateSplash);
+    host->key(GameInterface::KEY_MSK);
+    EXPECT_EQ(host->current(), G::stateOptions);
+}
+
+TEST_F(AppTest, RecordingStoppedByStopIsPostProcessedAndLeadsToPlay) {
+    startToOptions();
+    host->setMicrophone(speech16k(3));
+    activateRow(0, 3);
+    ASSERT_EQ(host->current(), G::stateRecord);
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_RECORD, Str::str_SK_BACK}));
+    EXPECT_TRUE(matchesRef(*host, "record"));
+
     host->tap(MSK_X, SK_Y);
-    writePng("/tmp/shot-splash.png", host->picture());
-    host->advance(3000);
-    writePng("/tmp/shot-options.png", host->picture());
-    record(2.0);
-    writePng("/tmp/shot-afterrec.png", host->picture());
+    ASSERT_EQ(host->current(), G::stateRecording);
+    EXPECT_EQ(G::getLastPlayedFx(), -1);
+    host->advance(1000);
+    // The Stop key is there once the microphone has delivered data.
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_STOP, Res::Null}));
+    EXPECT_TRUE(matchesRef(*host, "recording"));
+
+    host->advance(1000);
+    State* job = G::stateProcess;
+    host->tap(MSK_X, SK_Y);
+    EXPECT_NE(G::stateProcess, job);  // the post-processing job ran
     EXPECT_EQ(host->current(), G::statePlay);
-    host->drag(200, 100, 60, 100);
-    writePng("/tmp/shot-play-robot.png", host->picture());
+    // The post-processed recording is written back at 8 kHz: the microphone's whole 0.75 s
+    // buffers of the 2 s, that is two. The processed file is not made yet.
+    WavInfo w = wavInfo(appBytes("PlmLastRec.wav"));
+    EXPECT_EQ(w.rate, 8000u);
+    EXPECT_EQ(w.samples, 2u * 6000u);
+    EXPECT_FALSE(has("PlmLastProc.wav"));
+    EXPECT_EQ(G::getLastPlayedFx(), -1);
+    EXPECT_EQ(G::getCurrFx(), 0);
+    EXPECT_EQ(labels(), (Labels{Str::str_SK_OPTIONS, Str::str_SK_PLAY, Str::str_SK_QUIT}));
+    EXPECT_TRUE(matchesRef(*host, "play"));
+}
+
+TEST_F(AppTest, RecordingStopsByItselfAfterTwentySeconds) {
+    startToOptions();
+    record(19.9, false);
+    host->advance(60);
+    EXPECT_EQ(host->current(), G::stateRecording);  // 19980 ms after the start
+    host->advance(20);
+    EXPECT_EQ(host->current(), G::statePlay);
+    WavInfo w = wavInfo(appBytes("PlmLastRec.wav"));
+    EXPECT_EQ(w.rate, 8000u);
+    EXPECT_GT(w.samples, 8000u * 19);
+    EXPECT_LE(w.samples, 8000u * 20);
+}
+
+TEST_F(AppTest, EveryEffectPlaysAndTheSameEffectPlaysAgainWithoutProcessing) {
+    startToPlay();
+    std::vector<std::vector<char>> results;
+    for (int fx = 0; fx < 8; fx++) {
+        SCOPED_TRACE("effect " + std::to_string(fx));
+        ASSERT_EQ(G::getCurrFx(), fx);
+        std::size_t before = host->played().size();
+        EXPECT_TRUE(playToEnd());
+        EXPECT_EQ(G::getLastPlayedFx(), fx);
+        std::vector<char> processed = appBytes("PlmLastProc.wav");
+        WavInfo w = wavInfo(processed);
+        EXPECT_EQ(w.rate, 8000u);
+        EXPECT_GT(w.samples, 4000u);
+        // The speaker took at least the whole clip.
+        EXPECT_GE(host->played().size() - before, w.samples * (host->audio().lastPlaybackFormat().sampleRate / 8000));
+        results.push_back(processed);
+        host->key(GameInterface::KEY_RIGHT);
+    }
+    EXPECT_EQ(G::getCurrFx(), 0);  // wrapped round
+    for (int fx = 1; fx < 8; fx++) EXPECT_NE(results[fx], results[0]) << "effect " << fx << " changed nothing";
+
+    // Play, let it end, Play again with the same effect: no processing the second time.
+    EXPECT_TRUE(playToEnd());
+    std::vector<char> first = appBytes("PlmLastProc.wav");
+    EXPECT_FALSE(playToEnd());
+    EXPECT_EQ(appBytes("PlmLastProc.wav"), first);
+}
+
+TEST_F(AppTest, PlayingShowsStopAndStopReturnsToPlay) {
+    startToPlay();
     host->tap(MSK_X, SK_Y);
-    writePng("/tmp/shot-playing.png", host->picture());
-    host->advance(3000);
-    writePng("/tmp/shot-afterplay.png", host->picture());
-    host->tap(LSK_X, SK_Y);
-    writePng("/tmp/shot-options2.png", host->picture());
+    ASSERT_EQ(host->current(), G::statePlaying);
+    host->advance(500);
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_STOP, Res::Null}));
+    EXPECT_TRUE(host->audio().playbackRunning());
+    EXPECT_TRUE(matchesRef(*host, "playing"));
+    host->tap(MSK_X, SK_Y);
+    EXPECT_EQ(host->current(), G::statePlay);
+    EXPECT_FALSE(host->audio().playbackRunning());
+}
+
+TEST_F(AppTest, ProcessingShowsItsProgressBetweenTwoSteps) {
+    startToPlay();
+    host->key(GameInterface::KEY_RIGHT);  // Robot
+    pressMskOnly();
+    // Step by step up to half-way: the moment of the picture does not depend on timing.
+    host->iterate();
+    auto* job = dynamic_cast<Process*>(host->current());
+    ASSERT_NE(job, nullptr);
+    for (int i = 0; i < 100000 && job->proc->getLastProgress() < 512; i++) host->iterate();
+    ASSERT_EQ(host->current(), job);
+    EXPECT_EQ(job->next, G::statePlaying);
+    EXPECT_EQ(job->cancel, G::statePlay);
+    int p = job->proc->getLastProgress();
+    EXPECT_GT(p, 0);
+    EXPECT_LT(p, 1024);
+    EXPECT_EQ(labels(), (Labels{Res::Null, Res::Null, Res::Null}));
+    EXPECT_TRUE(matchesRef(*host, "processing"));
+    host->settle();
+    EXPECT_EQ(host->current(), G::statePlaying);
+}
+
+TEST_F(AppTest, SavingTwiceMakesTwoNumberedCopiesOfTheProcessedFile) {
+    startToPlay();
+    host->key(GameInterface::KEY_RIGHT);  // Robot
+    EXPECT_TRUE(playToEnd());
+    host->tap(LSK_X, SK_Y);  // Options
+    ASSERT_EQ(host->current(), G::stateOptions);
+    // With a recording: Save offered, and Back on the right.
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_BACK}));
+    EXPECT_TRUE(matchesRef(*host, "options-save"));
+
+    State* job = G::stateProcess;
+    activateRow(1, 4);  // Save
+    EXPECT_EQ(G::stateProcess, job);  // the processed file holds Robot already
+    ASSERT_EQ(host->current(), G::stateSave);
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));
+    EXPECT_TRUE(matchesRef(*host, "saved"));
+    std::vector<char> processed = appBytes("PlmLastProc.wav");
+    ASSERT_FALSE(processed.empty());
+    EXPECT_EQ(appBytes("rec_00000.wav"), processed);
+    EXPECT_EQ(text(Save::uriStrId), "/Home/Parlomat/rec_00000.wav");
+
+    host->tap(MSK_X, SK_Y);  // OK
+    ASSERT_EQ(host->current(), G::stateOptions);
     activateRow(1, 4);
-    writePng("/tmp/shot-save.png", host->picture());
+    ASSERT_EQ(host->current(), G::stateSave);
+    EXPECT_EQ(G::stateProcess, job);
+    EXPECT_EQ(appBytes("rec_00001.wav"), processed);
+    EXPECT_EQ(text(Save::uriStrId), "/Home/Parlomat/rec_00001.wav");
+    EXPECT_FALSE(has("rec_00002.wav"));
+}
+
+TEST_F(AppTest, SavingAfterChangingTheEffectProcessesFirst) {
+    startToPlay();
+    EXPECT_TRUE(playToEnd());  // No effect
+    host->key(GameInterface::KEY_LEFT);  // Intonation flip, not processed yet
+    host->tap(LSK_X, SK_Y);
+    State* job = G::stateProcess;
+    activateRow(1, 4);
+    EXPECT_NE(G::stateProcess, job);
+    ASSERT_EQ(host->current(), G::stateSave);
+    EXPECT_EQ(G::getLastPlayedFx(), 7);
+    EXPECT_EQ(appBytes("rec_00000.wav"), appBytes("PlmLastProc.wav"));
+}
+
+TEST_F(AppTest, QuitRemovesTheTemporaryFilesAndTheNextStartUsesTheSavedLanguage) {
+    host->start();
+    activateRow(2, 5);  // Español
+    ASSERT_EQ(host->current(), G::stateSplash);
+    host->advance(3000);
+    record(2.0);
+    ASSERT_EQ(host->current(), G::statePlay);
+    playToEnd();
+    host->tap(LSK_X, SK_Y);
+    activateRow(1, 4);  // Save
+    ASSERT_TRUE(has("rec_00000.wav"));
+    host->tap(MSK_X, SK_Y);
+    host->tap(RSK_X, SK_Y);  // Back to Play
+    ASSERT_EQ(host->current(), G::statePlay);
+    ASSERT_TRUE(has("PlmLastRec.wav"));
+    ASSERT_TRUE(has("PlmLastProc.wav"));
+
+    host->tap(RSK_X, SK_Y);  // Quit
+    EXPECT_FALSE(host->running());
+    EXPECT_FALSE(has("PlmLastRec.wav"));
+    EXPECT_FALSE(has("PlmLastProc.wav"));
+    EXPECT_TRUE(has("rec_00000.wav"));
+    EXPECT_NE(settingsText().find("lang=2"), std::string::npos) << settingsText();
+
+    restart();
+    EXPECT_EQ(host->current(), G::stateSplash);
+    EXPECT_EQ(Res::getCurrLangIndex(), 2);
+    EXPECT_EQ(GameInterface::surroundColor(), 0xFF101010u);
+    host->advance(3000);
+    EXPECT_EQ(host->current(), G::stateOptions);
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
+}
+
+TEST_F(AppTest, QuitOnTheOptionsListEndsTheApplication) {
+    startToOptions();
+    host->tap(RSK_X, SK_Y);
+    EXPECT_FALSE(host->running());
+}
+
+TEST_F(AppTest, ReturningToOptionsFocusesTheItemLeftLast) {
+    startToPlay();
+    host->tap(LSK_X, SK_Y);
+    tapRow(2, 4);  // focus Help without opening it
+    EXPECT_EQ(host->current(), G::stateOptions);
+    host->tap(RSK_X, SK_Y);  // Back
+    ASSERT_EQ(host->current(), G::statePlay);
+    host->tap(LSK_X, SK_Y);
+    host->key(GameInterface::KEY_MSK);  // activates the focused item
+    EXPECT_EQ(host->current(), G::stateOptions);
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));  // the help text
+}
+
+TEST_F(AppTest, HelpShowsTheTextAndOkReturnsToTheList) {
+    startToOptions();
+    activateRow(1, 3);
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));
+    EXPECT_TRUE(matchesRef(*host, "help"));
+    host->tap(MSK_X, SK_Y);
+    EXPECT_EQ(host->current(), G::stateOptions);
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
+}
+
+TEST_F(AppTest, TheStopKeyComesWithTheFirstRecordedData) {
+    startToOptions();
+    host->setMicrophone(speech16k(3));
+    activateRow(0, 3);
+    host->tap(MSK_X, SK_Y);
+    host->advance(500);  // the first 0.75 s buffer is not full yet
+    EXPECT_EQ(labels(), (Labels{Res::Null, Res::Null, Res::Null}));
+    host->tap(MSK_X, SK_Y);
+    EXPECT_EQ(host->current(), G::stateRecording);
+    host->advance(300);
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_STOP, Res::Null}));
+}
+
+TEST_F(AppTest, KeysQueuedForAScreenNeverReachTheNextOne) {
+    startToOptions();
+    // Two presses of the middle key in one go: the first chooses Record, the second must not
+    // start the recording on the screen that follows.
+    host->game()->keyPressed(GameInterface::KEY_MSK);
+    host->game()->keyReleased(GameInterface::KEY_MSK);
+    host->game()->keyPressed(GameInterface::KEY_MSK);
+    host->game()->keyReleased(GameInterface::KEY_MSK);
+    host->settle();
+    EXPECT_EQ(host->current(), G::stateRecord);
+    EXPECT_FALSE(host->audio().captureRunning());
 }

@@ -22,9 +22,18 @@
 #include <png.h>
 
 #include "testhost/AppTestHost.h"
+#include "AppImage.h"
+#include "AudioDev.h"
 #include "G.h"
 #include "GameInterface.h"
+#include "MessageAndQuit.h"
+#include "Osp/System/SettingInfo.h"
+#include "Res.h"
+#include "SkBar.h"
 #include "State.h"
+#include "Str.h"
+#include "Tf.h"
+#include "TfCanvas.h"
 
 namespace apptest {
 
@@ -82,9 +91,9 @@ inline std::string hex(std::uint32_t v) {
     return b;
 }
 
-// Compares the host's picture with tests/ref/NAME.png.
-inline ::testing::AssertionResult matchesRef(const Osp::Testhost::AppTestHost& host, const std::string& name) {
-    std::vector<std::uint32_t> actual = host.picture();
+// Compares a picture (0xRRGGBB, W x H) with tests/ref/NAME.png.
+inline ::testing::AssertionResult matchesRef(const std::vector<std::uint32_t>& actual, const std::string& name) {
+    if (actual.size() != static_cast<std::size_t>(W) * H) return ::testing::AssertionFailure() << "no picture";
     std::string ref = std::string(PARLOMAT_REF_DIR) + "/" + name + ".png";
     const char* update = std::getenv("PARLOMAT_UPDATE_REFS");
     if (update != nullptr && std::string(update) == "1") {
@@ -109,6 +118,45 @@ inline ::testing::AssertionResult matchesRef(const Osp::Testhost::AppTestHost& h
     }
     std::filesystem::remove(actualPath);
     return ::testing::AssertionSuccess();
+}
+
+// Compares the host's picture with tests/ref/NAME.png.
+inline ::testing::AssertionResult matchesRef(const Osp::Testhost::AppTestHost& host, const std::string& name) {
+    return matchesRef(host.picture(), name);
+}
+
+// The back buffer as the picture would show it: each ARGB pixel cut to RGB565 and widened again
+// as the host widens its picture.
+inline std::vector<std::uint32_t> backBufferPicture() {
+    AppImage* scr = Tf::getScreen();
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(W) * H);
+    for (std::size_t i = 0; i < out.size(); i++) {
+        std::uint32_t p = scr->pixels[i];
+        std::uint32_t r = (p >> 19) & 0x1F, g = (p >> 10) & 0x3F, b = (p >> 3) & 0x1F;
+        out[i] = ((r << 3) | (r >> 2)) << 16 | ((g << 2) | (g >> 4)) << 8 | ((b << 3) | (b >> 2));
+    }
+    return out;
+}
+
+// The code of the error screen that is current, or -1 when another screen is.
+inline int errorCode() {
+    auto* m = dynamic_cast<MessageAndQuit*>(State::currState);
+    return m != nullptr ? m->code : -1;
+}
+
+struct Labels {
+    std::int32_t lsk, msk, rsk;
+    bool operator==(const Labels& o) const { return lsk == o.lsk && msk == o.msk && rsk == o.rsk; }
+};
+inline Labels labels() { return {SkBar::strLsk, SkBar::strMsk, SkBar::strRsk}; }
+inline std::ostream& operator<<(std::ostream& os, const Labels& l) {
+    return os << "{" << l.lsk << ", " << l.msk << ", " << l.rsk << "}";
+}
+
+// The text of a string id in the current language.
+inline std::string text(std::int32_t id) {
+    Osp::Base::String* s = Res::getStr(id);
+    return s != nullptr ? s->ToUtf8() : std::string();
 }
 
 // A voiced, speech-like signal at 16 kHz: a 120 Hz buzz through a moving formant, in syllables.
@@ -143,6 +191,12 @@ constexpr int LSK_X = 40, MSK_X = 120, RSK_X = 200;
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A new process for every test: the canvas flags that outlive the application object
+        // start cleared, and the phone is not silent unless a test says so.
+        TfCanvas::silentPopupShown = false;
+        TfCanvas::safeToShowIsSilentPopup = false;
+        AudioDev::isSilent = false;
+        Osp::System::SettingInfo::SetSilentMode(false);
         const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::temp_directory_path() /
               ("parlomat-app-" + std::to_string(::getpid()) + "-" + t->test_suite_name() + "-" + t->name());
@@ -151,7 +205,43 @@ protected:
     }
     void TearDown() override {
         host.reset();
+        Osp::System::SettingInfo::ResetSilentMode();
         std::filesystem::remove_all(dir);
+    }
+
+    // The application ends and starts again on the same data folder (settings included).
+    void restart() {
+        host.reset();
+        host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
+        host->start();
+    }
+    bool has(const std::string& name) const { return std::filesystem::exists(host->appFile(name)); }
+    std::vector<char> appBytes(const std::string& name) const { return fileBytes(host->appFile(name)); }
+    std::string settingsText() const {
+        std::vector<char> b = fileBytes(dir / "settings");
+        return std::string(b.begin(), b.end());
+    }
+    // First start up to the play screen with a recording of the given length, stopped by Stop.
+    void startToPlay(double seconds = 2.0) {
+        startToOptions();
+        record(seconds);
+        ASSERT_EQ(host->current(), G::statePlay);
+    }
+    // On the play screen: Play, then wait for the end of the sound. True when a processing job
+    // was made for it.
+    bool playToEnd() {
+        State* job = G::stateProcess;
+        host->tap(MSK_X, SK_Y);
+        bool processed = G::stateProcess != job;
+        EXPECT_EQ(host->current(), G::statePlaying);
+        for (int i = 0; i < 600 && host->current() == G::statePlaying; i++) host->advance(100);
+        EXPECT_EQ(host->current(), G::statePlay);
+        return processed;
+    }
+    // Taps the middle soft key without letting the loop run.
+    void pressMskOnly() {
+        host->game()->pointerPressed(MSK_X, SK_Y);
+        host->game()->pointerReleased(MSK_X, SK_Y);
     }
 
     // The centre of menu row i of a list of n rows.

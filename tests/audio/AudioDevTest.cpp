@@ -1,6 +1,7 @@
 // The audio device over the scripted backend: state machine, buffer hand-back, the growing file
 // and its header, playback with its end-of-clip event, volume steps.
 
+#include "TfMidlet.h"
 #include "AudioTestUtil.h"
 
 #include <csignal>
@@ -20,6 +21,9 @@ using Osp::Base::String;
 using Osp::Testhost::FakeAudioBackend;
 using namespace audiotest;
 
+// The classes the recorder and player need, in start-up order.
+static const std::vector<const char*> AUDIO_CLASSES = {"AudioDev", "Tf", "WavProps"};
+
 class AudioDevTest : public HomeDir {
 protected:
     void SetUp() override {
@@ -28,15 +32,11 @@ protected:
         Osp::System::SystemTime::SetTestClock(1000);
         Osp::App::CallbackQueue::clear();
         Osp::Core::AudioBackend::install(&fake);
-        Tf::static_ctor();
-        WavProps::static_ctor();
-        AudioDev::static_ctor();
+        TfMidlet::static_ctors(AUDIO_CLASSES);
         eventType = new String("EndOfMedia");
     }
     void TearDown() override {
-        AudioDev::static_dtor();
-        WavProps::static_dtor();
-        Tf::static_dtor();
+        TfMidlet::static_dtors(AUDIO_CLASSES);
         Osp::App::CallbackQueue::clear();
         Osp::Core::AudioBackend::install(nullptr);
         Osp::System::SystemTime::UseRealClock();

@@ -2,6 +2,7 @@
 // 16 kHz file and what is played goes to another file, paced by a few milliseconds per device
 // buffer. No sound hardware is needed.
 
+#include "TfMidlet.h"
 #include "AudioTestUtil.h"
 
 #include <chrono>
@@ -22,6 +23,9 @@
 
 using Osp::Base::String;
 using namespace audiotest;
+
+// The classes the recorder and player need, in start-up order.
+static const std::vector<const char*> AUDIO_CLASSES = {"AudioDev", "Tf", "WavProps"};
 
 namespace {
 
@@ -79,15 +83,11 @@ protected:
         sdl = std::make_unique<Osp::Sdl::SdlAudioBackend>();
         ASSERT_TRUE(sdl->ok());
         ASSERT_STREQ(sdl->name(), "disk");
-        Tf::static_ctor();
-        WavProps::static_ctor();
-        AudioDev::static_ctor();
+        TfMidlet::static_ctors(AUDIO_CLASSES);
         endType = new String("EndOfMedia");
     }
     void TearDown() override {
-        AudioDev::static_dtor();
-        WavProps::static_dtor();
-        Tf::static_dtor();
+        TfMidlet::static_dtors(AUDIO_CLASSES);
         Osp::Core::AudioBackend::install(nullptr);
         sdl.reset();
         Osp::App::CallbackQueue::clear();
@@ -213,9 +213,7 @@ TEST(SdlAudioBackend, NoSoundSystemMeansEveryOperationFails) {
         EXPECT_FALSE(sdl.ok());
         EXPECT_STREQ(sdl.name(), "none");
         Osp::Core::AudioBackend::install(&sdl);
-        Tf::static_ctor();
-        WavProps::static_ctor();
-        AudioDev::static_ctor();
+        TfMidlet::static_ctors(AUDIO_CLASSES);
         std::string home = makeTempDir("nosound");
         Osp::Io::FileRoots::setHomeRoot(home);
         writeFile(home + "/clip.wav", wav(pattern(100), 8000));
@@ -223,9 +221,7 @@ TEST(SdlAudioBackend, NoSoundSystemMeansEveryOperationFails) {
         EXPECT_FALSE(AudioDev::initRec(&rec));
         EXPECT_FALSE(AudioDev::startPlay(&clip, &type));
         EXPECT_EQ(AudioDev::state, AudioDev::STATE_READY);
-        AudioDev::static_dtor();
-        WavProps::static_dtor();
-        Tf::static_dtor();
+        TfMidlet::static_dtors(AUDIO_CLASSES);
         Osp::Core::AudioBackend::install(nullptr);
         Osp::Io::FileRoots::setHomeRoot("");
         std::filesystem::remove_all(home);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TfMidlet.h"
 #include "Event.h"
 #include "Listener.h"
 #include "State.h"
@@ -98,12 +99,10 @@ protected:
 
     void SetUp() override {
         Osp::System::SystemTime::SetTestClock(START_MS);
-        Tf::static_ctor();
-        State::static_ctor();
+        TfMidlet::static_ctors({"Tf", "State"});
     }
     void TearDown() override {
-        Tf::static_dtor();
-        State::static_dtor();
+        TfMidlet::static_dtors({"Tf", "State"});
         Osp::System::SystemTime::UseRealClock();
     }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "fmk/ByteArrayOutputStream.h"
 #include "fmk/GnoArray.h"
 #include "fmk/StrUtils.h"
+#include "support/ClassScope.h"
 #include "support/TestPng.h"
 
 namespace paintertest {
@@ -101,20 +103,11 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(resDir().empty());
         Osp::Io::FileRoots::setResRoot(resDir().string());
-        StrUtils::static_ctor();
-        Bounds::static_ctor();
-        Point::static_ctor();
-        PixProps::static_ctor();
-        BitMapFont::static_ctor();
-        Res::static_ctor();
+        classes = std::make_unique<ClassScope>(std::initializer_list<const char*>{"StrUtils", "Bounds", "Point",
+                                                                                    "PixProps", "BitMapFont", "Res"});
     }
     void TearDown() override {
-        Res::static_dtor();
-        BitMapFont::static_dtor();
-        PixProps::static_dtor();
-        Point::static_dtor();
-        Bounds::static_dtor();
-        StrUtils::static_dtor();
+        classes.reset();
         Osp::Io::FileRoots::setResRoot("");
     }
 
@@ -127,6 +120,9 @@ protected:
     static std::int32_t testFont() { return Res::addFont(new Osp::Base::String("/Res/test.bmf")); }
     // An in-memory image, registered (the registry owns it).
     static std::int32_t addImage(AppImage* img) { return Res::addImage(img); }
+
+private:
+    std::unique_ptr<ClassScope> classes;
 };
 
 // True when a and b hold the same pixels everywhere outside the rectangle r (an empty r: all).

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "TfMidlet.h"
 #include "AudioDev.h"
 #include "Tf.h"
 #include "WavProps.h"
@@ -118,15 +119,12 @@ int main(int argc, char** argv) {
     Osp::Sdl::SdlAudioBackend sdl;
     std::printf("sound system: %s\n", sdl.name());
     Osp::Core::AudioBackend::install(&sdl);
-    Tf::static_ctor();
-    WavProps::static_ctor();
-    AudioDev::static_ctor();
+    const std::vector<const char*> classes = {"AudioDev", "Tf", "WavProps"};
+    TfMidlet::static_ctors(classes);
     String folder("/Home/Parlomat");
     if (!Osp::Io::File::IsFileExist(folder)) Osp::Io::Directory::Create(folder, false);
     int r = run(seconds, playFile);
-    AudioDev::static_dtor();
-    WavProps::static_dtor();
-    Tf::static_dtor();
+    TfMidlet::static_dtors(classes);
     Osp::Core::AudioBackend::install(nullptr);
     return r;
 }

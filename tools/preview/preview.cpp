@@ -18,6 +18,7 @@
 
 #include <png.h>
 
+#include "TfMidlet.h"
 #include "AppImage.h"
 #include "BitMapFont.h"
 #include "Bounds.h"
@@ -90,21 +91,12 @@ bool writePng(const std::string& path, AppImage* img) {
 
 // The class initialisers this tool needs, in start-up order, and their finalisers.
 struct Classes {
+    const std::vector<const char*> NEEDED = {"StrUtils", "Bounds", "Point", "PixProps", "BitMapFont", "Res"};
     Classes() {
-        StrUtils::static_ctor();
-        Bounds::static_ctor();
-        Point::static_ctor();
-        PixProps::static_ctor();
-        BitMapFont::static_ctor();
-        Res::static_ctor();
+        TfMidlet::static_ctors(NEEDED);
     }
     ~Classes() {
-        Res::static_dtor();
-        BitMapFont::static_dtor();
-        PixProps::static_dtor();
-        Point::static_dtor();
-        Bounds::static_dtor();
-        StrUtils::static_dtor();
+        TfMidlet::static_dtors(NEEDED);
     }
 };
 

@@ -55,7 +55,12 @@ bool FileOps::deleteFile(String* folder, String* name) {
 }
 
 bool FileOps::mkdir(String& path) {
-    if (exists(path)) return true;
+    // Something that is there already counts only when it is a folder (a plain file of that
+    // name is no place for the recordings).
+    if (exists(path)) {
+        Osp::Io::Directory dir;
+        return dir.Construct(path);
+    }
     return Osp::Io::Directory::Create(path, false);
 }
 

@@ -23,7 +23,8 @@ public:
     static bool deleteFile(Osp::Base::String& path);
     static bool deleteFile(Osp::Base::String* path);
     static bool deleteFile(Osp::Base::String* folder, Osp::Base::String* name);
-    // True when the folder exists already or was created (its parent must exist).
+    // True when the folder exists already or was created (its parent must exist); false when
+    // the path is taken by something that is not a folder.
     static bool mkdir(Osp::Base::String& path);
     static bool mkdir(Osp::Base::String* path);
     // Replaces the destination with a copy of the source. The copy is complete or not there: a

@@ -78,7 +78,9 @@ void GameInterface::AppResume() {
             TfCanvas::silentPopupShown = true;
             TfCanvas::showIsSilentPopup = true;
         }
-    } else {
+    } else if (!TfCanvas::showIsSilentPopup || !silent) {
+        // A question raised while the application was paused (the options screen entered on a
+        // pause) stays up with the scheduler paused until it is answered.
         Tf::canvas->showNotify();
     }
     if (!silent) {

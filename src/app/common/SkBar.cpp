@@ -37,6 +37,9 @@ PaStretcher* SkBar::s_psWndBg = nullptr;
 
 namespace {
 constexpr std::int32_t BAR_H = 32;
+// The key shown as pressed on the screen underneath the silent-mode question: the tap that
+// answers the question presses Yes or No, which must not stay grey on that screen.
+Osp::Base::String* s_pressed = nullptr;
 
 void drawLabel(std::int32_t id, std::int32_t fnt, std::int32_t x, std::int32_t y, Osp::Base::String* key,
                bool rightAligned) {
@@ -146,6 +149,7 @@ std::int32_t SkBar::update(Event* ev, bool repaint) {
 }
 
 void SkBar::save() {
+    s_pressed = pressed;
     s_strLsk = strLsk;
     s_strMsk = strMsk;
     s_strRsk = strRsk;
@@ -174,4 +178,5 @@ void SkBar::restore() {
     strLsk = s_strLsk;
     strMsk = s_strMsk;
     strRsk = s_strRsk;
+    pressed = s_pressed;
 }

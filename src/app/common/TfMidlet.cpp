@@ -22,11 +22,13 @@
 #include "Message.h"
 #include "MessageAndQuit.h"
 #include "Options.h"
+#include "PaColor.h"
 #include "PaImage.h"
 #include "PaStretcher.h"
 #include "PaTextArea.h"
 #include "PaTextLabel.h"
 #include "Painter.h"
+#include "PainterArray.h"
 #include "Parlomat.h"
 #include "PixProps.h"
 #include "Play.h"
@@ -75,7 +77,8 @@ const TfMidlet::ClassInit CLASSES[] = {
     CLASS_INIT(BitMapFont), CLASS_INIT(Bounded), CLASS_INIT(Bounds), CLASS_INIT(FileOps), CLASS_INIT(FirstLang),
     CLASS_INIT(Fx), CLASS_INIT(GranularSynth), CLASS_INIT(Header), CLASS_INIT(ImageOps), CLASS_INIT(Lpc),
     CLASS_INIT(Main), CLASS_INIT(MathUtils), CLASS_INIT(MeanFilter), CLASS_INIT(Message), CLASS_INIT(MessageAndQuit),
-    CLASS_INIT(Options), CLASS_INIT(PaImage), CLASS_INIT(Painter), CLASS_INIT(PaStretcher), CLASS_INIT(PaTextArea),
+    CLASS_INIT(Options), CLASS_INIT(PaColor), CLASS_INIT(PaImage), CLASS_INIT(Painter), CLASS_INIT(PainterArray),
+    CLASS_INIT(PaStretcher), CLASS_INIT(PaTextArea),
     CLASS_INIT(PaTextLabel), CLASS_INIT(PixProps), CLASS_INIT(Play), CLASS_INIT(Playing), CLASS_INIT(Point),
     CLASS_INIT(Process), CLASS_INIT(Progress), CLASS_INIT(Record), CLASS_INIT(Recording), CLASS_INIT(Rnd),
     CLASS_INIT(Save), CLASS_INIT(Scroller), CLASS_INIT(SkBar), CLASS_INIT(Splash), CLASS_INIT(State),
@@ -110,6 +113,29 @@ void TfMidlet::static_ctors() {
 void TfMidlet::static_dtors() {
     for (const ClassInit& c : CLASSES) c.dtor();
 }
+
+namespace {
+
+// Runs ctor or dtor of the named classes in table order; false (nothing run) for an unknown name.
+bool runNamed(const std::vector<const char*>& only, bool init) {
+    for (const char* name : only)
+        if (TfMidlet::indexOf(name) < 0) return false;
+    for (const TfMidlet::ClassInit& c : CLASSES) {
+        for (const char* name : only) {
+            if (std::strcmp(c.name, name) == 0) {
+                (init ? c.ctor : c.dtor)();
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool TfMidlet::static_ctors(const std::vector<const char*>& only) { return runNamed(only, true); }
+
+bool TfMidlet::static_dtors(const std::vector<const char*>& only) { return runNamed(only, false); }
 
 TfMidlet::TfMidlet() {
     static_ctors();

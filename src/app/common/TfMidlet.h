@@ -7,6 +7,7 @@
 // before the globals build the effect list; the list widget reads the globals' font.
 
 #include <cstdint>
+#include <vector>
 
 #include "MIDlet.h"
 
@@ -39,6 +40,10 @@ public:
     static void static_ctors();
     // Every finaliser, in table order.
     static void static_dtors();
+    // Only the named classes (a tool or a test that needs a few), still in table order. False,
+    // and nothing run, when a name is not in the table.
+    static bool static_ctors(const std::vector<const char*>& only);
+    static bool static_dtors(const std::vector<const char*>& only);
 
     static void static_ctor() {}
     static void static_dtor() {}

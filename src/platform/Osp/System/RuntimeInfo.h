@@ -13,6 +13,10 @@ class RuntimeInfo {
 public:
     // False for an unknown key or when the value cannot be read.
     static bool GetValue(const Osp::Base::String& key, std::int64_t& value);
+    // Test hook: from now on "AvailableInternalStorage" reads bytes (a full disk in a test).
+    static void SetTestInternalStorage(std::int64_t bytes);
+    // Back to the real file system.
+    static void ClearTestValues();
 };
 
 } // namespace Osp::System

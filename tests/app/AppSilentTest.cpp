@@ -1,0 +1,139 @@
+// The question whether to play sound while the phone is silent: raised on the first options
+// entry and on coming back to the foreground, answered by a tap on Yes or No.
+
+#include "AppTestSupport.h"
+
+using Osp::System::SettingInfo;
+using namespace apptest;
+
+namespace {
+
+class AppSilentTest : public AppTest {
+protected:
+    bool questionUp() const { return TfCanvas::showIsSilentPopup; }
+    void expectQuestionUp() {
+        EXPECT_TRUE(questionUp());
+        EXPECT_TRUE(Tf::isPaused());
+    }
+    // The question is gone and the options list is back as it was.
+    void expectOptionsBack() {
+        EXPECT_FALSE(questionUp());
+        EXPECT_FALSE(Tf::isPaused());
+        EXPECT_EQ(host->current(), G::stateOptions);
+        EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
+        EXPECT_TRUE(matchesRef(*host, "options"));
+    }
+    void pauseAndResume() {
+        host->pause();
+        host->resume();
+    }
+};
+
+} // namespace
+
+TEST_F(AppSilentTest, TheQuestionIsDrawnOverTheFirstOptionsButNeverIntoTheBackBuffer) {
+    SettingInfo::SetSilentMode(true);
+    startToOptions();
+    expectQuestionUp();
+    EXPECT_TRUE(matchesRef(*host, "silent"));
+    EXPECT_TRUE(matchesRef(backBufferPicture(), "options"));
+
+    // Nothing but Yes and No answers: not the middle third, not a menu row, not a key.
+    host->tap(MSK_X, SK_Y);
+    tapRow(0, 3);
+    tapRow(0, 3);
+    host->key(GameInterface::KEY_MSK);
+    host->key(GameInterface::KEY_LSK);
+    expectQuestionUp();
+    EXPECT_EQ(host->current(), G::stateOptions);
+    EXPECT_TRUE(matchesRef(*host, "silent"));
+}
+
+TEST_F(AppSilentTest, YesPlaysSoundAndNoKeepsItMuted) {
+    const struct {
+        int x;
+        bool muted;
+    } answers[] = {{LSK_X, false}, {RSK_X, true}};
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.x);
+        host.reset();
+        std::filesystem::remove_all(dir);
+        TfCanvas::silentPopupShown = false;
+        host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
+        AudioDev::isSilent = !a.muted;
+        SettingInfo::SetSilentMode(true);
+        startToOptions();
+        expectQuestionUp();
+        host->tap(a.x, SK_Y);
+        EXPECT_EQ(AudioDev::isSilent, a.muted);
+        expectOptionsBack();
+    }
+}
+
+TEST_F(AppSilentTest, ResumeAsksOncePerForegroundPeriodOnlyAfterTheOptionsWereShown) {
+    host->start();
+    SettingInfo::SetSilentMode(true);
+    pauseAndResume();  // the first-language list: not asked
+    EXPECT_FALSE(questionUp());
+    EXPECT_FALSE(Tf::isPaused());
+
+    SettingInfo::SetSilentMode(false);
+    host->tap(MSK_X, SK_Y);
+    host->advance(3000);
+    ASSERT_EQ(host->current(), G::stateOptions);
+    EXPECT_FALSE(questionUp());
+
+    SettingInfo::SetSilentMode(true);
+    pauseAndResume();
+    expectQuestionUp();
+    EXPECT_TRUE(matchesRef(*host, "silent"));
+    host->tap(RSK_X, SK_Y);  // No
+    EXPECT_TRUE(AudioDev::isSilent);
+    expectOptionsBack();
+
+    pauseAndResume();  // still silent: not asked again
+    expectOptionsBack();
+
+    SettingInfo::SetSilentMode(false);
+    pauseAndResume();  // no longer silent: sound again
+    EXPECT_FALSE(AudioDev::isSilent);
+    expectOptionsBack();
+
+    SettingInfo::SetSilentMode(true);
+    pauseAndResume();  // silent once more: asked again
+    expectQuestionUp();
+}
+
+TEST_F(AppSilentTest, TheQuestionStaysUpOverAPauseAndGoesWhenSilentModeIsOff) {
+    SettingInfo::SetSilentMode(true);
+    startToOptions();
+    pauseAndResume();
+    expectQuestionUp();
+    EXPECT_TRUE(matchesRef(*host, "silent"));
+
+    host->pause();
+    SettingInfo::SetSilentMode(false);
+    host->resume();
+    EXPECT_FALSE(AudioDev::isSilent);
+    expectOptionsBack();
+    // The options list works again.
+    activateRow(1, 3);
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));
+}
+
+TEST_F(AppSilentTest, AQuestionOnResumeOverThePlayScreenLeavesItAsItWas) {
+    startToPlay();
+    std::vector<std::uint32_t> before = host->picture();
+    SettingInfo::SetSilentMode(true);
+    pauseAndResume();
+    expectQuestionUp();
+    EXPECT_NE(host->picture(), before);
+    host->tap(LSK_X, SK_Y);  // Yes
+    EXPECT_FALSE(AudioDev::isSilent);
+    EXPECT_FALSE(Tf::isPaused());
+    EXPECT_EQ(host->current(), G::statePlay);
+    EXPECT_EQ(host->picture(), before);
+    EXPECT_EQ(labels(), (Labels{Str::str_SK_OPTIONS, Str::str_SK_PLAY, Str::str_SK_QUIT}));
+    host->tap(MSK_X, SK_Y);
+    EXPECT_EQ(host->current(), G::statePlaying);
+}

@@ -1,0 +1,48 @@
+// Every row of the effect list: its name is the string table's text, its picture is there and
+// has the place and size its file name states, inside the area where the effect pictures stand.
+
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "FxCatalogue.h"
+#include "PaImage.h"
+#include "Res.h"
+#include "Str.h"
+#include "support/ClassScope.h"
+
+TEST(FxRows, NameFromTheStringTableAndAPictureOfTheStatedPlaceAndSize) {
+    ClassScope classes{"Res", "Bounds", "PixProps", "Str"};
+    const char* expected[FxCatalogue::COUNT] = {"No effect",  "Robot",       "Backwards", "High pitch",
+                                                "Low Pitch",  "Fast talker", "Drunk",     "Intonation flip"};
+    Res::setCurrLangIndex(0);
+    for (std::int32_t i = 0; i < FxCatalogue::COUNT; i++) {
+        const FxCatalogue::Row* row = FxCatalogue::row(i);
+        ASSERT_NE(row, nullptr);
+        SCOPED_TRACE(row->key);
+        EXPECT_STREQ(FxCatalogue::englishName(i), expected[i]);
+        ASSERT_NE(Res::getStr(*row->nameId), nullptr);
+        EXPECT_EQ(Res::getStr(*row->nameId)->ToUtf8(), expected[i]);
+        EXPECT_EQ(FxCatalogue::indexOfKey(row->key), i);
+
+        std::string name(row->picture);
+        int x = -1, y = -1, w = -1, h = -1;
+        std::size_t digits = name.find_first_of("0123456789");
+        ASSERT_NE(digits, std::string::npos);
+        ASSERT_EQ(std::sscanf(name.c_str() + digits, "%d_%d_%d_%d.png", &x, &y, &w, &h), 4);
+        PaImage pic;
+        pic.set(row->picture, true, false);
+        EXPECT_EQ(pic.getX(), x);
+        EXPECT_EQ(pic.getY(), y);
+        EXPECT_EQ(pic.getWidth(), w);
+        EXPECT_EQ(pic.getHeight(), h);
+        // Between the header (26 high) and the bottom of the microphone overlay (y 192).
+        EXPECT_GE(y, 26);
+        EXPECT_LE(y + h, 193);
+        EXPECT_LE(x + w, 240);
+    }
+    EXPECT_EQ(FxCatalogue::row(-1), nullptr);
+    EXPECT_EQ(FxCatalogue::row(FxCatalogue::COUNT), nullptr);
+    EXPECT_EQ(FxCatalogue::createWavProc(FxCatalogue::COUNT), nullptr);
+}
