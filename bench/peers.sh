@@ -105,5 +105,5 @@ for row in "${rows[@]}"; do
 done
 echo
 echo "net x: instructions beyond the tool's no-op run, parlomat-fx / peer (negative: below the no-op,"
-echo "whose 20 steps of No effect rewrite the remaining samples each second); gross x: whole runs;"
+echo "whose copy of the recording cachegrind counts byte by byte); gross x: whole runs;"
 echo "wall x: median wall times of whole runs."
