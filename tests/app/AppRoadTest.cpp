@@ -85,11 +85,11 @@ TEST_F(AppTest, RecordingStoppedByStopIsPostProcessedAndLeadsToPlay) {
     host->tap(MSK_X, SK_Y);
     EXPECT_NE(G::stateProcess, job);  // the post-processing job ran
     EXPECT_EQ(host->current(), G::statePlay);
-    // The post-processed recording is written back at 8 kHz: the microphone's whole 0.75 s
-    // buffers of the 2 s, that is two. The processed file is not made yet.
+    // The post-processed recording is written back at 8 kHz: all of the 2 s, also the part of
+    // the last 0.75 s buffer that was not full at the stop. The processed file is not made yet.
     WavInfo w = wavInfo(appBytes("PlmLastRec.wav"));
     EXPECT_EQ(w.rate, 8000u);
-    EXPECT_EQ(w.samples, 2u * 6000u);
+    EXPECT_EQ(w.samples, 2u * 8000u);
     EXPECT_FALSE(has("PlmLastProc.wav"));
     EXPECT_EQ(G::getLastPlayedFx(), -1);
     EXPECT_EQ(G::getCurrFx(), 0);

@@ -122,7 +122,7 @@ TEST_F(AudioDevTest, ThreeBuffersMakeAFileWithTheirHeader) {
     EXPECT_EQ(fake.lastCaptureFormat().sampleRate, 16000);
     EXPECT_EQ(fake.lastCaptureFormat().channels, 1);
     EXPECT_EQ(recFile().size(), 44u);  // room for the header, zeroed
-    std::vector<std::uint8_t> fed = pattern(72000 + 1000);
+    std::vector<std::uint8_t> fed = pattern(72000);
     // Uneven chunks: buffers fill across chunk borders.
     feed(std::vector<std::uint8_t>(fed.begin(), fed.begin() + 30001), 777);
     EXPECT_EQ(AudioDev::recordLength, 24000);
@@ -160,13 +160,34 @@ TEST_F(AudioDevTest, BuffersComeBackInQueueOrderAndOnlyWhenDispatched) {
     EXPECT_TRUE(std::equal(file.begin() + 44, file.end(), fed.begin()));
 }
 
-TEST_F(AudioDevTest, PartialBufferAtStopIsNotWritten) {
-    ASSERT_TRUE(prepareAndStart());
-    feed(pattern(30000));
-    ASSERT_TRUE(AudioDev::stopRec());
-    std::vector<std::uint8_t> file = recFile();
-    ASSERT_EQ(file.size(), 44u + 24000u);
-    EXPECT_EQ(le32(file, 40), 24000u);
+TEST_F(AudioDevTest, NSecondsRecordedGiveNSeconds) {
+    // Bytes of 16 kHz mono sound, and how many of them the application thread has taken before
+    // the stop (the rest still waits for it).
+    struct Case {
+        std::size_t bytes, dispatched;
+    };
+    for (const Case& c : std::vector<Case>{{3 * 32000, 3 * 32000},
+                                           {20 * 32000, 20 * 32000},
+                                           {30000, 30000},
+                                           {30000, 10000},
+                                           {3200, 0},
+                                           {24000, 24000},
+                                           {0, 0}}) {
+        ASSERT_TRUE(prepareAndStart());
+        std::vector<std::uint8_t> fed = pattern(c.bytes);
+        for (std::size_t at = 0; at < c.dispatched; at += 32000)  // the application thread takes each second
+            feed(std::vector<std::uint8_t>(fed.begin() + static_cast<std::ptrdiff_t>(at),
+                                           fed.begin() + static_cast<std::ptrdiff_t>(std::min(at + 32000, c.dispatched))));
+        for (std::size_t at = c.dispatched; at < fed.size(); at += 2000)
+            fake.feedCapture(fed.data() + at, std::min<std::size_t>(2000, fed.size() - at));
+        ASSERT_TRUE(AudioDev::stopRec());
+        Osp::App::DispatchPendingCallbacks();  // a pump left over finds nothing
+        std::vector<std::uint8_t> file = recFile();
+        ASSERT_EQ(file.size(), 44u + c.bytes) << c.bytes << " bytes";
+        EXPECT_EQ(le32(file, 40), c.bytes) << c.bytes << " bytes";
+        EXPECT_EQ(le32(file, 4), 36u + c.bytes) << c.bytes << " bytes";
+        EXPECT_TRUE(std::equal(file.begin() + 44, file.end(), fed.begin())) << c.bytes << " bytes";
+    }
 }
 
 TEST_F(AudioDevTest, ABufferAfterTheRecorderStoppedRewritesTheHeader) {

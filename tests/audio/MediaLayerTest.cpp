@@ -94,6 +94,16 @@ protected:
         Osp::Core::AudioBackend::install(nullptr);
         HomeDir::TearDown();
     }
+    // Prepares the recorder for 16 kHz mono with two buffers of 1000 bytes queued.
+    void prepareWithTwoBuffers(AudioIn& in, InListener& l, ByteBuffer& b1, ByteBuffer& b2) {
+        ASSERT_EQ(in.Construct(l), E_SUCCESS);
+        ASSERT_EQ(in.Prepare(AUDIO_INPUT_DEVICE_MIC, AUDIO_TYPE_PCM_S16_LE, AUDIO_CHANNEL_TYPE_MONO, 16000),
+                  E_SUCCESS);
+        b1.Construct(1000);
+        b2.Construct(1000);
+        in.AddBuffer(&b1);
+        in.AddBuffer(&b2);
+    }
     Osp::Testhost::FakeAudioBackend fake;
 };
 
@@ -136,13 +146,8 @@ TEST_F(MediaLayerTest, RecorderStatesAndArguments) {
 TEST_F(MediaLayerTest, CapturedSoundFromAnotherThreadFillsBuffersOnTheApplicationThread) {
     InListener l;
     AudioIn in;
-    ASSERT_EQ(in.Construct(l), E_SUCCESS);
-    ASSERT_EQ(in.Prepare(AUDIO_INPUT_DEVICE_MIC, AUDIO_TYPE_PCM_S16_LE, AUDIO_CHANNEL_TYPE_MONO, 16000), E_SUCCESS);
     ByteBuffer b1, b2;
-    b1.Construct(1000);
-    b2.Construct(1000);
-    in.AddBuffer(&b1);
-    in.AddBuffer(&b2);
+    prepareWithTwoBuffers(in, l, b1, b2);
     l.onFilled = [&](ByteBuffer* b) { b->Clear(); in.AddBuffer(b); };
     ASSERT_EQ(in.Start(), E_SUCCESS);
     std::vector<std::uint8_t> fed = pattern(5500);
@@ -178,6 +183,45 @@ TEST_F(MediaLayerTest, CapturedSoundFromAnotherThreadFillsBuffersOnTheApplicatio
     fake.feedCapture(fed.data(), 1000);
     CallbackQueue::dispatch();
     EXPECT_EQ(l.filled.size(), 7u);
+}
+
+TEST_F(MediaLayerTest, StopHandsBackEverythingCapturedBeforeItReturns) {
+    InListener l;
+    AudioIn in;
+    ByteBuffer b1, b2;
+    prepareWithTwoBuffers(in, l, b1, b2);
+    std::vector<std::uint8_t> got;
+    std::vector<AudioInState> states;
+    l.onFilled = [&](ByteBuffer* b) {
+        got.insert(got.end(), b->GetPointer(), b->GetPointer() + b->GetLimit());
+        states.push_back(in.GetState());
+        b->Clear();
+        in.AddBuffer(b);
+    };
+    ASSERT_EQ(in.Start(), E_SUCCESS);
+    std::vector<std::uint8_t> fed = pattern(2700);
+    fake.feedCapture(fed.data(), 1300);
+    CallbackQueue::dispatch();               // one full buffer, 300 bytes in the next
+    fake.feedCapture(fed.data() + 1300, 1400);  // still waiting for the application thread
+    ASSERT_EQ(l.filled.size(), 1u);
+    ASSERT_EQ(in.Stop(), E_SUCCESS);
+    ASSERT_EQ(l.filled.size(), 3u);
+    EXPECT_EQ(l.filled[1], &b2);
+    EXPECT_EQ(l.filled[2], &b1);
+    EXPECT_EQ(got, fed);                     // the last buffer came back with its 700 bytes
+    EXPECT_EQ(states, (std::vector<AudioInState>{AUDIOIN_STATE_RECORDING, AUDIOIN_STATE_STOPPED,
+                                                 AUDIOIN_STATE_STOPPED}));
+    CallbackQueue::dispatch();
+    EXPECT_EQ(l.filled.size(), 3u);
+    EXPECT_EQ(in.GetDroppedBytes(), 0);
+
+    // Captured sound with no buffer queued at the stop is counted as dropped.
+    ASSERT_EQ(in.Start(), E_SUCCESS);
+    l.onFilled = nullptr;
+    fake.feedCapture(fed.data(), 2500);
+    ASSERT_EQ(in.Stop(), E_SUCCESS);
+    EXPECT_EQ(l.filled.size(), 5u);
+    EXPECT_EQ(in.GetDroppedBytes(), 500);
 }
 
 TEST_F(MediaLayerTest, CallbacksPendingForAGoneRecorderOrPlayerDoNothing) {

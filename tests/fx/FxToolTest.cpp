@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -12,7 +14,9 @@
 
 #include "AudioFiles.h"
 #include "FxTool.h"
+#include "Lpc.h"
 #include "WavFile.h"
+#include "support/FullDisk.h"
 #include "support/TestSound.h"
 
 namespace fs = std::filesystem;
@@ -76,14 +80,25 @@ protected:
     }
 
     // Runs the tool; the texts written to stdout and stderr land in outText and errText.
-    int run(std::vector<std::string> args) {
+    int run(std::vector<std::string> args, const std::string& input = {}) {
         args.insert(args.begin(), "--quiet");
+        std::FILE* in = std::tmpfile();
         std::FILE* out = std::tmpfile();
         std::FILE* err = std::tmpfile();
-        int rc = FxTool::run(args, out, err);
+        std::fwrite(input.data(), 1, input.size(), in);
+        std::rewind(in);
+        int rc = FxTool::run(args, in, out, err);
+        std::fclose(in);
         outText = slurp(out);
         errText = slurp(err);
         return rc;
+    }
+    // The files of a folder, by name.
+    std::vector<std::string> names(const std::string& folder) {
+        std::vector<std::string> v;
+        for (auto& e : fs::directory_iterator(folder)) v.push_back(e.path().filename().string());
+        std::sort(v.begin(), v.end());
+        return v;
     }
     static std::string slurp(std::FILE* f) {
         std::rewind(f);
@@ -111,11 +126,28 @@ TEST_F(FxToolTest, ListHelpVersion) {
 }
 
 TEST_F(FxToolTest, EffectNamesAndIndexes) {
-    EXPECT_EQ(FxTool::parseEffect("robot"), 1);
-    EXPECT_EQ(FxTool::parseEffect("7"), 7);
-    EXPECT_EQ(FxTool::parseEffect("0"), 0);
-    for (const char* bad : {"8", "-1", "Robot", "", "1x", "rapper"}) EXPECT_EQ(FxTool::parseEffect(bad), -1) << bad;
+    struct Case {
+        const char* text;
+        std::int32_t index;
+    };
+    for (const Case& c : std::vector<Case>{{"robot", 1},        {"Robot", 1},       {"ROBOT", 1},
+                                           {"High pitch", 3},   {"high PITCH", 3},  {"high-pitch", 3},
+                                           {"Low Pitch", 4},    {"no effect", 0},   {"Intonation flip", 7},
+                                           {"7", 7},            {"0", 0},           {"8", -1},
+                                           {"-1", -1},          {"", -1},           {"1x", -1},
+                                           {"rapper", -1},      {"high  pitch", -1}, {"high_pitch", -1}})
+        EXPECT_EQ(FxTool::parseEffect(c.text), c.index) << c.text;
     EXPECT_EQ(FxTool::allModeName("/a/b/speech.wav", 5), "speech-fast-talker.wav");
+    EXPECT_EQ(FxTool::allModeName("-", 1), "stdin-robot.wav");
+}
+
+TEST_F(FxToolTest, ProgressLabelsAreWhole) {
+    const std::string label = "a-recording-with-a-long-name-robot.wav";
+    std::string line = FxTool::progressLine(label, 512);
+    EXPECT_EQ(line.rfind(label + " [###############               ]  50%", 0), 0u) << line;
+    line = FxTool::progressLine("short", 1024);
+    EXPECT_EQ(line.find(" ["), 28u) << line;
+    EXPECT_EQ(line.substr(line.size() - 5), " 100%") << line;
 }
 
 TEST_F(FxToolTest, AllEffectsFromACanonicalRecording) {
@@ -180,7 +212,13 @@ TEST_F(FxToolTest, SeedMakesTheVocoderRepeatable) {
         ASSERT_EQ(run({"--seed", "43", fx, path("in.wav"), path("c.wav")}), 0) << errText;
         EXPECT_EQ(bytes(path("a.wav")), bytes(path("b.wav"))) << fx;
         EXPECT_NE(bytes(path("a.wav")), bytes(path("c.wav"))) << fx;
+        // Without --seed every run sounds different, also runs in quick succession.
+        ASSERT_EQ(run({fx, path("in.wav"), path("d.wav")}), 0) << errText;
+        ASSERT_EQ(run({fx, path("in.wav"), path("e.wav")}), 0) << errText;
+        EXPECT_NE(bytes(path("d.wav")), bytes(path("e.wav"))) << fx;
     }
+    // The class state the effects used is released with the run.
+    EXPECT_FALSE(Lpc::isReady());
 }
 
 TEST_F(FxToolTest, UsageErrorsExitWith2AndWriteNothing) {
@@ -223,13 +261,12 @@ TEST_F(FxToolTest, BadInputExitsWith1AndChangesNothing) {
         std::string input, reason;
     };
     for (const Case& c : std::vector<Case>{{path("missing.wav"), "no such file"},
-                                           {path("empty.wav"), "empty"},
-                                           {path("junk.wav"), "not a readable audio file"},
-                                           {path("cut.wav"), "damaged"},
-                                           {path("folder.wav"), "folder"}}) {
+                                           {path("empty.wav"), "the file is empty"},
+                                           {path("junk.wav"), "it is not a readable audio file"},
+                                           {path("cut.wav"), "it is a damaged WAV file"},
+                                           {path("folder.wav"), "it is a folder, not a file"}}) {
         EXPECT_EQ(run({"robot", c.input, path("keep.wav")}), 1) << c.input;
-        EXPECT_NE(errText.find(c.input), std::string::npos) << errText;
-        EXPECT_NE(errText.find(c.reason), std::string::npos) << errText;
+        EXPECT_NE(errText.find(c.input + ": " + c.reason), std::string::npos) << errText;
         EXPECT_EQ(std::count(errText.begin(), errText.end(), '\n'), 1) << errText;
         EXPECT_EQ(bytes(path("keep.wav")), kept) << c.input;
         EXPECT_EQ(run({"--all", c.input, path("outdir")}), 1) << c.input;
@@ -241,4 +278,153 @@ TEST_F(FxToolTest, BadInputExitsWith1AndChangesNothing) {
     EXPECT_EQ(run({"robot", path("full.wav"), path("folder.wav")}), 1);
     EXPECT_EQ(run({"--all", path("full.wav"), path("keep.wav")}), 1);
     EXPECT_EQ(bytes(path("keep.wav")), kept);
+}
+
+TEST_F(FxToolTest, StereoIsTheMeanOfItsChannels) {
+    // Left a signal of even values, right silence or the signal negated: the mean, exactly.
+    std::vector<short> v = voice(8000, 8000);
+    for (short& x : v) x = static_cast<short>(x & ~1);
+    struct Case {
+        const char* what;
+        short (*right)(short left);
+        short (*mono)(short left);
+    };
+    for (const Case& c : std::vector<Case>{
+             {"silent right", [](short) { return short{0}; }, [](short l) { return static_cast<short>(l / 2); }},
+             {"negated right", [](short l) { return static_cast<short>(-l); }, [](short) { return short{0}; }}}) {
+        std::vector<short> frames;
+        for (short l : v) frames.insert(frames.end(), {l, c.right(l)});
+        testsound::write(path("st.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 2, frames);
+        ASSERT_EQ(run({"no-effect", "--no-post", path("st.wav"), path("o.wav")}), 0) << errText;
+        std::vector<short> out = readSf(path("o.wav"));
+        ASSERT_EQ(out.size(), v.size()) << c.what;
+        for (size_t i = 0; i < v.size(); ++i) ASSERT_EQ(out[i], c.mono(v[i])) << c.what << " at " << i;
+    }
+}
+
+TEST_F(FxToolTest, InputsUpTo120SecondsAreTaken) {
+    struct Case {
+        double seconds;
+        bool taken;
+    };
+    for (const Case& c : std::vector<Case>{{119.9, true}, {120.0, true}, {120.2, false}, {240.0, false}}) {
+        const int n = static_cast<int>(c.seconds * 8000);
+        testsound::write(path("long.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, std::vector<short>(n, 100));
+        std::vector<std::int32_t> s;
+        std::string why;
+        EXPECT_EQ(AudioFiles::load(path("long.wav"), s, why), c.taken) << c.seconds << " s";
+        if (c.taken) {
+            EXPECT_EQ(s.size(), static_cast<size_t>(n)) << c.seconds << " s";
+        } else {
+            EXPECT_EQ(why, "Cannot read " + path("long.wav") + ": the recording is longer than 120 s.");
+        }
+    }
+}
+
+TEST_F(FxToolTest, AFailedSaveKeepsTheOldFileAndLeavesNoPart) {
+    writeSf("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(16000, 8000));
+    struct Case {
+        const char* output;
+        const char* rate;
+    };
+    for (const Case& c : std::vector<Case>{{"keep.wav", "8000"}, {"keep.wav", "16000"}, {"keep.flac", "8000"}}) {
+        ASSERT_EQ(run({"--seed", "1", "no-effect", path("in.wav"), path("keep.wav")}), 0) << errText;
+        fs::copy_file(path("keep.wav"), path("keep.flac"), fs::copy_options::overwrite_existing);
+        const std::vector<char> kept = bytes(path(c.output));
+        int rc;
+        {
+            testsupport::FullDisk full;
+            ASSERT_TRUE(full.active);
+            rc = run({"--rate", c.rate, "robot", path("in.wav"), path(c.output)});
+        }
+        EXPECT_EQ(rc, 1) << c.output << " at " << c.rate;
+        EXPECT_NE(errText.find("Cannot write " + path(c.output)), std::string::npos) << errText;
+        EXPECT_EQ(bytes(path(c.output)), kept) << c.output << " at " << c.rate;
+        EXPECT_EQ(names(dir.string()), (std::vector<std::string>{"in.wav", "keep.flac", "keep.wav"}))
+            << c.output << " at " << c.rate;
+    }
+}
+
+TEST_F(FxToolTest, AnOutputThatIsTheInputIsRefused) {
+    writeSf("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(8000, 8000));
+    const std::vector<char> kept = bytes(path("in.wav"));
+    fs::create_symlink(path("in.wav"), path("link.wav"));
+    fs::create_hard_link(path("in.wav"), path("hard.wav"));
+    fs::create_directories(path("out"));
+    fs::create_symlink(path("in.wav"), path("out/in-robot.wav"));
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"robot", path("in.wav"), path("in.wav")},
+             {"robot", path("in.wav"), path("link.wav")},
+             {"robot", path("link.wav"), path("in.wav")},
+             {"robot", path("in.wav"), path("hard.wav")},
+             {"robot", path("in.wav"), (dir / "." / "in.wav").string()},
+             {"robot", "-o", path("out"), path("in.wav")},
+             {"--all", path("in.wav"), path("out")}}) {
+        EXPECT_EQ(run(args), 2) << args.back();
+        EXPECT_NE(errText.find(": it is the input file "), std::string::npos) << errText;
+        EXPECT_EQ(bytes(path("in.wav")), kept) << args.back();
+    }
+}
+
+TEST_F(FxToolTest, OutputsAreCheckedBeforeTheWork) {
+    writeSf("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(8000, 8000));
+    // The input is not even read: the output's error comes first.
+    EXPECT_EQ(run({"--rate", "384000", "robot", path("missing.wav"), path("o.ogg")}), 2);
+    EXPECT_NE(errText.find("Cannot write " + path("o.ogg") + ": this output format is not available at 384000 Hz"),
+              std::string::npos)
+        << errText;
+    EXPECT_EQ(run({"--rate", "384000", "robot", path("in.wav"), path("o.ogg")}), 2);
+    EXPECT_EQ(run({"robot", path("missing.wav"), path("no/such/o.wav")}), 1);
+    EXPECT_NE(errText.find("Cannot write " + path("no/such/o.wav") + ": the folder does not exist."),
+              std::string::npos)
+        << errText;
+    EXPECT_EQ(names(dir.string()), std::vector<std::string>{"in.wav"});
+}
+
+TEST_F(FxToolTest, SeveralInputsIntoAFolder) {
+    writeSf("a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(8000, 8000));
+    writeSf("b.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 16000, 1, voice(16000, 16000));
+    fs::create_directories(path("sub"));
+    writeSf("sub/a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(4000, 8000));
+    ASSERT_EQ(run({"robot", "-o", path("o1"), path("a.wav"), path("b.flac")}), 0) << errText;
+    EXPECT_EQ(names(path("o1")), (std::vector<std::string>{"a-robot.wav", "b-robot.wav"}));
+    ASSERT_EQ(run({"--effects", "robot,DRUNK", "--output", path("o2"), path("a.wav"), path("b.flac")}), 0) << errText;
+    EXPECT_EQ(names(path("o2")), (std::vector<std::string>{"a-drunk.wav", "a-robot.wav", "b-drunk.wav", "b-robot.wav"}));
+    ASSERT_EQ(run({"--effects=High pitch,3", path("a.wav"), path("o3")}), 0) << errText;
+    EXPECT_EQ(names(path("o3")), std::vector<std::string>{"a-high-pitch.wav"});
+    EXPECT_NEAR(static_cast<double>(readSf(path("o3/a-high-pitch.wav")).size()), 8000, 80);
+
+    // Refused before anything is written: an unknown effect, two inputs of one name, a bad input.
+    EXPECT_EQ(run({"--effects", "robot,nope", "-o", path("o4"), path("a.wav")}), 2);
+    EXPECT_NE(errText.find("'nope'"), std::string::npos) << errText;
+    EXPECT_EQ(run({"robot", "-o", path("o4"), path("a.wav"), path("sub/a.wav")}), 2);
+    EXPECT_NE(errText.find("twice"), std::string::npos) << errText;
+    EXPECT_EQ(run({"robot", "-o", path("o4"), path("a.wav"), path("missing.wav")}), 1);
+    EXPECT_EQ(run({"robot", "-o", path("o4"), "-", "-"}), 2);
+    EXPECT_FALSE(fs::exists(path("o4")));
+}
+
+TEST_F(FxToolTest, StandardInputAndOutput) {
+    writeSf("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, voice(44100, 44100));
+    const std::vector<char> in = bytes(path("in.wav"));
+    const std::string input(in.begin(), in.end());
+    ASSERT_EQ(run({"--seed", "5", "robot", path("in.wav"), path("file.wav")}), 0) << errText;
+    const std::vector<char> file = bytes(path("file.wav"));
+
+    ASSERT_EQ(run({"--seed", "5", "robot", "-", "-"}, input), 0) << errText;
+    EXPECT_EQ(std::vector<char>(outText.begin(), outText.end()), file);
+    ASSERT_EQ(run({"--seed", "5", "robot", "-", path("fromstdin.wav")}, input), 0) << errText;
+    EXPECT_EQ(bytes(path("fromstdin.wav")), file);
+    ASSERT_EQ(run({"--rate", "16000", "no-effect", path("in.wav"), "-"}), 0) << errText;
+    std::ofstream(path("rate.wav"), std::ios::binary) << outText;
+    int rate = 0;
+    EXPECT_NEAR(static_cast<double>(readSf(path("rate.wav"), &rate).size()), 16000, 2);
+    EXPECT_EQ(rate, 16000);
+
+    EXPECT_EQ(run({"robot", "-", path("o.wav")}, std::string(3000, 'x')), 1);
+    EXPECT_NE(errText.find("Cannot read standard input: it is not a readable audio file"), std::string::npos)
+        << errText;
+    EXPECT_EQ(run({"robot", "-", path("o.wav")}), 1);
+    EXPECT_NE(errText.find("Cannot read standard input: the file is empty."), std::string::npos) << errText;
+    EXPECT_FALSE(fs::exists(path("o.wav")));
 }

@@ -118,11 +118,17 @@ TEST(PngCrashers, DecodeWithoutCrashing) {
         if (e.path().filename().string()[0] == '.' || e.path().extension() == ".md") continue;
         Bytes data = readFile(e.path().string());
         Decoded d = decodeWithGno(data);
+        // Files with no picture in them at all are refused.
+        static const std::set<std::string> noPicture = {"signature-only.png", "cut-in-ihdr.png", "huge-dimensions.png",
+                                                        "zero-width.png", "no-idat.png", "bad-bit-depth.png"};
+        if (noPicture.count(e.path().filename().string())) {
+            EXPECT_FALSE(d.ok) << e.path();
+        }
         if (d.ok) {
             EXPECT_GT(d.w, 0) << e.path();
             EXPECT_LE(static_cast<std::int64_t>(d.w) * d.h, ARR_MAX_LEN) << e.path();
         }
         n++;
     }
-    if (n == 0) GTEST_SKIP() << "no crash regressions recorded";
+    EXPECT_GE(n, 17) << "the damaged files of " << CRASHERS << " are missing";
 }

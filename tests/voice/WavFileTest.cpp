@@ -3,10 +3,8 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +12,7 @@
 
 #include "Parlomat.h"
 #include "VoiceTestUtil.h"
+#include "support/FullDisk.h"
 #include "WavProps.h"
 
 using voicetest::makeSamples;
@@ -147,15 +146,12 @@ TEST_F(WavFile, FailedSaveKeepsTheOldFileAndReportsFalse) {
     std::filesystem::remove(home.native("keep.wav.part"));
 
     // The disk fills up during the write: the file size limit stands in for a full disk.
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool ok = save(voicetest::tone(25000), "/Home/keep.wav");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool ok;
+    {
+        testsupport::FullDisk full;
+        ASSERT_TRUE(full.active);
+        ok = save(voicetest::tone(25000), "/Home/keep.wav");
+    }
     EXPECT_FALSE(ok);
     EXPECT_EQ(readNative("keep.wav"), before);
     EXPECT_FALSE(std::filesystem::exists(home.native("keep.wav.part")));

@@ -3,8 +3,9 @@
 // Records N seconds (default 3, at most 20) from the default microphone into
 // <home>/Parlomat/PlmLastRec.wav through the application's audio device, then plays it back and
 // waits for the end of the clip. With --play, only plays the given WAV file. SDL picks the sound
-// system (PulseAudio, PipeWire, ALSA); SDL_AUDIODRIVER chooses another. Exit code 0 on success,
-// 1 when recording or playback failed, 2 on bad arguments.
+// system (PulseAudio, PipeWire, ALSA); SDL_AUDIODRIVER chooses another. Messages name files by
+// their real place on disk. Exit code 0 on success (and for --help), 1 when recording or
+// playback failed, 2 on bad arguments.
 
 #include <chrono>
 #include <cstdio>
@@ -28,6 +29,14 @@ using Osp::Base::String;
 
 namespace {
 
+const char* const USAGE = "usage: parlomat-audiocheck [--home DIR] [--seconds N] [--play FILE.wav]\n";
+
+// Where a file of the application really is, for messages; the virtual path when it has none.
+std::string shown(const String& path) {
+    std::string native;
+    return Osp::Io::FileRoots::toNativePath(path, native) ? native : path.ToUtf8();
+}
+
 // Runs the application side until done() or the time-out (ms) passes.
 template <class F>
 bool loopFor(F done, int timeoutMs) {
@@ -40,14 +49,15 @@ bool loopFor(F done, int timeoutMs) {
     return true;
 }
 
-int play(String& path) {
+// Plays a file of the data folder; name is what messages call it.
+int play(String& path, const std::string& name) {
     String type("EndOfMedia");
     if (!AudioDev::startPlay(&path, &type)) {
         std::fprintf(stderr, "playback failed: no playback device, or %s is not a 16-bit PCM WAV file\n",
-                     path.ToUtf8().c_str());
+                     name.c_str());
         return 1;
     }
-    std::printf("playing %s at volume %d\n", path.ToUtf8().c_str(), AudioDev::volumeLevel);
+    std::printf("playing %s at volume %d\n", name.c_str(), AudioDev::volumeLevel);
     bool ended = loopFor([] { return Tf::firstEvent != nullptr; }, 60000);
     AudioDev::stopPlay();
     if (!ended) {
@@ -75,7 +85,7 @@ int run(int seconds, const char* playFile) {
         while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) std::fwrite(buf, 1, n, out);
         std::fclose(in);
         std::fclose(out);
-        int r = play(target);
+        int r = play(target, playFile);
         Osp::Io::File::Remove(target);
         return r;
     }
@@ -90,12 +100,12 @@ int run(int seconds, const char* playFile) {
     loopFor([&] { return std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds); }, seconds * 1000 + 1000);
     AudioDev::stopRec();
     std::printf("recorded %d bytes (%.2f s) into %s\n", AudioDev::recordLength, AudioDev::recordLength / 32000.0,
-                path.ToUtf8().c_str());
+                shown(path).c_str());
     if (AudioDev::recordLength == 0) {
         std::fprintf(stderr, "the microphone delivered nothing\n");
         return 1;
     }
-    return play(path);
+    return play(path, shown(path));
 }
 
 } // namespace
@@ -107,8 +117,11 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--home") && i + 1 < argc) Osp::Io::FileRoots::setHomeRoot(argv[++i]);
         else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--play") && i + 1 < argc) playFile = argv[++i];
-        else {
-            std::fprintf(stderr, "usage: parlomat-audiocheck [--home DIR] [--seconds N] [--play FILE.wav]\n");
+        else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::fputs(USAGE, stdout);
+            return 0;
+        } else {
+            std::fputs(USAGE, stderr);
             return 2;
         }
     }

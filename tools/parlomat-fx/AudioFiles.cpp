@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -22,19 +23,104 @@ std::string lower(std::string s) {
     return s;
 }
 
-// Writes through libsndfile into tmp; false with a reason.
-bool writeWithSndfile(const std::string& tmp, AudioFiles::OutFormat format, const std::vector<std::int32_t>& samples,
-                      std::int32_t rate, std::string& why) {
-    SF_INFO info{};
+// libsndfile output that goes nowhere: lets an encoder be opened to see whether it takes a format.
+struct NullSink {
+    sf_count_t pos = 0, len = 0;
+};
+SF_VIRTUAL_IO nullIo() {
+    SF_VIRTUAL_IO io{};
+    io.get_filelen = [](void* u) { return static_cast<NullSink*>(u)->len; };
+    io.seek = [](sf_count_t off, int whence, void* u) {
+        auto* s = static_cast<NullSink*>(u);
+        s->pos = whence == SEEK_SET ? off : whence == SEEK_CUR ? s->pos + off : s->len + off;
+        return s->pos;
+    };
+    io.read = [](void*, sf_count_t, void*) { return sf_count_t{0}; };
+    io.write = [](const void*, sf_count_t n, void* u) {
+        auto* s = static_cast<NullSink*>(u);
+        s->pos += n;
+        s->len = std::max(s->len, s->pos);
+        return n;
+    };
+    io.tell = [](void* u) { return static_cast<NullSink*>(u)->pos; };
+    return io;
+}
+
+// The libsndfile description of a mono output; false for a format it has no encoder for.
+bool sfInfoFor(AudioFiles::OutFormat format, std::int32_t rate, SF_INFO& info) {
+    info = SF_INFO{};
     info.samplerate = rate;
     info.channels = 1;
     switch (format) {
     case AudioFiles::OutFormat::Wav: info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16; break;
     case AudioFiles::OutFormat::Flac: info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16; break;
     case AudioFiles::OutFormat::Ogg: info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS; break;
-    default: why = "unsupported output format"; return false;
+    default: return false;
     }
-    if (!sf_format_check(&info)) {
+    return sf_format_check(&info) != 0;
+}
+
+// A temporary file, removed with this object; empty path when it could not be made.
+class TempFile {
+public:
+    TempFile() {
+        const char* dir = std::getenv("TMPDIR");
+        std::string t = std::string(dir && *dir ? dir : "/tmp") + "/parlomat-fx-XXXXXX";
+        std::vector<char> buf(t.begin(), t.end());
+        buf.push_back('\0');
+        fd = ::mkstemp(buf.data());
+        if (fd >= 0) path = buf.data();
+    }
+    ~TempFile() {
+        if (fd >= 0) ::close(fd);
+        if (!path.empty()) ::unlink(path.c_str());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    std::string path;
+    int fd = -1;
+};
+
+// Copies the rest of a stream into a file descriptor; false on a failed read or write.
+bool copyToFd(std::FILE* in, int fd) {
+    std::vector<char> buf(65536);
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), in)) > 0) {
+        for (std::size_t at = 0; at < n;) {
+            ssize_t w = ::write(fd, buf.data() + at, n - at);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            at += static_cast<std::size_t>(w);
+        }
+    }
+    return !std::ferror(in);
+}
+
+// Copies a whole file into a stream; false on a failed read or write.
+bool copyToStream(const std::string& path, std::FILE* out) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return false;
+    std::vector<char> buf(65536);
+    std::size_t n;
+    bool ok = true;
+    while (ok && (n = std::fread(buf.data(), 1, buf.size(), in)) > 0) ok = std::fwrite(buf.data(), 1, n, out) == n;
+    ok = ok && !std::ferror(in);
+    std::fclose(in);
+    return ok && std::fflush(out) == 0;
+}
+
+// Every mention of from in text replaced by to.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; !from.empty() && (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Writes through libsndfile into tmp; false with a reason.
+bool writeWithSndfile(const std::string& tmp, AudioFiles::OutFormat format, const std::vector<std::int32_t>& samples,
+                      std::int32_t rate, std::string& why) {
+    SF_INFO info;
+    if (!sfInfoFor(format, rate, info)) {
         why = "this output format is not available at " + std::to_string(rate) + " Hz";
         return false;
     }
@@ -76,7 +162,54 @@ bool AudioFiles::load(const std::string& path, std::vector<std::int32_t>& sample
     return true;
 }
 
+bool AudioFiles::load(std::FILE* in, const std::string& name, std::vector<std::int32_t>& samples,
+                      std::string& error) {
+    // The readers want a file they can look into twice: the stream is copied into one first.
+    TempFile t;
+    if (t.fd < 0 || !copyToFd(in, t.fd)) {
+        error = "Cannot read " + name + ": " + (t.fd < 0 ? "no temporary file can be made" : "reading it failed") + ".";
+        return false;
+    }
+    bool ok = load(t.path, samples, error);
+    if (!ok) error = replaced(error, t.path, name);
+    return ok;
+}
+
+bool AudioFiles::checkOutput(const std::string& path, std::int32_t rate, std::string& error) {
+    auto fail = [&](const std::string& why) {
+        error = "Cannot write " + path + ": " + why + ".";
+        return false;
+    };
+    OutFormat format = formatOf(path);
+    if (format == OutFormat::None) return fail("unknown output format (use .wav, .flac or .ogg)");
+    if (rate == 0) rate = 8000;
+    if (format == OutFormat::Wav && rate == 8000) return true;  // the application's own writer
+    SF_INFO info;
+    if (!sfInfoFor(format, rate, info)) return fail("this output format is not available at " + std::to_string(rate) + " Hz");
+    // Encoding a moment of silence tells whether the encoder takes the rate (Vorbis refuses very
+    // high ones, at its first block).
+    NullSink sink;
+    SF_VIRTUAL_IO io = nullIo();
+    SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, &sink);
+    std::string reason;
+    if (sf) {
+        std::vector<short> silence(4096);
+        if (sf_writef_short(sf, silence.data(), static_cast<sf_count_t>(silence.size())) !=
+                static_cast<sf_count_t>(silence.size()) ||
+            sf_error(sf) != 0)
+            reason = sf_strerror(sf);
+        if (sf_close(sf) != 0 && reason.empty()) reason = "the encoder refused it";
+    } else {
+        reason = sf_strerror(nullptr);
+    }
+    while (!reason.empty() && reason.back() == '.') reason.pop_back();
+    if (!reason.empty())
+        return fail("this output format is not available at " + std::to_string(rate) + " Hz (" + reason + ")");
+    return true;
+}
+
 AudioFiles::OutFormat AudioFiles::formatOf(const std::string& path) {
+    if (path == STDIO) return OutFormat::Wav;
     std::string ext = lower(fs::path(path).extension().string());
     if (ext == ".wav") return OutFormat::Wav;
     if (ext == ".flac") return OutFormat::Flac;
@@ -90,8 +223,8 @@ bool AudioFiles::save(const std::string& path, const std::vector<std::int32_t>& 
         error = "Cannot write " + path + ": " + why + ".";
         return false;
     };
+    if (!checkOutput(path, rate, error)) return false;
     OutFormat format = formatOf(path);
-    if (format == OutFormat::None) return fail("unknown output format (use .wav, .flac or .ogg)");
     if (samples.empty() || samples.size() > static_cast<size_t>(ARR_MAX_LEN)) return fail("no audio to write");
     fs::path target(path);
     fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
@@ -116,5 +249,26 @@ bool AudioFiles::save(const std::string& path, const std::vector<std::int32_t>& 
         ::unlink(tmp.c_str());
         return fail(why);
     }
+    return true;
+}
+
+bool AudioFiles::save(std::FILE* out, const std::string& name, const std::vector<std::int32_t>& samples,
+                      std::int32_t rate, std::string& error) {
+    auto fail = [&](const std::string& why) {
+        error = "Cannot write " + name + ": " + why + ".";
+        return false;
+    };
+    if (samples.empty() || samples.size() > static_cast<size_t>(ARR_MAX_LEN)) return fail("no audio to write");
+    if (rate == 0 || rate == 8000) {
+        if (!WavFile::write8Khz(out, samples.data(), static_cast<std::int32_t>(samples.size())))
+            return fail(std::string("writing failed (") + std::strerror(errno) + ")");
+        return true;
+    }
+    // libsndfile finishes a WAV header by seeking back: it writes a file, which is then copied.
+    TempFile t;
+    std::string why;
+    if (t.fd < 0) return fail("no temporary file can be made");
+    if (!writeWithSndfile(t.path, OutFormat::Wav, samples, rate, why)) return fail(why);
+    if (!copyToStream(t.path, out)) return fail(std::string("writing failed (") + std::strerror(errno) + ")");
     return true;
 }

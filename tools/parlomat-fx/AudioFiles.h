@@ -8,6 +8,7 @@
 // temporary name beside the target and renamed over it only when complete.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,15 +20,29 @@ public:
 
     enum class OutFormat { None, Wav, Flac, Ogg };
 
+    // The name that stands for standard input or output.
+    static constexpr const char* STDIO = "-";
+
     // Loads a file as 8000 Hz samples. False with a sentence naming the file and the reason.
     static bool load(const std::string& path, std::vector<std::int32_t>& samples, std::string& error);
+    // The same for everything a stream holds (standard input); name stands for it in messages.
+    static bool load(std::FILE* in, const std::string& name, std::vector<std::int32_t>& samples,
+                     std::string& error);
 
-    // The format chosen by the output name's extension (case-insensitive), or None.
+    // The format chosen by the output name's extension (case-insensitive), or None; WAV for
+    // standard output.
     static OutFormat formatOf(const std::string& path);
+    // Whether an output of this name can be written at rate (0 = 8000): a known format that its
+    // encoder takes at that rate. Checked before any work; false with a sentence naming the file.
+    static bool checkOutput(const std::string& path, std::int32_t rate, std::string& error);
     // Writes 8000 Hz samples. rate 0 or 8000 with a .wav name uses the application's writer;
     // otherwise the samples are resampled to rate (0 = 8000) and written with libsndfile.
     // False with a sentence naming the file and the reason; an existing file is then left as
     // it was.
     static bool save(const std::string& path, const std::vector<std::int32_t>& samples, std::int32_t rate,
                      std::string& error);
+    // Writes a WAV file (8000 Hz, or rate) to a stream (standard output); name stands for it in
+    // messages.
+    static bool save(std::FILE* out, const std::string& name, const std::vector<std::int32_t>& samples,
+                     std::int32_t rate, std::string& error);
 };

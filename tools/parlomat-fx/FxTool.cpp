@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "AudioFiles.h"
 #include "FxCatalogue.h"
 #include "FxRun.h"
+#include "Lpc.h"
 #include "WavProc.h"
 #include "WpMicPostProc.h"
 #include "WpRobot.h"
@@ -27,32 +30,79 @@ namespace {
 
 const char* const USAGE =
     "Usage: parlomat-fx [OPTIONS] EFFECT INPUT OUTPUT\n"
+    "       parlomat-fx [OPTIONS] EFFECT -o OUTDIR INPUT...\n"
     "       parlomat-fx [OPTIONS] --all INPUT OUTDIR\n"
+    "       parlomat-fx [OPTIONS] --all -o OUTDIR INPUT...\n"
     "       parlomat-fx --list\n"
     "\n"
-    "Runs one of Parlomat's voice effects over a recording, as the application does: the\n"
-    "input is loaded at 8000 Hz, cleaned up by the microphone post-processing and transformed.\n"
+    "Runs Parlomat's voice effects over recordings, as the application does: each input is\n"
+    "loaded at 8000 Hz, cleaned up by the microphone post-processing and transformed.\n"
     "\n"
-    "EFFECT is a name from --list or its index 0..7. INPUT is a WAV, FLAC or Ogg file of\n"
-    "any rate and channel count (up to 120 s). OUTPUT ending in .wav is an 8000 Hz mono\n"
-    "16-bit WAV; .flac and .ogg are written with libsndfile.\n"
+    "EFFECT is a key or a name from --list (in any case) or its index 0..7. INPUT is a WAV,\n"
+    "FLAC or Ogg file of any rate and channel count, at most 120 s long; '-' reads standard\n"
+    "input. OUTPUT ending in .wav is an 8000 Hz mono 16-bit WAV; .flac and .ogg are written\n"
+    "with libsndfile; '-' writes a WAV file to standard output. An output is never the input.\n"
+    "With an output folder every input and effect give OUTDIR/INPUTNAME-EFFECT.wav.\n"
     "\n"
     "Options:\n"
-    "  --all          write every effect into OUTDIR, as INPUTNAME-EFFECT.wav\n"
-    "  --no-post      skip the microphone post-processing\n"
-    "  --rate HZ      resample the result to HZ before writing\n"
-    "  --seed N       repeatable noise for robot and intonation-flip\n"
-    "  --quiet        no progress bar\n"
-    "  --list         list the effects\n"
-    "  --help         this text\n"
-    "  --version      the version\n";
+    "  --all             every effect\n"
+    "  --effects LIST    only the effects of LIST, comma-separated (implies --all)\n"
+    "  -o, --output DIR  write into the folder DIR (made when missing)\n"
+    "  --no-post         skip the microphone post-processing\n"
+    "  --rate HZ         resample the result to HZ before writing\n"
+    "  --seed N          repeatable noise for robot and intonation-flip\n"
+    "  -q, --quiet       no progress bar\n"
+    "  --list            list the effects\n"
+    "  -h, --help        this text\n"
+    "  --version         the version\n";
 
 struct Options {
     bool all = false, noPost = false, quiet = false, list = false, help = false, version = false;
     bool haveSeed = false;
     std::int32_t seed = 0;
     std::int32_t rate = 0;
+    std::string effects;  // --effects
+    std::string outDir;   // -o
     std::vector<std::string> positional;
+};
+
+// One effect over one input into one output.
+struct Job {
+    std::size_t input;
+    std::int32_t effect;
+    std::string output;
+};
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// True when both names lead to one existing file (also through links).
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// The noise seed of a run without --seed: the wall clock and the process, so that every run
+// sounds different (the application's millisecond clock starts near zero with the process).
+std::int32_t freshSeed() {
+    auto ns = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    std::uint64_t v = ns ^ (static_cast<std::uint64_t>(::getpid()) << 40);
+    v ^= v >> 31;
+    v *= 0x9E3779B97F4A7C15ull;
+    v ^= v >> 29;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+}
+
+// The class state the effects use, made for one run of the tool and released after it.
+class EffectState {
+public:
+    EffectState() { Lpc::static_ctor(); }
+    ~EffectState() { Lpc::static_dtor(); }
+    EffectState(const EffectState&) = delete;
+    EffectState& operator=(const EffectState&) = delete;
 };
 
 bool parseInt(const std::string& s, long long lo, long long hi, std::int32_t& v) {
@@ -78,26 +128,38 @@ void drawBar(void* ctx, std::int32_t value) {
     std::int32_t pct = value * 100 / 1024;
     if (pct == b->last) return;
     b->last = pct;
-    const int width = 30;
-    int fill = value * width / 1024;
-    std::fprintf(b->err, "\r%-28.28s [%.*s%.*s] %3d%%", b->label.c_str(), fill, "##############################",
-                 width - fill, "                              ", pct);
+    std::fprintf(b->err, "\r%s", FxTool::progressLine(b->label, value).c_str());
     if (value >= 1024) std::fprintf(b->err, "\n");
     std::fflush(b->err);
 }
 
 } // namespace
 
+std::string FxTool::progressLine(const std::string& label, std::int32_t value) {
+    const int width = 30;
+    value = std::clamp(value, 0, 1024);
+    int fill = value * width / 1024;
+    // The whole label, padded so that short ones line their bars up.
+    std::string line = label;
+    if (line.size() < 28) line.resize(28, ' ');
+    line += " [" + std::string(static_cast<std::size_t>(fill), '#') + std::string(static_cast<std::size_t>(width - fill), ' ') + "] ";
+    char pct[8];
+    std::snprintf(pct, sizeof pct, "%3d%%", value * 100 / 1024);
+    return line + pct;
+}
+
 std::int32_t FxTool::parseEffect(const std::string& text) {
-    std::int32_t i = FxCatalogue::indexOfKey(text.c_str());
-    if (i >= 0) return i;
+    const std::string t = lower(text);
+    for (std::int32_t i = 0; i < FxCatalogue::COUNT; ++i)
+        if (t == FxCatalogue::key(i) || t == lower(FxCatalogue::englishName(i))) return i;
     std::int32_t n;
     if (parseInt(text, 0, FxCatalogue::COUNT - 1, n)) return n;
     return -1;
 }
 
 std::string FxTool::allModeName(const std::string& input, std::int32_t effect) {
-    return fs::path(input).stem().string() + "-" + FxCatalogue::key(effect) + ".wav";
+    std::string stem = input == AudioFiles::STDIO ? std::string("stdin") : fs::path(input).stem().string();
+    return stem + "-" + FxCatalogue::key(effect) + ".wav";
 }
 
 bool FxTool::runEffect(WavProc& fx, const std::vector<std::int32_t>& in, std::vector<std::int32_t>& out,
@@ -113,14 +175,22 @@ bool FxTool::runEffect(WavProc& fx, const std::vector<std::int32_t>& in, std::ve
 
 int FxTool::main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return run(args, stdout, stderr);
+    return run(args, stdin, stdout, stderr);
 }
 
 int FxTool::run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    return run(args, stdin, out, err);
+}
+
+int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err) {
     Options o;
     auto usage = [&](const std::string& msg) {
         std::fprintf(err, "parlomat-fx: %s\nTry 'parlomat-fx --help'.\n", msg.c_str());
         return 2;
+    };
+    auto failure = [&](const std::string& msg) {
+        std::fprintf(err, "parlomat-fx: %s\n", msg.c_str());
+        return 1;
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -150,6 +220,13 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* out, std::FILE*
             if (!valueOf("--seed", v)) return usage("--seed needs a value");
             if (!parseInt(v, INT32_MIN, INT32_MAX, o.seed)) return usage("--seed: not a 32-bit integer: '" + v + "'");
             o.haveSeed = true;
+        } else if (isOption("--effects")) {
+            if (!valueOf("--effects", o.effects) || o.effects.empty()) return usage("--effects needs a list of effects");
+            o.all = true;
+        } else if (a == "-o" || isOption("--output")) {
+            std::string v;
+            if (!valueOf(a == "-o" ? "-o" : "--output", v) || v.empty()) return usage(a + " needs a folder");
+            o.outDir = v;
         } else if (a == "--") {
             o.positional.insert(o.positional.end(), args.begin() + static_cast<long>(i) + 1, args.end());
             break;
@@ -174,69 +251,110 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* out, std::FILE*
         return 0;
     }
 
-    // The jobs: (effect, output path).
-    std::vector<std::pair<std::int32_t, std::string>> jobs;
-    std::string input;
+    // The effects, the inputs and the folder or file they go to.
+    std::vector<std::int32_t> effects;
+    std::vector<std::string> inputs;
+    std::string folder, single;
+    std::vector<std::string> rest = o.positional;
     if (o.all) {
-        if (o.positional.size() != 2) return usage("--all needs INPUT and OUTDIR");
-        input = o.positional[0];
-        const std::string& dir = o.positional[1];
-        std::error_code ec;
-        if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
-            std::fprintf(err, "parlomat-fx: %s: not a folder\n", dir.c_str());
-            return 1;
+        if (o.effects.empty()) {
+            for (std::int32_t i = 0; i < FxCatalogue::COUNT; ++i) effects.push_back(i);
+        } else {
+            std::size_t at = 0;
+            for (;;) {
+                std::size_t comma = o.effects.find(',', at);
+                std::string name = o.effects.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+                std::int32_t fx = parseEffect(name);
+                if (fx < 0) return usage("--effects: unknown effect '" + name + "' (see --list)");
+                if (std::find(effects.begin(), effects.end(), fx) == effects.end()) effects.push_back(fx);
+                if (comma == std::string::npos) break;
+                at = comma + 1;
+            }
         }
-        for (std::int32_t i = 0; i < FxCatalogue::COUNT; ++i)
-            jobs.emplace_back(i, (fs::path(dir) / allModeName(input, i)).string());
+        if (o.outDir.empty()) {
+            if (rest.size() != 2) return usage("--all needs INPUT and OUTDIR (or -o OUTDIR INPUT...)");
+            folder = rest[1];
+            rest.pop_back();
+        }
     } else {
-        if (o.positional.size() != 3) return usage("expected EFFECT INPUT OUTPUT");
-        std::int32_t fx = parseEffect(o.positional[0]);
-        if (fx < 0) return usage("unknown effect '" + o.positional[0] + "' (see --list)");
-        input = o.positional[1];
-        if (AudioFiles::formatOf(o.positional[2]) == AudioFiles::OutFormat::None)
-            return usage(o.positional[2] + ": unknown output format (use .wav, .flac or .ogg)");
-        jobs.emplace_back(fx, o.positional[2]);
-    }
-
-    std::vector<std::int32_t> samples;
-    std::string why;
-    if (!AudioFiles::load(input, samples, why)) {
-        std::fprintf(err, "parlomat-fx: %s\n", why.c_str());
-        return 1;
-    }
-    bool showBar = !o.quiet && isatty(fileno(err));
-
-    if (!o.noPost) {
-        WpMicPostProc post;
-        Bar bar{err, "post-processing"};
-        std::vector<std::int32_t> cleaned;
-        if (!runEffect(post, samples, cleaned, showBar ? drawBar : nullptr, &bar)) {
-            std::fprintf(err, "parlomat-fx: %s: the post-processing failed\n", input.c_str());
-            return 1;
+        if (rest.empty()) return usage("expected EFFECT INPUT OUTPUT");
+        std::int32_t fx = parseEffect(rest[0]);
+        if (fx < 0) return usage("unknown effect '" + rest[0] + "' (see --list)");
+        effects.push_back(fx);
+        rest.erase(rest.begin());
+        if (o.outDir.empty()) {
+            if (rest.size() != 2) return usage("expected EFFECT INPUT OUTPUT");
+            single = rest[1];
+            rest.pop_back();
         }
-        samples.swap(cleaned);
     }
-    if (o.all) {
+    if (!o.outDir.empty()) folder = o.outDir;
+    inputs = rest;
+    if (inputs.empty()) return usage("no INPUT given");
+    if (std::count(inputs.begin(), inputs.end(), std::string(AudioFiles::STDIO)) > 1)
+        return usage("standard input ('-') can be read only once");
+
+    std::vector<Job> jobs;
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        for (std::int32_t fx : effects)
+            jobs.push_back({i, fx, single.empty() ? (fs::path(folder) / allModeName(inputs[i], fx)).string() : single});
+    if (!folder.empty()) {
         std::error_code ec;
-        fs::create_directories(o.positional[1], ec);
-        if (ec) {
-            std::fprintf(err, "parlomat-fx: %s: %s\n", o.positional[1].c_str(), ec.message().c_str());
-            return 1;
-        }
+        if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) return failure(folder + ": not a folder");
     }
-    for (auto& [index, path] : jobs) {
-        std::unique_ptr<WavProc> fx(FxCatalogue::createWavProc(index));
-        if (auto* robot = dynamic_cast<WpRobot*>(fx.get()); robot && o.haveSeed) robot->setSeed(o.seed);
-        Bar bar{err, fs::path(path).filename().string()};
+    // Every output is checked before any work: its format and rate, a name used twice, the input.
+    std::string why;
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        const std::string& path = jobs[j].output;
+        if (!AudioFiles::checkOutput(path, o.rate, why)) return usage(why);
+        for (std::size_t k = 0; k < j; ++k)
+            if (jobs[k].output == path) return usage(path + " would be written twice (two inputs of the same name)");
+        if (path == AudioFiles::STDIO) continue;
+        if (!single.empty()) {
+            std::error_code ec;
+            fs::path parent = fs::path(path).parent_path();
+            if (!fs::is_directory(parent.empty() ? fs::path(".") : parent, ec))
+                return failure("Cannot write " + path + ": the folder does not exist.");
+            if (fs::is_directory(path, ec)) return failure("Cannot write " + path + ": it is a folder, not a file.");
+        }
+        for (const std::string& input : inputs)
+            if (input != AudioFiles::STDIO && sameFile(input, path))
+                return usage("Cannot write " + path + ": it is the input file " + input + "; choose another output.");
+    }
+
+    EffectState state;
+    bool showBar = !o.quiet && isatty(fileno(err));
+    std::vector<std::vector<std::int32_t>> loaded(inputs.size());
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        bool ok = inputs[i] == AudioFiles::STDIO ? AudioFiles::load(in, "standard input", loaded[i], why)
+                                                 : AudioFiles::load(inputs[i], loaded[i], why);
+        if (!ok) return failure(why);
+    }
+    for (std::size_t i = 0; i < inputs.size() && !o.noPost; ++i) {
+        WpMicPostProc post;
+        Bar bar{err, inputs.size() > 1 ? fs::path(inputs[i]).filename().string() + ": post-processing"
+                                       : std::string("post-processing")};
+        std::vector<std::int32_t> cleaned;
+        if (!runEffect(post, loaded[i], cleaned, showBar ? drawBar : nullptr, &bar))
+            return failure(inputs[i] + ": the post-processing failed");
+        loaded[i].swap(cleaned);
+    }
+    if (!folder.empty()) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec) return failure(folder + ": " + ec.message());
+    }
+    for (const Job& job : jobs) {
+        std::unique_ptr<WavProc> fx(FxCatalogue::createWavProc(job.effect));
+        if (auto* robot = dynamic_cast<WpRobot*>(fx.get())) robot->setSeed(o.haveSeed ? o.seed : freshSeed());
+        const bool toStdout = job.output == AudioFiles::STDIO;
+        Bar bar{err, toStdout ? std::string("standard output") : fs::path(job.output).filename().string()};
         std::vector<std::int32_t> result;
-        if (!fx || !runEffect(*fx, samples, result, showBar ? drawBar : nullptr, &bar)) {
-            std::fprintf(err, "parlomat-fx: %s: the effect %s failed\n", input.c_str(), FxCatalogue::key(index));
-            return 1;
-        }
-        if (!AudioFiles::save(path, result, o.rate, why)) {
-            std::fprintf(err, "parlomat-fx: %s\n", why.c_str());
-            return 1;
-        }
+        if (!fx || !runEffect(*fx, loaded[job.input], result, showBar ? drawBar : nullptr, &bar))
+            return failure(inputs[job.input] + ": the effect " + FxCatalogue::key(job.effect) + " failed");
+        bool saved = toStdout ? AudioFiles::save(out, "standard output", result, o.rate, why)
+                              : AudioFiles::save(job.output, result, o.rate, why);
+        if (!saved) return failure(why);
     }
     return 0;
 }

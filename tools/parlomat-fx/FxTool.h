@@ -2,13 +2,17 @@
 // parlomat-fx: runs the application's voice effects over audio files.
 //
 //   parlomat-fx [OPTIONS] EFFECT INPUT OUTPUT
-//   parlomat-fx [OPTIONS] --all INPUT OUTDIR
+//   parlomat-fx [OPTIONS] EFFECT -o OUTDIR INPUT...
+//   parlomat-fx [OPTIONS] --all|--effects LIST INPUT OUTDIR
+//   parlomat-fx [OPTIONS] --all|--effects LIST -o OUTDIR INPUT...
 //   parlomat-fx --list
 //
 // The pipeline is the application's own: load at 8 kHz, the microphone post-processing
 // (unless --no-post), the effect through the processing screen's step protocol (init,
-// process until 1024, getResult), save. Exit status: 0 success, 1 a file could not be read
-// or written, 2 a usage error. On any error nothing is written or changed.
+// process until 1024, getResult), save. "-" is standard input or output. Exit status: 0
+// success, 1 a file could not be read or written, 2 a usage error (also an output that is
+// an input, or a format that cannot take the rate). Every output and every input is checked
+// before anything is written; a failed write leaves the file it would replace as it was.
 
 #include <cstdint>
 #include <cstdio>
@@ -22,13 +26,20 @@ public:
     // The whole command; out and err receive the normal and the error text.
     static int main(int argc, char** argv);
     static int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+    // The same with the stream that "-" reads.
+    static int run(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err);
 
-    // The catalogue index of an effect key ("robot") or index text ("1"); -1 when unknown.
+    // The catalogue index of an effect key ("robot"), English name ("High pitch"), both in any
+    // case, or index text ("1"); -1 when unknown.
     static std::int32_t parseEffect(const std::string& text);
     // Runs one effect over samples with the step protocol (FxRun); false when the run fails.
     // progress (may be null) receives 0, then every progress value returned by process().
     static bool runEffect(WavProc& fx, const std::vector<std::int32_t>& in, std::vector<std::int32_t>& out,
                           void (*progress)(void* ctx, std::int32_t value), void* ctx);
-    // The output name of one effect in --all mode: "<input stem>-<effect key>.wav".
+    // One line of the progress bar for a progress value 0..1024: the whole label, the bar and
+    // the percentage.
+    static std::string progressLine(const std::string& label, std::int32_t value);
+    // The output name of one effect in a folder: "<input stem>-<effect key>.wav" ("stdin" is
+    // the stem of standard input).
     static std::string allModeName(const std::string& input, std::int32_t effect);
 };

@@ -65,6 +65,7 @@ public:
     // Starts capturing. Only in REC_PREPARED; ends in RECORDING.
     static bool startRec();
     // Stops capturing, writes the header (unless the application is paused) and closes the file.
+    // Everything captured up to the stop is in the file, also the part of a buffer not yet full.
     // In REC_PREPARED or RECORDING; ends in READY.
     static bool stopRec();
     // Plays the WAV file; at the end of the clip an event of the given type (not owned) is

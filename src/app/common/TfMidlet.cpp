@@ -59,6 +59,7 @@
 #include "WpNoEffect.h"
 #include "WpPitchAndTimeStretch.h"
 #include "WpReverse.h"
+#include "fmk/Math.h"
 #include "fmk/MathUtils.h"
 #include "fmk/Rnd.h"
 #include "fmk/StrUtils.h"
@@ -76,7 +77,7 @@ const TfMidlet::ClassInit CLASSES[] = {
     CLASS_INIT(AbstractPainter), CLASS_INIT(AppImage), CLASS_INIT(AudioDev), CLASS_INIT(Tf), CLASS_INIT(TfCanvas),
     CLASS_INIT(BitMapFont), CLASS_INIT(Bounded), CLASS_INIT(Bounds), CLASS_INIT(FileOps), CLASS_INIT(FirstLang),
     CLASS_INIT(Fx), CLASS_INIT(GranularSynth), CLASS_INIT(Header), CLASS_INIT(ImageOps), CLASS_INIT(Lpc),
-    CLASS_INIT(Main), CLASS_INIT(MathUtils), CLASS_INIT(MeanFilter), CLASS_INIT(Message), CLASS_INIT(MessageAndQuit),
+    CLASS_INIT(Main), CLASS_INIT(Math), CLASS_INIT(MathUtils), CLASS_INIT(MeanFilter), CLASS_INIT(Message), CLASS_INIT(MessageAndQuit),
     CLASS_INIT(Options), CLASS_INIT(PaColor), CLASS_INIT(PaImage), CLASS_INIT(Painter), CLASS_INIT(PainterArray),
     CLASS_INIT(PaStretcher), CLASS_INIT(PaTextArea),
     CLASS_INIT(PaTextLabel), CLASS_INIT(PixProps), CLASS_INIT(Play), CLASS_INIT(Playing), CLASS_INIT(Point),

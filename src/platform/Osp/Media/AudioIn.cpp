@@ -52,17 +52,27 @@ struct AudioIn::Impl {
     }
 
     // Application thread: moves the waiting bytes into the queued buffers and hands back each one
-    // that is full. The listener may stop, re-queue or release anything meanwhile.
-    void pump(const std::shared_ptr<Impl>& self) {
+    // that is full.
+    void pump(const std::shared_ptr<Impl>& self) { fill(self, takeWaiting(false), AUDIOIN_STATE_RECORDING); }
+
+    // The bytes waiting for the application thread; with last, the capture side takes no more.
+    std::vector<std::uint8_t> takeWaiting(bool last) {
         std::vector<std::uint8_t> data;
-        {
-            std::lock_guard<std::mutex> lock(fifo->mutex);
-            data.swap(fifo->bytes);
-            fifo->pumpPosted = false;
-        }
+        std::lock_guard<std::mutex> lock(fifo->mutex);
+        data.swap(fifo->bytes);
+        if (last) fifo->accepting = false;
+        else fifo->pumpPosted = false;
+        return data;
+    }
+
+    // Moves data into the queued buffers while the recorder stays in state `in`, handing back each
+    // buffer that is full. The listener may stop, re-queue or release anything meanwhile; self
+    // keeps this alive while it runs.
+    void fill(const std::shared_ptr<Impl>& self, const std::vector<std::uint8_t>& data, AudioInState in) {
+        (void)self;
         std::size_t at = 0;
         while (at < data.size()) {
-            if (state != AUDIOIN_STATE_RECORDING) return;
+            if (state != in) return;
             if (queue.empty()) {
                 droppedHere += static_cast<std::int64_t>(data.size() - at);
                 return;
@@ -73,13 +83,23 @@ struct AudioIn::Impl {
             buf->SetLimit(buf->GetCapacity());
             buf->SetArray(data.data(), static_cast<std::int32_t>(at), static_cast<std::int32_t>(n));
             at += n;
-            if (buf->GetPosition() == buf->GetCapacity()) {
-                queue.pop_front();
-                buf->SetLimit(buf->GetPosition());
-                if (listener) listener->OnAudioInBufferIsFilled(buf);
-                (void)self;  // keeps this alive while the listener runs
-            }
+            if (buf->GetPosition() == buf->GetCapacity()) handBack();
         }
+    }
+
+    // Hands the first queued buffer back with its limit at the captured bytes.
+    void handBack() {
+        ByteBuffer* buf = queue.front();
+        queue.pop_front();
+        buf->SetLimit(buf->GetPosition());
+        if (listener) listener->OnAudioInBufferIsFilled(buf);
+    }
+
+    // At a stop: the sound still waiting for the application thread goes into the buffers, and the
+    // buffer in progress comes back with what it holds, so that a recording keeps its last words.
+    void drain(const std::shared_ptr<Impl>& self) {
+        fill(self, takeWaiting(true), AUDIOIN_STATE_STOPPED);
+        if (state == AUDIOIN_STATE_STOPPED && !queue.empty() && queue.front()->GetPosition() > 0) handBack();
     }
 };
 
@@ -171,11 +191,10 @@ result AudioIn::Start() {
 result AudioIn::Stop() {
     Impl& m = *impl_;
     if (m.state != AUDIOIN_STATE_RECORDING) return E_INVALID_STATE;
-    m.stream->stop();
-    m.setAccepting(false);
-    // A partly filled buffer starts again from its beginning.
-    for (ByteBuffer* b : m.queue) b->Clear();
+    std::shared_ptr<Impl> self = impl_;
+    m.stream->stop();  // no capture callback runs after this
     m.state = AUDIOIN_STATE_STOPPED;
+    m.drain(self);
     return E_SUCCESS;
 }
 

@@ -7,8 +7,10 @@
 //
 // States: INITIALIZED -> (Prepare) PREPARED -> (Start) RECORDING -> (Stop, Reset) STOPPED ->
 // (Start) RECORDING ...; Unprepare from PREPARED, RECORDING or STOPPED -> UNPREPARED, which
-// releases the device; Prepare may follow again. Stop and Reset drop sound not yet in a full
-// buffer; Reset also forgets the queued buffers.
+// releases the device; Prepare may follow again. Stop hands back, before it returns and in state
+// STOPPED, every buffer that the sound captured so far fills and then the buffer in progress,
+// its limit at the bytes it holds: nothing captured before the stop is lost. Reset drops the
+// sound not yet handed back and forgets the queued buffers.
 
 #include <cstdint>
 #include <memory>
