@@ -3,8 +3,8 @@
 //
 // The input is cut into grains every srcStepSize samples. Each grain has a source position,
 // a destination position (both in samples x 1024) and a resampling factor (1024 = 1.0,
-// above 1024 raises the pitch). A grain is read from the source, resampled into temp,
-// aligned against what is already in the output by searching searchLen offsets for the
+// above 1024 raises the pitch). A grain is read from the source (resampled into temp unless
+// its length is unchanged), aligned against what is already in the output by searching searchLen offsets for the
 // smallest sum of absolute differences over the cross-fade, and cross-faded in over
 // fadeLen samples. The effect changes the factors (pitch) and the destination positions
 // (timing) between construction and the first paste; grains are pasted in increasing order.
