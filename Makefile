@@ -4,6 +4,10 @@ RELEASE := build/release
 ASAN := build/asan
 FUZZ := build/fuzz
 CMAKE_FLAGS ?=
+# CI builds (CI runs .ci/run with CI=true) treat every compiler warning as an error.
+ifeq ($(CI),true)
+override CMAKE_FLAGS += -DPARLOMAT_WERROR=ON
+endif
 
 .PHONY: all run test test-release test-asan bench fuzz clean format
 
@@ -40,12 +44,12 @@ test-asan: $(ASAN)/Makefile
 BENCH := build/bench
 bench:
 	tools/setup.sh bench
-	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DPARLOMAT_BENCH=ON -DPARLOMAT_TESTS=OFF
+	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DPARLOMAT_BENCH=ON -DPARLOMAT_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH) -j$(JOBS)
 
 fuzz:
 	tools/setup.sh fuzz
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARLOMAT_FUZZ=ON -DPARLOMAT_TESTS=OFF -DPARLOMAT_BENCH=OFF
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARLOMAT_FUZZ=ON -DPARLOMAT_TESTS=OFF -DPARLOMAT_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(FUZZ) -j$(JOBS)
 
 # make fuzz-png SECONDS=600, make fuzz-bmf SECONDS=600: run one fuzz target for a while.

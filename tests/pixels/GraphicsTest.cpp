@@ -149,8 +149,9 @@ TEST(GnoGraphics, DrawRgbClipsOnceAndKeepsSourceAlignment) {
 }
 
 TEST(GnoGraphics, FrameCopyConvertsEveryWordLikeTheFormula) {
-    // The vectorised conversion of the plain path against the RGB565 formula, on random words
-    // (alpha ignored), for the whole-frame run and for clipped rows of odd widths.
+    // The vectorised conversions of the plain path (eight and, with AVX2, sixteen pixels at a
+    // time) against the RGB565 formula, on random words (alpha ignored), for the whole-frame run
+    // and for clipped rows of widths around both group sizes.
     std::mt19937 rng(31);
     std::vector<std::uint32_t> src(240 * 320);
     for (auto& v : src) v = rng();
@@ -160,7 +161,7 @@ TEST(GnoGraphics, FrameCopyConvertsEveryWordLikeTheFormula) {
         ASSERT_EQ(whole.at(i % 240, i / 240), GnoImage::toRgb565(src[i])) << i;
     }
 
-    for (std::int32_t w : {1, 7, 8, 9, 17, 239}) {
+    for (std::int32_t w : {1, 7, 8, 9, 15, 16, 17, 24, 31, 239}) {
         Frame part;
         part.g->drawRGB(reinterpret_cast<const std::int32_t*>(src.data()), 3, 240, 1, 2, w, 5, false);
         for (std::int32_t y = 0; y < 5; y++)

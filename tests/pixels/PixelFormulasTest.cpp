@@ -112,17 +112,17 @@ TEST(PixelFormulas, ImageLoopsUseTheSameFormulas) {
 TEST(PixelFormulas, PlainBlendIsThePairwiseFormForAnyWords) {
     // Also for words that are not valid premultiplied colours (an image that was never
     // premultiplied): every pixel with alpha above 0 gets exactly over(s, d), the others stay.
-    // Alpha classes come in runs, so that groups of four all clear or all opaque (the short cuts
-    // of the four-pixel path) occur as well as mixed groups.
+    // Alpha classes come in runs, so that groups of four or eight all clear or all opaque (the
+    // short cuts of the four- and eight-pixel paths) occur as well as mixed groups.
     std::mt19937 rng(5);
-    for (int w : {1, 3, 4, 5, 8, 13, 240}) {
+    for (int w : {1, 3, 4, 5, 8, 13, 16, 23, 31, 240}) {
         const int h = w == 240 ? 200 : 3;
         AppImage src(w, h), dst(w, h);
         int cls = 0, run = 0;
         for (int i = 0; i < w * h; i++) {
             if (run-- <= 0) {
                 cls = static_cast<int>(rng() % 4);
-                run = static_cast<int>(rng() % 9);
+                run = static_cast<int>(rng() % 17);
             }
             std::uint32_t s = rng();
             switch (cls) {

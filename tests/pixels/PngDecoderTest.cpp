@@ -77,6 +77,13 @@ GnoImage* decodeImage(const Bytes& data) {
     return img;
 }
 
+// Refused data gives -1 and the decoder's reason; a part of the expected sentence is checked.
+void expectRefused(const Bytes& data, const char* why, const std::string& what) {
+    Decoded d = decodeWithGno(data);
+    EXPECT_FALSE(d.ok) << what;
+    EXPECT_NE(d.failure.find(why), std::string::npos) << what << ": " << d.failure;
+}
+
 } // namespace
 
 TEST(PngDecoder, EveryTypeDepthAndFilterMatchesLibpng) {
@@ -265,18 +272,18 @@ TEST(PngDecoder, ChunkWalk) {
     Bytes badHeader = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     chunk(badHeader, "IHDR", Bytes(12, 1));
     chunk(badHeader, "IDAT", z);
-    EXPECT_FALSE(decodeWithGno(badHeader).ok);   // no usable header
+    expectRefused(badHeader, "No IHDR", "IHDR of 12 bytes");   // no usable header
 }
 
 TEST(PngDecoder, RefusedData) {
     Bytes good = file(1, 1, 8, 2, Bytes{0, 1, 2, 3});
     ASSERT_TRUE(decodeWithGno(good).ok);
-    EXPECT_FALSE(decodeWithGno(Bytes(good.begin(), good.begin() + 8)).ok);
-    EXPECT_FALSE(decodeWithGno(Bytes()).ok);
+    expectRefused(Bytes(good.begin(), good.begin() + 8), "too short", "8 bytes");
+    expectRefused(Bytes(), "too short", "no data");
     for (int i = 0; i < 8; i++) {
         Bytes bad = good;
         bad[i] ^= 0x20;
-        EXPECT_FALSE(decodeWithGno(bad).ok) << "signature byte " << i;
+        expectRefused(bad, "signature", "signature byte " + std::to_string(i));
     }
 
     Bytes z = deflate(Bytes(64, 0));
@@ -288,42 +295,45 @@ TEST(PngDecoder, RefusedData) {
         chunk(out, "IEND", {});
         return out;
     };
+    const char* const TYPE_DEPTH = "colour type and bit depth";
+    const char* const TOO_MANY = "more pixels than an array holds";
     struct Case {
         const char* what;
         Bytes data;
+        const char* why;
     } cases[] = {
-        {"interlaced", withHeader(4, 4, 8, 2, 1)},
-        {"no image data", withHeader(4, 4, 8, 2, 0, false)},
-        {"colour type 1", withHeader(4, 4, 8, 1, 0)},
-        {"colour type 7", withHeader(4, 4, 8, 7, 0)},
-        {"truecolour depth 4", withHeader(4, 4, 4, 2, 0)},
-        {"palette depth 16", withHeader(4, 4, 16, 3, 0)},
-        {"alpha depth 1", withHeader(4, 4, 1, 6, 0)},
-        {"grey depth 3", withHeader(4, 4, 3, 0, 0)},
-        {"width 0", withHeader(0, 4, 8, 2, 0)},
-        {"height 0", withHeader(4, 0, 8, 2, 0)},
+        {"interlaced", withHeader(4, 4, 8, 2, 1), "Interlaced"},
+        {"no image data", withHeader(4, 4, 8, 2, 0, false), "No IDAT"},
+        {"colour type 1", withHeader(4, 4, 8, 1, 0), TYPE_DEPTH},
+        {"colour type 7", withHeader(4, 4, 8, 7, 0), TYPE_DEPTH},
+        {"truecolour depth 4", withHeader(4, 4, 4, 2, 0), TYPE_DEPTH},
+        {"palette depth 16", withHeader(4, 4, 16, 3, 0), TYPE_DEPTH},
+        {"alpha depth 1", withHeader(4, 4, 1, 6, 0), TYPE_DEPTH},
+        {"grey depth 3", withHeader(4, 4, 3, 0, 0), TYPE_DEPTH},
+        {"width 0", withHeader(0, 4, 8, 2, 0), "zero pixels"},
+        {"height 0", withHeader(4, 0, 8, 2, 0), "zero pixels"},
         // The size bound: no more pixels than an array holds (16,777,215), no overflowing sizes.
-        {"4096 x 4097", withHeader(4096, 4097, 8, 6, 0)},
-        {"4096 x 4096", withHeader(4096, 4096, 1, 0, 0)},
-        {"65536 x 65536", withHeader(0x10000, 0x10000, 16, 6, 0)},
-        {"width 2^32 - 1", withHeader(0xFFFFFFFF, 1, 16, 6, 0)},
-        {"height 2^32 - 1", withHeader(1, 0xFFFFFFFF, 8, 2, 0)},
-        {"width 2^31", withHeader(0x80000000u, 1, 8, 0, 0)},
-        {"rows of 2^30 bytes", withHeader(0x8000000, 2, 16, 6, 0)},
+        {"4096 x 4097", withHeader(4096, 4097, 8, 6, 0), TOO_MANY},
+        {"4096 x 4096", withHeader(4096, 4096, 1, 0, 0), TOO_MANY},
+        {"65536 x 65536", withHeader(0x10000, 0x10000, 16, 6, 0), TOO_MANY},
+        {"width 2^32 - 1", withHeader(0xFFFFFFFF, 1, 16, 6, 0), TOO_MANY},
+        {"height 2^32 - 1", withHeader(1, 0xFFFFFFFF, 8, 2, 0), TOO_MANY},
+        {"width 2^31", withHeader(0x80000000u, 1, 8, 0, 0), TOO_MANY},
+        {"rows of 2^30 bytes", withHeader(0x8000000, 2, 16, 6, 0), TOO_MANY},
     };
-    for (const Case& c : cases) EXPECT_FALSE(decodeWithGno(c.data).ok) << c.what;
+    for (const Case& c : cases) expectRefused(c.data, c.why, c.what);
 
     Bytes palMissing = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     chunk(palMissing, "IHDR", ihdr(4, 4, 8, 3));
     chunk(palMissing, "IDAT", z);
-    EXPECT_FALSE(decodeWithGno(palMissing).ok) << "indexed without a palette";
+    expectRefused(palMissing, "no PLTE", "indexed without a palette");
 
     // A chunk whose data would run past the end ends the walk: here it hides the image data.
     Bytes cut = withHeader(4, 4, 8, 2, 0, false);
     cut.resize(cut.size() - 12);   // drop IEND
     put32(cut, 0xFFFFFFF0u);
     cut.insert(cut.end(), {'I', 'D', 'A', 'T', 1, 2, 3});
-    EXPECT_FALSE(decodeWithGno(cut).ok);
+    expectRefused(cut, "No IDAT", "IDAT running past the end");
 }
 
 TEST(PngDecoder, LargestImageAtTheBound) {

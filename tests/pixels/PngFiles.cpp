@@ -112,9 +112,16 @@ Decoded decodeWithGno(const Bytes& data) {
     std::uint8_t* al = nullptr;
     std::int32_t w = -1, h = -1;
     bool tr = false;
-    d.ok = GnoImage::png2native(copy, static_cast<std::int32_t>(data.size()), &px, &al, &w, &h, &tr) == 0;
+    const char* failure = "";
+    d.ok = GnoImage::png2native(copy, static_cast<std::int32_t>(data.size()), &px, &al, &w, &h, &tr, &failure) == 0;
     delete[] copy;
-    if (!d.ok) return d;
+    if (!d.ok) {
+        // Refused data leaves the out-parameters alone and always says why.
+        if (failure == nullptr || px != nullptr || al != nullptr || w != -1 || h != -1) d.failure = "(no reason)";
+        else d.failure = failure;
+        return d;
+    }
+    if (failure != nullptr) d.ok = false;
     d.w = w;
     d.h = h;
     d.transparent = tr;

@@ -5,6 +5,7 @@
 
 #include "PixProps.h"
 #include "fmk/GnoArray.h"
+#include "fmk/SimdDispatch.h"
 #include "fmk/StrUtils.h"
 #include "fmk/StringBuffer.h"
 
@@ -48,8 +49,48 @@ inline std::uint32_t scalePx(std::uint32_t s, std::uint32_t k) {
     return (((rbOf(s) * k) >> 8) & RB_MASK) | ((agOf(s) * k) & AG_MASK);
 }
 
+#if PARLOMAT_SIMD_DISPATCH
+// The groups of eight pixels from the right end of a row, as in the four-pixel path below, for
+// processors with AVX2; returns how many pixels are left at the row's start (fewer than eight).
+SIMD_AVX2 std::int32_t overRowAvx2(const std::uint32_t* s, std::uint32_t* d, std::int32_t n) {
+    const __m256i rbMask = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i agMask = _mm256_set1_epi32(static_cast<int>(AG_MASK));
+    const __m256i k255 = _mm256_set1_epi32(255);
+    const __m256i k256 = _mm256_set1_epi32(256);
+    const __m256i zero = _mm256_setzero_si256();
+    std::int32_t i = n;
+    for (; i >= 8; i -= 8) {
+        __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i - 8));
+        __m256i a = _mm256_srli_epi32(sv, 24);
+        __m256i clear = _mm256_cmpeq_epi32(a, zero);
+        std::uint32_t clearBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(clear));
+        if (clearBits == 0xFFFFFFFFu) continue;   // eight fully transparent pixels
+        __m256i* dp = reinterpret_cast<__m256i*>(d + i - 8);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, k255)) == -1) {
+            _mm256_storeu_si256(dp, sv);   // eight opaque pixels replace the destination
+            continue;
+        }
+        __m256i dv = _mm256_loadu_si256(dp);
+        __m256i inv = _mm256_sub_epi32(k256, a);
+        __m256i inv2 = _mm256_or_si256(inv, _mm256_slli_epi32(inv, 16));
+        __m256i rbProd = _mm256_mullo_epi16(_mm256_and_si256(dv, rbMask), inv2);
+        __m256i agProd = _mm256_mullo_epi16(_mm256_srli_epi16(dv, 8), inv2);
+        __m256i rbSum = _mm256_add_epi32(_mm256_and_si256(sv, rbMask), _mm256_srli_epi32(rbProd, 8));
+        __m256i rb = _mm256_and_si256(rbSum, rbMask);
+        __m256i ag = _mm256_and_si256(_mm256_add_epi32(_mm256_and_si256(sv, agMask), agProd), agMask);
+        __m256i o = _mm256_or_si256(rb, ag);
+        if (clearBits != 0) o = _mm256_blendv_epi8(o, dv, clear);
+        _mm256_storeu_si256(dp, o);
+    }
+    return i;
+}
+#endif
+
 // One row of the plain image blend: source over, pixels of alpha 0 left alone.
 void overRow(const std::uint32_t* s, std::uint32_t* d, std::int32_t n) {
+#if PARLOMAT_SIMD_DISPATCH
+    if (simdHasAvx2()) n = overRowAvx2(s, d, n);
+#endif
     std::int32_t i = n - 1;
 #if defined(__SSE2__)
     // Four pixels at a time, exactly the pairwise form: a pair times a factor of at most 256 is a

@@ -5,6 +5,7 @@
 
 #include "fmk/GnoImage.h"
 #include "fmk/Math.h"
+#include "fmk/SimdDispatch.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,9 +21,36 @@ inline std::uint16_t to565(std::uint32_t v) {
 inline std::uint32_t spread(std::uint32_t p) { return (p | p << 16) & 0x07E0F81Fu; }
 inline std::uint16_t unspread(std::uint32_t v) { return static_cast<std::uint16_t>((v | v >> 16) & 0xFFFFu); }
 
+#if PARLOMAT_SIMD_DISPATCH
+// The conversion of the eight-pixel path below on twice the width, for processors with AVX2;
+// the pack works within each 128-bit half, so the four groups of four words are put back in
+// order. convertRowAvx2 returns how many pixels it did (a multiple of sixteen).
+SIMD_AVX2 inline __m256i eight565(const std::uint32_t* p) {
+    const __m256i rbMask = _mm256_set1_epi32(0x00F800F8);
+    const __m256i gMask = _mm256_set1_epi32(0x0000FC00);
+    const __m256i rbMul = _mm256_set1_epi32(0x20000004);
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i x = _mm256_or_si256(_mm256_madd_epi16(_mm256_and_si256(v, rbMask), rbMul), _mm256_and_si256(v, gMask));
+    return _mm256_srai_epi32(_mm256_slli_epi32(x, 11), 16);
+}
+
+SIMD_AVX2 std::ptrdiff_t convertRowAvx2(const std::uint32_t* __restrict s, std::uint16_t* __restrict d,
+                                        std::ptrdiff_t n) {
+    std::ptrdiff_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m256i packed = _mm256_packs_epi32(eight565(s + i), eight565(s + i + 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+    return i;
+}
+#endif
+
 // One row of the plain frame copy: a conversion and a 16-bit store per pixel.
 void convertRow(const std::uint32_t* __restrict s, std::uint16_t* __restrict d, std::ptrdiff_t n) {
     std::ptrdiff_t i = 0;
+#if PARLOMAT_SIMD_DISPATCH
+    if (simdHasAvx2()) i = convertRowAvx2(s, d, n);
+#endif
 #if defined(__SSE2__)
     // Eight pixels at a time. The compiler vectorizes the plain loop too, but without a 32-to-16
     // bit pack in SSE2 it narrows with long shuffle chains. Here one multiply-add puts blue

@@ -357,6 +357,214 @@ void unfilterRow(std::size_t bpp, std::uint8_t filter, std::uint8_t* row, const 
     }
 }
 
+// ---- The decoder's stages, in the order png2native runs them. A stage that can fail returns
+// null on success, else a sentence saying why the data cannot be decoded. ----
+
+using Failure = const char*;
+
+// The header record and the row layout that follows from it.
+struct Layout {
+    std::uint32_t w = 0;
+    std::uint32_t h = 0;
+    std::int32_t depth = 0;
+    std::int32_t colourType = 0;
+    std::size_t rowBytes = 0;   // bytes of one row after its filter byte
+    std::size_t stride = 0;     // 1 + rowBytes: from one row to the next
+    std::size_t total = 0;      // stride x h: the inflated size
+    std::size_t bpp = 0;        // the byte distance of the row filters
+};
+
+// Colour and alpha of each palette index; indices past the palette are opaque black.
+struct PaletteTable {
+    std::uint16_t colour[256];
+    std::uint8_t alpha[256];
+    bool transparent = false;   // some entry has an alpha below 255
+};
+
+// The chunk walk: the signature, then the chunks the decoder needs.
+Failure readChunks(const unsigned char* data, std::int32_t length, Chunks* chunks) {
+    if (data == nullptr || length < 9) return "The data is too short to be a PNG file.";
+    if (std::memcmp(data, SIGNATURE, 8) != 0) return "The data does not start with the PNG signature.";
+    walkChunks(data, length, chunks, nullptr);
+    if (chunks->ihdr == nullptr) return "No IHDR chunk of 13 bytes comes before the data ends.";
+    if (chunks->idatCount == 0) return "No IDAT chunk comes before the data ends.";
+    return nullptr;
+}
+
+// The row layout from the header, refusing what cannot be decoded. The pixel bound (the array
+// limit) also keeps every size computed here from overflowing.
+Failure layRows(const Chunks& chunks, Layout* L) {
+    L->w = be32(chunks.ihdr);
+    L->h = be32(chunks.ihdr + 4);
+    L->depth = chunks.ihdr[8];
+    L->colourType = chunks.ihdr[9];
+    const std::int32_t samples = samplesFor(L->colourType, L->depth);
+    if (samples == 0) return "The colour type and bit depth are not a pair that can be decoded.";
+    if (chunks.ihdr[12] != 0) return "Interlaced images are not decoded.";
+    if (L->colourType == 3 && chunks.plte == nullptr) {
+        return "The indexed image has no PLTE chunk of whole entries.";
+    }
+    if (L->w == 0 || L->h == 0) return "The image is zero pixels wide or high.";
+    if (static_cast<std::uint64_t>(L->w) * L->h > static_cast<std::uint64_t>(ARR_MAX_LEN)) {
+        return "The image has more pixels than an array holds (16,777,215).";
+    }
+    L->rowBytes = (static_cast<std::size_t>(L->w) * samples * L->depth + 7) / 8;
+    L->stride = 1 + L->rowBytes;
+    L->total = L->stride * L->h;
+    L->bpp = static_cast<std::size_t>(L->depth >= 8 ? L->depth / 8 : 1) * samples;
+    return nullptr;
+}
+
+// Inflates the image data of every IDAT chunk, in file order, in one call (a single chunk, the
+// usual case, where it lies; several first joined) into the work buffer of rawScratch. The
+// result code is not needed: rows past the end of short or damaged data decode from zero bytes.
+Failure inflateRows(const unsigned char* data, std::int32_t length, const Chunks& chunks, const Layout& L,
+                    unsigned char** rows) {
+    const bool single = chunks.idatCount == 1;
+    unsigned char* compressed = nullptr;
+    if (!single) {
+        compressed = joinScratch.get(chunks.idatLen > 0 ? chunks.idatLen : 1);
+        if (compressed == nullptr) return "Memory ran out for the joined image data.";
+        Chunks copy;
+        walkChunks(data, length, &copy, compressed);
+    }
+    unsigned char* raw = rawScratch.get(L.total);
+    if (raw == nullptr) {
+        joinScratch.release();
+        return "Memory ran out for the inflated rows.";
+    }
+    uLongf inflated = static_cast<uLongf>(L.total);
+    uncompress(raw, &inflated, single ? chunks.firstIdat : compressed, static_cast<uLong>(chunks.idatLen));
+    if (inflated > L.total) inflated = L.total;
+    if (inflated < L.total) std::memset(raw + inflated, 0, L.total - inflated);
+    joinScratch.release();
+    *rows = raw;
+    return nullptr;
+}
+
+// The palette table of an indexed image: RGB565 colours, alpha from tRNS where it has a byte.
+void makePaletteTable(const Chunks& chunks, PaletteTable* t) {
+    const std::uint32_t entries = chunks.plteLen / 3;
+    for (std::uint32_t i = 0; i < 256; i++) {
+        if (i < entries) {
+            const unsigned char* e = chunks.plte + 3 * i;
+            t->colour[i] = rgb565(e[0], e[1], e[2]);
+            t->alpha[i] = i < chunks.trnsLen ? chunks.trns[i] : 255;
+            if (t->alpha[i] < 255) t->transparent = true;
+        } else {
+            t->colour[i] = 0;
+            t->alpha[i] = 255;
+        }
+    }
+}
+
+// Undoes the row filters in place, from the top row down.
+void unfilterRows(unsigned char* raw, const Layout& L) {
+    for (std::uint32_t y = 0; y < L.h; y++) {
+        std::uint8_t* line = raw + y * L.stride;
+        unfilterRow(L.bpp, line[0], line + 1, y == 0 ? nullptr : line + 1 - L.stride, L.rowBytes);
+    }
+}
+
+// One unfiltered row s (after its filter byte) to w RGB565 words at dp and, where the image has
+// an alpha plane, w alpha values at da.
+void pixelRow(const std::uint8_t* s, std::uint16_t* dp, std::uint8_t* da, const Layout& L,
+              const PaletteTable& pal) {
+    const std::uint32_t w = L.w;
+    const std::size_t sampleBytes = L.depth == 16 ? 2 : 1;   // 16-bit samples: the high byte counts
+    switch (L.colourType) {
+        case 2:
+            if (L.depth == 8) {
+                std::uint32_t x = 0;
+#if defined(__SSE2__)
+                x = rgbRowSse(s, dp, w);
+                s += 3 * x;
+#endif
+                if constexpr (std::endian::native == std::endian::little) {
+                    // One 4-byte load per pixel (its fourth byte belongs to the next pixel or
+                    // the next row's filter byte; the row's last pixel is done bytewise).
+                    for (; x + 1 < w; x++, s += 3) {
+                        std::uint32_t v;
+                        std::memcpy(&v, s, 4);
+                        dp[x] = static_cast<std::uint16_t>(((v & 0xF8u) << 8) | ((v >> 5) & 0x7E0u) |
+                                                           ((v >> 19) & 0x1Fu));
+                    }
+                }
+                for (; x < w; x++, s += 3) dp[x] = rgb565(s[0], s[1], s[2]);
+            } else {
+                for (std::uint32_t x = 0; x < w; x++, s += 6) dp[x] = rgb565(s[0], s[2], s[4]);
+            }
+            break;
+        case 6:
+            if (L.depth == 8) {
+                for (std::uint32_t x = 0; x < w; x++, s += 4) {
+                    dp[x] = rgb565(s[0], s[1], s[2]);
+                    da[x] = s[3];
+                }
+            } else {
+                for (std::uint32_t x = 0; x < w; x++, s += 8) {
+                    dp[x] = rgb565(s[0], s[2], s[4]);
+                    da[x] = s[6];
+                }
+            }
+            break;
+        case 4:
+            for (std::uint32_t x = 0; x < w; x++, s += 2 * sampleBytes) {
+                dp[x] = rgb565(s[0], s[0], s[0]);
+                da[x] = s[sampleBytes];
+            }
+            break;
+        case 0:
+            if (L.depth >= 8) {
+                for (std::uint32_t x = 0; x < w; x++, s += sampleBytes) dp[x] = rgb565(s[0], s[0], s[0]);
+            } else {
+                const std::uint32_t mask = (1u << L.depth) - 1;
+                const std::uint32_t scale = 255 / mask;   // 1 bit: 255, 2 bits: 85, 4 bits: 17
+                for (std::uint32_t x = 0; x < w; x++) {
+                    std::uint32_t bit = x * L.depth;
+                    std::uint32_t g = ((s[bit >> 3] >> (8 - L.depth - (bit & 7))) & mask) * scale;
+                    dp[x] = rgb565(g, g, g);
+                }
+            }
+            break;
+        case 3: {
+            const std::uint32_t mask = (1u << L.depth) - 1;
+            for (std::uint32_t x = 0; x < w; x++) {
+                std::uint32_t bit = x * L.depth;
+                std::uint32_t idx = (s[bit >> 3] >> (8 - L.depth - (bit & 7))) & mask;
+                dp[x] = pal.colour[idx];
+                if (da != nullptr) da[x] = pal.alpha[idx];
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+// The pixels: a new array of RGB565 words and, for colour types with alpha and for a palette
+// with transparent entries, a new alpha plane (else null).
+Failure makePixels(const unsigned char* raw, const Layout& L, const PaletteTable& pal, std::uint16_t** pixels,
+                   std::uint8_t** alpha) {
+    const std::int32_t n = static_cast<std::int32_t>(L.w * L.h);
+    std::uint16_t* px = newArr<std::uint16_t>(n);
+    if (px == nullptr) return "Memory ran out for the pixels.";
+    std::uint8_t* al = nullptr;
+    if (L.colourType == 4 || L.colourType == 6 || (L.colourType == 3 && pal.transparent)) {
+        al = newArr<std::uint8_t>(n);
+        if (al == nullptr) {
+            deleteArrFunc(px);
+            return "Memory ran out for the alpha plane.";
+        }
+    }
+    for (std::uint32_t y = 0; y < L.h; y++) {
+        const std::size_t first = static_cast<std::size_t>(y) * L.w;
+        pixelRow(raw + y * L.stride + 1, px + first, al != nullptr ? al + first : nullptr, L, pal);
+    }
+    *pixels = px;
+    *alpha = al;
+    return nullptr;
+}
+
 } // namespace
 
 GnoImage::GnoImage() { dynamic_ctor(); }
@@ -384,171 +592,34 @@ void GnoImage::dynamic_dtor() {
 std::int32_t GnoImage::png2native(unsigned char* data, std::int32_t length, std::uint16_t** outPixels,
                                   std::uint8_t** outAlpha, std::int32_t* outWidth, std::int32_t* outHeight,
                                   bool* outTransparent) {
-    if (data == nullptr || length < 9 || std::memcmp(data, SIGNATURE, 8) != 0) return -1;
+    return png2native(data, length, outPixels, outAlpha, outWidth, outHeight, outTransparent, nullptr);
+}
 
+std::int32_t GnoImage::png2native(unsigned char* data, std::int32_t length, std::uint16_t** outPixels,
+                                  std::uint8_t** outAlpha, std::int32_t* outWidth, std::int32_t* outHeight,
+                                  bool* outTransparent, const char** failure) {
     Chunks chunks;
-    walkChunks(data, length, &chunks, nullptr);
-    if (chunks.ihdr == nullptr) return -1;
-
-    const std::uint32_t w = be32(chunks.ihdr);
-    const std::uint32_t h = be32(chunks.ihdr + 4);
-    const std::int32_t depth = chunks.ihdr[8];
-    const std::int32_t colourType = chunks.ihdr[9];
-    const std::int32_t interlace = chunks.ihdr[12];
-    const std::int32_t samples = samplesFor(colourType, depth);
-
-    // Undecodable: unknown colour type or depth, interlaced rows, no image data, an indexed image
-    // without a palette, or more pixels than an array can hold (which also keeps every size
-    // below from overflowing).
-    if (samples == 0 || interlace != 0 || chunks.idatCount == 0) return -1;
-    if (colourType == 3 && chunks.plte == nullptr) return -1;
-    if (w == 0 || h == 0 || static_cast<std::uint64_t>(w) * h > static_cast<std::uint64_t>(ARR_MAX_LEN)) return -1;
-
-    const std::size_t rowBytes = (static_cast<std::size_t>(w) * samples * depth + 7) / 8;
-    const std::size_t stride = 1 + rowBytes;
-    const std::size_t total = stride * h;
-    const std::size_t bpp = static_cast<std::size_t>(depth >= 8 ? depth / 8 : 1) * samples;
-    const std::int32_t n = static_cast<std::int32_t>(w * h);
-
-    // The image data of every IDAT chunk, in file order, inflated in one call (a single chunk, the
-    // usual case, where it lies; several first concatenated). The result code is not needed: rows
-    // past the end of short or damaged data decode from zero bytes.
-    const bool single = chunks.idatCount == 1;
-    unsigned char* compressed = single ? nullptr : joinScratch.get(chunks.idatLen > 0 ? chunks.idatLen : 1);
-    unsigned char* raw = rawScratch.get(total);
-    std::uint16_t* px = newArr<std::uint16_t>(n);
-    if ((!single && compressed == nullptr) || raw == nullptr || px == nullptr) {
-        joinScratch.release();
-        rawScratch.release();
-        deleteArrFunc(px);
-        return -1;
-    }
-    if (!single) {
-        Chunks copy;
-        walkChunks(data, length, &copy, compressed);
-    }
-    uLongf inflated = static_cast<uLongf>(total);
-    uncompress(raw, &inflated, single ? chunks.firstIdat : compressed, static_cast<uLong>(chunks.idatLen));
-    if (inflated > total) inflated = total;
-    if (inflated < total) std::memset(raw + inflated, 0, total - inflated);
-    joinScratch.release();
-
-    // Palette table: colour and alpha of each index; indices past the palette are opaque black.
-    std::uint16_t palColour[256];
-    std::uint8_t palAlpha[256];
-    bool transparentTable = false;
-    if (colourType == 3) {
-        std::uint32_t entries = chunks.plteLen / 3;
-        for (std::uint32_t i = 0; i < 256; i++) {
-            if (i < entries) {
-                const unsigned char* e = chunks.plte + 3 * i;
-                palColour[i] = rgb565(e[0], e[1], e[2]);
-                palAlpha[i] = i < chunks.trnsLen ? chunks.trns[i] : 255;
-                if (palAlpha[i] < 255) transparentTable = true;
-            } else {
-                palColour[i] = 0;
-                palAlpha[i] = 255;
-            }
-        }
-    }
-
-    for (std::uint32_t y = 0; y < h; y++) {
-        std::uint8_t* line = raw + y * stride;
-        unfilterRow(bpp, line[0], line + 1, y == 0 ? nullptr : line + 1 - stride, rowBytes);
-    }
-
+    Layout layout;
+    unsigned char* raw = nullptr;
+    PaletteTable palette;
+    std::uint16_t* px = nullptr;
     std::uint8_t* al = nullptr;
-    bool transparent = false;
-    if (colourType == 4 || colourType == 6 || (colourType == 3 && transparentTable)) {
-        al = newArr<std::uint8_t>(n);
-        if (al == nullptr) {
-            rawScratch.release();
-            deleteArrFunc(px);
-            return -1;
-        }
-        transparent = true;
+    Failure why = readChunks(data, length, &chunks);
+    if (why == nullptr) why = layRows(chunks, &layout);
+    if (why == nullptr) why = inflateRows(data, length, chunks, layout, &raw);
+    if (why == nullptr) {
+        if (layout.colourType == 3) makePaletteTable(chunks, &palette);
+        unfilterRows(raw, layout);
+        why = makePixels(raw, layout, palette, &px, &al);
+        rawScratch.release();
     }
-
-    const std::size_t sampleBytes = depth == 16 ? 2 : 1;   // 16-bit samples: the high byte counts
-    for (std::uint32_t y = 0; y < h; y++) {
-        const std::uint8_t* s = raw + y * stride + 1;
-        std::uint16_t* dp = px + static_cast<std::size_t>(y) * w;
-        std::uint8_t* da = al != nullptr ? al + static_cast<std::size_t>(y) * w : nullptr;
-        switch (colourType) {
-            case 2:
-                if (sampleBytes == 1) {
-                    std::uint32_t x = 0;
-#if defined(__SSE2__)
-                    x = rgbRowSse(s, dp, w);
-                    s += 3 * x;
-#endif
-                    if constexpr (std::endian::native == std::endian::little) {
-                        // One 4-byte load per pixel (its fourth byte belongs to the next pixel or
-                        // the next row's filter byte; the row's last pixel is done bytewise).
-                        for (; x + 1 < w; x++, s += 3) {
-                            std::uint32_t v;
-                            std::memcpy(&v, s, 4);
-                            dp[x] = static_cast<std::uint16_t>(((v & 0xF8u) << 8) | ((v >> 5) & 0x7E0u) |
-                                                               ((v >> 19) & 0x1Fu));
-                        }
-                    }
-                    for (; x < w; x++, s += 3) dp[x] = rgb565(s[0], s[1], s[2]);
-                } else {
-                    for (std::uint32_t x = 0; x < w; x++, s += 6) dp[x] = rgb565(s[0], s[2], s[4]);
-                }
-                break;
-            case 6:
-                if (sampleBytes == 1) {
-                    for (std::uint32_t x = 0; x < w; x++, s += 4) {
-                        dp[x] = rgb565(s[0], s[1], s[2]);
-                        da[x] = s[3];
-                    }
-                } else {
-                    for (std::uint32_t x = 0; x < w; x++, s += 8) {
-                        dp[x] = rgb565(s[0], s[2], s[4]);
-                        da[x] = s[6];
-                    }
-                }
-                break;
-            case 4:
-                for (std::uint32_t x = 0; x < w; x++, s += 2 * sampleBytes) {
-                    dp[x] = rgb565(s[0], s[0], s[0]);
-                    da[x] = s[sampleBytes];
-                }
-                break;
-            case 0:
-                if (depth >= 8) {
-                    for (std::uint32_t x = 0; x < w; x++, s += sampleBytes) dp[x] = rgb565(s[0], s[0], s[0]);
-                } else {
-                    const std::uint32_t mask = (1u << depth) - 1;
-                    const std::uint32_t scale = 255 / mask;   // 1 bit: 255, 2 bits: 85, 4 bits: 17
-                    for (std::uint32_t x = 0; x < w; x++) {
-                        std::uint32_t bit = x * depth;
-                        std::uint32_t g = ((s[bit >> 3] >> (8 - depth - (bit & 7))) & mask) * scale;
-                        dp[x] = rgb565(g, g, g);
-                    }
-                }
-                break;
-            case 3: {
-                const std::uint32_t mask = (1u << depth) - 1;
-                for (std::uint32_t x = 0; x < w; x++) {
-                    std::uint32_t bit = x * depth;
-                    std::uint32_t idx = (s[bit >> 3] >> (8 - depth - (bit & 7))) & mask;
-                    dp[x] = palColour[idx];
-                    if (da != nullptr) da[x] = palAlpha[idx];
-                }
-                break;
-            }
-            default: break;
-        }
-    }
-    rawScratch.release();
-
+    if (failure != nullptr) *failure = why;
+    if (why != nullptr) return -1;
     *outPixels = px;
     *outAlpha = al;
-    *outWidth = static_cast<std::int32_t>(w);
-    *outHeight = static_cast<std::int32_t>(h);
-    *outTransparent = transparent;
+    *outWidth = static_cast<std::int32_t>(layout.w);
+    *outHeight = static_cast<std::int32_t>(layout.h);
+    *outTransparent = al != nullptr;
     return 0;
 }
 

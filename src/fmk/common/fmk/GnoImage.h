@@ -41,6 +41,11 @@ public:
     static std::int32_t png2native(unsigned char* data, std::int32_t length, std::uint16_t** pixels,
                                    std::uint8_t** alpha, std::int32_t* width, std::int32_t* height,
                                    bool* transparent);
+    // The same; failure, when not null, gets null on success and otherwise a sentence saying why
+    // the data cannot be decoded (a constant string, not to be freed).
+    static std::int32_t png2native(unsigned char* data, std::int32_t length, std::uint16_t** pixels,
+                                   std::uint8_t** alpha, std::int32_t* width, std::int32_t* height,
+                                   bool* transparent, const char** failure);
 
     std::int32_t getWidth() { return width; }
     std::int32_t getHeight() { return height; }
