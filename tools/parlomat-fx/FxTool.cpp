@@ -143,7 +143,7 @@ std::string FxTool::progressLine(const std::string& label, std::int32_t value) {
     std::string line = label;
     if (line.size() < 28) line.resize(28, ' ');
     line += " [" + std::string(static_cast<std::size_t>(fill), '#') + std::string(static_cast<std::size_t>(width - fill), ' ') + "] ";
-    char pct[8];
+    char pct[16];
     std::snprintf(pct, sizeof pct, "%3d%%", value * 100 / 1024);
     return line + pct;
 }
