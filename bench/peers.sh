@@ -29,17 +29,8 @@ else "$root/bench/voice/make-speech.sh" "$in"; fi
 run_job() { IN=$in OUT=$work/out.wav W=$work bash -c "$1" >/dev/null 2>&1; }
 
 # Instructions executed by a job (all its commands), under cachegrind.
-instr() {
-  local total=0 n
-  IN=$in OUT=$work/out.wav W=$work VG="valgrind --tool=cachegrind --cache-sim=no --cachegrind-out-file=/dev/null --log-file=$work/vg.%p" \
-    bash -c "$1" >/dev/null 2>&1
-  for f in "$work"/vg.*; do
-    n=$(grep -E 'I +refs' "$f" | awk '{gsub(",","",$NF); print $NF}')
-    total=$((total + n))
-    rm -f "$f"
-  done
-  echo "$total"
-}
+. "$root/bench/cachegrind.sh"
+instr() { count_instr "$1" "$in" "$work"; }
 
 # Median wall time in microseconds of each of the given jobs, run interleaved.
 declare -A wall
@@ -114,5 +105,5 @@ for row in "${rows[@]}"; do
 done
 echo
 echo "net x: instructions beyond the tool's no-op run, parlomat-fx / peer (negative: below the no-op,"
-echo "whose 20 steps of No effect rewrite the remaining samples each second); gross x: whole runs;"
+echo "whose copy of the recording cachegrind counts byte by byte); gross x: whole runs;"
 echo "wall x: median wall times of whole runs."

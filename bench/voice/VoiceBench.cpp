@@ -12,6 +12,7 @@
 
 #include "AudioFiles.h"
 #include "FxCatalogue.h"
+#include "FxRun.h"
 #include "WavProc.h"
 #include "WpMicPostProc.h"
 #include "WpRobot.h"
@@ -29,15 +30,9 @@ std::int32_t* toArr(const std::vector<std::int32_t>& v) {
     return a;
 }
 
-// One whole run: init, process until 1024, getResult.
+// One whole run (FxRun), counting its steps into steps.
 std::int32_t* runOnce(WavProc& fx, std::int32_t* in, std::int64_t& steps) {
-    fx.init(in, 8000);
-    for (std::int32_t p = 0; p < 1024;) {
-        p = fx.process();
-        ++steps;
-        if (p < 0) return nullptr;
-    }
-    return fx.getResult();
+    return FxRun::run(fx, in, 8000, [](void* ctx, std::int32_t) { ++*static_cast<std::int64_t*>(ctx); }, &steps);
 }
 
 void BM_Effect(benchmark::State& state) {
@@ -91,6 +86,10 @@ int main(int argc, char** argv) {
     WpMicPostProc post;
     std::int64_t steps = 0;
     cleaned = runOnce(post, raw, steps);
+    if (!cleaned) {
+        std::fprintf(stderr, "bench_voice: the post-processing failed\n");
+        return 1;
+    }
     benchmark::AddCustomContext("speech", speechPath + " (" + std::to_string(arrLen(raw)) + " samples)");
 
     benchmark::Initialize(&argc, argv);

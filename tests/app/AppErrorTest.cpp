@@ -2,6 +2,9 @@
 // ends the application.
 
 #include "AppTestSupport.h"
+#include "fmk/GnoArray.h"
+#include "WavProc.h"
+#include "Fx.h"
 #include "Osp/System/RuntimeInfo.h"
 
 #include "Osp/Io/FileRoots.h"
@@ -140,6 +143,42 @@ TEST_F(AppErrorTest, ProcessedResultThatCannotBeWritten) {
     expectOnlyOkEnds();
 }
 
+namespace {
+// An effect that never gets anywhere: every step reports the same small progress.
+class StallingEffect : public WavProc {
+public:
+    void doInit() override { dst = newArr<std::int32_t>(arrLen(src)); }
+    std::int32_t doProcess() override { return 1; }
+    void doCleanup() override {}
+};
+
+// An effect whose working memory cannot be had: every run is refused at its first step.
+class RefusingEffect : public WavProc {
+public:
+    void doInit() override {}
+    std::int32_t doProcess() override { return 1024; }
+    void doCleanup() override {}
+};
+} // namespace
+
+TEST_F(AppErrorTest, AnEffectThatStallsOrIsRefusedEndsOnTheLowMemoryScreenWritingNothing) {
+    for (int refusing = 0; refusing < 2; refusing++) {
+        SCOPED_TRACE(refusing ? "refused" : "stalling");
+        host.reset();  // one host at a time: it owns the process's file roots and clock
+        fs::remove_all(dir);
+        host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
+        startToPlay();
+        Fx* fx = G::fxs[G::getCurrFx()];
+        delete fx->wavProc;
+        fx->wavProc = refusing ? static_cast<WavProc*>(new RefusingEffect()) : new StallingEffect();
+        host->tap(MSK_X, SK_Y);
+        EXPECT_EQ(errorCode(), 2);
+        EXPECT_FALSE(fs::exists(host->appFile("PlmLastProc.wav")));
+        EXPECT_EQ(fx->wavProc->getLastProgress(), WavProc::PROGRESS_IDLE);
+        host.reset();
+    }
+}
+
 TEST_F(AppErrorTest, ApplicationFolderThatCannotBeCreated) {
     // The data folder is known (and reports free space) but has become a plain file, so
     // nothing can be made in it.
@@ -180,6 +219,7 @@ TEST_F(AppErrorTest, FreeSpaceAtTheLimitShowsTheLowMemoryMessage) {
     } cases[] = {{2000, true}, {1025, true}, {1024, false}, {0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.free);
+        host.reset();  // one host at a time: it owns the process's file roots and clock
         fs::remove(dir / "settings");  // a first start each time
         host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
         Osp::System::RuntimeInfo::SetTestInternalStorage(c.free);

@@ -71,6 +71,24 @@ TEST(GnoArray, TwoLevelArrayReleasesEveryInnerArray) {
     deleteArrFunc(cube);
 }
 
+TEST(GnoArray, FailsTheNthAllocationFromNowOnce) {
+    // The third allocation from now: the second row of a two-level array of three rows.
+    // The half-made array is released (LSan would flag a leak) and null returned.
+    failArrAllocAt(3);
+    std::int64_t before = arrAllocCount();
+    EXPECT_EQ(newArrFunc(12, 8, 4, __FILE__, __LINE__), nullptr);
+    EXPECT_EQ(arrAllocCount() - before, 3);
+    // Once only: the same request now succeeds. failArrAllocAt(0) disarms.
+    void* whole = newArrFunc(12, 8, 4, __FILE__, __LINE__);
+    EXPECT_NE(whole, nullptr);
+    deleteArrFunc(whole);
+    failArrAllocAt(1);
+    failArrAllocAt(0);
+    std::int32_t* one = newArr<std::int32_t>(1);
+    EXPECT_NE(one, nullptr);
+    deleteArrFunc(one);
+}
+
 TEST(GnoObject, IdentityAndText) {
     GnoObject a, b;
     EXPECT_TRUE(a.equals(&a));

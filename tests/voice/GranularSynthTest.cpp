@@ -93,13 +93,20 @@ TEST(GranularSynth, AlignmentFindsTheSmallestSumAndTheFirstTie) {
     std::vector<std::int32_t> flat(400, 5), flatOut(200, 5);
     EXPECT_EQ(GranularSynth::findBestOffset(flat.data(), flatOut.data(), 200, 100), 0);
 
-    // Against a plain search over random data, for odd lengths too.
-    for (auto [fade, search] : std::vector<std::pair<int, int>>{
-             {100, 100}, {200, 100}, {7, 13}, {1, 1}, {33, 0}, {50, 45}, {16, 64}, {3, 40}, {9, 8}, {100, 31}}) {
-        for (int trial = 0; trial < 5; ++trial) {
+    // Against a plain search over random data, for odd lengths too and past the sizes the
+    // 16-bit search takes, on quarter-range and full-range 16-bit values and on wider ones
+    // (which every processor sums in 32 bits).
+    for (auto [fade, search] : std::vector<std::pair<int, int>>{{100, 100}, {200, 100}, {7, 13}, {1, 1}, {33, 0},
+                                                                {50, 45}, {16, 64}, {3, 40}, {9, 8}, {100, 31},
+                                                                {0, 5}, {40, 300}, {1100, 20}}) {
+        for (int trial = 0; trial < 6; ++trial) {
             std::vector<std::int32_t> g(fade + search + 1), out(fade);
-            for (auto& v : g) v = dist(gen) / 4;
-            for (auto& v : out) v = dist(gen) / 4;
+            auto value = [&]() {
+                std::int32_t v = dist(gen);
+                return trial < 2 ? v / 4 : trial < 4 ? (v < 0 ? -32768 : 32767) - v / 64 : v * 3;
+            };
+            for (auto& v : g) v = value();
+            for (auto& v : out) v = value();
             std::int32_t best = 0;
             long long bestSum = -1;
             for (int o = 0; o < search; ++o) {
@@ -107,7 +114,8 @@ TEST(GranularSynth, AlignmentFindsTheSmallestSumAndTheFirstTie) {
                 for (int k = 0; k < fade; ++k) sum += std::llabs(static_cast<long long>(g[o + k]) - out[k]);
                 if (bestSum < 0 || sum < bestSum) bestSum = sum, best = o;
             }
-            EXPECT_EQ(GranularSynth::findBestOffset(g.data(), out.data(), fade, search), best) << fade << "/" << search;
+            EXPECT_EQ(GranularSynth::findBestOffset(g.data(), out.data(), fade, search), best)
+                << fade << "/" << search << " trial " << trial;
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FxRun.h"
 #include "Osp/Io/FileRoots.h"
 #include "WavProc.h"
 #include "fmk/GnoArray.h"
@@ -68,17 +69,12 @@ inline std::uint64_t hash64(const std::int32_t* a) {
     return h;
 }
 
-// Runs an effect as the processing screen does: init, process() until 1024, getResult().
-// The progress values are appended to progress when given. Null when a step was refused.
+// Runs an effect as the processing screen does (FxRun): init, process() until 1024,
+// getResult(). The progress values are appended to progress when given. Null when the run
+// failed.
 inline Samples runEffect(WavProc& fx, const std::int32_t* input, std::vector<std::int32_t>* progress = nullptr) {
-    fx.init(const_cast<std::int32_t*>(input), 8000);
-    for (int guard = 0; guard < 10000000; ++guard) {
-        std::int32_t p = fx.process();
-        if (progress) progress->push_back(p);
-        if (p < 0) return nullptr;
-        if (p == 1024) return Samples(fx.getResult());
-    }
-    return nullptr;
+    auto record = [](void* ctx, std::int32_t p) { static_cast<std::vector<std::int32_t>*>(ctx)->push_back(p); };
+    return Samples(FxRun::run(fx, const_cast<std::int32_t*>(input), 8000, progress ? +record : nullptr, progress));
 }
 
 // A fresh folder as the "/Home/" root for the duration of a test.

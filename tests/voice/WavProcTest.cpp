@@ -21,7 +21,7 @@ public:
         ++inits;
         step = 0;
         dst = newArr<std::int32_t>(arrLen(src) + 1);
-        for (std::int32_t i = 0; i < arrLen(src); ++i) dst[i] = src[i] * 2;
+        for (std::int32_t i = 0; i < arrLen(dst) - 1; ++i) dst[i] = src[i] * 2;
     }
     std::int32_t doProcess() override {
         ++processes;
@@ -99,6 +99,25 @@ TEST(WavProc, IllegalCallsAndProgressLeaveTheEffectIdle) {
     ScriptedFx idle({1024});
     EXPECT_EQ(idle.process(), -1);
     EXPECT_EQ(idle.processes, 0);
+}
+
+TEST(WavProc, RunWithoutItsBuffersIsRefusedAtTheFirstStep) {
+    // The processing screen inits an idle effect and steps a started one: after an init
+    // short of memory the effect counts as started, and its first step reports the failure.
+    Samples in = makeSamples({1, 2});
+    for (std::int32_t failing : {1, 2}) {  // the input copy, then dst
+        ScriptedFx fx({1024});
+        failArrAllocAt(failing);
+        fx.init(in.get(), 8000);
+        failArrAllocAt(0);
+        EXPECT_EQ(fx.inits, failing - 1) << failing;  // no doInit without the input copy
+        EXPECT_EQ(fx.getLastProgress(), 0) << failing;
+        EXPECT_EQ(fx.source(), nullptr) << failing;
+        EXPECT_EQ(fx.process(), -1) << failing;
+        EXPECT_EQ(fx.processes, 0) << failing;
+        EXPECT_EQ(fx.getLastProgress(), -1) << failing;
+        EXPECT_EQ(fx.getResult(), nullptr) << failing;
+    }
 }
 
 TEST(WavProc, CopyStretchedHalfSteps) {

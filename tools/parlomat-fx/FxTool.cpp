@@ -13,6 +13,7 @@
 
 #include "AudioFiles.h"
 #include "FxCatalogue.h"
+#include "FxRun.h"
 #include "Lpc.h"
 #include "WavProc.h"
 #include "WpMicPostProc.h"
@@ -142,7 +143,7 @@ std::string FxTool::progressLine(const std::string& label, std::int32_t value) {
     std::string line = label;
     if (line.size() < 28) line.resize(28, ' ');
     line += " [" + std::string(static_cast<std::size_t>(fill), '#') + std::string(static_cast<std::size_t>(width - fill), ' ') + "] ";
-    char pct[8];
+    char pct[16];
     std::snprintf(pct, sizeof pct, "%3d%%", value * 100 / 1024);
     return line + pct;
 }
@@ -163,19 +164,9 @@ std::string FxTool::allModeName(const std::string& input, std::int32_t effect) {
 
 bool FxTool::runEffect(WavProc& fx, const std::vector<std::int32_t>& in, std::vector<std::int32_t>& out,
                        void (*progress)(void*, std::int32_t), void* ctx) {
-    std::int32_t* buf = newArr<std::int32_t>(static_cast<std::int32_t>(in.size()));
-    if (!buf) return false;
-    std::copy(in.begin(), in.end(), buf);
-    fx.init(buf, 8000);
-    deleteArrFunc(buf);
+    if (in.size() > static_cast<size_t>(ARR_MAX_LEN)) return false;
     if (progress) progress(ctx, 0);
-    for (;;) {
-        std::int32_t p = fx.process();
-        if (p < 0) return false;
-        if (progress) progress(ctx, p);
-        if (p == 1024) break;
-    }
-    std::int32_t* result = fx.getResult();
+    std::int32_t* result = FxRun::run(fx, in.data(), static_cast<std::int32_t>(in.size()), 8000, progress, ctx);
     if (!result) return false;
     out.assign(result, result + arrLen(result));
     deleteArrFunc(result);

@@ -32,8 +32,8 @@ public:
     // The catalogue index of an effect key ("robot"), English name ("High pitch"), both in any
     // case, or index text ("1"); -1 when unknown.
     static std::int32_t parseEffect(const std::string& text);
-    // Runs one effect over samples with the step protocol; false when a step is refused.
-    // progress (may be null) receives every progress value returned by process().
+    // Runs one effect over samples with the step protocol (FxRun); false when the run fails.
+    // progress (may be null) receives 0, then every progress value returned by process().
     static bool runEffect(WavProc& fx, const std::vector<std::int32_t>& in, std::vector<std::int32_t>& out,
                           void (*progress)(void* ctx, std::int32_t value), void* ctx);
     // One line of the progress bar for a progress value 0..1024: the whole label, the bar and

@@ -3,8 +3,8 @@
 //
 // The input is cut into grains every srcStepSize samples. Each grain has a source position,
 // a destination position (both in samples x 1024) and a resampling factor (1024 = 1.0,
-// above 1024 raises the pitch). A grain is read from the source, resampled into temp,
-// aligned against what is already in the output by searching searchLen offsets for the
+// above 1024 raises the pitch). A grain is read from the source (resampled into temp unless
+// its length is unchanged), aligned against what is already in the output by searching searchLen offsets for the
 // smallest sum of absolute differences over the cross-fade, and cross-faded in over
 // fadeLen samples. The effect changes the factors (pitch) and the destination positions
 // (timing) between construction and the first paste; grains are pasted in increasing order.
@@ -23,12 +23,17 @@ public:
     static constexpr std::int32_t STR_ONE = 1024;
     static constexpr std::int32_t TEMP_LEN = 4000;
 
-    // Copies the input. A spacing below 1 gives no grains.
-    GranularSynth(std::int32_t* samples, std::int32_t srcStepSize, std::int32_t fadeLen, std::int32_t searchLen);
+    // Copies the input; with copyInput false it reads samples in place instead, and the caller
+    // keeps them allocated and unchanged for the engine's lifetime. A spacing below 1 gives no
+    // grains.
+    GranularSynth(std::int32_t* samples, std::int32_t srcStepSize, std::int32_t fadeLen, std::int32_t searchLen,
+                  bool copyInput = true);
     virtual ~GranularSynth();
     GranularSynth(const GranularSynth&) = delete;
     GranularSynth& operator=(const GranularSynth&) = delete;
 
+    // False when a buffer could not be allocated; such an engine has no grains.
+    bool isReady() const { return ready; }
     virtual std::int32_t getNumGrains();
     virtual std::int32_t getSrcStepSize();
     // (dstPos[last] >> 10) + fadeLen + searchLen: the output length to allocate. Without grains
@@ -65,6 +70,8 @@ private:
     std::int32_t fadeLen;
     std::int32_t searchLen;
     std::int32_t* temp;     // TEMP_LEN samples: the current resampled grain
-    std::int32_t* samples;  // copy of the input
+    std::int32_t* samples;  // the input: a copy, or the caller's
+    bool ownSamples;        // samples is the engine's copy
     std::int32_t lastOffset;
+    bool ready;
 };

@@ -4,6 +4,7 @@
 
 #include "Trunc.h"
 #include "fmk/GnoArray.h"
+#include "fmk/SimdDispatch.h"
 
 std::int32_t* Lpc::P_CORR = nullptr;
 std::int32_t Lpc::LAST_PERIOD = 0;
@@ -82,15 +83,9 @@ std::int32_t dot16(const std::int16_t* a, const std::int16_t* b, std::int32_t n)
 // The same with a count fixed at compile time, so no remainder loop is needed. Kept out of
 // line so that the compiler vectorises this loop (packed multiply-adds) rather than the loop
 // over the lags around it. Built for the baseline and, where the processor has it, for AVX2
-// (the processor's version is chosen at load time); the integer sums are the same on both.
-// (PARLOMAT_NO_SIMD_DISPATCH builds the baseline only.)
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(PARLOMAT_NO_SIMD_DISPATCH)
-#define LPC_DOT16_ATTRS __attribute__((noinline, target_clones("avx2", "default")))
-#else
-#define LPC_DOT16_ATTRS __attribute__((noinline))
-#endif
+// (fmk/SimdDispatch.h); the integer sums are the same on both.
 template <std::int32_t N>
-LPC_DOT16_ATTRS std::int32_t dot16(const std::int16_t* a, const std::int16_t* b) {
+__attribute__((noinline)) SIMD_CLONES std::int32_t dot16(const std::int16_t* a, const std::int16_t* b) {
     std::int32_t sum = 0;
     for (std::int32_t i = 0; i < N; ++i)
         sum += a[i] * b[i];

@@ -23,6 +23,9 @@ public:
     static void static_ctor() {}
     static void static_dtor() {}
 
+    // False for a filter without a window (unsupported length, or its buffer could not be
+    // allocated): it outputs zeros.
+    bool hasWindow() const { return ring != nullptr; }
     std::int32_t getPos() const { return pos; }
     std::int32_t getSum() const { return sum; }
 

@@ -1,6 +1,7 @@
 #include "Process.h"
 
 #include "Event.h"
+#include "FxRun.h"
 #include "G.h"
 #include "MessageAndQuit.h"
 #include "Parlomat.h"
@@ -13,7 +14,7 @@
 #include "fmk/GnoArray.h"
 
 Process::Process(std::int32_t* s, WavProc* p, Osp::Base::String* pa, State* n, State* c)
-    : samples(s), proc(p), next(n), cancel(c), path(pa) {}
+    : samples(s), proc(p), next(n), cancel(c), path(pa), steps(0), stepBound(0) {}
 
 Process::~Process() {
     dropSamples();
@@ -58,14 +59,17 @@ void Process::step() {
     if (proc == nullptr || samples == nullptr) return;
     std::int32_t p = proc->getLastProgress();
     if (p == WavProc::PROGRESS_IDLE) {
+        steps = 0;
+        stepBound = FxRun::maxSteps(arrLen(samples));
         proc->init(samples, SAMPLE_RATE);
         Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, 0);
         return;
     }
     if (p >= WavProc::PROGRESS_DONE) return;
     std::int32_t q = proc->process();
-    if (q < 0) {
-        // The effect refused the step (its working memory could not be had): nothing to save.
+    if (q < 0 || ++steps > stepBound) {
+        // The effect refused the step (its working memory could not be had) or makes no
+        // headway: nothing to save.
         proc->cleanUp();
         dropSamples();
         MessageAndQuit::show(2);

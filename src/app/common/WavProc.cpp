@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(PARLOMAT_NO_SIMD_DISPATCH)
-#include <immintrin.h>
-#endif
-
 #include "fmk/GnoArray.h"
+#include "fmk/SimdDispatch.h"
 
 WavProc::WavProc() : src(nullptr), dst(nullptr), lastProgress(PROGRESS_IDLE), srate(0) {}
 
@@ -15,13 +12,20 @@ WavProc::~WavProc() {
     deleteArrFunc(dst);
 }
 
-void WavProc::init(std::int32_t* samples, std::int32_t rate) {
+void WavProc::init(std::int32_t* samples, std::int32_t rate) { init(samples, arrLen(samples), rate); }
+
+void WavProc::init(const std::int32_t* samples, std::int32_t n, std::int32_t rate) {
     lastProgress = 0;
-    std::int32_t n = arrLen(samples);
-    src = newArr<std::int32_t>(n);
-    if (src && n > 0) std::copy(samples, samples + n, src);
+    src = newArrCopy(samples, n);
     srate = rate;
+    if (!src) return;  // the first process() refuses the run
     doInit();
+    if (!dst || !doReady()) {
+        // Nothing of the run is kept; the run stays started, so the caller's next step is
+        // process(), which refuses it.
+        cleanUp();
+        lastProgress = 0;
+    }
 }
 
 std::int32_t WavProc::process() {
@@ -31,9 +35,9 @@ std::int32_t WavProc::process() {
         exc("Call to process() in illegal state!");
         return PROGRESS_IDLE;
     }
-    // The input copy could not be allocated: no output can be made.
+    // init could not allocate the run's buffers: no output can be made.
     if (!src) {
-        exc("No input buffer!");
+        exc("Out of memory for the run!");
         return PROGRESS_IDLE;
     }
     std::int32_t p = doProcess();
@@ -46,12 +50,8 @@ std::int32_t WavProc::process() {
 }
 
 std::int32_t* WavProc::getResult() {
-    std::int32_t* out = nullptr;
-    if (dst) {
-        std::int32_t n = arrLen(dst);
-        out = newArr<std::int32_t>(n);
-        if (out) std::copy(dst, dst + n, out);
-    }
+    std::int32_t* out = dst;  // handed over: the effect makes a new one for every run
+    dst = nullptr;
     cleanUp();
     return out;
 }
@@ -75,10 +75,10 @@ void WavProc::exc(Osp::Base::String*) { cleanUp(); }
 
 namespace {
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(PARLOMAT_NO_SIMD_DISPATCH)
+#if PARLOMAT_SIMD_DISPATCH
 // Eight outputs at a time with AVX2 gathers: the same 32-bit arithmetic as the scalar loop.
 // Returns the number of outputs written (a multiple of eight, at most count).
-__attribute__((target("avx2"))) std::int32_t stretchAvx2(const std::int32_t* s, std::int32_t* d, std::int32_t p,
+SIMD_AVX2 std::int32_t stretchAvx2(const std::int32_t* s, std::int32_t* d, std::int32_t p,
                                                           std::int32_t step, std::int32_t count) {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i vp = _mm256_add_epi32(_mm256_set1_epi32(p), _mm256_mullo_epi32(lane, _mm256_set1_epi32(step)));
@@ -99,8 +99,6 @@ __attribute__((target("avx2"))) std::int32_t stretchAvx2(const std::int32_t* s, 
     }
     return i;
 }
-
-const bool HAVE_AVX2 = __builtin_cpu_supports("avx2");
 #endif
 
 } // namespace
@@ -120,8 +118,8 @@ std::int32_t WavProc::copyStretched(std::int32_t* s, std::int32_t s0, std::int32
     // same 32-bit value with one multiplication less.
     std::int32_t last = step >= 0 ? d1 : d0;
     std::int32_t i = d0;
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(PARLOMAT_NO_SIMD_DISPATCH)
-    if (HAVE_AVX2 && last > d0) {
+#if PARLOMAT_SIMD_DISPATCH
+    if (last > d0 && simdHasAvx2()) {
         std::int32_t done = stretchAvx2(s, d + d0, p, step, last - d0);
         i += done;
         p = static_cast<std::int32_t>(static_cast<std::uint32_t>(p) +
@@ -145,7 +143,8 @@ std::int32_t WavProc::copyStretched(std::int32_t* s, std::int32_t s0, std::int32
     return step;
 }
 
-std::int32_t WavProc::addCrossFaded(std::int32_t* s, std::int32_t sOfs, std::int32_t* d, std::int32_t dOfs,
+// Clones: the baseline has no 32-bit vector multiplication, AVX2 has.
+SIMD_CLONES std::int32_t WavProc::addCrossFaded(std::int32_t* s, std::int32_t sOfs, std::int32_t* d, std::int32_t dOfs,
                                     std::int32_t n, std::int32_t len) {
     std::int32_t g = 0;
     std::int32_t fadeEnd = 0;  // the fade covers i = 0 .. n, also when len is shorter

@@ -5,18 +5,25 @@
 // screen can drive it from the event loop and draw progress in between:
 //   init(samples, 8000)      copies the input into src, progress 0, calls doInit()
 //   process()                one step: doProcess(), returns progress 0..1024
-//   getResult()              a new copy of dst for the caller, then cleanUp() (idle)
+//   getResult()              dst, handed to the caller, then cleanUp() (idle)
 //   cleanUp()                idle again (progress -1), releases the run's buffers
 // Progress -1 means idle. A process() call in the finished state, or a derived class
 // reporting a progress value that goes backwards or beyond 1024, is reported through exc(),
 // which cleans the effect up; process() then returns -1 and performs nothing, so the caller
-// sees the effect is idle and that no output is available. The same happens when init could
-// not allocate the input copy.
+// sees the effect is idle and that no output is available.
+//
+// Out of memory: when init cannot allocate the input copy, or doInit() leaves dst or any of
+// the run's working state (doReady() false) unallocated, the run is refused: init releases
+// all of it (progress stays 0, as after any init), and the first process() returns -1 and
+// leaves the effect idle; getResult() gives null. No effect ever hands out silence in place
+// of a result it could not make.
 //
 // Contract for derived classes: doInit() allocates dst (newArr<std::int32_t>) and the run's
-// working state; doProcess() does one bounded piece of work and returns the progress reached
-// (1024 exactly when dst is complete); doCleanup() releases the run's working state but not
-// src or dst. Derived destructors release their own per-run buffers (the base destructor
+// working state, with allocations that return null on failure (newArr, new (std::nothrow));
+// doReady() tells whether all of that state is there; doProcess() does one bounded piece of
+// work and returns the progress reached (1024 exactly when dst is complete); doCleanup()
+// releases the run's working state but not src or dst, and copes with state that was never
+// allocated. Derived destructors release their own per-run buffers (the base destructor
 // does not call doCleanup()).
 //
 // Sample buffers are length-prefixed arrays of std::int32_t (fmk/GnoArray.h, arrLen) holding
@@ -37,14 +44,20 @@ public:
     virtual ~WavProc();
 
     // Starts a run on a copy of samples (the caller keeps the buffer). Call only when idle.
+    // When a buffer of the run cannot be allocated, the first process() refuses the run.
     virtual void init(std::int32_t* samples, std::int32_t srate);
+    // The same on the n plain values at samples.
+    void init(const std::int32_t* samples, std::int32_t n, std::int32_t srate);
     // One step; returns the new progress, or -1 when the step was refused (the effect is idle).
     virtual std::int32_t process();
-    // A new copy of dst (caller owns it), then cleanUp(). Null when there is no output.
+    // The output dst, which the caller then owns, and cleanUp(). Null when there is no output.
     virtual std::int32_t* getResult();
     virtual void doInit() = 0;
     virtual std::int32_t doProcess() = 0;
     virtual void doCleanup() = 0;
+    // Whether doInit() got every piece of the run's working state (dst apart, which the base
+    // checks itself). Effects without working state keep the default, true.
+    virtual bool doReady() const { return true; }
     virtual std::int32_t getSrate();
     virtual std::int32_t getLastProgress();
     // Back to idle: progress -1, doCleanup(), src and dst released. Safe when idle.

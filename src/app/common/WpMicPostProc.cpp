@@ -1,23 +1,29 @@
 #include "WpMicPostProc.h"
 
 #include <algorithm>
+#include <new>
 
 #include "MeanFilter.h"
 #include "fmk/GnoArray.h"
 
-WpMicPostProc::WpMicPostProc() : curve(nullptr) {}
+WpMicPostProc::WpMicPostProc() : curve(nullptr), filter(nullptr) {}
 
-WpMicPostProc::~WpMicPostProc() { deleteArrFunc(curve); }
+WpMicPostProc::~WpMicPostProc() { doCleanup(); }
 
 void WpMicPostProc::doInit() {
+    doCleanup();
     dst = newArr<std::int32_t>(arrLen(src));
-    deleteArrFunc(curve);
     curve = newArr<std::int32_t>(CURVE_LEN);
+    filter = new (std::nothrow) MeanFilter(5);
 }
+
+bool WpMicPostProc::doReady() const { return curve && filter && filter->hasWindow(); }
 
 void WpMicPostProc::doCleanup() {
     deleteArrFunc(curve);
     curve = nullptr;
+    delete filter;
+    filter = nullptr;
 }
 
 std::int32_t WpMicPostProc::findLevel(const std::int32_t* c, std::int32_t n) {
@@ -62,7 +68,6 @@ void WpMicPostProc::buildCurve(std::int32_t* c, std::int32_t level) {
 
 std::int32_t WpMicPostProc::doProcess() {
     std::int32_t n = arrLen(src);
-    if (!curve || !dst) return PROGRESS_DONE;
     std::int32_t p = getLastProgress();
     if (p == 0) {
         if (n > 4096) {
@@ -72,8 +77,7 @@ std::int32_t WpMicPostProc::doProcess() {
                 src[n - k] = (src[n - k] * k) >> 12;
             }
         }
-        MeanFilter filter(5);
-        filter.highpass(src, 0, src, 0, n);
+        filter->highpass(src, 0, src, 0, n);
         return 200;
     }
     if (p == 200) {

@@ -14,6 +14,8 @@
 
 #include "WavProc.h"
 
+class MeanFilter;
+
 class WpMicPostProc : public WavProc {
 public:
     static constexpr std::int32_t CURVE_LEN = 513;
@@ -23,6 +25,7 @@ public:
     void doInit() override;
     std::int32_t doProcess() override;
     void doCleanup() override;
+    bool doReady() const override;
 
     static void static_ctor() {}
     static void static_dtor() {}
@@ -38,4 +41,5 @@ public:
 
 protected:
     std::int32_t* curve;  // CURVE_LEN entries, owned per run
+    MeanFilter* filter;   // the high-pass of step 1, owned per run
 };

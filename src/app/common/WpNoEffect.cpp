@@ -16,7 +16,7 @@ void WpNoEffect::doInit() {
 std::int32_t WpNoEffect::doProcess() {
     std::int32_t n = arrLen(dst);
     if (n <= 0) return PROGRESS_DONE;
-    std::copy(src + pos, src + n, dst + pos);
+    if (pos == 0) std::copy(src, src + n, dst);
     pos = std::min(n, pos + 8000);
     return static_cast<std::int32_t>(static_cast<std::int64_t>(pos) * 1024 / n);
 }

@@ -1,5 +1,7 @@
 #include "WpPitchAndTimeStretch.h"
 
+#include <new>
+
 #include "fmk/GnoArray.h"
 
 WpPitchAndTimeStretch::WpPitchAndTimeStretch(std::int32_t step, std::int32_t fade, std::int32_t search, float pitch,
@@ -13,10 +15,13 @@ WpPitchAndTimeStretch::~WpPitchAndTimeStretch() {
 }
 
 void WpPitchAndTimeStretch::doInit() {
-    delete rnd;
-    rnd = new Rnd();
-    delete synth;
-    synth = new GranularSynth(src, srcStepSize, fadeLen, searchLen);
+    doCleanup();
+    numGrains = 0;
+    grainIdx = 0;
+    rnd = new (std::nothrow) Rnd();
+    // The engine reads src in place: src outlives it (doCleanup runs first) and stays as it is.
+    synth = new (std::nothrow) GranularSynth(src, srcStepSize, fadeLen, searchLen, false);
+    if (!rnd || !synth || !synth->isReady()) return;
     numGrains = synth->getNumGrains();
     if (pitchFactor != 1.0f) {
         std::int32_t s = truncToInt(static_cast<double>(1024.0f * pitchFactor) + 0.5);
@@ -29,8 +34,9 @@ void WpPitchAndTimeStretch::doInit() {
             dstPos[g] = truncToInt(static_cast<double>(static_cast<float>(dstPos[g]) * timeFactor) + 0.5);
     }
     dst = newArr<std::int32_t>(synth->getDstLength());
-    grainIdx = 0;
 }
+
+bool WpPitchAndTimeStretch::doReady() const { return rnd && synth && synth->isReady(); }
 
 void WpPitchAndTimeStretch::doCleanup() {
     delete synth;
@@ -52,7 +58,7 @@ void WpPitchAndTimeStretch::buildContour() {
 
 std::int32_t WpPitchAndTimeStretch::doProcess() {
     // Without grains (an input shorter than one grain step) the output stays silent.
-    if (numGrains <= 0 || !synth || !dst) return PROGRESS_DONE;
+    if (numGrains <= 0) return PROGRESS_DONE;
     std::int32_t p = getLastProgress();
     if (mode == 1) {
         if (p < 512) {

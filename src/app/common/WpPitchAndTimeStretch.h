@@ -20,6 +20,7 @@ public:
     void doInit() override;
     std::int32_t doProcess() override;
     void doCleanup() override;
+    bool doReady() const override;
 
     // The engine of the current run (null when idle), for inspection.
     GranularSynth* getSynth() { return synth; }

@@ -16,7 +16,7 @@ void WpReverse::doInit() {
 std::int32_t WpReverse::doProcess() {
     std::int32_t n = arrLen(dst);
     if (n <= 0) return PROGRESS_DONE;
-    for (std::int32_t j = pos; j < n; ++j) dst[j] = src[n - 1 - j];
+    if (pos == 0) std::reverse_copy(src, src + n, dst);
     pos = std::min(n, pos + 8000);
     return static_cast<std::int32_t>(static_cast<std::int64_t>(pos) * 1024 / n);
 }

@@ -107,11 +107,11 @@ void WpRobot::doInit() {
     rnd = new (std::nothrow) Rnd(fixedSeed ? seed : System::currentTimeMillis());
 }
 
+bool WpRobot::doReady() const {
+    return coeffs && gains && periods && voicings && frameBuf && rnd && Lpc::isReady();
+}
+
 std::int32_t WpRobot::doProcess() {
-    // Missing input or working buffers (allocation failed): a progress below the last one
-    // makes process() report the failure and clean up, so no output is ever handed out.
-    if (!src || !dst || !coeffs || !gains || !periods || !voicings || !frameBuf || !rnd || !Lpc::isReady())
-        return -1;
     return getLastProgress() < HALF ? analyseFrame() : synthesiseFrame();
 }
 

@@ -19,8 +19,8 @@
 //
 // Lpc's stream state is reset at the start of every run and shared by all WpRobot instances,
 // so only one of them may run at a time (as with every effect, on the application thread).
-// If the per-run buffers cannot be allocated, the first process() call fails (returns -1 and
-// leaves the effect idle) instead of producing output.
+// If the per-run buffers cannot be allocated, init refuses the run (see WavProc) instead of
+// producing output.
 
 #include <cstdint>
 
@@ -40,6 +40,7 @@ public:
     void doInit() override;
     std::int32_t doProcess() override;
     void doCleanup() override;
+    bool doReady() const override;
 
     // Seeds the noise of every later run with Rnd(seed) instead of the clock.
     void setSeed(std::int32_t seed);

@@ -8,20 +8,43 @@ namespace {
 // alignment that malloc gives (pointers and doubles must not be misaligned).
 constexpr std::size_t PREFIX = 16;
 
+// The allocations asked for so far, and the number of the one to refuse (0: none).
+std::int64_t allocCount = 0;
+std::int64_t failAt = 0;
+
 std::uint32_t* headerOf(const void* array) {
     return reinterpret_cast<std::uint32_t*>(const_cast<char*>(static_cast<const char*>(array)) - 4);
 }
 } // namespace
 
-void* newArrFunc(std::int32_t byteSize, std::int32_t elemSize, const char*, std::int32_t) {
+void failArrAllocAt(std::int32_t n) { failAt = n > 0 ? allocCount + n : 0; }
+
+std::int64_t arrAllocCount() { return allocCount; }
+
+namespace {
+void* allocArr(std::int32_t byteSize, std::int32_t elemSize, bool zeroed) {
+    if (++allocCount == failAt) {
+        failAt = 0;
+        return nullptr;
+    }
     if (byteSize < 0 || elemSize <= 0) return nullptr;
     std::int32_t count = byteSize / elemSize;
     if (count > ARR_MAX_LEN) return nullptr;
-    char* block = static_cast<char*>(std::calloc(1, PREFIX + static_cast<std::size_t>(byteSize)));
+    std::size_t bytes = PREFIX + static_cast<std::size_t>(byteSize);
+    char* block = static_cast<char*>(zeroed ? std::calloc(1, bytes) : std::malloc(bytes));
     if (!block) return nullptr;
     void* array = block + PREFIX;
     *headerOf(array) = static_cast<std::uint32_t>(count);
     return array;
+}
+} // namespace
+
+void* newArrFunc(std::int32_t byteSize, std::int32_t elemSize, const char*, std::int32_t) {
+    return allocArr(byteSize, elemSize, true);
+}
+
+void* newArrUninitFunc(std::int32_t byteSize, std::int32_t elemSize, const char*, std::int32_t) {
+    return allocArr(byteSize, elemSize, false);
 }
 
 void* newArrFunc(std::int32_t outerBytes, std::int32_t innerBytes, std::int32_t elemSize, const char* file,

@@ -1,0 +1,90 @@
+// Running an effect to its end (FxRun): the step bound of a stalling effect, and every
+// effect when one of its array allocations fails.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "FxCatalogue.h"
+#include "FxRun.h"
+#include "Lpc.h"
+#include "VoiceTestUtil.h"
+#include "WavProc.h"
+#include "WpMicPostProc.h"
+#include "WpRobot.h"
+
+using voicetest::makeSamples;
+using voicetest::pattern;
+using voicetest::runEffect;
+using voicetest::Samples;
+using voicetest::toVector;
+
+namespace {
+
+// An effect that never gets past a fixed progress.
+class StallingFx : public WavProc {
+public:
+    explicit StallingFx(std::int32_t at) : at(at) {}
+    void doInit() override { dst = newArr<std::int32_t>(arrLen(src)); }
+    std::int32_t doProcess() override { return at; }
+    void doCleanup() override {}
+    std::int32_t at;
+};
+
+// Every effect of the catalogue (Robot and Intonation flip with a fixed seed) and the
+// microphone post-processing.
+std::unique_ptr<WavProc> makeEffect(std::int32_t index) {
+    if (index == FxCatalogue::COUNT) return std::make_unique<WpMicPostProc>();
+    std::unique_ptr<WavProc> fx(FxCatalogue::createWavProc(index));
+    if (auto* robot = dynamic_cast<WpRobot*>(fx.get())) robot->setSeed(3);
+    return fx;
+}
+
+} // namespace
+
+TEST(FxRun, StallingEffectFailsAfterTheStepBound) {
+    Samples in = makeSamples(pattern(1000));
+    for (std::int32_t at : {0, 700}) {
+        StallingFx fx(at);
+        std::vector<std::int32_t> progress;
+        EXPECT_EQ(runEffect(fx, in.get(), &progress), nullptr) << at;
+        EXPECT_EQ(static_cast<std::int64_t>(progress.size()), FxRun::maxSteps(1000)) << at;
+        EXPECT_EQ(progress.back(), at);
+        EXPECT_EQ(fx.getLastProgress(), WavProc::PROGRESS_IDLE) << at;  // cleaned up
+    }
+    EXPECT_EQ(FxRun::maxSteps(0), 1025);
+    EXPECT_EQ(FxRun::maxSteps(160000), 10000 + 1025);
+}
+
+TEST(FxRun, EveryEffectRefusesTheRunWhenAnAllocationFails) {
+    // Long enough for the fades of the post-processing and a few grains and frames.
+    Samples in = makeSamples(pattern(5000));
+    for (std::int32_t index = 0; index <= FxCatalogue::COUNT; ++index) {
+        std::unique_ptr<WavProc> fx = makeEffect(index);
+        // The vocoder's shared buffers are allocated by its run when missing: they count too.
+        Lpc::static_dtor();
+        std::int64_t before = arrAllocCount();
+        Samples reference = runEffect(*fx, in.get());
+        ASSERT_TRUE(reference) << index;
+        const std::int64_t allocs = arrAllocCount() - before;
+        ASSERT_GE(allocs, 2) << index;  // the input copy and the output at least
+        for (std::int64_t n = 1; n <= allocs; ++n) {
+            Lpc::static_dtor();
+            failArrAllocAt(static_cast<std::int32_t>(n));
+            before = arrAllocCount();
+            std::vector<std::int32_t> progress;
+            Samples out = runEffect(*fx, in.get(), &progress);
+            failArrAllocAt(0);
+            EXPECT_GE(arrAllocCount() - before, n) << index << " allocation " << n;  // it was met
+            EXPECT_EQ(out, nullptr) << index << " allocation " << n;
+            EXPECT_EQ(fx->getLastProgress(), WavProc::PROGRESS_IDLE) << index << " allocation " << n;
+            // The effect is not harmed: the next run gives the same result as before.
+            Samples again = runEffect(*fx, in.get());
+            ASSERT_TRUE(again) << index << " allocation " << n;
+            EXPECT_EQ(toVector(again.get()), toVector(reference.get())) << index << " allocation " << n;
+        }
+    }
+    Lpc::static_dtor();
+}
