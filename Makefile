@@ -9,7 +9,7 @@ ifeq ($(CI),true)
 override CMAKE_FLAGS += -DPARLOMAT_WERROR=ON
 endif
 
-.PHONY: all run test test-release test-asan bench fuzz clean format
+.PHONY: all run test test-release test-asan bench fuzz clean format format-check
 
 all: $(RELEASE)/Makefile
 	cmake --build $(RELEASE) -j$(JOBS)
@@ -28,7 +28,7 @@ run:
 	$(MAKE) all
 	exec $(RELEASE)/parlomat $(ARGS)
 
-test: test-release test-asan
+test: format-check test-release test-asan
 
 test-release:
 	tools/setup.sh test
@@ -60,5 +60,11 @@ fuzz-%: fuzz
 clean:
 	rm -rf build
 
+# The house style of .clang-format: `make format` applies it, `make test` fails where a file drifts.
+SOURCES = find src tests tools bench fuzz \( -name '*.cpp' -o -name '*.h' \) -not -path 'tests/data/*'
 format:
-	find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	$(SOURCES) | xargs clang-format -i
+
+format-check:
+	tools/setup.sh test
+	$(SOURCES) | xargs clang-format --dry-run --Werror

@@ -13,12 +13,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -55,7 +55,7 @@ std::vector<std::uint32_t> photoLike(bool premultiplied) {
             double g = 110 + 80 * std::cos(fx * 3 - fy * 4) + 25 * std::sin(fx * 17);
             double b = 100 + 70 * std::sin(fy * 6 + 1) + 40 * std::cos((fx + fy) * 9);
             double d = std::hypot(fx - 0.5, (fy - 0.45) * 0.75);
-            double a = std::clamp((0.42 - d) * 900.0, 0.0, 255.0);   // an opaque disc with soft edges
+            double a = std::clamp((0.42 - d) * 900.0, 0.0, 255.0); // an opaque disc with soft edges
             if (y > H * 3 / 4) a = std::clamp(255.0 * (H - y) / (H / 4.0), 0.0, 255.0);
             auto noisy = [&](double v) { return std::clamp(int(v + int(rng() % 13) - 6), 0, 255); };
             std::uint32_t A = static_cast<std::uint32_t>(a), R = noisy(r), G = noisy(g), B = noisy(b);
@@ -239,8 +239,7 @@ void memcpyInflated(benchmark::State& state, const Bytes& png) {
 // The fastest repetition is the figure least disturbed by other work on the machine.
 double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
-template <class... Args>
-void add(const std::string& name, Args&&... args) {
+template <class... Args> void add(const std::string& name, Args&&... args) {
     benchmark::RegisterBenchmark(name.c_str(), std::forward<Args>(args)...)->ComputeStatistics("min", fastest);
 }
 
@@ -275,7 +274,8 @@ void frameCopyPixman(benchmark::State& state) {
     std::vector<std::uint32_t> src = photoLike(true);
     std::vector<std::uint16_t> frame(W * H);
     pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, src.data(), W * 4);
-    pixman_image_t* d = pixman_image_create_bits(PIXMAN_r5g6b5, W, H, reinterpret_cast<std::uint32_t*>(frame.data()), W * 2);
+    pixman_image_t* d =
+        pixman_image_create_bits(PIXMAN_r5g6b5, W, H, reinterpret_cast<std::uint32_t*>(frame.data()), W * 2);
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, W, H);
         benchmark::DoNotOptimize(frame.data());
@@ -300,7 +300,7 @@ void frameCopyMemcpy(benchmark::State& state) {
 
 std::vector<std::uint32_t> background() {
     std::vector<std::uint32_t> bg = photoLike(false);
-    for (auto& p : bg) p |= 0xFF000000u;   // an opaque screen
+    for (auto& p : bg) p |= 0xFF000000u; // an opaque screen
     std::reverse(bg.begin(), bg.end());
     return bg;
 }
@@ -354,8 +354,7 @@ void overMemcpy(benchmark::State& state) {
 // On a busy machine the figures of separate benchmarks drift with the load. A paired benchmark
 // runs ours and the peer alternately, one operation each, and reports the fastest single run of
 // each and their ratio (ours / peer): both meet the same load.
-template <class A, class B>
-void paired(benchmark::State& state, A ours, B peer) {
+template <class A, class B> void paired(benchmark::State& state, A ours, B peer) {
     using Clock = std::chrono::steady_clock;
     double bestA = 1e30, bestB = 1e30;
     for (auto _ : state) {
@@ -402,11 +401,14 @@ struct DecodeOps {
 
 void registerPairedDecoding(const std::string& name, const Bytes& png) {
     auto ops = std::make_shared<DecodeOps>(png);
-    benchmark::RegisterBenchmark(("Paired/Decode/" + name + "/ours_vs_zlib_inflate").c_str(), [ops](benchmark::State& s) {
-        paired(s, [&] { ops->ours(); }, [&] { ops->inflate(); });
-    });
+    benchmark::RegisterBenchmark(("Paired/Decode/" + name + "/ours_vs_zlib_inflate").c_str(),
+                                 [ops](benchmark::State& s) {
+                                     paired(
+                                         s, [&] { ops->ours(); }, [&] { ops->inflate(); });
+                                 });
     benchmark::RegisterBenchmark(("Paired/Decode/" + name + "/ours_vs_libpng").c_str(), [ops](benchmark::State& s) {
-        paired(s, [&] { ops->ours(); }, [&] { ops->libpng(); });
+        paired(
+            s, [&] { ops->ours(); }, [&] { ops->libpng(); });
     });
 }
 
@@ -415,10 +417,18 @@ void pairedFrameCopy(benchmark::State& state) {
     std::vector<std::uint16_t> a(W * H), b(W * H);
     CanvasGraphics g(reinterpret_cast<unsigned char*>(a.data()), W, H);
     pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, src.data(), W * 4);
-    pixman_image_t* d = pixman_image_create_bits(PIXMAN_r5g6b5, W, H, reinterpret_cast<std::uint32_t*>(b.data()), W * 2);
+    pixman_image_t* d =
+        pixman_image_create_bits(PIXMAN_r5g6b5, W, H, reinterpret_cast<std::uint32_t*>(b.data()), W * 2);
     paired(
-        state, [&] { g.drawRGB(src.data(), 0, W, 0, 0, W, H, false); benchmark::ClobberMemory(); },
-        [&] { pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, W, H); benchmark::ClobberMemory(); });
+        state,
+        [&] {
+            g.drawRGB(src.data(), 0, W, 0, 0, W, H, false);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, W, H);
+            benchmark::ClobberMemory();
+        });
     if (a != b) state.SkipWithError("the two frames differ");
     pixman_image_unref(s);
     pixman_image_unref(d);
@@ -462,8 +472,8 @@ int main(int argc, char** argv) {
     // --dump-photo=FILE writes the generated photo-like PNG, to look at or to decode elsewhere.
     for (int i = 1; i < argc; i++) {
         if (std::strncmp(argv[i], "--dump-photo=", 13) == 0) {
-            std::ofstream(argv[i] + 13, std::ios::binary).write(reinterpret_cast<const char*>(photo.data()),
-                                                                 static_cast<std::streamsize>(photo.size()));
+            std::ofstream(argv[i] + 13, std::ios::binary)
+                .write(reinterpret_cast<const char*>(photo.data()), static_cast<std::streamsize>(photo.size()));
             return 0;
         }
     }

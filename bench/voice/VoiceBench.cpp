@@ -21,8 +21,8 @@
 namespace {
 
 std::string speechPath = BENCH_SPEECH;
-std::int32_t* raw = nullptr;      // the recording as loaded
-std::int32_t* cleaned = nullptr;  // after the post-processing: what the effects get
+std::int32_t* raw = nullptr;     // the recording as loaded
+std::int32_t* cleaned = nullptr; // after the post-processing: what the effects get
 
 std::int32_t* toArr(const std::vector<std::int32_t>& v) {
     std::int32_t* a = newArr<std::int32_t>(static_cast<std::int32_t>(v.size()));
@@ -32,7 +32,8 @@ std::int32_t* toArr(const std::vector<std::int32_t>& v) {
 
 // One whole run (FxRun), counting its steps into steps.
 std::int32_t* runOnce(WavProc& fx, std::int32_t* in, std::int64_t& steps) {
-    return FxRun::run(fx, in, 8000, [](void* ctx, std::int32_t) { ++*static_cast<std::int64_t*>(ctx); }, &steps);
+    return FxRun::run(
+        fx, in, 8000, [](void* ctx, std::int32_t) { ++*static_cast<std::int64_t*>(ctx); }, &steps);
 }
 
 void BM_Effect(benchmark::State& state) {

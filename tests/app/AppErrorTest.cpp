@@ -2,10 +2,10 @@
 // ends the application.
 
 #include "AppTestSupport.h"
-#include "fmk/GnoArray.h"
-#include "WavProc.h"
 #include "Fx.h"
 #include "Osp/System/RuntimeInfo.h"
+#include "WavProc.h"
+#include "fmk/GnoArray.h"
 
 #include "Osp/Io/FileRoots.h"
 
@@ -54,7 +54,7 @@ protected:
 TEST_F(AppErrorTest, NoMicrophone) {
     startToOptions();
     host->audio().hasCaptureDevice = false;
-    host->key(GameInterface::KEY_MSK);  // Record: the recorder cannot be prepared
+    host->key(GameInterface::KEY_MSK); // Record: the recorder cannot be prepared
     EXPECT_EQ(errorCode(), 6);
     expectOnlyOkEnds();
 }
@@ -64,7 +64,7 @@ TEST_F(AppErrorTest, MicrophoneThatDoesNotStart) {
     host->audio().startFails = true;
     host->key(GameInterface::KEY_MSK);
     ASSERT_EQ(host->current(), G::stateRecord);
-    host->tap(MSK_X, SK_Y);  // Record: the recorder cannot be started
+    host->tap(MSK_X, SK_Y); // Record: the recorder cannot be started
     EXPECT_EQ(errorCode(), 6);
     expectOnlyOkEnds();
 }
@@ -111,7 +111,7 @@ TEST_F(AppErrorTest, DamagedRecordingCannotBeLoadedForSaving) {
     startToPlay();
     damageRecording();
     host->tap(LSK_X, SK_Y);
-    activateRow(1, 4);  // Save: the processed file holds no effect yet
+    activateRow(1, 4); // Save: the processed file holds no effect yet
     EXPECT_EQ(errorCode(), 3);
 }
 
@@ -164,7 +164,7 @@ public:
 TEST_F(AppErrorTest, AnEffectThatStallsOrIsRefusedEndsOnTheLowMemoryScreenWritingNothing) {
     for (int refusing = 0; refusing < 2; refusing++) {
         SCOPED_TRACE(refusing ? "refused" : "stalling");
-        host.reset();  // one host at a time: it owns the process's file roots and clock
+        host.reset(); // one host at a time: it owns the process's file roots and clock
         fs::remove_all(dir);
         host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
         startToPlay();
@@ -219,8 +219,8 @@ TEST_F(AppErrorTest, FreeSpaceAtTheLimitShowsTheLowMemoryMessage) {
     } cases[] = {{2000, true}, {1025, true}, {1024, false}, {0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.free);
-        host.reset();  // one host at a time: it owns the process's file roots and clock
-        fs::remove(dir / "settings");  // a first start each time
+        host.reset();                 // one host at a time: it owns the process's file roots and clock
+        fs::remove(dir / "settings"); // a first start each time
         host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
         Osp::System::RuntimeInfo::SetTestInternalStorage(c.free);
         host->start();

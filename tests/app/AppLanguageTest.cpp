@@ -26,13 +26,13 @@ protected:
 TEST_F(AppLanguageTest, FocusingANameOnTheFirstListSwitchesTheLanguageAtOnce) {
     host->start();
     std::string english = selectLabel();
-    tapRow(2, 5);  // Español, focused only
+    tapRow(2, 5); // Español, focused only
     EXPECT_EQ(host->current(), G::stateFirstLang);
     EXPECT_EQ(Res::getCurrLangIndex(), 2);
     EXPECT_NE(selectLabel(), english);
-    EXPECT_EQ(settingsText().find("lang="), std::string::npos);  // nothing saved yet
+    EXPECT_EQ(settingsText().find("lang="), std::string::npos); // nothing saved yet
 
-    tapRow(2, 5);  // the focused name again: chosen
+    tapRow(2, 5); // the focused name again: chosen
     EXPECT_EQ(host->current(), G::stateSplash);
     EXPECT_NE(settingsText().find("lang=2"), std::string::npos) << settingsText();
 }
@@ -42,9 +42,9 @@ TEST_F(AppLanguageTest, KeysMoveTheFocusOnTheFirstListWithWrapping) {
     host->key(GameInterface::KEY_DOWN);
     EXPECT_EQ(Res::getCurrLangIndex(), 1);
     host->key(GameInterface::KEY_UP);
-    host->key(GameInterface::KEY_UP);  // from the first to the last
+    host->key(GameInterface::KEY_UP); // from the first to the last
     EXPECT_EQ(Res::getCurrLangIndex(), 4);
-    host->key(GameInterface::KEY_DOWN);  // and round again
+    host->key(GameInterface::KEY_DOWN); // and round again
     EXPECT_EQ(Res::getCurrLangIndex(), 0);
     host->key(GameInterface::KEY_UP);
     host->key(GameInterface::KEY_MSK);
@@ -54,12 +54,12 @@ TEST_F(AppLanguageTest, KeysMoveTheFocusOnTheFirstListWithWrapping) {
 
 TEST_F(AppLanguageTest, QuitOnTheFirstListEndsWithoutSavingALanguage) {
     host->start();
-    tapRow(3, 5);  // Français focused
+    tapRow(3, 5); // Français focused
     host->tap(RSK_X, SK_Y);
     EXPECT_FALSE(host->running());
     EXPECT_EQ(settingsText().find("lang="), std::string::npos);
 
-    restart();  // so the next start asks again
+    restart(); // so the next start asks again
     EXPECT_EQ(host->current(), G::stateFirstLang);
     EXPECT_EQ(GameInterface::surroundColor(), 0xFF202020u);
 }
@@ -68,14 +68,14 @@ TEST_F(AppLanguageTest, BackInTheLanguageViewRestoresTheSavedLanguage) {
     toLanguageView();
     EXPECT_TRUE(matchesRef(*host, "language"));
     std::string english = selectLabel();
-    tapRow(1, 5);  // Deutsch
+    tapRow(1, 5); // Deutsch
     EXPECT_EQ(Res::getCurrLangIndex(), 1);
     EXPECT_NE(selectLabel(), english);
 
-    host->tap(RSK_X, SK_Y);  // Back
+    host->tap(RSK_X, SK_Y); // Back
     EXPECT_EQ(Res::getCurrLangIndex(), 0);
     EXPECT_EQ(selectLabel(), english);
-    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));  // the list again
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT})); // the list again
     EXPECT_NE(settingsText().find("lang=0"), std::string::npos) << settingsText();
 }
 
@@ -96,7 +96,7 @@ TEST_F(AppLanguageTest, ChoosingInTheLanguageViewSavesIt) {
         std::filesystem::remove_all(dir);
         host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
         toLanguageView();
-        tapRow(4, 5);  // Italiano
+        tapRow(4, 5); // Italiano
         c.choose();
         EXPECT_EQ(host->current(), G::stateOptions);
         EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));

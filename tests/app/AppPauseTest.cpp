@@ -44,7 +44,7 @@ TEST_F(AppPauseTest, BackOrPauseWhileWaitingToRecordReturnsToOptions) {
     } ways[] = {{"Back", false}, {"pause", true}};
     for (const auto& w : ways) {
         SCOPED_TRACE(w.how);
-        host->key(GameInterface::KEY_MSK);  // Record, focused on every entry of the list
+        host->key(GameInterface::KEY_MSK); // Record, focused on every entry of the list
         ASSERT_EQ(host->current(), G::stateRecord);
         if (w.pause) {
             pauseAndResume(G::stateOptions);
@@ -80,7 +80,7 @@ TEST_F(AppPauseTest, PauseDuringPostProcessingReturnsToOptions) {
     activateRow(0, 3);
     host->tap(MSK_X, SK_Y);
     host->advance(2000);
-    Process* job = intoJob();  // Stop
+    Process* job = intoJob(); // Stop
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(job->cancel, G::stateOptions);
     pauseAndResume(G::stateOptions);
@@ -88,9 +88,9 @@ TEST_F(AppPauseTest, PauseDuringPostProcessingReturnsToOptions) {
 
 TEST_F(AppPauseTest, PauseDuringAPlayJobReturnsToPlayAndKeepsTheProcessedFile) {
     startToPlay();
-    playToEnd();  // No effect into the processed file
+    playToEnd(); // No effect into the processed file
     std::vector<char> before = appBytes("PlmLastProc.wav");
-    host->key(GameInterface::KEY_RIGHT);  // Robot
+    host->key(GameInterface::KEY_RIGHT); // Robot
     ASSERT_NE(intoJob(), nullptr);
     pauseAndResume(G::statePlay);
     EXPECT_EQ(appBytes("PlmLastProc.wav"), before);
@@ -123,7 +123,7 @@ TEST_F(AppPauseTest, PauseOnTheSplashStillLeadsToOptionsAfterTheRestOfTheWait) {
     host->tap(MSK_X, SK_Y);
     host->advance(1000);
     host->pause();
-    host->advance(5000);  // in the background: the wait stands still
+    host->advance(5000); // in the background: the wait stands still
     host->resume();
     EXPECT_EQ(host->current(), G::stateSplash);
     host->advance(1980);

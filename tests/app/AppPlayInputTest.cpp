@@ -24,13 +24,12 @@ protected:
 TEST_F(AppPlayInputTest, HorizontalDragsStepThroughTheEffects) {
     const struct {
         int x1, x2;
-        int steps;  // effects moved, + towards the next
+        int steps; // effects moved, + towards the next
     } cases[] = {
-        {170, 70, 1},    // 100 px to the left: next
-        {70, 170, -1},   // 100 px to the right: previous
-        {170, 71, 0},    // 99 px: nothing
-        {70, 169, 0},
-        {120, 120, 0},   // a tap in the picture
+        {170, 70, 1},                 // 100 px to the left: next
+        {70, 170, -1},                // 100 px to the right: previous
+        {170, 71, 0},                 // 99 px: nothing
+        {70, 169, 0},  {120, 120, 0}, // a tap in the picture
     };
     int expected = 0;
     for (const auto& c : cases) {
@@ -52,13 +51,13 @@ TEST_F(AppPlayInputTest, ALongDragStepsOncePerHundredPixels) {
     }
     gi->pointerReleased(0, 100);
     host->settle();
-    EXPECT_EQ(G::getCurrFx(), 2);  // 220 px: two steps
+    EXPECT_EQ(G::getCurrFx(), 2); // 220 px: two steps
 }
 
 TEST_F(AppPlayInputTest, HeaderArrowsStepAndWrapRound) {
-    host->tap(LEFT_ARROW_X, ARROW_Y);  // from the first to the last
+    host->tap(LEFT_ARROW_X, ARROW_Y); // from the first to the last
     EXPECT_EQ(G::getCurrFx(), 7);
-    host->tap(RIGHT_ARROW_X, ARROW_Y);  // and back
+    host->tap(RIGHT_ARROW_X, ARROW_Y); // and back
     EXPECT_EQ(G::getCurrFx(), 0);
     for (int i = 1; i <= 8; i++) {
         host->tap(RIGHT_ARROW_X, ARROW_Y);
@@ -91,16 +90,16 @@ TEST_F(AppPlayInputTest, GameKeys) {
     EXPECT_EQ(G::getCurrFx(), 1);
     EXPECT_EQ(host->current(), G::statePlay);
 
-    host->key(GameInterface::KEY_MSK);  // Play
+    host->key(GameInterface::KEY_MSK); // Play
     EXPECT_EQ(host->current(), G::statePlaying);
     EXPECT_EQ(G::getLastPlayedFx(), 1);
-    host->key(GameInterface::KEY_MSK);  // Stop
+    host->key(GameInterface::KEY_MSK); // Stop
     EXPECT_EQ(host->current(), G::statePlay);
-    host->key(GameInterface::KEY_LSK);  // Options
+    host->key(GameInterface::KEY_LSK); // Options
     EXPECT_EQ(host->current(), G::stateOptions);
-    host->key(GameInterface::KEY_RSK);  // Back
+    host->key(GameInterface::KEY_RSK); // Back
     EXPECT_EQ(host->current(), G::statePlay);
-    host->key(GameInterface::KEY_RSK);  // Quit
+    host->key(GameInterface::KEY_RSK); // Quit
     EXPECT_FALSE(host->running());
 }
 
@@ -108,7 +107,7 @@ TEST_F(AppPlayInputTest, ChangingTheEffectForcesProcessingAtTheNextPlay) {
     EXPECT_TRUE(playToEnd());
     EXPECT_FALSE(playToEnd());
     host->key(GameInterface::KEY_RIGHT);
-    host->key(GameInterface::KEY_LEFT);  // back to the effect the processed file holds
+    host->key(GameInterface::KEY_LEFT); // back to the effect the processed file holds
     EXPECT_FALSE(playToEnd());
     host->key(GameInterface::KEY_RIGHT);
     EXPECT_TRUE(playToEnd());

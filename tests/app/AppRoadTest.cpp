@@ -38,7 +38,7 @@ TEST_F(AppTest, FirstStartShowsTheLanguageListThenTheSplashThenOptions) {
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
     EXPECT_TRUE(matchesRef(*host, "firstlang"));
 
-    host->tap(MSK_X, SK_Y);  // Select: English
+    host->tap(MSK_X, SK_Y); // Select: English
     EXPECT_EQ(host->current(), G::stateSplash);
     EXPECT_EQ(GameInterface::surroundColor(), 0xFF101010u);
     EXPECT_NE(settingsText().find("lang=0"), std::string::npos) << settingsText();
@@ -58,7 +58,7 @@ TEST_F(AppTest, FirstStartShowsTheLanguageListThenTheSplashThenOptions) {
 
 TEST_F(AppTest, TheMiddleKeyLeavesTheSplashAtOnce) {
     host->start();
-    host->key(GameInterface::KEY_MSK);  // Select on the language list
+    host->key(GameInterface::KEY_MSK); // Select on the language list
     ASSERT_EQ(host->current(), G::stateSplash);
     host->key(GameInterface::KEY_MSK);
     EXPECT_EQ(host->current(), G::stateOptions);
@@ -83,7 +83,7 @@ TEST_F(AppTest, RecordingStoppedByStopIsPostProcessedAndLeadsToPlay) {
     host->advance(1000);
     State* job = G::stateProcess;
     host->tap(MSK_X, SK_Y);
-    EXPECT_NE(G::stateProcess, job);  // the post-processing job ran
+    EXPECT_NE(G::stateProcess, job); // the post-processing job ran
     EXPECT_EQ(host->current(), G::statePlay);
     // The post-processed recording is written back at 8 kHz: all of the 2 s, also the part of
     // the last 0.75 s buffer that was not full at the stop. The processed file is not made yet.
@@ -101,7 +101,7 @@ TEST_F(AppTest, RecordingStopsByItselfAfterTwentySeconds) {
     startToOptions();
     record(19.9, false);
     host->advance(60);
-    EXPECT_EQ(host->current(), G::stateRecording);  // 19980 ms after the start
+    EXPECT_EQ(host->current(), G::stateRecording); // 19980 ms after the start
     host->advance(20);
     EXPECT_EQ(host->current(), G::statePlay);
     WavInfo w = wavInfo(appBytes("PlmLastRec.wav"));
@@ -128,7 +128,7 @@ TEST_F(AppTest, EveryEffectPlaysAndTheSameEffectPlaysAgainWithoutProcessing) {
         results.push_back(processed);
         host->key(GameInterface::KEY_RIGHT);
     }
-    EXPECT_EQ(G::getCurrFx(), 0);  // wrapped round
+    EXPECT_EQ(G::getCurrFx(), 0); // wrapped round
     for (int fx = 1; fx < 8; fx++) EXPECT_NE(results[fx], results[0]) << "effect " << fx << " changed nothing";
 
     // Play, let it end, Play again with the same effect: no processing the second time.
@@ -153,7 +153,7 @@ TEST_F(AppTest, PlayingShowsStopAndStopReturnsToPlay) {
 
 TEST_F(AppTest, ProcessingShowsItsProgressBetweenTwoSteps) {
     startToPlay();
-    host->key(GameInterface::KEY_RIGHT);  // Robot
+    host->key(GameInterface::KEY_RIGHT); // Robot
     pressMskOnly();
     // Step by step up to half-way: the moment of the picture does not depend on timing.
     host->iterate();
@@ -174,17 +174,17 @@ TEST_F(AppTest, ProcessingShowsItsProgressBetweenTwoSteps) {
 
 TEST_F(AppTest, SavingTwiceMakesTwoNumberedCopiesOfTheProcessedFile) {
     startToPlay();
-    host->key(GameInterface::KEY_RIGHT);  // Robot
+    host->key(GameInterface::KEY_RIGHT); // Robot
     EXPECT_TRUE(playToEnd());
-    host->tap(LSK_X, SK_Y);  // Options
+    host->tap(LSK_X, SK_Y); // Options
     ASSERT_EQ(host->current(), G::stateOptions);
     // With a recording: Save offered, and Back on the right.
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_BACK}));
     EXPECT_TRUE(matchesRef(*host, "options-save"));
 
     State* job = G::stateProcess;
-    activateRow(1, 4);  // Save
-    EXPECT_EQ(G::stateProcess, job);  // the processed file holds Robot already
+    activateRow(1, 4);               // Save
+    EXPECT_EQ(G::stateProcess, job); // the processed file holds Robot already
     ASSERT_EQ(host->current(), G::stateSave);
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));
     EXPECT_TRUE(matchesRef(*host, "saved"));
@@ -193,7 +193,7 @@ TEST_F(AppTest, SavingTwiceMakesTwoNumberedCopiesOfTheProcessedFile) {
     EXPECT_EQ(appBytes("rec_00000.wav"), processed);
     EXPECT_EQ(text(Save::uriStrId), "/Home/Parlomat/rec_00000.wav");
 
-    host->tap(MSK_X, SK_Y);  // OK
+    host->tap(MSK_X, SK_Y); // OK
     ASSERT_EQ(host->current(), G::stateOptions);
     activateRow(1, 4);
     ASSERT_EQ(host->current(), G::stateSave);
@@ -205,8 +205,8 @@ TEST_F(AppTest, SavingTwiceMakesTwoNumberedCopiesOfTheProcessedFile) {
 
 TEST_F(AppTest, SavingAfterChangingTheEffectProcessesFirst) {
     startToPlay();
-    EXPECT_TRUE(playToEnd());  // No effect
-    host->key(GameInterface::KEY_LEFT);  // Intonation flip, not processed yet
+    EXPECT_TRUE(playToEnd());           // No effect
+    host->key(GameInterface::KEY_LEFT); // Intonation flip, not processed yet
     host->tap(LSK_X, SK_Y);
     State* job = G::stateProcess;
     activateRow(1, 4);
@@ -218,22 +218,22 @@ TEST_F(AppTest, SavingAfterChangingTheEffectProcessesFirst) {
 
 TEST_F(AppTest, QuitRemovesTheTemporaryFilesAndTheNextStartUsesTheSavedLanguage) {
     host->start();
-    activateRow(2, 5);  // Español
+    activateRow(2, 5); // Español
     ASSERT_EQ(host->current(), G::stateSplash);
     host->advance(3000);
     record(2.0);
     ASSERT_EQ(host->current(), G::statePlay);
     playToEnd();
     host->tap(LSK_X, SK_Y);
-    activateRow(1, 4);  // Save
+    activateRow(1, 4); // Save
     ASSERT_TRUE(has("rec_00000.wav"));
     host->tap(MSK_X, SK_Y);
-    host->tap(RSK_X, SK_Y);  // Back to Play
+    host->tap(RSK_X, SK_Y); // Back to Play
     ASSERT_EQ(host->current(), G::statePlay);
     ASSERT_TRUE(has("PlmLastRec.wav"));
     ASSERT_TRUE(has("PlmLastProc.wav"));
 
-    host->tap(RSK_X, SK_Y);  // Quit
+    host->tap(RSK_X, SK_Y); // Quit
     EXPECT_FALSE(host->running());
     EXPECT_FALSE(has("PlmLastRec.wav"));
     EXPECT_FALSE(has("PlmLastProc.wav"));
@@ -258,14 +258,14 @@ TEST_F(AppTest, QuitOnTheOptionsListEndsTheApplication) {
 TEST_F(AppTest, ReturningToOptionsFocusesTheItemLeftLast) {
     startToPlay();
     host->tap(LSK_X, SK_Y);
-    tapRow(2, 4);  // focus Help without opening it
+    tapRow(2, 4); // focus Help without opening it
     EXPECT_EQ(host->current(), G::stateOptions);
-    host->tap(RSK_X, SK_Y);  // Back
+    host->tap(RSK_X, SK_Y); // Back
     ASSERT_EQ(host->current(), G::statePlay);
     host->tap(LSK_X, SK_Y);
-    host->key(GameInterface::KEY_MSK);  // activates the focused item
+    host->key(GameInterface::KEY_MSK); // activates the focused item
     EXPECT_EQ(host->current(), G::stateOptions);
-    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));  // the help text
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null})); // the help text
 }
 
 TEST_F(AppTest, HelpShowsTheTextAndOkReturnsToTheList) {
@@ -283,7 +283,7 @@ TEST_F(AppTest, TheStopKeyComesWithTheFirstRecordedData) {
     host->setMicrophone(speech16k(3));
     activateRow(0, 3);
     host->tap(MSK_X, SK_Y);
-    host->advance(500);  // the first 0.75 s buffer is not full yet
+    host->advance(500); // the first 0.75 s buffer is not full yet
     EXPECT_EQ(labels(), (Labels{Res::Null, Res::Null, Res::Null}));
     host->tap(MSK_X, SK_Y);
     EXPECT_EQ(host->current(), G::stateRecording);

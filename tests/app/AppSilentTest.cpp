@@ -73,7 +73,7 @@ TEST_F(AppSilentTest, YesPlaysSoundAndNoKeepsItMuted) {
 TEST_F(AppSilentTest, ResumeAsksOncePerForegroundPeriodOnlyAfterTheOptionsWereShown) {
     host->start();
     SettingInfo::SetSilentMode(true);
-    pauseAndResume();  // the first-language list: not asked
+    pauseAndResume(); // the first-language list: not asked
     EXPECT_FALSE(questionUp());
     EXPECT_FALSE(Tf::isPaused());
 
@@ -87,20 +87,20 @@ TEST_F(AppSilentTest, ResumeAsksOncePerForegroundPeriodOnlyAfterTheOptionsWereSh
     pauseAndResume();
     expectQuestionUp();
     EXPECT_TRUE(matchesRef(*host, "silent"));
-    host->tap(RSK_X, SK_Y);  // No
+    host->tap(RSK_X, SK_Y); // No
     EXPECT_TRUE(AudioDev::isSilent);
     expectOptionsBack();
 
-    pauseAndResume();  // still silent: not asked again
+    pauseAndResume(); // still silent: not asked again
     expectOptionsBack();
 
     SettingInfo::SetSilentMode(false);
-    pauseAndResume();  // no longer silent: sound again
+    pauseAndResume(); // no longer silent: sound again
     EXPECT_FALSE(AudioDev::isSilent);
     expectOptionsBack();
 
     SettingInfo::SetSilentMode(true);
-    pauseAndResume();  // silent once more: asked again
+    pauseAndResume(); // silent once more: asked again
     expectQuestionUp();
 }
 
@@ -128,7 +128,7 @@ TEST_F(AppSilentTest, AQuestionOnResumeOverThePlayScreenLeavesItAsItWas) {
     pauseAndResume();
     expectQuestionUp();
     EXPECT_NE(host->picture(), before);
-    host->tap(LSK_X, SK_Y);  // Yes
+    host->tap(LSK_X, SK_Y); // Yes
     EXPECT_FALSE(AudioDev::isSilent);
     EXPECT_FALSE(Tf::isPaused());
     EXPECT_EQ(host->current(), G::statePlay);

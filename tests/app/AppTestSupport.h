@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "testhost/AppTestHost.h"
 #include "AppImage.h"
 #include "AudioDev.h"
 #include "G.h"
@@ -34,6 +33,7 @@
 #include "Str.h"
 #include "Tf.h"
 #include "TfCanvas.h"
+#include "testhost/AppTestHost.h"
 
 namespace apptest {
 
@@ -105,15 +105,15 @@ inline ::testing::AssertionResult matchesRef(const std::vector<std::uint32_t>& a
     std::vector<std::uint32_t> expected = readPng(ref, w, h);
     if (expected.empty() || w != W || h != H) {
         writePng(actualPath, actual);
-        return ::testing::AssertionFailure() << "no usable reference picture " << ref << " (actual written to "
-                                             << actualPath << ")";
+        return ::testing::AssertionFailure()
+               << "no usable reference picture " << ref << " (actual written to " << actualPath << ")";
     }
     for (int i = 0; i < W * H; i++) {
         if (expected[i] != actual[i]) {
             writePng(actualPath, actual);
-            return ::testing::AssertionFailure() << name << ": first difference at (" << i % W << ", " << i / W
-                                                 << "): expected " << hex(expected[i]) << ", actual " << hex(actual[i])
-                                                 << "; actual picture written to " << actualPath;
+            return ::testing::AssertionFailure()
+                   << name << ": first difference at (" << i % W << ", " << i / W << "): expected " << hex(expected[i])
+                   << ", actual " << hex(actual[i]) << "; actual picture written to " << actualPath;
         }
     }
     std::filesystem::remove(actualPath);
@@ -246,7 +246,7 @@ protected:
 
     // The centre of menu row i of a list of n rows.
     static int rowY(int i, int n) {
-        int rh = 15;  // the medium font's line height
+        int rh = 15; // the medium font's line height
         int y = H - 32 - ((rh + 12) * n + 23);
         return y + 16 + (rh + 12) * i + rh / 2;
     }
@@ -275,9 +275,7 @@ protected:
         if (stop) host->tap(MSK_X, SK_Y);
         host->advance(20);
     }
-    int optionsRows() const {
-        return std::filesystem::exists(host->appFile("PlmLastRec.wav")) ? 4 : 3;
-    }
+    int optionsRows() const { return std::filesystem::exists(host->appFile("PlmLastRec.wav")) ? 4 : 3; }
 
     std::filesystem::path dir;
     std::unique_ptr<Osp::Testhost::AppTestHost> host;

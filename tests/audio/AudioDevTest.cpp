@@ -1,8 +1,8 @@
 // The audio device over the scripted backend: state machine, buffer hand-back, the growing file
 // and its header, playback with its end-of-clip event, volume steps.
 
-#include "TfMidlet.h"
 #include "AudioTestUtil.h"
+#include "TfMidlet.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -93,7 +93,7 @@ TEST_F(AudioDevTest, CallsOutsideTheirStatesAreRefusedWithoutChange) {
     *AudioDev::msg = String();
     EXPECT_FALSE(startPlayOf(wav(pattern(100), 8000)));
     EXPECT_EQ(*AudioDev::msg, String("NOT_STATE_READY"));
-    EXPECT_EQ(AudioDev::pPlayer, nullptr);  // no player made
+    EXPECT_EQ(AudioDev::pPlayer, nullptr); // no player made
     EXPECT_FALSE(fake.playbackOpen());
     EXPECT_EQ(AudioDev::state, AudioDev::STATE_RECORDING);
     ASSERT_TRUE(AudioDev::stopRec());
@@ -111,7 +111,7 @@ TEST_F(AudioDevTest, CallsOutsideTheirStatesAreRefusedWithoutChange) {
 }
 
 TEST_F(AudioDevTest, StopRecWithoutRecorderOnlyResetsTheState) {
-    AudioDev::state = AudioDev::STATE_RECORDING;  // as after a start with no recorder object
+    AudioDev::state = AudioDev::STATE_RECORDING; // as after a start with no recorder object
     EXPECT_TRUE(AudioDev::stopRec());
     EXPECT_EQ(AudioDev::state, AudioDev::STATE_READY);
     EXPECT_FALSE(std::filesystem::exists(home + "/Parlomat/PlmLastRec.wav"));
@@ -121,7 +121,7 @@ TEST_F(AudioDevTest, ThreeBuffersMakeAFileWithTheirHeader) {
     ASSERT_TRUE(prepareAndStart());
     EXPECT_EQ(fake.lastCaptureFormat().sampleRate, 16000);
     EXPECT_EQ(fake.lastCaptureFormat().channels, 1);
-    EXPECT_EQ(recFile().size(), 44u);  // room for the header, zeroed
+    EXPECT_EQ(recFile().size(), 44u); // room for the header, zeroed
     std::vector<std::uint8_t> fed = pattern(72000);
     // Uneven chunks: buffers fill across chunk borders.
     feed(std::vector<std::uint8_t>(fed.begin(), fed.begin() + 30001), 777);
@@ -140,16 +140,16 @@ TEST_F(AudioDevTest, ThreeBuffersMakeAFileWithTheirHeader) {
     signed char* hdr = expected.toByteArray();
     EXPECT_TRUE(std::equal(file.begin(), file.begin() + 44, reinterpret_cast<std::uint8_t*>(hdr)));
     deleteArrFunc(hdr);
-    EXPECT_EQ(le32(file, 24), 16000u);       // sample rate
-    EXPECT_EQ(le32(file, 40), 72000u);       // data bytes
-    EXPECT_TRUE(std::equal(file.begin() + 44, file.end(), fed.begin()));  // exactly the fed samples
+    EXPECT_EQ(le32(file, 24), 16000u);                                   // sample rate
+    EXPECT_EQ(le32(file, 40), 72000u);                                   // data bytes
+    EXPECT_TRUE(std::equal(file.begin() + 44, file.end(), fed.begin())); // exactly the fed samples
 }
 
 TEST_F(AudioDevTest, BuffersComeBackInQueueOrderAndOnlyWhenDispatched) {
     ASSERT_TRUE(prepareAndStart());
     std::vector<std::uint8_t> fed = pattern(24000 * 5);
     for (std::size_t at = 0; at < fed.size(); at += 4000) fake.feedCapture(fed.data() + at, 4000);
-    EXPECT_EQ(AudioDev::recordLength, 0);  // nothing of the application ran on the feeding thread
+    EXPECT_EQ(AudioDev::recordLength, 0); // nothing of the application ran on the feeding thread
     EXPECT_TRUE(Osp::App::CallbackQueue::hasPending());
     Osp::App::DispatchPendingCallbacks();
     // Five buffers through three queued ones: each was handed back and queued again.
@@ -175,13 +175,14 @@ TEST_F(AudioDevTest, NSecondsRecordedGiveNSeconds) {
                                            {0, 0}}) {
         ASSERT_TRUE(prepareAndStart());
         std::vector<std::uint8_t> fed = pattern(c.bytes);
-        for (std::size_t at = 0; at < c.dispatched; at += 32000)  // the application thread takes each second
+        for (std::size_t at = 0; at < c.dispatched; at += 32000) // the application thread takes each second
             feed(std::vector<std::uint8_t>(fed.begin() + static_cast<std::ptrdiff_t>(at),
-                                           fed.begin() + static_cast<std::ptrdiff_t>(std::min(at + 32000, c.dispatched))));
+                                           fed.begin() +
+                                               static_cast<std::ptrdiff_t>(std::min(at + 32000, c.dispatched))));
         for (std::size_t at = c.dispatched; at < fed.size(); at += 2000)
             fake.feedCapture(fed.data() + at, std::min<std::size_t>(2000, fed.size() - at));
         ASSERT_TRUE(AudioDev::stopRec());
-        Osp::App::DispatchPendingCallbacks();  // a pump left over finds nothing
+        Osp::App::DispatchPendingCallbacks(); // a pump left over finds nothing
         std::vector<std::uint8_t> file = recFile();
         ASSERT_EQ(file.size(), 44u + c.bytes) << c.bytes << " bytes";
         EXPECT_EQ(le32(file, 40), c.bytes) << c.bytes << " bytes";
@@ -202,8 +203,8 @@ TEST_F(AudioDevTest, ABufferAfterTheRecorderStoppedRewritesTheHeader) {
     AudioDev::ConsumeBuffer(&late);
     AudioDev::record->Flush();
     std::vector<std::uint8_t> file = recFile();
-    ASSERT_EQ(file.size(), 44u + 24100u);               // appended at the end
-    EXPECT_EQ(le32(file, 40), 24100u);                  // header counts it
+    ASSERT_EQ(file.size(), 44u + 24100u); // appended at the end
+    EXPECT_EQ(le32(file, 40), 24100u);    // header counts it
     EXPECT_EQ(le32(file, 4), 36u + 24100u);
     EXPECT_TRUE(std::equal(tail.begin(), tail.end(), file.end() - 100));
     EXPECT_TRUE(AudioDev::stopRec());
@@ -213,7 +214,7 @@ TEST_F(AudioDevTest, WhilePausedBuffersAreDroppedAndTheHeaderStaysEmpty) {
     ASSERT_TRUE(prepareAndStart());
     feed(pattern(24000));
     Tf::paused = true;
-    feed(pattern(24000 * 4));   // handed back, not kept and not queued again
+    feed(pattern(24000 * 4)); // handed back, not kept and not queued again
     EXPECT_EQ(AudioDev::recordLength, 24000);
     EXPECT_GT(AudioDev::pRecorder->GetDroppedBytes(), 0);
     ASSERT_TRUE(AudioDev::stopRec());
@@ -259,7 +260,7 @@ TEST_F(AudioDevTest, ADiskThatFillsPartWayKeepsTheHeaderTrue) {
             FileSizeLimit limit(44 + 48000 + 5000);
             ASSERT_TRUE(limit.ok());
             feed(std::vector<std::uint8_t>(fed.begin(), fed.begin() + 96000));
-            EXPECT_EQ(AudioDev::recordLength, 48000) << roomComesBack;  // the failed appends do not count
+            EXPECT_EQ(AudioDev::recordLength, 48000) << roomComesBack; // the failed appends do not count
             if (roomComesBack) limit.lift();
             feed(std::vector<std::uint8_t>(fed.begin() + 96000, fed.end()));
             ASSERT_TRUE(AudioDev::stopRec());
@@ -279,7 +280,7 @@ TEST_F(AudioDevTest, MissingOrRefusingDevicesFailWithoutChangingState) {
     fake.hasCaptureDevice = false;
     EXPECT_FALSE(AudioDev::initRec(&rec));
     EXPECT_EQ(AudioDev::state, AudioDev::STATE_READY);
-    EXPECT_NE(AudioDev::pRecorder, nullptr);  // kept until the next attempt or shut-down
+    EXPECT_NE(AudioDev::pRecorder, nullptr); // kept until the next attempt or shut-down
     fake.hasCaptureDevice = true;
 
     fake.startFails = true;
@@ -294,7 +295,7 @@ TEST_F(AudioDevTest, MissingOrRefusingDevicesFailWithoutChangingState) {
     EXPECT_EQ(AudioDev::state, AudioDev::STATE_READY);
     fake.hasPlaybackDevice = true;
 
-    Osp::Core::AudioBackend::install(nullptr);  // no sound system at all
+    Osp::Core::AudioBackend::install(nullptr); // no sound system at all
     EXPECT_FALSE(AudioDev::initRec(&rec));
     EXPECT_FALSE(startPlayOf(wav(pattern(100), 8000)));
     EXPECT_EQ(AudioDev::state, AudioDev::STATE_READY);
@@ -314,19 +315,19 @@ TEST_F(AudioDevTest, PlaybackEndsWithTheEventOnlyAfterThePlayOut) {
     ASSERT_TRUE(startPlayOf(wav(pcm, 8000)));
     EXPECT_EQ(fake.lastPlaybackFormat().sampleRate, 8000);
     ASSERT_TRUE(fake.playbackRunning());
-    std::vector<std::uint8_t> played = fake.pullPlayback(4096);  // the whole clip and some silence
+    std::vector<std::uint8_t> played = fake.pullPlayback(4096); // the whole clip and some silence
     EXPECT_TRUE(std::equal(played.begin(), played.begin() + 4000, scaled(pcm, 50).begin()));
     EXPECT_TRUE(std::all_of(played.begin() + 4000, played.end(), [](std::uint8_t b) { return b == 0; }));
     Osp::App::DispatchPendingCallbacks();
-    EXPECT_EQ(endEvents(), 0);  // handed over, not yet played out
+    EXPECT_EQ(endEvents(), 0); // handed over, not yet played out
     fake.pullPlayback(4096);
     fake.pullPlayback(4096);
-    EXPECT_EQ(endEvents(), 0);  // the end waits for the application thread
+    EXPECT_EQ(endEvents(), 0); // the end waits for the application thread
     Osp::App::DispatchPendingCallbacks();
     EXPECT_EQ(endEvents(), 1);
     EXPECT_EQ(Tf::firstEvent->subType, nullptr);
     EXPECT_EQ(Tf::firstEvent->data, nullptr);
-    EXPECT_EQ(AudioDev::state, AudioDev::STATE_PLAYING);  // until the screen stops it
+    EXPECT_EQ(AudioDev::state, AudioDev::STATE_PLAYING); // until the screen stops it
     EXPECT_EQ(AudioDev::pPlayer->GetState(), Osp::Media::PLAYER_STATE_CLOSED);
     EXPECT_FALSE(fake.playbackOpen());
     EXPECT_TRUE(AudioDev::stopPlay());
@@ -347,7 +348,7 @@ TEST_F(AudioDevTest, StopPlayReleasesARunningPlayer) {
 }
 
 TEST_F(AudioDevTest, FilesThatAreNotPlayableAreRefused) {
-    std::vector<std::uint8_t> header44(44, 0);  // a recording stopped while paused
+    std::vector<std::uint8_t> header44(44, 0); // a recording stopped while paused
     std::vector<std::uint8_t> eightBit = wav(pattern(100), 8000);
     eightBit[34] = 8;
     std::vector<std::uint8_t> cut = wav(pattern(100), 8000);
@@ -368,7 +369,11 @@ TEST_F(AudioDevTest, FilesThatAreNotPlayableAreRefused) {
 }
 
 TEST_F(AudioDevTest, VolumeStepsStayWithinZeroAndNinety) {
-    struct Case { int d; int times; std::vector<int> levels; };
+    struct Case {
+        int d;
+        int times;
+        std::vector<int> levels;
+    };
     const Case cases[] = {
         {+1, 5, {60, 70, 80, 90, 90}},
         {-1, 6, {40, 30, 20, 10, 0, 0}},
@@ -383,7 +388,7 @@ TEST_F(AudioDevTest, VolumeStepsStayWithinZeroAndNinety) {
         EXPECT_EQ(got, c.levels);
     }
     AudioDev::volumeLevel = 50;
-    AudioDev::changeVolume(0);  // zero counts as up
+    AudioDev::changeVolume(0); // zero counts as up
     EXPECT_EQ(AudioDev::volumeLevel, 60);
 }
 
@@ -404,6 +409,6 @@ TEST_F(AudioDevTest, VolumeReachesThePlayerUnlessSilent) {
     EXPECT_TRUE(std::all_of(played.begin(), played.end(), [](std::uint8_t b) { return b == 0; }));
     AudioDev::changeVolume(-1);
     EXPECT_EQ(AudioDev::volumeLevel, 50);
-    EXPECT_EQ(AudioDev::pPlayer->GetVolume(), 0);  // untouched while silent
+    EXPECT_EQ(AudioDev::pPlayer->GetVolume(), 0); // untouched while silent
     EXPECT_TRUE(AudioDev::stopPlay());
 }

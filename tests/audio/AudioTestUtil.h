@@ -36,9 +36,7 @@ inline void writeFile(const std::string& path, const std::vector<std::uint8_t>& 
 inline std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
-inline std::uint32_t le16(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return b[at] | (b[at + 1] << 8);
-}
+inline std::uint32_t le16(const std::vector<std::uint8_t>& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
 
 // n bytes of 16-bit samples that never repeat within 65536 samples and are never 0, so that a
 // played copy can be found inside silence.
@@ -54,16 +52,33 @@ inline std::vector<std::uint8_t> pattern(std::size_t bytes, std::uint32_t seed =
 }
 
 // A canonical 44-byte-header WAV of 16-bit PCM.
-inline std::vector<std::uint8_t> wav(const std::vector<std::uint8_t>& pcm, std::uint32_t rate, std::uint32_t channels = 1) {
+inline std::vector<std::uint8_t> wav(const std::vector<std::uint8_t>& pcm, std::uint32_t rate,
+                                     std::uint32_t channels = 1) {
     std::vector<std::uint8_t> out(44 + pcm.size());
-    auto put32 = [&](std::size_t at, std::uint32_t v) { for (int i = 0; i < 4; i++) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i)); };
-    auto put16 = [&](std::size_t at, std::uint32_t v) { out[at] = v & 0xFF; out[at + 1] = (v >> 8) & 0xFF; };
-    auto tag = [&](std::size_t at, const char* t) { for (int i = 0; i < 4; i++) out[at + i] = static_cast<std::uint8_t>(t[i]); };
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; i++) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    auto put16 = [&](std::size_t at, std::uint32_t v) {
+        out[at] = v & 0xFF;
+        out[at + 1] = (v >> 8) & 0xFF;
+    };
+    auto tag = [&](std::size_t at, const char* t) {
+        for (int i = 0; i < 4; i++) out[at + i] = static_cast<std::uint8_t>(t[i]);
+    };
     auto n = static_cast<std::uint32_t>(pcm.size());
-    tag(0, "RIFF"); put32(4, 36 + n); tag(8, "WAVE");
-    tag(12, "fmt "); put32(16, 16); put16(20, 1); put16(22, channels); put32(24, rate); put32(28, rate * 2 * channels);
-    put16(32, 2 * channels); put16(34, 16);
-    tag(36, "data"); put32(40, n);
+    tag(0, "RIFF");
+    put32(4, 36 + n);
+    tag(8, "WAVE");
+    tag(12, "fmt ");
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, channels);
+    put32(24, rate);
+    put32(28, rate * 2 * channels);
+    put16(32, 2 * channels);
+    put16(34, 16);
+    tag(36, "data");
+    put32(40, n);
     std::copy(pcm.begin(), pcm.end(), out.begin() + 44);
     return out;
 }

@@ -38,24 +38,29 @@ protected:
 };
 
 TEST_F(FileOpsTest, NumberingFollowsTheHighestFiveDigitName) {
-    struct Case { std::vector<std::string> files; std::string expected; };
+    struct Case {
+        std::vector<std::string> files;
+        std::string expected;
+    };
     const Case cases[] = {
         {{}, "rec_00000.wav"},
         {{"rec_00000.wav", "rec_00041.wav"}, "rec_00042.wav"},
         {{"rec_7.wav", "rec_x1234.wav", "REC_00050.wav", "rec_00050.WAV"}, "rec_00000.wav"},
-        {{"rec_00007x.wav"}, "rec_00008.wav"},          // only the five characters after the prefix
+        {{"rec_00007x.wav"}, "rec_00008.wav"}, // only the five characters after the prefix
         {{"rec_00003.wav", "rec_0001.wav", "rec_00002.wav.part1"}, "rec_00004.wav"},
         {{"rec_09999.wav"}, "rec_10000.wav"},
         {{"rec_99998.wav"}, "rec_99999.wav"},
-        {{"rec_1234\xD9\xA5.wav"}, "rec_00000.wav"},     // a non-ASCII digit is not a digit here
-        {{"rec_00010.wav/"}, "rec_00011.wav"},          // a folder of that name counts as taken
+        {{"rec_1234\xD9\xA5.wav"}, "rec_00000.wav"}, // a non-ASCII digit is not a digit here
+        {{"rec_00010.wav/"}, "rec_00011.wav"},       // a folder of that name counts as taken
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(home + "/Parlomat");
         std::filesystem::create_directories(home + "/Parlomat");
         for (const auto& f : c.files) {
-            if (f.back() == '/') std::filesystem::create_directories(home + "/Parlomat/" + f);
-            else touch(f);
+            if (f.back() == '/')
+                std::filesystem::create_directories(home + "/Parlomat/" + f);
+            else
+                touch(f);
         }
         EXPECT_EQ(next(), c.expected) << ::testing::PrintToString(c.files);
     }
@@ -72,7 +77,7 @@ TEST_F(FileOpsTest, MissingFolderIsCreatedBeforeListing) {
     ASSERT_FALSE(std::filesystem::exists(home + "/Parlomat"));
     EXPECT_EQ(next(), "rec_00000.wav");
     EXPECT_TRUE(std::filesystem::is_directory(home + "/Parlomat"));
-    folder = String("/Home/NoSlash");  // only a trailing slash is taken off before creating
+    folder = String("/Home/NoSlash"); // only a trailing slash is taken off before creating
     EXPECT_EQ(next(), "rec_00000.wav");
     EXPECT_TRUE(std::filesystem::is_directory(home + "/NoSlash"));
     // A folder that can be neither read nor made: no name.
@@ -88,9 +93,9 @@ TEST_F(FileOpsTest, MissingFolderIsCreatedBeforeListing) {
 TEST_F(FileOpsTest, ExistsDeleteMkdir) {
     String name("PlmLastRec.wav");
     EXPECT_FALSE(FileOps::exists(&folder, &name));
-    EXPECT_FALSE(FileOps::deleteFile(&folder, &name));  // missing: false, nothing changes
+    EXPECT_FALSE(FileOps::deleteFile(&folder, &name)); // missing: false, nothing changes
     EXPECT_TRUE(FileOps::mkdir(folder));
-    EXPECT_TRUE(FileOps::mkdir(&folder));              // exists already
+    EXPECT_TRUE(FileOps::mkdir(&folder)); // exists already
     EXPECT_TRUE(FileOps::exists(folder));
     touch("PlmLastRec.wav");
     EXPECT_TRUE(FileOps::exists(&folder, &name));
@@ -101,7 +106,7 @@ TEST_F(FileOpsTest, ExistsDeleteMkdir) {
     EXPECT_FALSE(FileOps::exists(&folder, &name));
     EXPECT_FALSE(FileOps::exists(static_cast<String*>(nullptr)));
     String deep("/Home/x/y/");
-    EXPECT_FALSE(FileOps::mkdir(deep));                 // no parent folders
+    EXPECT_FALSE(FileOps::mkdir(deep)); // no parent folders
     String outside("/Home/../x/");
     EXPECT_FALSE(FileOps::mkdir(outside));
 }
@@ -116,7 +121,7 @@ TEST_F(FileOpsTest, CopyIsExactAndNeverLeavesACutFile) {
     EXPECT_EQ(readFile(home + "/Parlomat/rec_00000.wav"), proc);
     touch("rec_00001.wav", "older");
     String over("/Home/Parlomat/rec_00001.wav");
-    ASSERT_TRUE(FileOps::copy(from, over));            // an existing destination is replaced
+    ASSERT_TRUE(FileOps::copy(from, over)); // an existing destination is replaced
     EXPECT_EQ(readFile(home + "/Parlomat/rec_00001.wav"), proc);
 
     String missing("/Home/Parlomat/none.wav");
@@ -151,21 +156,23 @@ TEST_F(FileOpsTest, ACopyCutShortByAFullDiskLeavesTheOldFile) {
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(replaced);
     EXPECT_FALSE(created);
-    EXPECT_EQ(readFile(home + "/Parlomat/rec_00003.wav").size(), 5u);  // still "older"
+    EXPECT_EQ(readFile(home + "/Parlomat/rec_00003.wav").size(), 5u); // still "older"
     EXPECT_FALSE(FileOps::exists(fresh));
     std::size_t n = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(home + "/Parlomat")) n++;
-    EXPECT_EQ(n, 2u);  // no temporary left behind
+    EXPECT_EQ(n, 2u); // no temporary left behind
 }
 
 TEST_F(FileOpsTest, FreeSpace) {
-    EXPECT_EQ(FileOps::getAvailMemCard(), -1);  // no memory card on a desktop
+    EXPECT_EQ(FileOps::getAvailMemCard(), -1); // no memory card on a desktop
     std::int64_t free = 0;
     ASSERT_TRUE(Osp::System::RuntimeInfo::GetValue(String("AvailableInternalStorage"), free));
     std::int32_t phone = FileOps::getAvailPhone();
     EXPECT_GT(phone, 0);
-    if (free > INT32_MAX) EXPECT_EQ(phone, INT32_MAX);  // capped to 32 bits
-    else EXPECT_NEAR(phone, free, 64 * 1024 * 1024);
+    if (free > INT32_MAX)
+        EXPECT_EQ(phone, INT32_MAX); // capped to 32 bits
+    else
+        EXPECT_NEAR(phone, free, 64 * 1024 * 1024);
     EXPECT_FALSE(FileOps::testWrite(&folder, 10));
     FileOps::setRoot();
 }

@@ -28,7 +28,7 @@ TEST(CallbackQueue, RunsInOrderOnTheCallingThreadAndWakesOncePerBatch) {
         for (int i = 0; i < 5; i++) CallbackQueue::post([&ran, i] { ran.push_back(i); });
     });
     poster.join();
-    EXPECT_EQ(wakes.load(), 1);  // only the first post found the queue empty
+    EXPECT_EQ(wakes.load(), 1); // only the first post found the queue empty
     EXPECT_TRUE(ran.empty());
     // A callback that posts another: that one waits for the next dispatch.
     CallbackQueue::post([&] { CallbackQueue::post([&] { ran.push_back(99); }); });
@@ -53,7 +53,7 @@ TEST(ByteBuffer, PositionLimitAndCopies) {
     ASSERT_EQ(a.SetArray(bytes, 0, 6), E_SUCCESS);
     a.Flip();
     EXPECT_EQ(a.GetLimit(), 6);
-    EXPECT_EQ(b.CopyFrom(a), Osp::Base::E_OVERFLOW);  // six do not fit into four: nothing copied
+    EXPECT_EQ(b.CopyFrom(a), Osp::Base::E_OVERFLOW); // six do not fit into four: nothing copied
     EXPECT_EQ(a.GetPosition(), 0);
     a.SetLimit(4);
     ASSERT_EQ(b.CopyFrom(a), E_SUCCESS);
@@ -97,8 +97,7 @@ protected:
     // Prepares the recorder for 16 kHz mono with two buffers of 1000 bytes queued.
     void prepareWithTwoBuffers(AudioIn& in, InListener& l, ByteBuffer& b1, ByteBuffer& b2) {
         ASSERT_EQ(in.Construct(l), E_SUCCESS);
-        ASSERT_EQ(in.Prepare(AUDIO_INPUT_DEVICE_MIC, AUDIO_TYPE_PCM_S16_LE, AUDIO_CHANNEL_TYPE_MONO, 16000),
-                  E_SUCCESS);
+        ASSERT_EQ(in.Prepare(AUDIO_INPUT_DEVICE_MIC, AUDIO_TYPE_PCM_S16_LE, AUDIO_CHANNEL_TYPE_MONO, 16000), E_SUCCESS);
         b1.Construct(1000);
         b2.Construct(1000);
         in.AddBuffer(&b1);
@@ -112,21 +111,26 @@ TEST_F(MediaLayerTest, RecorderStatesAndArguments) {
     AudioIn in;
     EXPECT_NE(in.Prepare(AUDIO_INPUT_DEVICE_MIC, AUDIO_TYPE_PCM_S16_LE, AUDIO_CHANNEL_TYPE_MONO, 16000), E_SUCCESS);
     ASSERT_EQ(in.Construct(l), E_SUCCESS);
-    struct Bad { AudioSampleType type; AudioChannelType ch; int rate; };
+    struct Bad {
+        AudioSampleType type;
+        AudioChannelType ch;
+        int rate;
+    };
     const Bad bad[] = {{AUDIO_TYPE_PCM_U8, AUDIO_CHANNEL_TYPE_MONO, 16000},
                        {AUDIO_TYPE_PCM_S16_LE, AUDIO_CHANNEL_TYPE_NONE, 16000},
                        {AUDIO_TYPE_PCM_S16_LE, AUDIO_CHANNEL_TYPE_MONO, 100},
                        {AUDIO_TYPE_PCM_S16_LE, AUDIO_CHANNEL_TYPE_MONO, 96000}};
-    for (const auto& b : bad) EXPECT_EQ(in.Prepare(AUDIO_INPUT_DEVICE_MIC, b.type, b.ch, b.rate), Osp::Base::E_INVALID_ARG);
+    for (const auto& b : bad)
+        EXPECT_EQ(in.Prepare(AUDIO_INPUT_DEVICE_MIC, b.type, b.ch, b.rate), Osp::Base::E_INVALID_ARG);
     ByteBuffer buf;
     buf.Construct(100);
-    EXPECT_NE(in.AddBuffer(&buf), E_SUCCESS);  // not prepared
+    EXPECT_NE(in.AddBuffer(&buf), E_SUCCESS); // not prepared
     EXPECT_NE(in.Start(), E_SUCCESS);
     ASSERT_EQ(in.Prepare(AUDIO_INPUT_DEVICE_MIC, AUDIO_TYPE_PCM_S16_LE, AUDIO_CHANNEL_TYPE_MONO, 16000), E_SUCCESS);
     EXPECT_EQ(in.GetState(), AUDIOIN_STATE_PREPARED);
     EXPECT_NE(in.Prepare(AUDIO_INPUT_DEVICE_MIC, AUDIO_TYPE_PCM_S16_LE, AUDIO_CHANNEL_TYPE_MONO, 16000), E_SUCCESS);
     EXPECT_EQ(in.AddBuffer(&buf), E_SUCCESS);
-    EXPECT_NE(in.AddBuffer(&buf), E_SUCCESS);  // already queued
+    EXPECT_NE(in.AddBuffer(&buf), E_SUCCESS); // already queued
     EXPECT_NE(in.AddBuffer(nullptr), E_SUCCESS);
     EXPECT_NE(in.Stop(), E_SUCCESS);
     ASSERT_EQ(in.Start(), E_SUCCESS);
@@ -148,7 +152,10 @@ TEST_F(MediaLayerTest, CapturedSoundFromAnotherThreadFillsBuffersOnTheApplicatio
     AudioIn in;
     ByteBuffer b1, b2;
     prepareWithTwoBuffers(in, l, b1, b2);
-    l.onFilled = [&](ByteBuffer* b) { b->Clear(); in.AddBuffer(b); };
+    l.onFilled = [&](ByteBuffer* b) {
+        b->Clear();
+        in.AddBuffer(b);
+    };
     ASSERT_EQ(in.Start(), E_SUCCESS);
     std::vector<std::uint8_t> fed = pattern(5500);
     std::vector<std::uint8_t> got;
@@ -158,11 +165,12 @@ TEST_F(MediaLayerTest, CapturedSoundFromAnotherThreadFillsBuffersOnTheApplicatio
         in.AddBuffer(b);
     };
     std::thread device([&] {
-        for (std::size_t at = 0; at < fed.size(); at += 300) fake.feedCapture(fed.data() + at, std::min<std::size_t>(300, fed.size() - at));
+        for (std::size_t at = 0; at < fed.size(); at += 300)
+            fake.feedCapture(fed.data() + at, std::min<std::size_t>(300, fed.size() - at));
     });
     device.join();
     CallbackQueue::dispatch();
-    ASSERT_EQ(l.filled.size(), 5u);  // 5500 bytes: five full buffers, the rest waits
+    ASSERT_EQ(l.filled.size(), 5u); // 5500 bytes: five full buffers, the rest waits
     EXPECT_EQ(l.filled[0], &b1);
     EXPECT_EQ(l.filled[1], &b2);
     EXPECT_EQ(l.filled[2], &b1);
@@ -201,16 +209,16 @@ TEST_F(MediaLayerTest, StopHandsBackEverythingCapturedBeforeItReturns) {
     ASSERT_EQ(in.Start(), E_SUCCESS);
     std::vector<std::uint8_t> fed = pattern(2700);
     fake.feedCapture(fed.data(), 1300);
-    CallbackQueue::dispatch();               // one full buffer, 300 bytes in the next
-    fake.feedCapture(fed.data() + 1300, 1400);  // still waiting for the application thread
+    CallbackQueue::dispatch();                 // one full buffer, 300 bytes in the next
+    fake.feedCapture(fed.data() + 1300, 1400); // still waiting for the application thread
     ASSERT_EQ(l.filled.size(), 1u);
     ASSERT_EQ(in.Stop(), E_SUCCESS);
     ASSERT_EQ(l.filled.size(), 3u);
     EXPECT_EQ(l.filled[1], &b2);
     EXPECT_EQ(l.filled[2], &b1);
-    EXPECT_EQ(got, fed);                     // the last buffer came back with its 700 bytes
-    EXPECT_EQ(states, (std::vector<AudioInState>{AUDIOIN_STATE_RECORDING, AUDIOIN_STATE_STOPPED,
-                                                 AUDIOIN_STATE_STOPPED}));
+    EXPECT_EQ(got, fed); // the last buffer came back with its 700 bytes
+    EXPECT_EQ(states,
+              (std::vector<AudioInState>{AUDIOIN_STATE_RECORDING, AUDIOIN_STATE_STOPPED, AUDIOIN_STATE_STOPPED}));
     CallbackQueue::dispatch();
     EXPECT_EQ(l.filled.size(), 3u);
     EXPECT_EQ(in.GetDroppedBytes(), 0);
@@ -275,9 +283,9 @@ TEST_F(MediaLayerTest, PlayerStatesRestartsAndStaleEnds) {
     std::vector<std::uint8_t> pcm = pattern(1000);
     writeFile(home + "/a.wav", wav(pcm, 8000));
     Player p;
-    EXPECT_NE(p.OpenFile(String("/Home/a.wav")), E_SUCCESS);  // not constructed
+    EXPECT_NE(p.OpenFile(String("/Home/a.wav")), E_SUCCESS); // not constructed
     int dummy = 0;
-    EXPECT_NE(p.Construct(l, &dummy), E_SUCCESS);              // no video
+    EXPECT_NE(p.Construct(l, &dummy), E_SUCCESS); // no video
     ASSERT_EQ(p.Construct(l), E_SUCCESS);
     EXPECT_NE(p.Play(), E_SUCCESS);
     ASSERT_EQ(p.OpenFile(String("/Home/a.wav"), true), E_SUCCESS);
@@ -291,22 +299,22 @@ TEST_F(MediaLayerTest, PlayerStatesRestartsAndStaleEnds) {
     std::vector<std::uint8_t> first = fake.pullPlayback(400);
     ASSERT_EQ(p.Pause(), E_SUCCESS);
     EXPECT_EQ(p.GetState(), PLAYER_STATE_PAUSED);
-    EXPECT_TRUE(fake.pullPlayback(400).empty());  // a paused device takes nothing
+    EXPECT_TRUE(fake.pullPlayback(400).empty()); // a paused device takes nothing
     ASSERT_EQ(p.Play(), E_SUCCESS);
     std::vector<std::uint8_t> second = fake.pullPlayback(400);
-    EXPECT_TRUE(std::equal(second.begin(), second.end(), pcm.begin() + 400));  // resumed where it was
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), pcm.begin() + 400)); // resumed where it was
 
     // The end of a play that was then stopped is ignored by the next play.
     fake.pullPlayback(400);
     fake.pullPlayback(400);
-    fake.pullPlayback(400);  // drained: an end is on its way
+    fake.pullPlayback(400); // drained: an end is on its way
     ASSERT_EQ(p.Stop(), E_SUCCESS);
     ASSERT_EQ(p.Play(), E_SUCCESS);
     CallbackQueue::dispatch();
     EXPECT_EQ(l.ends, 0);
     EXPECT_EQ(p.GetState(), PLAYER_STATE_PLAYING);
     std::vector<std::uint8_t> again = fake.pullPlayback(400);
-    EXPECT_TRUE(std::equal(again.begin(), again.end(), pcm.begin()));  // from the start
+    EXPECT_TRUE(std::equal(again.begin(), again.end(), pcm.begin())); // from the start
     fake.pullPlayback(1000);
     fake.pullPlayback(10);
     fake.pullPlayback(10);
@@ -317,7 +325,7 @@ TEST_F(MediaLayerTest, PlayerStatesRestartsAndStaleEnds) {
     ASSERT_EQ(p.Close(), E_SUCCESS);
     EXPECT_NE(p.Close(), E_SUCCESS);
     EXPECT_NE(p.Play(), E_SUCCESS);
-    ASSERT_EQ(p.OpenFile(String("/Home/a.wav")), E_SUCCESS);  // open again after close
+    ASSERT_EQ(p.OpenFile(String("/Home/a.wav")), E_SUCCESS); // open again after close
 }
 
 TEST_F(MediaLayerTest, PlayerGoneBeforeItsEndIsDelivered) {
@@ -339,26 +347,40 @@ TEST_F(MediaLayerTest, PlayerGoneBeforeItsEndIsDelivered) {
 
 TEST_F(MediaLayerTest, WavFilesThePlayerReadsOrRefuses) {
     std::vector<std::uint8_t> pcm = pattern(64);
-    auto withList = [&] {  // a LIST chunk of odd size (padded) before the data
+    auto withList = [&] { // a LIST chunk of odd size (padded) before the data
         std::vector<std::uint8_t> w = wav(pcm, 8000);
         std::vector<std::uint8_t> list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
         w.insert(w.begin() + 36, list.begin(), list.end());
         return w;
     };
-    auto patch = [&](std::size_t at, std::uint8_t v) { std::vector<std::uint8_t> w = wav(pcm, 8000); w[at] = v; return w; };
-    auto cut = [&](std::size_t n) { std::vector<std::uint8_t> w = wav(pcm, 8000); w.resize(n); return w; };
-    auto oddData = [&] {  // 63 data bytes (the 64th is the pad byte), then another chunk
+    auto patch = [&](std::size_t at, std::uint8_t v) {
+        std::vector<std::uint8_t> w = wav(pcm, 8000);
+        w[at] = v;
+        return w;
+    };
+    auto cut = [&](std::size_t n) {
+        std::vector<std::uint8_t> w = wav(pcm, 8000);
+        w.resize(n);
+        return w;
+    };
+    auto oddData = [&] { // 63 data bytes (the 64th is the pad byte), then another chunk
         std::vector<std::uint8_t> w = patch(40, 63);
         std::vector<std::uint8_t> junk = {'j', 'u', 'n', 'k', 4, 0, 0, 0, 0x7F, 0x7F, 0x7F, 0x7F};
         w.insert(w.end(), junk.begin(), junk.end());
         return w;
     };
-    struct Case { const char* what; std::vector<std::uint8_t> bytes; bool ok; int channels; std::size_t played = 64; };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool ok;
+        int channels;
+        std::size_t played = 64;
+    };
     const Case cases[] = {
         {"plain mono", wav(pcm, 8000), true, 1},
         {"stereo 44.1 kHz", wav(pcm, 44100, 2), true, 2},
         {"extra chunk", withList(), true, 1},
-        {"odd data size", oddData(), true, 1, 62},  // whole samples only, nothing of the next chunk
+        {"odd data size", oddData(), true, 1, 62}, // whole samples only, nothing of the next chunk
         {"no RIFF", patch(0, 'X'), false, 0},
         {"not WAVE", patch(8, 'X'), false, 0},
         {"8-bit", patch(34, 8), false, 0},

@@ -2,8 +2,8 @@
 // 16 kHz file and what is played goes to another file, paced by a few milliseconds per device
 // buffer. No sound hardware is needed.
 
-#include "TfMidlet.h"
 #include "AudioTestUtil.h"
+#include "TfMidlet.h"
 
 #include <chrono>
 #include <thread>
@@ -33,12 +33,13 @@ namespace {
 // fast the device runs.
 class LimitedCapture : public Osp::Core::AudioBackend {
 public:
-    LimitedCapture(Osp::Core::AudioBackend& inner, std::size_t limit) : inner_(inner), left_(std::make_shared<std::size_t>(limit)) {}
+    LimitedCapture(Osp::Core::AudioBackend& inner, std::size_t limit)
+        : inner_(inner), left_(std::make_shared<std::size_t>(limit)) {}
     const char* name() const override { return inner_.name(); }
     std::unique_ptr<Osp::Core::AudioStream> openCapture(const Osp::Core::AudioFormat& f, CaptureSink sink) override {
         auto left = left_;
         return inner_.openCapture(f, [left, sink](const std::uint8_t* d, std::size_t n) {
-            std::size_t take = std::min(n, *left);  // only the capture thread touches it
+            std::size_t take = std::min(n, *left); // only the capture thread touches it
             *left -= take;
             if (take) sink(d, take);
         });
@@ -54,8 +55,7 @@ private:
 };
 
 // Runs the application side until done() or ten seconds have passed.
-template <class F>
-bool loopUntil(F done) {
+template <class F> bool loopUntil(F done) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -117,10 +117,10 @@ TEST_F(SdlAudioTest, RecordingThreeBuffersGivesTheFedSamplesWithTheirHeader) {
     ASSERT_EQ(file.size(), 44u + 72000u);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
     EXPECT_EQ(le32(file, 4), 36u + 72000u);
-    EXPECT_EQ(le16(file, 22), 1u);        // mono
-    EXPECT_EQ(le32(file, 24), 16000u);    // Hz
-    EXPECT_EQ(le16(file, 34), 16u);       // bits
-    EXPECT_EQ(le32(file, 40), 72000u);    // 36000 samples
+    EXPECT_EQ(le16(file, 22), 1u);     // mono
+    EXPECT_EQ(le32(file, 24), 16000u); // Hz
+    EXPECT_EQ(le16(file, 34), 16u);    // bits
+    EXPECT_EQ(le32(file, 40), 72000u); // 36000 samples
     EXPECT_TRUE(std::equal(file.begin() + 44, file.end(), fed.begin()));
 }
 
@@ -134,7 +134,7 @@ TEST_F(SdlAudioTest, NoMicrophoneMakesTheRecorderFail) {
 
 TEST_F(SdlAudioTest, PlayingAFileEndsWithTheEventAfterTheLastSample) {
     Osp::Core::AudioBackend::install(sdl.get());
-    std::vector<std::uint8_t> pcm = pattern(8000, 5);  // half a second at 8 kHz
+    std::vector<std::uint8_t> pcm = pattern(8000, 5); // half a second at 8 kHz
     writeFile(home + "/Parlomat/PlmLastProc.wav", wav(pcm, 8000));
     String path("/Home/Parlomat/PlmLastProc.wav");
     ASSERT_TRUE(AudioDev::startPlay(&path, endType));
@@ -172,7 +172,7 @@ struct ThreadRecordingListener : Osp::Media::IPlayerEventListener {
 
 TEST_F(SdlAudioTest, EndOfClipArrivesOnTheApplicationThreadOncePerPlay) {
     Osp::Core::AudioBackend::install(sdl.get());
-    writeFile(home + "/clip.wav", wav(pattern(3200, 9), 16000, 2));  // stereo, 50 ms
+    writeFile(home + "/clip.wav", wav(pattern(3200, 9), 16000, 2)); // stereo, 50 ms
     ThreadRecordingListener listener;
     Osp::Media::Player player;
     ASSERT_EQ(player.Construct(listener), Osp::Base::E_SUCCESS);
@@ -199,7 +199,7 @@ TEST(SdlWake, ACallbackPostedFromAnotherThreadWakesTheEventLoop) {
     bool woke = false;
     while (!woke && SDL_WaitEventTimeout(&e, 5000)) woke = e.type == type;
     EXPECT_TRUE(woke);
-    EXPECT_FALSE(ran);  // nothing runs until the loop dispatches
+    EXPECT_FALSE(ran); // nothing runs until the loop dispatches
     Osp::App::DispatchPendingCallbacks();
     EXPECT_TRUE(ran);
     Osp::Sdl::SdlWake::uninstall();

@@ -24,7 +24,8 @@ namespace {
 // An integer test signal within +-20000, different for every seed.
 std::vector<short> signal(int n, int seed = 1) {
     std::vector<short> v(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<short>(20000 * std::sin(i * 0.05 * seed) + (i % 7) * 2);
+    for (int i = 0; i < n; ++i)
+        v[static_cast<size_t>(i)] = static_cast<short>(20000 * std::sin(i * 0.05 * seed) + (i % 7) * 2);
     return v;
 }
 
@@ -93,14 +94,25 @@ TEST_F(AudioFileReaderTest, ChannelsAreAveragedNotTakenFromTheFirst) {
         int (*expect)(int a, int b);
     };
     const std::vector<Case> cases = {
-        {"left only", 2, [](short x, short) { return std::vector<short>{static_cast<short>(x & ~1), 0}; },
+        {"left only", 2,
+         [](short x, short) {
+             return std::vector<short>{static_cast<short>(x & ~1), 0};
+         },
          [](int x, int) { return (x & ~1) / 2; }},
-        {"opposite channels", 2, [](short x, short) { return std::vector<short>{x, static_cast<short>(-x)}; },
+        {"opposite channels", 2,
+         [](short x, short) {
+             return std::vector<short>{x, static_cast<short>(-x)};
+         },
          [](int, int) { return 0; }},
         {"two signals", 2,
-         [](short x, short y) { return std::vector<short>{static_cast<short>(x & ~1), static_cast<short>(y & ~1)}; },
+         [](short x, short y) {
+             return std::vector<short>{static_cast<short>(x & ~1), static_cast<short>(y & ~1)};
+         },
          [](int x, int y) { return ((x & ~1) + (y & ~1)) / 2; }},
-        {"three channels", 3, [](short x, short) { return std::vector<short>{static_cast<short>(x - x % 3), 0, 0}; },
+        {"three channels", 3,
+         [](short x, short) {
+             return std::vector<short>{static_cast<short>(x - x % 3), 0, 0};
+         },
          [](int x, int) { return (x - x % 3) / 3; }},
     };
     for (const Case& c : cases) {
@@ -117,10 +129,11 @@ TEST_F(AudioFileReaderTest, ChannelsAreAveragedNotTakenFromTheFirst) {
 }
 
 TEST_F(AudioFileReaderTest, OtherRatesAreResampledAndCutToTheLongestKept) {
-    for (const testsound::Format& c : std::vector<testsound::Format>{{"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2},
-                                           {"b.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 1},
-                                           {"c.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 11025, 1},
-                                           {"d.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1}}) {
+    for (const testsound::Format& c :
+         std::vector<testsound::Format>{{"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2},
+                                        {"b.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 1},
+                                        {"c.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 11025, 1},
+                                        {"d.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1}}) {
         writeSf(c.name, c.format, c.rate, c.channels, signal(3 * c.rate * c.channels));
         for (std::int32_t rate : {8000, 16000}) {
             ASSERT_TRUE(read(c.name, rate)) << c.name << ": " << error;

@@ -10,15 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include "TfMidlet.h"
 #include "Event.h"
 #include "Listener.h"
+#include "Osp/System/SystemTime.h"
 #include "State.h"
 #include "Tf.h"
+#include "TfMidlet.h"
 #include "fmk/GnoArray.h"
 #include "fmk/System.h"
 #include "fmk/Vector.h"
-#include "Osp/System/SystemTime.h"
 
 using Osp::Base::String;
 

@@ -23,7 +23,7 @@ protected:
         GameInterface::Active = true;
     }
     String** allStd(std::initializer_list<String*> extra = {}) {
-        std::vector<String*> keys{Tf::EV_T_SYS_PAUSE, Tf::EV_T_SYS_RESUME, Tf::EV_T_SYS_DISPOSE,
+        std::vector<String*> keys{Tf::EV_T_SYS_PAUSE, Tf::EV_T_SYS_RESUME,  Tf::EV_T_SYS_DISPOSE,
                                   Tf::EV_T_KEY_PRESS, Tf::EV_T_KEY_RELEASE, Tf::EV_T_POINTER_RELEASE,
                                   Tf::EV_T_UPDATE};
         keys.insert(keys.end(), extra);
@@ -74,7 +74,7 @@ struct DropCase {
     const char* name;
     bool dropKeys;
     bool dropUpdates;
-    Strings delivered;  // to the new state, in order
+    Strings delivered; // to the new state, in order
 };
 
 class StateDropTest : public StateTest, public ::testing::WithParamInterface<DropCase> {};
@@ -97,14 +97,17 @@ TEST_P(StateDropTest, DropsPendingInputAndTimersAsAsked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, StateDropTest,
-    ::testing::Values(
-        DropCase{"Both", true, true, {"B:TimeOut", "B:PointerRelease#65538"}},
-        DropCase{"KeysOnly", true, false, {"B:Update", "B:TimeOut", "B:PointerRelease#65538"}},
-        DropCase{"UpdatesOnly", false, true,
-                 {"B:KeyPress/KeyLeft", "B:KeyRelease/KeyLeft", "B:TimeOut", "B:PointerRelease#65538"}},
-        DropCase{"Neither", false, false,
-                 {"B:KeyPress/KeyLeft", "B:KeyRelease/KeyLeft", "B:Update", "B:TimeOut",
-                  "B:PointerRelease#65538"}}),
+    ::testing::Values(DropCase{"Both", true, true, {"B:TimeOut", "B:PointerRelease#65538"}},
+                      DropCase{"KeysOnly", true, false, {"B:Update", "B:TimeOut", "B:PointerRelease#65538"}},
+                      DropCase{"UpdatesOnly",
+                               false,
+                               true,
+                               {"B:KeyPress/KeyLeft", "B:KeyRelease/KeyLeft", "B:TimeOut", "B:PointerRelease#65538"}},
+                      DropCase{"Neither",
+                               false,
+                               false,
+                               {"B:KeyPress/KeyLeft", "B:KeyRelease/KeyLeft", "B:Update", "B:TimeOut",
+                                "B:PointerRelease#65538"}}),
     [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StateTest, OnlyTheCurrentStateReceivesAndOnlyWhatItSubscribes) {
@@ -130,8 +133,8 @@ TEST_F(StateTest, SwitchFromInsideDeliveryReachesOnlyTheOldState) {
     b->onEnterHook = [] { Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, Event::packPoint(0, 2), 10); };
     State::setState(a, true, true);
     Tf::schedEvent(Tf::EV_T_KEY_PRESS, Tf::EV_ST_KEY_MSK, nullptr, 0);
-    Tf::schedEvent(Tf::EV_T_KEY_RELEASE, Tf::EV_ST_KEY_MSK, nullptr, 0);  // queued for A
-    Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, Event::packPoint(0, 1), 0);  // A's timer
+    Tf::schedEvent(Tf::EV_T_KEY_RELEASE, Tf::EV_ST_KEY_MSK, nullptr, 0); // queued for A
+    Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, Event::packPoint(0, 1), 0); // A's timer
     Tf::dispatchStep();
     advance(10);
     steps(3);
@@ -159,14 +162,14 @@ TEST_F(StateTest, PauseHandlerSwitchesDuringThePause) {
         if (ev->type == Tf::EV_T_SYS_PAUSE) State::setState(opt, true, true);
     };
     State::setState(rec, true, true);
-    Tf::schedEvent(timeOut, nullptr, nullptr, 20000);  // not dropped by the switch
+    Tf::schedEvent(timeOut, nullptr, nullptr, 20000); // not dropped by the switch
     Tf::setPaused(true);
     EXPECT_EQ(State::currState, opt);
     EXPECT_TRUE(Tf::isPaused());
     Tf::dispatchStep();
     Tf::setPaused(false);
     advance(20000);
-    Tf::dispatchStep();  // Opt does not subscribe to TimeOut: dropped
+    Tf::dispatchStep(); // Opt does not subscribe to TimeOut: dropped
     EXPECT_EQ(log, (Strings{"Rec.enter", "Rec:SysPause", "Rec.exit", "Opt.enter", "Opt:SysResume"}));
     EXPECT_EQ(Tf::firstEvent, nullptr);
 }

@@ -33,17 +33,16 @@ TEST_F(TfCanvasTest, KeyCodesMapToSubTypes) {
         canvas()->keyReleased(code);
     }
     EXPECT_EQ(pending(), (Strings{"KeyPress/KeyUp", "KeyRelease/KeyUp", "KeyPress/KeyDown", "KeyRelease/KeyDown",
-                                  "KeyPress/KeyLeft", "KeyRelease/KeyLeft", "KeyPress/KeyRight",
-                                  "KeyRelease/KeyRight", "KeyPress/KeyMsk", "KeyRelease/KeyMsk", "KeyPress/KeyLsk",
-                                  "KeyRelease/KeyLsk", "KeyPress/KeyRsk", "KeyRelease/KeyRsk", "KeyPress",
-                                  "KeyRelease"}));
+                                  "KeyPress/KeyLeft", "KeyRelease/KeyLeft", "KeyPress/KeyRight", "KeyRelease/KeyRight",
+                                  "KeyPress/KeyMsk", "KeyRelease/KeyMsk", "KeyPress/KeyLsk", "KeyRelease/KeyLsk",
+                                  "KeyPress/KeyRsk", "KeyRelease/KeyRsk", "KeyPress", "KeyRelease"}));
 }
 
 struct DragCase {
     const char* name;
     std::int32_t pressX;
-    std::vector<std::int32_t> moves;   // x of each drag report
-    std::vector<Strings> afterEach;    // events added by each report
+    std::vector<std::int32_t> moves; // x of each drag report
+    std::vector<Strings> afterEach;  // events added by each report
 };
 
 class TfCanvasDragTest : public TfCanvasTest, public ::testing::WithParamInterface<DragCase> {};
@@ -63,13 +62,11 @@ TEST_P(TfCanvasDragTest, OneKeyPairPerHundredPixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TfCanvasDragTest,
-    ::testing::Values(
-        DragCase{"Left250AtOnce", 250, {0}, {RIGHT_PAIR}},
-        DragCase{"LeftInSteps", 250, {160, 70, 0}, {{}, RIGHT_PAIR, {}}},
-        DragCase{"Exactly99", 0, {99}, {{}}},
-        DragCase{"Exactly100", 0, {100}, {LEFT_PAIR}},
-        DragCase{"BackAndForth", 100, {200, 99}, {LEFT_PAIR, RIGHT_PAIR}},
-        DragCase{"LongDragRight", 0, {100, 150, 200, 299}, {LEFT_PAIR, {}, LEFT_PAIR, {}}}),
+    ::testing::Values(DragCase{"Left250AtOnce", 250, {0}, {RIGHT_PAIR}},
+                      DragCase{"LeftInSteps", 250, {160, 70, 0}, {{}, RIGHT_PAIR, {}}},
+                      DragCase{"Exactly99", 0, {99}, {{}}}, DragCase{"Exactly100", 0, {100}, {LEFT_PAIR}},
+                      DragCase{"BackAndForth", 100, {200, 99}, {LEFT_PAIR, RIGHT_PAIR}},
+                      DragCase{"LongDragRight", 0, {100, 150, 200, 299}, {LEFT_PAIR, {}, LEFT_PAIR, {}}}),
     [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TfCanvasTest, DragWithoutPressDoesNothing) {
@@ -97,7 +94,7 @@ TEST_F(TfCanvasTest, InputWhilePausedSchedulesNothing) {
     Tf::setPaused(true);
     canvas()->keyPressed(-1);
     canvas()->keyReleased(-1);
-    canvas()->pointerPressed(200, 5);   // the press is still recorded
+    canvas()->pointerPressed(200, 5); // the press is still recorded
     canvas()->pointerDragged(0, 5);
     canvas()->pointerReleased(0, 5);
     EXPECT_TRUE(pending().empty());
@@ -123,9 +120,9 @@ TEST_F(TfCanvasTest, PaintCopiesTheBackBufferAsRgb565) {
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->w, 240);
     ASSERT_EQ(screen->h, 320);
-    screen->set(0xFF0000FFu);                       // blue everywhere
-    screen->set(0xFFFF0000u, 10, 20, 5, 5);         // a red square
-    screen->set(0x80808080u, 239, 319);             // alpha is ignored by the copy
+    screen->set(0xFF0000FFu);               // blue everywhere
+    screen->set(0xFFFF0000u, 10, 20, 5, 5); // a red square
+    screen->set(0x80808080u, 239, 319);     // alpha is ignored by the copy
     std::vector<std::uint16_t> frame(240 * 320, 0x1234);
     CanvasGraphics g(reinterpret_cast<unsigned char*>(frame.data()), 240, 320);
     canvas()->paint(&g);

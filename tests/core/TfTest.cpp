@@ -33,7 +33,7 @@ protected:
 
 struct OrderCase {
     const char* name;
-    std::vector<std::int32_t> delays;  // event i carries the tag i
+    std::vector<std::int32_t> delays; // event i carries the tag i
     Strings expected;
 };
 
@@ -90,12 +90,12 @@ TEST_F(TfTest, HeadThatIsNotDueStays) {
 
 TEST_F(TfTest, EventOfUnsubscribedTypeIsDroppedWithoutDelivery) {
     make("K", makeKeys({Tf::EV_T_KEY_PRESS}));
-    make("N", nullptr);  // subscribes to nothing
+    make("N", nullptr); // subscribes to nothing
     Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, 0);
     Tf::schedEvent(Tf::EV_T_KEY_PRESS, Tf::EV_ST_KEY_LEFT, nullptr, 0);
     Tf::dispatchStep();
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(pendingChecked(), 1);  // the Update is gone
+    EXPECT_EQ(pendingChecked(), 1); // the Update is gone
     Tf::dispatchStep();
     EXPECT_EQ(log, (Strings{"K:KeyPress/KeyLeft"}));
 }
@@ -127,7 +127,7 @@ TEST_F(TfTest, RegistrationHasNoDuplicatesAndReportsUnknownListeners) {
     EXPECT_EQ(Tf::listeners->size(), 1);
     Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, 0);
     Tf::dispatchStep();
-    EXPECT_EQ(log, (Strings{"A:Update"}));  // delivered once
+    EXPECT_EQ(log, (Strings{"A:Update"})); // delivered once
     EXPECT_TRUE(Tf::unregisterListener(a));
     EXPECT_FALSE(Tf::unregisterListener(a));
     EXPECT_EQ(Tf::listeners->size(), 0);
@@ -135,9 +135,9 @@ TEST_F(TfTest, RegistrationHasNoDuplicatesAndReportsUnknownListeners) {
 
 struct UnscheduleCase {
     const char* name;
-    bool useKeyPress;       // unschedule KeyPress (else Update)
-    int subType;            // 0: null, 1: KeyLeft, 2: a different object with the text "KeyLeft"
-    Strings remaining;      // what is delivered afterwards
+    bool useKeyPress;  // unschedule KeyPress (else Update)
+    int subType;       // 0: null, 1: KeyLeft, 2: a different object with the text "KeyLeft"
+    Strings remaining; // what is delivered afterwards
 };
 
 class TfUnscheduleTest : public TfTest, public ::testing::WithParamInterface<UnscheduleCase> {};
@@ -146,12 +146,12 @@ TEST_P(TfUnscheduleTest, RemovesMatchingEventsOnly) {
     makeAll("L");
     const UnscheduleCase& c = GetParam();
     String otherLeft("KeyLeft");
-    Tf::schedEvent(Tf::EV_T_KEY_PRESS, Tf::EV_ST_KEY_LEFT, tag(1), 0);   // head
+    Tf::schedEvent(Tf::EV_T_KEY_PRESS, Tf::EV_ST_KEY_LEFT, tag(1), 0); // head
     Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, tag(2), 0);
-    Tf::schedEvent(Tf::EV_T_KEY_PRESS, Tf::EV_ST_KEY_RIGHT, tag(3), 0);  // middle
+    Tf::schedEvent(Tf::EV_T_KEY_PRESS, Tf::EV_ST_KEY_RIGHT, tag(3), 0); // middle
     Tf::schedEvent(Tf::EV_T_KEY_PRESS, nullptr, tag(4), 0);
     Tf::schedEvent(Tf::EV_T_KEY_RELEASE, Tf::EV_ST_KEY_LEFT, tag(5), 0);
-    Tf::schedEvent(Tf::EV_T_KEY_PRESS, Tf::EV_ST_KEY_LEFT, tag(6), 0);   // tail
+    Tf::schedEvent(Tf::EV_T_KEY_PRESS, Tf::EV_ST_KEY_LEFT, tag(6), 0); // tail
     String* sub = c.subType == 0 ? nullptr : c.subType == 1 ? Tf::EV_ST_KEY_LEFT : &otherLeft;
     Tf::unschedule(c.useKeyPress ? Tf::EV_T_KEY_PRESS : Tf::EV_T_UPDATE, sub);
     EXPECT_EQ(pendingChecked(), static_cast<int>(c.remaining.size()));
@@ -161,23 +161,28 @@ TEST_P(TfUnscheduleTest, RemovesMatchingEventsOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TfUnscheduleTest,
-    ::testing::Values(
-        UnscheduleCase{"KeyPressAnySubType", true, 0, {"L:Update#2", "L:KeyRelease/KeyLeft#5"}},
-        UnscheduleCase{"KeyPressLeftOnly", true, 1,
-                       {"L:Update#2", "L:KeyPress/KeyRight#3", "L:KeyPress#4", "L:KeyRelease/KeyLeft#5"}},
-        UnscheduleCase{"SameTextOtherObject", true, 2,
-                       {"L:KeyPress/KeyLeft#1", "L:Update#2", "L:KeyPress/KeyRight#3", "L:KeyPress#4",
-                        "L:KeyRelease/KeyLeft#5", "L:KeyPress/KeyLeft#6"}},
-        UnscheduleCase{"Update", false, 0,
-                       {"L:KeyPress/KeyLeft#1", "L:KeyPress/KeyRight#3", "L:KeyPress#4",
-                        "L:KeyRelease/KeyLeft#5", "L:KeyPress/KeyLeft#6"}}),
+    ::testing::Values(UnscheduleCase{"KeyPressAnySubType", true, 0, {"L:Update#2", "L:KeyRelease/KeyLeft#5"}},
+                      UnscheduleCase{"KeyPressLeftOnly",
+                                     true,
+                                     1,
+                                     {"L:Update#2", "L:KeyPress/KeyRight#3", "L:KeyPress#4", "L:KeyRelease/KeyLeft#5"}},
+                      UnscheduleCase{"SameTextOtherObject",
+                                     true,
+                                     2,
+                                     {"L:KeyPress/KeyLeft#1", "L:Update#2", "L:KeyPress/KeyRight#3", "L:KeyPress#4",
+                                      "L:KeyRelease/KeyLeft#5", "L:KeyPress/KeyLeft#6"}},
+                      UnscheduleCase{"Update",
+                                     false,
+                                     0,
+                                     {"L:KeyPress/KeyLeft#1", "L:KeyPress/KeyRight#3", "L:KeyPress#4",
+                                      "L:KeyRelease/KeyLeft#5", "L:KeyPress/KeyLeft#6"}}),
     [](const ::testing::TestParamInfo<UnscheduleCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TfTest, UnscheduleOfEverythingEmptiesTheList) {
     for (int i = 0; i < 4; i++) Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, i * 10);
     Tf::unschedule(Tf::EV_T_UPDATE, nullptr);
     EXPECT_EQ(Tf::firstEvent, nullptr);
-    Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, 0);  // the list is usable again
+    Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, 0); // the list is usable again
     EXPECT_EQ(pendingChecked(), 1);
 }
 
@@ -187,13 +192,13 @@ TEST_F(TfTest, PauseKeepsTheRemainingDelay) {
     advance(1000);
     Tf::setPaused(true);
     advance(5000);
-    steps(2);  // paused: nothing is served even though 6000 ms have passed
+    steps(2); // paused: nothing is served even though 6000 ms have passed
     Tf::setPaused(false);
     EXPECT_EQ(log, (Strings{"L:SysPause", "L:SysResume"}));
-    advance(1999);  // 7999 ms after scheduling
+    advance(1999); // 7999 ms after scheduling
     Tf::dispatchStep();
     EXPECT_EQ(log.size(), 2u);
-    advance(1);  // 8000 ms
+    advance(1); // 8000 ms
     Tf::dispatchStep();
     EXPECT_EQ(log.back(), "L:Update");
 }
@@ -202,9 +207,9 @@ TEST_F(TfTest, EventScheduledWhilePausedIsShiftedByTheWholePause) {
     makeAll("L");
     Tf::setPaused(true);
     advance(500);
-    Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, 100);  // due at pause start + 600
+    Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, 100); // due at pause start + 600
     advance(1500);
-    Tf::setPaused(false);  // the pause lasted 2000 ms: now due at pause start + 2600
+    Tf::setPaused(false); // the pause lasted 2000 ms: now due at pause start + 2600
     advance(599);
     Tf::dispatchStep();
     EXPECT_EQ(log, (Strings{"L:SysPause", "L:SysResume"}));
@@ -215,7 +220,7 @@ TEST_F(TfTest, EventScheduledWhilePausedIsShiftedByTheWholePause) {
 
 TEST_F(TfTest, PauseAndResumeAreDeliveredOncePerChange) {
     makeAll("L");
-    Tf::setPaused(false);  // running already: nothing
+    Tf::setPaused(false); // running already: nothing
     EXPECT_TRUE(log.empty());
     Tf::setPaused(true);
     Tf::setPaused(true);
@@ -258,7 +263,7 @@ TEST_F(TfTest, DisposeResumesOnceThenDeliversSysDisposeAtEveryStep) {
 TEST_F(TfTest, DisposeWhileRunningDeliversNoResume) {
     makeAll("L");
     Tf::dispose();
-    Tf::setPaused(true);  // a pause after dispose is still reported, but serving stays off
+    Tf::setPaused(true); // a pause after dispose is still reported, but serving stays off
     Tf::dispatchStep();
     EXPECT_EQ(log, (Strings{"L:SysPause", "L:SysDispose"}));
 }
@@ -336,7 +341,7 @@ TEST(EventTest, LinkOperations) {
     EXPECT_EQ(c.prev, &a);
     EXPECT_EQ(b.prev, nullptr);
     EXPECT_EQ(b.next, nullptr);
-    a.detachMe();  // at the head: only the successor's link changes
+    a.detachMe(); // at the head: only the successor's link changes
     EXPECT_EQ(c.prev, nullptr);
     EXPECT_EQ(a.toString(), nullptr);
 }

@@ -99,13 +99,13 @@ TEST(GnoObject, IdentityAndText) {
 }
 
 TEST(GnoObject, WaitWithTimeOutReturnsAndLeavesNoWaiter) {
-    Osp::System::SystemTime::UseRealClock();   // the time-out needs a clock that moves
+    Osp::System::SystemTime::UseRealClock(); // the time-out needs a clock that moves
     GnoObject o;
     o.wait(5);
     EXPECT_FALSE(o.waiting);
     ASSERT_NE(o.waiters, nullptr);
     EXPECT_EQ(o.waiters->size(), 0);
-    o.notify();   // nobody waits: nothing happens
+    o.notify(); // nobody waits: nothing happens
     o.notifyAll();
 }
 
@@ -113,21 +113,21 @@ TEST(GnoObject, NotifyReleasesTheFirstWaiterOnly) {
     GnoObject host, first, second;
     first.waiting = true;
     second.waiting = true;
-    host.waiters = new Vector();   // owned by host
+    host.waiters = new Vector(); // owned by host
     host.waiters->addElement(&first);
     host.waiters->addElement(&second);
     host.notify();
     EXPECT_FALSE(first.waiting);
     EXPECT_TRUE(second.waiting);
     EXPECT_EQ(host.waiters->size(), 1);
-    host.notifyAll();   // does nothing
+    host.notifyAll(); // does nothing
     EXPECT_TRUE(second.waiting);
 }
 
 TEST(Vector, GrowthFollowsStepOrDoubling) {
     struct Case {
         int initial, increment, adds;
-        std::vector<int> capacities;   // capacity after each add
+        std::vector<int> capacities; // capacity after each add
     };
     const Case cases[] = {
         {10, 0, 11, {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 20}},
@@ -145,9 +145,9 @@ TEST(Vector, GrowthFollowsStepOrDoubling) {
     }
     Vector def;
     EXPECT_EQ(def.capacity(), 10);
-    def.ensureCapacity(11);   // doubling beats the minimum
+    def.ensureCapacity(11); // doubling beats the minimum
     EXPECT_EQ(def.capacity(), 20);
-    def.ensureCapacity(100);  // the minimum beats doubling
+    def.ensureCapacity(100); // the minimum beats doubling
     EXPECT_EQ(def.capacity(), 100);
     def.ensureCapacity(5);
     EXPECT_EQ(def.capacity(), 100);
@@ -158,8 +158,8 @@ TEST(Vector, InsertRemoveKeepOrderAndClearFreedSlots) {
     Vector v(2);
     v.addElement(&a);
     v.addElement(&c);
-    v.insertElementAt(&b, 1);   // grows while inserting
-    v.insertElementAt(&d, 3);   // at the end
+    v.insertElementAt(&b, 1); // grows while inserting
+    v.insertElementAt(&d, 3); // at the end
     ASSERT_EQ(v.size(), 4);
     GnoObject* expected[] = {&a, &b, &c, &d};
     for (int i = 0; i < 4; i++) EXPECT_EQ(v.elementAt(i), expected[i]);
@@ -167,7 +167,7 @@ TEST(Vector, InsertRemoveKeepOrderAndClearFreedSlots) {
     v.removeElementAt(0);
     EXPECT_EQ(v.size(), 3);
     EXPECT_EQ(v.firstElement(), &b);
-    EXPECT_EQ(v.items[3], nullptr);   // the freed last slot is null again
+    EXPECT_EQ(v.items[3], nullptr); // the freed last slot is null again
     v.setElementAt(&a, 2);
     EXPECT_EQ(v.lastElement(), &a);
 
@@ -208,10 +208,8 @@ TEST(Vector, IndexOfMatchesNullSlotsAndUsesTheArgumentsEquals) {
         int first, last;
     };
     const Case cases[] = {
-        {nullptr, 1, 3},
-        {&plain, 0, 0},
-        {&plainTwin, -1, -1},   // default equals: identity only
-        {&n1twin, 2, 5},        // an equal object of another identity is found
+        {nullptr, 1, 3}, {&plain, 0, 0}, {&plainTwin, -1, -1}, // default equals: identity only
+        {&n1twin, 2, 5},                                       // an equal object of another identity is found
         {&n2, 4, 4},
     };
     for (const Case& c : cases) {
@@ -255,14 +253,14 @@ TEST(Vector, SetSizeAndTrim) {
     EXPECT_EQ(v.size(), 2);
     EXPECT_EQ(v.items[2], nullptr);
     EXPECT_EQ(v.items[3], nullptr);
-    v.setSize(9);   // grows to at least 9; the new slots are null
+    v.setSize(9); // grows to at least 9; the new slots are null
     EXPECT_EQ(v.size(), 9);
     EXPECT_GE(v.capacity(), 9);
     EXPECT_EQ(v.elementAt(8), nullptr);
     v.setSize(3);
     v.trimToSize();
     EXPECT_EQ(v.capacity(), 3);
-    v.addElement(&a);   // a trimmed vector still grows
+    v.addElement(&a); // a trimmed vector still grows
     EXPECT_EQ(v.capacity(), 6);
     EXPECT_EQ(v.lastElement(), &a);
 }
@@ -292,7 +290,6 @@ TEST(Vector, OnlyDisposeDestroysElements) {
         v.disposeAllElements();
         EXPECT_EQ(deaths, 4);
         EXPECT_TRUE(v.isEmpty());
-
     }
     // The destructor leaves the elements alive.
     auto* survivor = new Tracked(&deaths);
@@ -316,13 +313,13 @@ TEST(VectorEnumerator, ReadsTheVectorLive) {
     Enumeration* en = e;
     EXPECT_TRUE(en->hasMoreElements());
     EXPECT_EQ(en->nextElement(), &a);
-    EXPECT_EQ(en->nextElement(), nullptr);   // a null element, not the end
+    EXPECT_EQ(en->nextElement(), nullptr); // a null element, not the end
     EXPECT_TRUE(en->hasMoreElements());
     EXPECT_EQ(en->nextElement(), &b);
     EXPECT_FALSE(en->hasMoreElements());
     EXPECT_EQ(en->nextElement(), nullptr);
     EXPECT_EQ(e->nextIndex, 3);
-    delete en;   // through the interface
+    delete en; // through the interface
 }
 
 TEST(VectorUtils, AppendSharesElementsInOrder) {
@@ -336,7 +333,7 @@ TEST(VectorUtils, AppendSharesElementsInOrder) {
     EXPECT_EQ(dst.elementAt(1), &b);
     EXPECT_EQ(dst.elementAt(2), &c);
     EXPECT_EQ(src.size(), 2);
-    VectorUtils::append(&dst, &dst);   // to itself: doubles once
+    VectorUtils::append(&dst, &dst); // to itself: doubles once
     EXPECT_EQ(dst.size(), 6);
     EXPECT_EQ(dst.elementAt(5), &c);
 }
@@ -348,7 +345,7 @@ TEST(Hashtable, PutReplacesAndKeepsInsertionOrder) {
     h.put(&k3, &v3);
     h.put(&k1, &v1);
     h.put(&k2, &v2);
-    h.put(&k2twin, &v2new);   // an equal key replaces the value
+    h.put(&k2twin, &v2new); // an equal key replaces the value
     EXPECT_EQ(h.size(), 3);
     EXPECT_EQ(h.get(&k2), &v2new);
     EXPECT_EQ(h.get(&k2twin), &v2new);
@@ -377,7 +374,7 @@ TEST(Hashtable, RemoveAndClear) {
     EXPECT_EQ(h.removeElement(&other), nullptr);
     EXPECT_EQ(h.remove(&k1), &v1);
     EXPECT_EQ(h.get(&k1), nullptr);
-    EXPECT_EQ(h.get(&k2), &v2);   // the lists stay parallel
+    EXPECT_EQ(h.get(&k2), &v2); // the lists stay parallel
     EXPECT_EQ(h.removeElement(&v2), &v2);
     EXPECT_TRUE(h.isEmpty());
     h.put(&k1, &v1);
@@ -396,7 +393,7 @@ TEST(Hashtable, DisposeElementsDeletesKeysAndValues) {
     EXPECT_TRUE(h.isEmpty());
     EXPECT_EQ(h.keyList->capacity(), 10);
     GnoObject k;
-    h.put(&k, &k);   // usable again
+    h.put(&k, &k); // usable again
     EXPECT_EQ(h.get(&k), &k);
 }
 
@@ -405,19 +402,19 @@ TEST(StringBuffer, GrowthAndConstruction) {
     EXPECT_EQ(sb.capacity, 16);
     sb.append("abcdefghijklmnop");
     EXPECT_EQ(sb.capacity, 16);
-    sb.append(u'q');   // the 17th character: 2 x 16 + 2
+    sb.append(u'q'); // the 17th character: 2 x 16 + 2
     EXPECT_EQ(sb.capacity, 34);
     EXPECT_EQ(text(sb), "abcdefghijklmnopq");
 
     StringBuffer small(1);
-    small.append("0123456789");   // the minimum beats 2 x 1 + 2
+    small.append("0123456789"); // the minimum beats 2 x 1 + 2
     EXPECT_EQ(small.capacity, 10);
 
     String s(u"h\u00e9");
     StringBuffer fromString(&s);
     EXPECT_EQ(fromString.capacity, 2);
     EXPECT_EQ(text(fromString), "h\u00e9");
-    StringBuffer latin1("\xe9t\xe9");   // bytes taken as codes U+0000 .. U+00FF
+    StringBuffer latin1("\xe9t\xe9"); // bytes taken as codes U+0000 .. U+00FF
     EXPECT_EQ(latin1.length, 3);
     EXPECT_EQ(latin1.charAt(0), u'\u00e9');
     StringBuffer fromNull(static_cast<String*>(nullptr));
@@ -445,7 +442,7 @@ TEST(StringBuffer, AppendForms) {
         ->append(arr)
         ->append(&s)
         ->append(static_cast<String*>(nullptr))
-        ->append("\u00fc")   // UTF-8 decoded
+        ->append("\u00fc") // UTF-8 decoded
         ->append(&obj);
     EXPECT_EQ(text(sb), "truefalse-4234xyzS\u00fcobj");
     deleteArrFunc(arr);
@@ -468,25 +465,25 @@ TEST(StringBuffer, InsertSetLengthDeleteFrom) {
     sb.insert(1, arr, 2);
     EXPECT_EQ(text(sb), ">12abcd<");
     deleteArrFunc(arr);
-    sb.insert(99, u'!');   // outside the text: unchanged
+    sb.insert(99, u'!'); // outside the text: unchanged
     sb.insert(-1, u'!');
     EXPECT_EQ(text(sb), ">12abcd<");
 
     StringBuffer* cut = sb.deleteFrom(1, 3);
     EXPECT_EQ(text(*cut), ">abcd<");
-    EXPECT_EQ(text(sb), ">12abcd<");   // the source is unchanged
+    EXPECT_EQ(text(sb), ">12abcd<"); // the source is unchanged
     delete cut;
-    StringBuffer full("abc");   // a range beyond the text removes nothing
+    StringBuffer full("abc"); // a range beyond the text removes nothing
     cut = full.deleteFrom(5, 9);
     EXPECT_EQ(text(*cut), "abc");
     delete cut;
 
     sb.setLength(3);
     EXPECT_EQ(text(sb), ">12");
-    sb.setLength(5);   // the old characters are still in the array
+    sb.setLength(5); // the old characters are still in the array
     EXPECT_EQ(text(sb), ">12ab");
     StringBuffer fresh;
-    fresh.setLength(2);   // never-used slots are zero
+    fresh.setLength(2); // never-used slots are zero
     EXPECT_EQ(fresh.charAt(0), 0);
     EXPECT_EQ(fresh.charAt(1), 0);
     fresh.setLength(40);
@@ -511,7 +508,7 @@ TEST(Integer, DecimalAndHexText) {
         EXPECT_EQ(take(Integer::toHexString(c.n)), c.hex);
     }
     EXPECT_EQ(take(Short::toString(-300)), "-300");
-    EXPECT_EQ(take(Short::toHexString(-1)), "ffffffff");   // sign-extended first
+    EXPECT_EQ(take(Short::toHexString(-1)), "ffffffff"); // sign-extended first
     EXPECT_EQ(take(Short::toHexString(0x7abc)), "7abc");
 }
 
@@ -522,14 +519,11 @@ TEST(Integer, ParseWithoutSignOrChecks) {
         std::int16_t shortValue;
     };
     const Case cases[] = {
-        {"42", 42, 42},
-        {"", 0, 0},
-        {"-5", -25, -25},   // '-' counts as the digit -3
-        {"007", 7, 7},
-        {"1a", 59, 59},     // 'a' counts as 49
-        {"65537", 65537, 1},
-        {"40000", 40000, -25536},
-        {"4294967297", 1, 1},   // wraps modulo 2^32
+        {"42", 42, 42},       {"", 0, 0},
+        {"-5", -25, -25},                     // '-' counts as the digit -3
+        {"007", 7, 7},        {"1a", 59, 59}, // 'a' counts as 49
+        {"65537", 65537, 1},  {"40000", 40000, -25536},
+        {"4294967297", 1, 1}, // wraps modulo 2^32
     };
     for (const Case& c : cases) {
         String s(c.text);
@@ -557,7 +551,7 @@ TEST(Integer, ValuesAndEquality) {
     EXPECT_EQ(s.byteValue(), -2);
     EXPECT_EQ(s.floatValue(), -2.0f);
     Short s2(-2);
-    Integer wide(0x1FFFE);   // the same low 16 bits
+    Integer wide(0x1FFFE); // the same low 16 bits
     EXPECT_TRUE(s.equals(&s2));
     EXPECT_TRUE(s.equals(&wide));
     EXPECT_FALSE(s.equals(nullptr));

@@ -39,7 +39,7 @@ TEST(System, ClockIsTheUptimeCutTo32Bits) {
     EXPECT_EQ(GETUPTIMEMS(), 1234);
     SystemTime::AdvanceTestClock(10);
     EXPECT_EQ(System::currentTimeMillis(), 1244);
-    SystemTime::SetTestClock(0x1'8000'0005LL);   // low 32 bits, read as signed
+    SystemTime::SetTestClock(0x1'8000'0005LL); // low 32 bits, read as signed
     EXPECT_EQ(System::currentTimeMillis(), static_cast<std::int32_t>(0x80000005u));
     EXPECT_EQ(GETTIMEMS(), static_cast<std::int32_t>(0x80000005u));
     SystemTime::UseRealClock();
@@ -53,8 +53,8 @@ TEST(Math, CosineTableAsGiven) {
     ASSERT_NE(Math::cosTable, nullptr);
     ASSERT_EQ(arrLen(Math::cosTable), 91);
     // The six entries that differ from plain rounding, and a few landmarks.
-    const std::pair<int, int> special[] = {{7, 9926},  {31, 8571}, {35, 8191}, {39, 7772}, {77, 2249},
-                                           {89, 174},  {0, 10000}, {45, 7071}, {60, 5000}, {90, 0}};
+    const std::pair<int, int> special[] = {{7, 9926}, {31, 8571}, {35, 8191}, {39, 7772}, {77, 2249},
+                                           {89, 174}, {0, 10000}, {45, 7071}, {60, 5000}, {90, 0}};
     for (auto [d, v] : special) EXPECT_EQ(Math::cosTable[d], v) << d;
     const std::set<int> odd = {7, 31, 35, 39, 77, 89};
     for (int d = 0; d <= 90; d++) {
@@ -66,7 +66,7 @@ TEST(Math, CosineTableAsGiven) {
     }
     Math::dispose();
     EXPECT_EQ(Math::cosTable, nullptr);
-    EXPECT_EQ(Math::cos(45), 7071);   // rebuilt on first use
+    EXPECT_EQ(Math::cos(45), 7071); // rebuilt on first use
     EXPECT_NE(Math::cosTable, nullptr);
 }
 
@@ -75,21 +75,21 @@ TEST(Math, CosSinTangents) {
         int degrees, cos, sin;
     };
     const Case cases[] = {
-        {0, 10000, 0},      {30, 8660, 5000},    {-90, 0, -10000},  {90, 0, 10000},
-        {120, -5000, 8660}, {180, -10000, 0},    {210, -8660, -5000}, {270, 0, -10000},
-        {300, 5000, -8660}, {359, 9998, -174},   {360, 10000, 0},   {420, 5000, 8660},
-        {-30, 8660, -5000}, {-720, 10000, 0},    {INT32_MIN, -6157, -7880}, {INT32_MAX, -6018, 7986},
+        {0, 10000, 0},      {30, 8660, 5000},  {-90, 0, -10000},          {90, 0, 10000},
+        {120, -5000, 8660}, {180, -10000, 0},  {210, -8660, -5000},       {270, 0, -10000},
+        {300, 5000, -8660}, {359, 9998, -174}, {360, 10000, 0},           {420, 5000, 8660},
+        {-30, 8660, -5000}, {-720, 10000, 0},  {INT32_MIN, -6157, -7880}, {INT32_MAX, -6018, 7986},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Math::cos(c.degrees), c.cos) << c.degrees;
         EXPECT_EQ(Math::sin(c.degrees), c.sin) << c.degrees;
     }
     EXPECT_EQ(Math::tg(45), 1);
-    EXPECT_EQ(Math::tg(30), 0);    // integer quotient
+    EXPECT_EQ(Math::tg(30), 0); // integer quotient
     EXPECT_EQ(Math::tg(80), 5);
     EXPECT_EQ(Math::ctg(10), 5);
     EXPECT_EQ(Math::ctg(135), -1);
-    EXPECT_EQ(Math::tg(90), 0);    // no division by zero
+    EXPECT_EQ(Math::tg(90), 0); // no division by zero
     EXPECT_EQ(Math::ctg(180), 0);
 }
 
@@ -98,11 +98,11 @@ TEST(Math, ArcCosAndArcSin) {
         int value, arccos;
     };
     const Case cases[] = {
-        {10000, 0}, {0, 90}, {-10000, 180}, {5000, 60}, {-5000, 120}, {7071, 45},
-        {9999, 0},   // tie between 10000 (0) and 9998 (1): the lower index
-        {5075, 59},  // tie between 5150 (59) and 5000 (60)
-        {5076, 59},  {5074, 60},  {87, 89}, {86, 90},  // 87 ties 174 (89) and 0 (90)
-        {20000, 0}, {-20000, 180}, {INT32_MIN, 180},
+        {10000, 0},   {0, 90},       {-10000, 180},    {5000, 60},
+        {-5000, 120}, {7071, 45},    {9999, 0},                  // tie between 10000 (0) and 9998 (1): the lower index
+        {5075, 59},                                              // tie between 5150 (59) and 5000 (60)
+        {5076, 59},   {5074, 60},    {87, 89},         {86, 90}, // 87 ties 174 (89) and 0 (90)
+        {20000, 0},   {-20000, 180}, {INT32_MIN, 180},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Math::arccos(c.value), c.arccos) << c.value;
@@ -121,12 +121,11 @@ TEST(Math, BinarySearchForClosest) {
         int index;
     };
     const Case cases[] = {
-        {asc, 0, 5, 20, true, 2},   {asc, 0, 5, 5, true, 0},    {asc, 0, 5, 6, true, 1},
-        {asc, 0, 5, 35, true, 3},   {asc, 0, 5, 36, true, 4},   {asc, 0, 5, -99, true, 0},
-        {asc, 0, 5, 99, true, 4},   {asc, 0, 5, 40, true, 4},   {asc, 0, 5, 0, true, 0},
-        {asc, 2, 2, 7, true, 2},    {asc, 3, 4, 0, true, 3},    {asc, 1, 3, 15, true, 1},
-        {desc, 0, 5, 15, false, 2}, {desc, 0, 5, 14, false, 3}, {desc, 0, 5, 30, false, 1},
-        {desc, 0, 5, 99, false, 0}, {desc, 0, 5, -1, false, 4},
+        {asc, 0, 5, 20, true, 2},   {asc, 0, 5, 5, true, 0},    {asc, 0, 5, 6, true, 1},    {asc, 0, 5, 35, true, 3},
+        {asc, 0, 5, 36, true, 4},   {asc, 0, 5, -99, true, 0},  {asc, 0, 5, 99, true, 4},   {asc, 0, 5, 40, true, 4},
+        {asc, 0, 5, 0, true, 0},    {asc, 2, 2, 7, true, 2},    {asc, 3, 4, 0, true, 3},    {asc, 1, 3, 15, true, 1},
+        {desc, 0, 5, 15, false, 2}, {desc, 0, 5, 14, false, 3}, {desc, 0, 5, 30, false, 1}, {desc, 0, 5, 99, false, 0},
+        {desc, 0, 5, -1, false, 4},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Math::search2(c.array, c.from, c.to, c.value, c.ascending), c.index)
@@ -140,7 +139,7 @@ TEST(Math, BinarySearchForClosest) {
 }
 
 TEST(MathUtils, SmallHelpers) {
-    EXPECT_EQ(MathUtils::getClosest(10, 20, 15), 20);   // a tie gives b
+    EXPECT_EQ(MathUtils::getClosest(10, 20, 15), 20); // a tie gives b
     EXPECT_EQ(MathUtils::getClosest(10, 20, 14), 10);
     EXPECT_EQ(MathUtils::getClosest(10, 20, 16), 20);
     EXPECT_EQ(MathUtils::getClosest(-5, 5, -100), -5);
@@ -167,9 +166,10 @@ TEST(Rnd, FixedSequences) {
     };
     Case cases[] = {
         // Draw 10 sets the carry to -1, and draws 11 to 17 add it back in.
-        {"default", Rnd(), {-435416739, 1870505447, 1037754587, -1065486076, 1931515889, 1352672086,
-                            -1816256317, -518896242, 2124761448, -1181106689, -731218530, -353511902,
-                            1456376028, 1825961221, -178289613, 10000743, 2092617098}},
+        {"default",
+         Rnd(),
+         {-435416739, 1870505447, 1037754587, -1065486076, 1931515889, 1352672086, -1816256317, -518896242, 2124761448,
+          -1181106689, -731218530, -353511902, 1456376028, 1825961221, -178289613, 10000743, 2092617098}},
         {"seed 123456789", Rnd(123456789), {-435416739, 1870505447, 1037754587}},
         {"seed 42", Rnd(42), {-558873486, 1747048700, 914297840}},
         {"y = 0", Rnd(1, 0, 3), {560847073, 1121694142, 1682541214, -2036657234}},
@@ -184,10 +184,10 @@ TEST(Rnd, FixedSequences) {
     Rnd r;
     r.nextInt();
     r.nextInt();
-    r.init(123456789);   // a fresh seed restarts the sequence
+    r.init(123456789); // a fresh seed restarts the sequence
     EXPECT_EQ(r.nextInt(), -435416739);
     Rnd l;
-    EXPECT_EQ(l.nextLong(), 1870505447);   // the second of two draws
+    EXPECT_EQ(l.nextLong(), 1870505447); // the second of two draws
 }
 
 TEST(Rnd, DerivedDraws) {
@@ -220,10 +220,10 @@ TEST(Rnd, RangesAreInclusive) {
     Rnd wide;
     const std::int32_t wrapped[] = {-1762769566, -1899298323, -1847147298, -1802904313};
     for (std::int32_t v : wrapped) EXPECT_EQ(wide.nextInt(-2000000000, 2000000000), v);
-    Rnd full;   // the whole word: no division by zero, every value is in the span
+    Rnd full; // the whole word: no division by zero, every value is in the span
     EXPECT_EQ(full.nextInt(INT32_MIN, INT32_MAX), 1712066909 + INT32_MIN);
     Rnd r;
-    EXPECT_EQ(r.nextInt(-1), 0);   // an empty range: no division by zero
+    EXPECT_EQ(r.nextInt(-1), 0); // an empty range: no division by zero
     for (int i = 0; i < 1000; i++) {
         double dv = r.nextDouble();
         float fv = r.nextFloat();
@@ -252,9 +252,9 @@ TEST(StrUtils, ParseIntsFromNames) {
         {u"", {}},
         {u"3-4", {3, -4}},
         {u"x16y16", {16, 16}},
-        {u"a-b", {0}},         // a lone minus sign is a number without digits
+        {u"a-b", {0}}, // a lone minus sign is a number without digits
         {u"--5", {0, -5}},
-        {u"12", {12}},         // open at the end of the text
+        {u"12", {12}}, // open at the end of the text
         {u"007-0", {7, 0}},
     };
     for (const Case& c : cases) {
@@ -307,12 +307,12 @@ TEST(StrUtils, NumberFormatting) {
     for (const Case& c : cases) {
         StringBuffer sb("[");
         c.append(&sb);
-        EXPECT_EQ(text(sb), std::string("[") + c.expected);   // appended after what was there
+        EXPECT_EQ(text(sb), std::string("[") + c.expected); // appended after what was there
     }
     StrUtils::static_dtor();
     EXPECT_EQ(StrUtils::HexChars, nullptr);
     StringBuffer sb;
-    StrUtils::appendHexInt(&sb, 10);   // still works without the table
+    StrUtils::appendHexInt(&sb, 10); // still works without the table
     EXPECT_EQ(text(sb), "0x0000000A");
 }
 

@@ -75,11 +75,11 @@ TEST(InputStream, DefaultBlockReadStopsAtCountArrayEndOrEnd) {
         int result, stored;
     };
     const Case cases[] = {
-        {3, 0, 10, 10, 3, 3},    // fewer bytes than asked
-        {0, 0, 10, 10, -1, 0},   // exhausted
-        {20, 0, 5, 10, 5, 5},    // the count
-        {20, 4, 10, 10, 6, 6},   // the end of the array
-        {20, 10, 1, 10, -1, 0},  // no room at all
+        {3, 0, 10, 10, 3, 3},   // fewer bytes than asked
+        {0, 0, 10, 10, -1, 0},  // exhausted
+        {20, 0, 5, 10, 5, 5},   // the count
+        {20, 4, 10, 10, 6, 6},  // the end of the array
+        {20, 10, 1, 10, -1, 0}, // no room at all
     };
     for (const Case& c : cases) {
         CountingStream s(c.available);
@@ -92,7 +92,7 @@ TEST(InputStream, DefaultBlockReadStopsAtCountArrayEndOrEnd) {
     }
     CountingStream s(100);
     signed char* a = newArr<signed char>(4);
-    EXPECT_EQ(s.read(a), 4);   // the whole array
+    EXPECT_EQ(s.read(a), 4); // the whole array
     deleteArrFunc(a);
     EXPECT_EQ(s.available(), 0);
     EXPECT_FALSE(s.markSupported());
@@ -105,11 +105,11 @@ TEST(InputStream, DefaultBlockReadStopsAtCountArrayEndOrEnd) {
 TEST(OutputStream, DefaultBlockWriteStopsAtFailure) {
     LimitedSink sink(3);
     signed char* a = arr({1, 2, 3, 4, 5});
-    EXPECT_EQ(sink.write(a, 1, 10), 3);   // the sink fails after three
+    EXPECT_EQ(sink.write(a, 1, 10), 3); // the sink fails after three
     EXPECT_EQ(sink.got, (Bytes{2, 3, 4}));
     LimitedSink wide(100);
     EXPECT_EQ(wide.write(a), 5);
-    EXPECT_EQ(wide.write(a, 3, 10), 2);   // clipped to the array
+    EXPECT_EQ(wide.write(a, 3, 10), 2); // clipped to the array
     deleteArrFunc(a);
 }
 
@@ -125,7 +125,8 @@ TEST(DataOutputStream, BigEndianEncodings) {
         {"writeChar", [](DataOutputStream& d) { return d.writeChar(0xFFFE); }, {0xFF, 0xFE}},
         {"writeInt", [](DataOutputStream& d) { return d.writeInt(-2); }, {0xFF, 0xFF, 0xFF, 0xFE}},
         {"writeLong", [](DataOutputStream& d) { return d.writeLong(5); }, {0, 0, 0, 0, 0, 0, 0, 5}},
-        {"writeLong negative", [](DataOutputStream& d) { return d.writeLong(-1); },
+        {"writeLong negative",
+         [](DataOutputStream& d) { return d.writeLong(-1); },
          {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
         {"writeFloat", [](DataOutputStream& d) { return d.writeFloat(1.5f); }, {0, 0, 0, 0}},
         {"writeDouble", [](DataOutputStream& d) { return d.writeDouble(2.5); }, {0, 0, 0, 0, 0, 0, 0, 0}},
@@ -146,7 +147,7 @@ TEST(DataInputStream, BigEndianDecodings) {
         Bytes bytes;
         std::int32_t (*read)(DataInputStream&);
         std::int32_t value;
-        int left;   // bytes left after the read
+        int left; // bytes left after the read
     };
     const Case cases[] = {
         {"readShort", {0xFF, 0xFE}, [](DataInputStream& d) -> std::int32_t { return d.readShort(); }, -2, 0},
@@ -159,10 +160,16 @@ TEST(DataInputStream, BigEndianDecodings) {
         {"readUnsignedByte", {0x80}, [](DataInputStream& d) { return d.readUnsignedByte(); }, 128, 0},
         {"readBoolean", {2}, [](DataInputStream& d) -> std::int32_t { return d.readBoolean(); }, 1, 0},
         {"readBoolean zero", {0}, [](DataInputStream& d) -> std::int32_t { return d.readBoolean(); }, 0, 0},
-        {"readFloat skips four", {0x3F, 0xC0, 0, 0, 0x11},
-         [](DataInputStream& d) -> std::int32_t { return d.readFloat() == 0.0f ? 0 : 1; }, 0, 1},
-        {"readDouble skips eight", {0x3F, 0xF8, 0, 0, 0, 0, 0, 0, 0x11},
-         [](DataInputStream& d) -> std::int32_t { return d.readDouble() == 0.0 ? 0 : 1; }, 0, 1},
+        {"readFloat skips four",
+         {0x3F, 0xC0, 0, 0, 0x11},
+         [](DataInputStream& d) -> std::int32_t { return d.readFloat() == 0.0f ? 0 : 1; },
+         0,
+         1},
+        {"readDouble skips eight",
+         {0x3F, 0xF8, 0, 0, 0, 0, 0, 0, 0x11},
+         [](DataInputStream& d) -> std::int32_t { return d.readDouble() == 0.0 ? 0 : 1; },
+         0,
+         1},
         // Past the end every missing byte counts as -1 in the sums.
         {"readUnsignedShort at the end", {}, [](DataInputStream& d) { return d.readUnsignedShort(); }, -257, 0},
         {"readUnsignedShort one short", {0x01}, [](DataInputStream& d) { return d.readUnsignedShort(); }, 255, 0},
@@ -188,7 +195,8 @@ TEST(DataStreams, ModifiedUtf8BothWays) {
         {std::u16string(1, u'\0'), {0x00, 0x02, 0xC0, 0x80}},
         {u"\u20ac", {0x00, 0x03, 0xE2, 0x82, 0xAC}},
         {u"", {0x00, 0x00}},
-        {u"\u007f\u0080\u07ff\u0800\uffff", {0x00, 0x0B, 0x7F, 0xC2, 0x80, 0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0xEF, 0xBF, 0xBF}},
+        {u"\u007f\u0080\u07ff\u0800\uffff",
+         {0x00, 0x0B, 0x7F, 0xC2, 0x80, 0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0xEF, 0xBF, 0xBF}},
         // A surrogate pair is encoded one unit at a time.
         {u"\U0001F600", {0x00, 0x06, 0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}},
     };
@@ -225,16 +233,16 @@ TEST(DataStreams, WriteUtfIsOneBlockWrite) {
 
 TEST(DataStreams, MalformedUtf8GivesNull) {
     const Bytes cases[] = {
-        {0x00, 0x01, 0x80},              // a continuation byte leads
+        {0x00, 0x01, 0x80}, // a continuation byte leads
         {0x00, 0x01, 0xBF},
-        {0x00, 0x01, 0xF0},              // top bits 1111
-        {0x00, 0x02, 0xC3},              // the form runs past the length
-        {0x00, 0x01, 0xC3, 0xA9},        // ... even when the stream has more bytes
-        {0x00, 0x02, 0xC3, 0x41},        // second byte not 10xxxxxx
-        {0x00, 0x03, 0xE2, 0x82, 0x41},  // third byte not 10xxxxxx
-        {0x00, 0x02, 0xE2, 0x82},        // three-byte form cut by the length
-        {0x00, 0x05, 0x41},              // the stream ends inside the text: zeros follow
-        {},                              // no length at all
+        {0x00, 0x01, 0xF0},             // top bits 1111
+        {0x00, 0x02, 0xC3},             // the form runs past the length
+        {0x00, 0x01, 0xC3, 0xA9},       // ... even when the stream has more bytes
+        {0x00, 0x02, 0xC3, 0x41},       // second byte not 10xxxxxx
+        {0x00, 0x03, 0xE2, 0x82, 0x41}, // third byte not 10xxxxxx
+        {0x00, 0x02, 0xE2, 0x82},       // three-byte form cut by the length
+        {0x00, 0x05, 0x41},             // the stream ends inside the text: zeros follow
+        {},                             // no length at all
         {0x00},
     };
     for (const Bytes& c : cases) {
@@ -254,13 +262,13 @@ TEST(DataStreams, MalformedUtf8GivesNull) {
 }
 
 TEST(DataStreams, WriteUtfRefusesTextsOverTheLengthField) {
-    std::u16string longText(21846, u'\u20ac');   // 65538 bytes
+    std::u16string longText(21846, u'\u20ac'); // 65538 bytes
     String s(longText);
     ByteArrayOutputStream bytes;
     DataOutputStream out(&bytes);
     EXPECT_EQ(out.writeUTF(&s), -1);
-    EXPECT_EQ(bytes.size(), 0);   // nothing half written
-    std::u16string fits(21845, u'\u20ac');   // 65535 bytes
+    EXPECT_EQ(bytes.size(), 0);            // nothing half written
+    std::u16string fits(21845, u'\u20ac'); // 65535 bytes
     String ok(fits);
     EXPECT_EQ(out.writeUTF(&ok), 65537);
     EXPECT_EQ(out.writeUTF(nullptr), -1);
@@ -299,7 +307,7 @@ TEST(DataInputStream, ReadFullyAndSkipBytes) {
     EXPECT_EQ(a[1], 1);
     EXPECT_EQ(a[5], 5);
     EXPECT_EQ(d.skipBytes(2), 2);
-    d.readFully(a);   // a short read: one byte came, the rest keeps its contents
+    d.readFully(a); // a short read: one byte came, the rest keeps its contents
     EXPECT_EQ(a[0], 8);
     EXPECT_EQ(a[1], 1);
     EXPECT_EQ(d.skipBytes(3), 0);
@@ -312,22 +320,22 @@ TEST(ByteArrayInputStream, WindowMarkResetSkip) {
     EXPECT_EQ(s.available(), 4);
     EXPECT_EQ(s.read(), 20);
     s.mark(0);
-    EXPECT_EQ(s.skip(100), 3);   // at most what is left
+    EXPECT_EQ(s.skip(100), 3); // at most what is left
     EXPECT_EQ(s.read(), -1);
     s.reset();
     EXPECT_EQ(s.read(), 30);
     signed char* a = newArr<signed char>(10);
     EXPECT_EQ(s.read(a, 2, 10), 2);
     EXPECT_EQ(a[2], 40);
-    EXPECT_EQ(a[3], -1);   // 0xFF stored as a signed byte
+    EXPECT_EQ(a[3], -1); // 0xFF stored as a signed byte
     EXPECT_EQ(s.read(a, 0, 10), -1);
     deleteArrFunc(a);
-    s.reset();   // back to the mark
+    s.reset(); // back to the mark
     EXPECT_EQ(s.read(), 30);
 
     ByteArrayInputStream fresh(arr({1, 2}), 1, 1);
     fresh.skip(1);
-    fresh.reset();   // the mark starts at the offset
+    fresh.reset(); // the mark starts at the offset
     EXPECT_EQ(fresh.read(), 2);
 }
 
@@ -349,10 +357,10 @@ TEST(ByteArrayInputStream, WindowIsClippedToTheArray) {
 TEST(ByteArrayOutputStream, GrowthCloseAndCopies) {
     ByteArrayOutputStream out(2);
     for (int i = 0; i < 3; i++) out.write(static_cast<signed char>(i));
-    EXPECT_EQ(arrLen(out.buf), 4);   // twice the length
+    EXPECT_EQ(arrLen(out.buf), 4); // twice the length
     signed char* big = newArr<signed char>(9);
     EXPECT_EQ(out.write(big, 0, 9), 9);
-    EXPECT_EQ(arrLen(out.buf), 12);  // the needed size beats doubling
+    EXPECT_EQ(arrLen(out.buf), 12); // the needed size beats doubling
     deleteArrFunc(big);
     EXPECT_EQ(out.size(), 12);
 
@@ -364,11 +372,11 @@ TEST(ByteArrayOutputStream, GrowthCloseAndCopies) {
 
     out.close();
     EXPECT_EQ(arrLen(out.buf), 12);
-    EXPECT_EQ(out.toByteArray(), out.buf);   // after close: the stream's own array
-    EXPECT_EQ(out.write(static_cast<signed char>(1)), -1);   // no more growth
+    EXPECT_EQ(out.toByteArray(), out.buf);                 // after close: the stream's own array
+    EXPECT_EQ(out.write(static_cast<signed char>(1)), -1); // no more growth
     out.reset();
     EXPECT_EQ(out.size(), 0);
-    EXPECT_EQ(out.write(static_cast<signed char>(5)), 1);    // room that exists is used
+    EXPECT_EQ(out.write(static_cast<signed char>(5)), 1); // room that exists is used
     EXPECT_EQ(out.buf[0], 5);
 
     ByteArrayOutputStream def;
@@ -404,7 +412,7 @@ TEST(Utils, IntsAndCharArrays) {
     EXPECT_EQ(chars[2], 0);
     EXPECT_EQ(chars[3], 0);
     EXPECT_EQ(Utils::byteToCharArray(bytes, -1, 3), nullptr);
-    char16_t* past = Utils::byteToCharArray(bytes, 2, 9);   // reads no further than the array
+    char16_t* past = Utils::byteToCharArray(bytes, 2, 9); // reads no further than the array
     EXPECT_EQ(arrLen(past), 10);
     EXPECT_EQ(past[1], u'C');
     EXPECT_EQ(past[2], 0);
@@ -465,8 +473,8 @@ TEST_F(FileStreams, WriteThenReadBack) {
         ASSERT_TRUE(out.isOpen());
         signed char* a = arr({1, 2, 3, 4, 5});
         EXPECT_EQ(out.write(a, 1, 3), 3);
-        EXPECT_EQ(out.write(a, 3, 10), 2);   // clipped to the end of the array
-        EXPECT_EQ(out.write(a, 6, 1), -1);   // offset outside the array
+        EXPECT_EQ(out.write(a, 3, 10), 2); // clipped to the end of the array
+        EXPECT_EQ(out.write(a, 6, 1), -1); // offset outside the array
         EXPECT_EQ(out.write(static_cast<signed char>(-1)), 1);
         EXPECT_EQ(out.write(a), 5);
         deleteArrFunc(a);
@@ -479,11 +487,11 @@ TEST_F(FileStreams, WriteThenReadBack) {
     EXPECT_EQ(in.skip(2), 2);
     EXPECT_EQ(in.available(), 8);
     signed char* b = newArr<signed char>(4);
-    EXPECT_EQ(in.read(b, 1, 10), 3);   // clipped to the array
+    EXPECT_EQ(in.read(b, 1, 10), 3); // clipped to the array
     EXPECT_EQ(b[1], 4);
     EXPECT_EQ(b[2], 5);
     EXPECT_EQ(b[3], -1);
-    EXPECT_EQ(in.skip(100), 5);        // only up to the end
+    EXPECT_EQ(in.skip(100), 5); // only up to the end
     EXPECT_EQ(in.read(), -1);
     EXPECT_EQ(in.read(b), -1);
     in.reset();
@@ -513,7 +521,7 @@ TEST_F(FileStreams, DataEncodingThroughAFile) {
 }
 
 TEST_F(FileStreams, WriteToARefusedPathFails) {
-    FileOutputStream out("/Res/readonly.bin");   // the resource root is read only
+    FileOutputStream out("/Res/readonly.bin"); // the resource root is read only
     EXPECT_FALSE(out.isOpen());
     signed char* a = arr({1});
     EXPECT_EQ(out.write(a), -1);

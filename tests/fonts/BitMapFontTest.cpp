@@ -32,11 +32,11 @@ TEST(BitMapFont, LookupFindsOnlyPresentCodePoints) {
     struct Case {
         std::int32_t cp;
         bool present;
-    } cases[] = {{'A', true}, {'B', true}, {'g', true}, {' ', true}, {'.', true}, {0, true},
-                 {'!', false},   // between the space and '.'
-                 {'C', false},   // between 'B' and 'g'
-                 {0x20AC, false}, // above the highest
-                 {-1, false},    // below the lowest
+    } cases[] = {{'A', true},     {'B', true}, {'g', true},  {' ', true},
+                 {'.', true},     {0, true},   {'!', false}, // between the space and '.'
+                 {'C', false},                               // between 'B' and 'g'
+                 {0x20AC, false},                            // above the highest
+                 {-1, false},                                // below the lowest
                  {0x10041, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cp);
@@ -65,14 +65,14 @@ TEST(BitMapFont, StringWidth) {
     } cases[] = {
         {"", 0},
         {" ", 0},
-        {"A", 6},               // the first glyph's ofsX is cancelled: just its w
+        {"A", 6}, // the first glyph's ofsX is cancelled: just its w
         {"B", 7},
         {"AB", -1 + 8 + -1 + 7},
         {"BA", 1 + 7 + 1 + 6},
-        {"A ", 7},              // a trailing space adds nothing beyond the advances
-        {" A", 3 + 1 + 6},      // a leading space has no pixels: no correction
+        {"A ", 7},         // a trailing space adds nothing beyond the advances
+        {" A", 3 + 1 + 6}, // a leading space has no pixels: no correction
         {"A.", -1 + 8 + 1 + 1},
-        {"Z", 3},               // no glyph: the box, as wide as the space
+        {"Z", 3}, // no glyph: the box, as wide as the space
         {"A\nB", -1 + 8 + 0 + -1 + 7},
     };
     for (const Case& c : cases) {
@@ -97,8 +97,8 @@ TEST(BitMapFont, CharStartX) {
 
 TEST(BitMapFont, ExtentsAboveAndBelowNeverShrink) {
     auto font = metricsFont();
-    EXPECT_EQ(font->getMaxAbove(), 10);  // the first 10 x 10 box stands taller than 'A'
-    EXPECT_EQ(font->getMaxBelow(), 3);   // 'g'
+    EXPECT_EQ(font->getMaxAbove(), 10); // the first 10 x 10 box stands taller than 'A'
+    EXPECT_EQ(font->getMaxBelow(), 3);  // 'g'
     EXPECT_EQ(font->getMaxHeight(), 13);
     // Replacing 'g' by a glyph without descender keeps the extent; a taller glyph raises it.
     font->addChar(makeSolid('g', 6, 0, -6, 5, 6));
@@ -129,12 +129,12 @@ TEST(BitMapFont, LineHeightRebuildsTheBox) {
     auto font = metricsFont();
     font->setLineHeight(20);
     EXPECT_EQ(font->getLineHeight(), 20);
-    EXPECT_EQ(font->getMissingChar()->w, 3);  // the space's width
+    EXPECT_EQ(font->getMissingChar()->w, 3); // the space's width
 
     BitMapFont noSpace(nullptr, 1.0f, 10);
     noSpace.setMissingChar(6);
     noSpace.setLineHeight(11);
-    EXPECT_EQ(noSpace.getMissingChar()->w, 6);  // the box keeps its own width
+    EXPECT_EQ(noSpace.getMissingChar()->w, 6); // the box keeps its own width
     EXPECT_EQ(noSpace.getNumChars(), 1);
 }
 
@@ -146,12 +146,12 @@ TEST(BitMapFont, AddNewCharactersCopiesOnlyWhatIsMissing) {
         other->addChar(makeSolid('A', 2, 0, -2, 2, 2, 1));
         other->addChar(makeSolid('z', 5, 0, -5, 4, 5, 7));
         font->addNewCharactersFrom(other.get());
-    }  // the copies must not depend on the other font
+    } // the copies must not depend on the other font
     EXPECT_EQ(font->getChar('A'), ownA);
     BitMapCharacter* z = font->getChar('z');
     ASSERT_EQ(z->codePoint, 'z');
     EXPECT_EQ(z->getCoverage(3, 4), 7);
-    EXPECT_EQ(font->getNumChars(), 8);  // box, line feed, space, '.', A, B, g, z
+    EXPECT_EQ(font->getNumChars(), 8); // box, line feed, space, '.', A, B, g, z
 }
 
 TEST(BitMapFont, RejectsCodePointsOutsideUtf16Units) {

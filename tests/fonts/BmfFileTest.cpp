@@ -50,7 +50,7 @@ TEST(BmfFile, RoundTripKeepsEveryGlyph) {
     std::unique_ptr<BitMapFont> back(fromBytes(bytes));
 
     EXPECT_EQ(back->getOriginalFontName()->ToUtf8(), "Sample");
-    EXPECT_EQ(back->getOriginalFontSize(), 123.0f);  // the size is not carried by the file
+    EXPECT_EQ(back->getOriginalFontSize(), 123.0f); // the size is not carried by the file
     EXPECT_EQ(back->getLineHeight(), 14);
     // Every glyph comes back, plus the line feed that reading adds.
     ASSERT_EQ(back->getNumChars(), font->getNumChars() + 1);
@@ -156,7 +156,7 @@ TEST(BmfFile, DuplicateCodePointKeepsTheSecond) {
     record(b, 'a', 5, 0, -2, 1, 1, {0x10000000});
     record(b, 'a', 6, 1, -3, 1, 1, {0x20000000});
     std::unique_ptr<BitMapFont> font(fromBytes(b));
-    EXPECT_EQ(font->getNumChars(), 3);  // box, line feed, a
+    EXPECT_EQ(font->getNumChars(), 3); // box, line feed, a
     EXPECT_EQ(font->getChar('a')->advanceWidth, 6);
     EXPECT_EQ(font->getChar('a')->getCoverage(0, 0), 2);
 }
@@ -167,12 +167,12 @@ TEST(BmfFile, MissingFileGivesOnlyTheBox) {
     std::unique_ptr<BitMapFont> none(BitMapFont::createFrom(nullptr));
     for (BitMapFont* f : {font.get(), none.get()}) {
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->getNumChars(), 2);  // the box and the line feed
+        EXPECT_EQ(f->getNumChars(), 2); // the box and the line feed
         EXPECT_EQ(f->getLineHeight(), BitMapFont::DEFAULT_LINE_HEIGHT);
         EXPECT_EQ(f->getOriginalFontName()->ToUtf8(), "n/a");
         String text("Hi");
         EXPECT_EQ(f->getChar('H'), f->getMissingChar());
-        EXPECT_EQ(f->getStringWidth(&text), 20);  // two 10 x 10 boxes: every text shows
+        EXPECT_EQ(f->getStringWidth(&text), 20); // two 10 x 10 boxes: every text shows
     }
 }
 
@@ -220,12 +220,12 @@ TEST(BmfFile, GlyphCutInsideItsWords) {
     std::unique_ptr<BitMapFont> font(fromBytes(b));
     BitMapCharacter* q = font->getChar('q');
     ASSERT_EQ(q->codePoint, 'q');
-    EXPECT_EQ(q->getCoverage(3, 1), 15);  // pixel 7: last of the first word
+    EXPECT_EQ(q->getCoverage(3, 1), 15); // pixel 7: last of the first word
     EXPECT_EQ(q->getCoverage(0, 2), 0xA);
     EXPECT_EQ(q->getCoverage(1, 2), 0xB);
-    EXPECT_EQ(q->getCoverage(2, 2), 0);   // missing bytes stay 0
+    EXPECT_EQ(q->getCoverage(2, 2), 0); // missing bytes stay 0
     EXPECT_EQ(q->getCoverage(3, 3), 0);
-    EXPECT_EQ(font->getNumChars(), 3);    // box, line feed, q: nothing read past the end
+    EXPECT_EQ(font->getNumChars(), 3); // box, line feed, q: nothing read past the end
 }
 
 TEST(BmfFile, AbsurdCountsAndSizes) {

@@ -49,13 +49,13 @@ TEST(GlyphDraw, CoverageBlendsTheColourOntoThePixel) {
         std::uint32_t argb;
         std::uint32_t expected;
     } cases[] = {
-        {0xFF123456, 15, 0xFFFFFFFF, 0xFFFFFFFF},  // full coverage of an opaque colour replaces
-        {0xFF123456, 0, 0xFFFFFFFF, 0xFF123456},   // coverage 0 leaves the pixel alone
-        {0xFF000000, 7, 0xFFFFFFFF, 0xFF777777},   // k = 120: 255 * 120 >> 8 = 119
-        {0xFFFFFFFF, 15, 0xA0000000, 0xFF5F5F5F},  // black at alpha 160 on white
-        {0xFFFFFFFF, 1, 0xFF000000, 0xFFEEEEEE},   // k = 18: inv = 256 - 17 = 239
-        {0x00000000, 15, 0x80402010, 0x80402010},  // onto transparency: the colour itself
-        {0x00000000, 8, 0xFFFFFFFF, 0x88888888},   // k = 137: 255 * 137 >> 8 = 136
+        {0xFF123456, 15, 0xFFFFFFFF, 0xFFFFFFFF}, // full coverage of an opaque colour replaces
+        {0xFF123456, 0, 0xFFFFFFFF, 0xFF123456},  // coverage 0 leaves the pixel alone
+        {0xFF000000, 7, 0xFFFFFFFF, 0xFF777777},  // k = 120: 255 * 120 >> 8 = 119
+        {0xFFFFFFFF, 15, 0xA0000000, 0xFF5F5F5F}, // black at alpha 160 on white
+        {0xFFFFFFFF, 1, 0xFF000000, 0xFFEEEEEE},  // k = 18: inv = 256 - 17 = 239
+        {0x00000000, 15, 0x80402010, 0x80402010}, // onto transparency: the colour itself
+        {0x00000000, 8, 0xFFFFFFFF, 0x88888888},  // k = 137: 255 * 137 >> 8 = 136
     };
     for (const Case& c : cases) {
         AppImage img(3, 3, c.dst);
@@ -85,7 +85,7 @@ TEST(GlyphDraw, DrawingStaysInsideImageAndClip) {
     struct Case {
         const char* what;
         int x, y;
-        int cx, cy, cw, ch;  // cw < 0: the unclipped form
+        int cx, cy, cw, ch; // cw < 0: the unclipped form
         int expectedInk;
     } cases[] = {
         {"over the top-left corner", -3, -2, 0, 0, -1, -1, 3 * 4},
@@ -118,7 +118,7 @@ TEST(GlyphDraw, DrawingStaysInsideImageAndClip) {
 
 TEST(GlyphDraw, StringSitsOnTheBaselineFromItsLeftPixel) {
     auto font = drawFont();
-    ASSERT_EQ(font->getMaxAbove(), 10);  // the initial 10 x 10 box
+    ASSERT_EQ(font->getMaxAbove(), 10); // the initial 10 x 10 box
     AppImage img(30, 16, 0xFF000000);
     String s("Iv");
     font->drawString(&s, &img, 2, 3, 0xFFFFFFFF);
@@ -132,7 +132,7 @@ TEST(GlyphDraw, StringSitsOnTheBaselineFromItsLeftPixel) {
 }
 
 TEST(GlyphDraw, MissingCharactersShowAsTheBox) {
-    auto font = drawFont();  // the box is 3 x 3 (the space's width)
+    auto font = drawFont(); // the box is 3 x 3 (the space's width)
     AppImage img(12, 14, 0xFF000000);
     String s(u"\u20ac");
     font->drawString(&s, &img, 1, 0, 0xFFFFFFFF);

@@ -130,12 +130,24 @@ TEST_F(FxToolTest, EffectNamesAndIndexes) {
         const char* text;
         std::int32_t index;
     };
-    for (const Case& c : std::vector<Case>{{"robot", 1},        {"Robot", 1},       {"ROBOT", 1},
-                                           {"High pitch", 3},   {"high PITCH", 3},  {"high-pitch", 3},
-                                           {"Low Pitch", 4},    {"no effect", 0},   {"Intonation flip", 7},
-                                           {"7", 7},            {"0", 0},           {"8", -1},
-                                           {"-1", -1},          {"", -1},           {"1x", -1},
-                                           {"rapper", -1},      {"high  pitch", -1}, {"high_pitch", -1}})
+    for (const Case& c : std::vector<Case>{{"robot", 1},
+                                           {"Robot", 1},
+                                           {"ROBOT", 1},
+                                           {"High pitch", 3},
+                                           {"high PITCH", 3},
+                                           {"high-pitch", 3},
+                                           {"Low Pitch", 4},
+                                           {"no effect", 0},
+                                           {"Intonation flip", 7},
+                                           {"7", 7},
+                                           {"0", 0},
+                                           {"8", -1},
+                                           {"-1", -1},
+                                           {"", -1},
+                                           {"1x", -1},
+                                           {"rapper", -1},
+                                           {"high  pitch", -1},
+                                           {"high_pitch", -1}})
         EXPECT_EQ(FxTool::parseEffect(c.text), c.index) << c.text;
     EXPECT_EQ(FxTool::allModeName("/a/b/speech.wav", 5), "speech-fast-talker.wav");
     EXPECT_EQ(FxTool::allModeName("-", 1), "stdin-robot.wav");
@@ -155,7 +167,9 @@ TEST_F(FxToolTest, AllEffectsFromACanonicalRecording) {
     writeSf("rec.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, voice(128000, 16000));
     ASSERT_TRUE(canonical(path("rec.wav")));
     ASSERT_EQ(run({"--all", path("rec.wav"), path("out")}), 0) << errText;
-    auto len = [&](const char* fx) { return static_cast<double>(readSf(path(std::string("out/rec-") + fx + ".wav")).size()); };
+    auto len = [&](const char* fx) {
+        return static_cast<double>(readSf(path(std::string("out/rec-") + fx + ".wav")).size());
+    };
     EXPECT_EQ(len("no-effect"), 64000);
     EXPECT_EQ(len("robot"), 64000);
     EXPECT_EQ(len("intonation-flip"), 64000);
@@ -172,12 +186,13 @@ TEST_F(FxToolTest, AllEffectsFromACanonicalRecording) {
 }
 
 TEST_F(FxToolTest, OtherFormatsAreMixedAndResampled) {
-    for (const testsound::Format& c : std::vector<testsound::Format>{{"st.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2},
-                                           {"f.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 1},
-                                           {"p24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 8000, 1},
-                                           {"a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1},
-                                           {"a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 16000, 1},
-                                           {"long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1}}) {
+    for (const testsound::Format& c :
+         std::vector<testsound::Format>{{"st.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2},
+                                        {"f.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 1},
+                                        {"p24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 8000, 1},
+                                        {"a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1},
+                                        {"a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 16000, 1},
+                                        {"long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1}}) {
         int seconds = std::string(c.name) == "long.wav" ? 70 : 2;
         writeSf(c.name, c.format, c.rate, c.channels, voice(seconds * c.rate, c.rate));
         EXPECT_FALSE(canonical(path(c.name))) << c.name;
@@ -352,14 +367,14 @@ TEST_F(FxToolTest, AnOutputThatIsTheInputIsRefused) {
     fs::create_hard_link(path("in.wav"), path("hard.wav"));
     fs::create_directories(path("out"));
     fs::create_symlink(path("in.wav"), path("out/in-robot.wav"));
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"robot", path("in.wav"), path("in.wav")},
-             {"robot", path("in.wav"), path("link.wav")},
-             {"robot", path("link.wav"), path("in.wav")},
-             {"robot", path("in.wav"), path("hard.wav")},
-             {"robot", path("in.wav"), (dir / "." / "in.wav").string()},
-             {"robot", "-o", path("out"), path("in.wav")},
-             {"--all", path("in.wav"), path("out")}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"robot", path("in.wav"), path("in.wav")},
+                                               {"robot", path("in.wav"), path("link.wav")},
+                                               {"robot", path("link.wav"), path("in.wav")},
+                                               {"robot", path("in.wav"), path("hard.wav")},
+                                               {"robot", path("in.wav"), (dir / "." / "in.wav").string()},
+                                               {"robot", "-o", path("out"), path("in.wav")},
+                                               {"--all", path("in.wav"), path("out")}}) {
         EXPECT_EQ(run(args), 2) << args.back();
         EXPECT_NE(errText.find(": it is the input file "), std::string::npos) << errText;
         EXPECT_EQ(bytes(path("in.wav")), kept) << args.back();
@@ -375,8 +390,7 @@ TEST_F(FxToolTest, OutputsAreCheckedBeforeTheWork) {
         << errText;
     EXPECT_EQ(run({"--rate", "384000", "robot", path("in.wav"), path("o.ogg")}), 2);
     EXPECT_EQ(run({"robot", path("missing.wav"), path("no/such/o.wav")}), 1);
-    EXPECT_NE(errText.find("Cannot write " + path("no/such/o.wav") + ": the folder does not exist."),
-              std::string::npos)
+    EXPECT_NE(errText.find("Cannot write " + path("no/such/o.wav") + ": the folder does not exist."), std::string::npos)
         << errText;
     EXPECT_EQ(names(dir.string()), std::vector<std::string>{"in.wav"});
 }
@@ -389,7 +403,8 @@ TEST_F(FxToolTest, SeveralInputsIntoAFolder) {
     ASSERT_EQ(run({"robot", "-o", path("o1"), path("a.wav"), path("b.flac")}), 0) << errText;
     EXPECT_EQ(names(path("o1")), (std::vector<std::string>{"a-robot.wav", "b-robot.wav"}));
     ASSERT_EQ(run({"--effects", "robot,DRUNK", "--output", path("o2"), path("a.wav"), path("b.flac")}), 0) << errText;
-    EXPECT_EQ(names(path("o2")), (std::vector<std::string>{"a-drunk.wav", "a-robot.wav", "b-drunk.wav", "b-robot.wav"}));
+    EXPECT_EQ(names(path("o2")),
+              (std::vector<std::string>{"a-drunk.wav", "a-robot.wav", "b-drunk.wav", "b-robot.wav"}));
     ASSERT_EQ(run({"--effects=High pitch,3", path("a.wav"), path("o3")}), 0) << errText;
     EXPECT_EQ(names(path("o3")), std::vector<std::string>{"a-high-pitch.wav"});
     EXPECT_NEAR(static_cast<double>(readSf(path("o3/a-high-pitch.wav")).size()), 8000, 80);

@@ -37,9 +37,8 @@ std::string readAll(const fs::path& p) {
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(testing::TempDir()) /
-              ("parlomat-e2e-" + std::to_string(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::path(testing::TempDir()) / ("parlomat-e2e-" + std::to_string(getpid()) + "-" +
+                                              testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         home = dir / "home";
@@ -57,7 +56,9 @@ protected:
     }
 
     void writeScript(const std::string& text) { std::ofstream(dir / "script.txt") << text; }
-    static std::string script(const char* name) { return std::string(PARLOMAT_SOURCE_DIR) + "/tests/host/scripts/" + name; }
+    static std::string script(const char* name) {
+        return std::string(PARLOMAT_SOURCE_DIR) + "/tests/host/scripts/" + name;
+    }
 
     // Starts parlomat in the test's folder with the arguments (after --home DIR) and the
     // environment above.
@@ -148,20 +149,21 @@ TEST_F(EndToEnd, FirstStartRecordPlayAnEffectSave) {
     ASSERT_TRUE(waitForFile(dir / "final.png")) << err();
     fs::path folder = home / "Parlomat";
     std::string processed = readAll(folder / "PlmLastProc.wav");
-    kill(pid, SIGTERM);  // as closing the window
+    kill(pid, SIGTERM); // as closing the window
     EXPECT_EQ(finish(), 0) << err();
 
     std::string saved = readAll(folder / "rec_00000.wav");
-    EXPECT_GT(saved.size(), 44u + 8000);  // more than a second of sound at 8 kHz
+    EXPECT_GT(saved.size(), 44u + 8000); // more than a second of sound at 8 kHz
     EXPECT_EQ(saved, processed);
     EXPECT_EQ(out(), (folder / "rec_00000.wav").string() + "\n");
-    EXPECT_FALSE(fs::exists(folder / "PlmLastProc.wav"));  // the temporary files went at the end
+    EXPECT_FALSE(fs::exists(folder / "PlmLastProc.wav")); // the temporary files went at the end
     EXPECT_FALSE(fs::exists(folder / "PlmLastRec.wav"));
-    EXPECT_GT(fs::file_size(dir / "played.raw"), 16000u);  // the speaker got the effect
+    EXPECT_GT(fs::file_size(dir / "played.raw"), 16000u); // the speaker got the effect
 
     std::vector<std::uint16_t> ref = png565(fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref/play.png");
     std::vector<std::uint16_t> shot = png565(dir / "final.png");
-    ASSERT_EQ(ref.size(), static_cast<std::size_t>(GameInterface::PIC_W * GameInterface::PIC_H)) << "tests/ref/play.png";
+    ASSERT_EQ(ref.size(), static_cast<std::size_t>(GameInterface::PIC_W * GameInterface::PIC_H))
+        << "tests/ref/play.png";
     ASSERT_EQ(shot.size(), ref.size());
     for (std::size_t i = 0; i < ref.size(); i++)
         ASSERT_EQ(shot[i], ref[i]) << "first difference at (" << i % GameInterface::PIC_W << ", "
@@ -205,7 +207,8 @@ TEST_F(EndToEnd, LifeCycleStepsReachTheApplication) {
         const char* ref;
     } cases[] = {
         // Minimised while recording: the recording screen gives way to the options.
-        {{}, "tap 120 207\ntap 120 207\nwait 300\ntap 120 304\nwait 1500\nbackground\nwait 500\nforeground\n",
+        {{},
+         "tap 120 207\ntap 120 207\nwait 300\ntap 120 304\nwait 1500\nbackground\nwait 500\nforeground\n",
          "options"},
         // In silent mode the options screen asks whether to play sound anyway.
         {{"--silent"}, "", "silent"},
@@ -218,7 +221,8 @@ TEST_F(EndToEnd, LifeCycleStepsReachTheApplication) {
         args.insert(args.end(), {"--script", (dir / "script.txt").string()});
         start(args);
         EXPECT_EQ(finish(), 0) << err();
-        std::vector<std::uint16_t> ref = png565(fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref" / (std::string(c.ref) + ".png"));
+        std::vector<std::uint16_t> ref =
+            png565(fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref" / (std::string(c.ref) + ".png"));
         ASSERT_FALSE(ref.empty()) << c.ref;
         EXPECT_TRUE(png565(dir / "shot.png") == ref) << c.ref;
     }
@@ -240,7 +244,7 @@ TEST_F(EndToEnd, AnImportedFileBecomesTheRecording) {
         std::vector<std::string> args;
         const char* steps;
     } cases[] = {
-        {{"--import", "speech.wav"}, ""},  // taken as soon as the options screen shows
+        {{"--import", "speech.wav"}, ""}, // taken as soon as the options screen shows
         // Dropped on the window: refused while the first-language list is up, taken on the
         // options screen.
         {{}, "drop speech.wav\n"},
@@ -248,12 +252,12 @@ TEST_F(EndToEnd, AnImportedFileBecomesTheRecording) {
     for (const Case& c : cases) {
         fs::remove_all(home);
         writeScript(std::string("wait 200\ndrop speech.wav\n") + "tap 120 153\ntap 120 153\nwait 4000\n" + c.steps +
-                    "wait 1500\nscreenshot play.png\nquit\n");  // imported, post-processed
+                    "wait 1500\nscreenshot play.png\nquit\n"); // imported, post-processed
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--script", (dir / "script.txt").string()});
         start(args);
         EXPECT_EQ(finish(), 0) << err();
-        EXPECT_NE(err().find("speech.wav not imported"), std::string::npos) << err();  // the early drop
+        EXPECT_NE(err().find("speech.wav not imported"), std::string::npos) << err(); // the early drop
         EXPECT_NE(err().find("imported speech.wav"), std::string::npos) << err();
         std::vector<std::uint16_t> ref = png565(fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref/play.png");
         ASSERT_FALSE(ref.empty()) << "tests/ref/play.png";

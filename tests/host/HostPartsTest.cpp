@@ -37,12 +37,11 @@ TEST(ViewPlacement, WholeMultiplesWhereTheyFitElseThreeByFour) {
     struct Case {
         int dw, dh, x, y, w, h;
     } cases[] = {
-        {480, 640, 0, 0, 480, 640},     // the default window, scaled by two
-        {700, 900, 110, 130, 480, 640},  // room for 2.9 x 2.8: two, centred
-        {960, 1280, 0, 0, 960, 1280},    // a HiDPI drawable of the default window: four
-        {240, 320, 0, 0, 240, 320},
-        {1000, 330, 380, 5, 240, 320},   // wide and low: one, centred
-        {200, 300, 0, 17, 200, 266},     // smaller than the picture: the largest 3:4 inside
+        {480, 640, 0, 0, 480, 640},                                    // the default window, scaled by two
+        {700, 900, 110, 130, 480, 640},                                // room for 2.9 x 2.8: two, centred
+        {960, 1280, 0, 0, 960, 1280},                                  // a HiDPI drawable of the default window: four
+        {240, 320, 0, 0, 240, 320},     {1000, 330, 380, 5, 240, 320}, // wide and low: one, centred
+        {200, 300, 0, 17, 200, 266}, // smaller than the picture: the largest 3:4 inside
         {120, 400, 0, 120, 120, 160},
     };
     for (const Case& c : cases) {
@@ -55,17 +54,17 @@ TEST(ViewPlacement, WholeMultiplesWhereTheyFitElseThreeByFour) {
 }
 
 TEST(ViewPlacement, PositionsMapBackThroughTheInverse) {
-    ViewPlacement p(700, 900, 240, 320);  // 2x at (110, 130)
+    ViewPlacement p(700, 900, 240, 320); // 2x at (110, 130)
     EXPECT_EQ(p.toLogicalX(110), 0);
     EXPECT_EQ(p.toLogicalX(111), 0);
     EXPECT_EQ(p.toLogicalX(112), 1);
     EXPECT_EQ(p.toLogicalX(589), 239);
-    EXPECT_EQ(p.toLogicalX(590), 240);  // right of the picture: outside, hits nothing
-    EXPECT_EQ(p.toLogicalX(109), -1);   // left of it: negative, rounded down
+    EXPECT_EQ(p.toLogicalX(590), 240); // right of the picture: outside, hits nothing
+    EXPECT_EQ(p.toLogicalX(109), -1);  // left of it: negative, rounded down
     EXPECT_EQ(p.toLogicalX(0), -55);
     EXPECT_EQ(p.toLogicalY(130 + 2 * 288), 288);
     EXPECT_EQ(p.toLogicalY(129), -1);
-    ViewPlacement small(200, 300, 240, 320);  // 200 x 266 at (0, 17)
+    ViewPlacement small(200, 300, 240, 320); // 200 x 266 at (0, 17)
     EXPECT_EQ(small.toLogicalX(199), 238);
     EXPECT_EQ(small.toLogicalY(17 + 265), 318);
     EXPECT_EQ(small.toLogicalY(16), -2);
@@ -75,12 +74,10 @@ TEST(ViewPlacement, StartingWindowIsTwiceThePictureWhenTheScreenHasRoom) {
     struct Case {
         int uw, uh, w, h;
     } cases[] = {
-        {1920, 1050, 480, 640},
-        {1366, 700, 480, 640},
-        {1024, 600, 414, 552},  // 600 - 48 of frame
-        {300, 2000, 284, 378},  // narrow: the width decides
-        {0, 0, 480, 640},       // unknown screen
-        {50, 50, 60, 80},       // never below a quarter
+        {1920, 1050, 480, 640}, {1366, 700, 480, 640}, {1024, 600, 414, 552}, // 600 - 48 of frame
+        {300, 2000, 284, 378},                                                // narrow: the width decides
+        {0, 0, 480, 640},                                                     // unknown screen
+        {50, 50, 60, 80},                                                     // never below a quarter
     };
     for (const Case& c : cases) {
         std::int32_t w = 0, h = 0;
@@ -106,15 +103,24 @@ TEST(SdlKeyMap, DesktopKeysAreThePhoneKeys) {
         K key;
         std::int32_t gameKey;
     } cases[] = {
-        {SDLK_LEFT, K::Left, GameInterface::KEY_LEFT},         {SDLK_RIGHT, K::Right, GameInterface::KEY_RIGHT},
-        {SDLK_UP, K::Up, GameInterface::KEY_UP},               {SDLK_DOWN, K::Down, GameInterface::KEY_DOWN},
-        {SDLK_RETURN, K::MiddleSoft, GameInterface::KEY_MSK},  {SDLK_KP_ENTER, K::MiddleSoft, GameInterface::KEY_MSK},
-        {SDLK_SPACE, K::MiddleSoft, GameInterface::KEY_MSK},   {SDLK_F1, K::LeftSoft, GameInterface::KEY_LSK},
-        {SDLK_F2, K::RightSoft, GameInterface::KEY_RSK},       {SDLK_ESCAPE, K::RightSoft, GameInterface::KEY_RSK},
-        {SDLK_PLUS, K::VolumeUp, 0},                           {SDLK_KP_PLUS, K::VolumeUp, 0},
-        {SDLK_EQUALS, K::VolumeUp, 0},                         {SDLK_VOLUMEUP, K::VolumeUp, 0},
-        {SDLK_MINUS, K::VolumeDown, 0},                        {SDLK_KP_MINUS, K::VolumeDown, 0},
-        {SDLK_VOLUMEDOWN, K::VolumeDown, 0},                   {SDLK_a, K::None, 0},
+        {SDLK_LEFT, K::Left, GameInterface::KEY_LEFT},
+        {SDLK_RIGHT, K::Right, GameInterface::KEY_RIGHT},
+        {SDLK_UP, K::Up, GameInterface::KEY_UP},
+        {SDLK_DOWN, K::Down, GameInterface::KEY_DOWN},
+        {SDLK_RETURN, K::MiddleSoft, GameInterface::KEY_MSK},
+        {SDLK_KP_ENTER, K::MiddleSoft, GameInterface::KEY_MSK},
+        {SDLK_SPACE, K::MiddleSoft, GameInterface::KEY_MSK},
+        {SDLK_F1, K::LeftSoft, GameInterface::KEY_LSK},
+        {SDLK_F2, K::RightSoft, GameInterface::KEY_RSK},
+        {SDLK_ESCAPE, K::RightSoft, GameInterface::KEY_RSK},
+        {SDLK_PLUS, K::VolumeUp, 0},
+        {SDLK_KP_PLUS, K::VolumeUp, 0},
+        {SDLK_EQUALS, K::VolumeUp, 0},
+        {SDLK_VOLUMEUP, K::VolumeUp, 0},
+        {SDLK_MINUS, K::VolumeDown, 0},
+        {SDLK_KP_MINUS, K::VolumeDown, 0},
+        {SDLK_VOLUMEDOWN, K::VolumeDown, 0},
+        {SDLK_a, K::None, 0},
         {SDLK_TAB, K::None, 0},
     };
     for (const Case& c : cases) {
@@ -124,8 +130,8 @@ TEST(SdlKeyMap, DesktopKeysAreThePhoneKeys) {
 }
 
 TEST(HostOptions, EveryOptionAndTheBadOnes) {
-    const char* args[] = {"--home", "/tmp/h", "--silent",  "--import", "a.wav",  "--script", "s.txt",
-                          "--input", "Mic 1", "--output", "Speakers", "--version"};
+    const char* args[] = {"--home", "/tmp/h",  "--silent", "--import", "a.wav",    "--script",
+                          "s.txt",  "--input", "Mic 1",    "--output", "Speakers", "--version"};
     HostOptions o;
     std::string error;
     ASSERT_TRUE(o.parse(12, args, error)) << error;
@@ -175,15 +181,15 @@ TEST(HostScript, StepsBecomeActions) {
     std::vector<K> kinds;
     for (const HostScript::Action& a : s.actions()) kinds.push_back(a.kind);
     EXPECT_EQ(kinds, (std::vector<K>{K::Wait, K::Press, K::Release, K::Press, K::Wait, K::Move, K::Wait, K::Move,
-                                      K::Wait, K::Move, K::Release, K::Key, K::Volume, K::Background, K::Foreground,
-                                      K::Screenshot, K::Drop, K::Quit}));
+                                     K::Wait, K::Move, K::Release, K::Key, K::Volume, K::Background, K::Foreground,
+                                     K::Screenshot, K::Drop, K::Quit}));
     const auto& a = s.actions();
     EXPECT_EQ(a[0].a, 250);
     EXPECT_EQ(a[1].a, 120);
     EXPECT_EQ(a[1].b, 300);
     EXPECT_EQ(a[1].line, 4);
     EXPECT_EQ(a[4].a, HostScript::kDragStepMs);
-    EXPECT_EQ(a[5].a, 30);  // 30 px in three steps of ten
+    EXPECT_EQ(a[5].a, 30); // 30 px in three steps of ten
     EXPECT_EQ(a[9].a, 50);
     EXPECT_EQ(a[10].a, 50);
     EXPECT_EQ(a[11].a, GameInterface::KEY_LEFT);
@@ -224,7 +230,7 @@ TEST(HostScript, ABadLineIsReportedWithItsNumberAndNothingRuns) {
 TEST(SaveWatcher, ReportsOnlyNewSavedRecordings) {
     fs::path home = freshDir("saves");
     fs::path folder = home / "Parlomat";
-    SaveWatcher w(folder.string());  // the folder does not exist yet
+    SaveWatcher w(folder.string()); // the folder does not exist yet
     EXPECT_TRUE(w.poll().empty());
     fs::create_directories(folder);
     std::ofstream(folder / "rec_00007.wav") << "x";
@@ -232,7 +238,7 @@ TEST(SaveWatcher, ReportsOnlyNewSavedRecordings) {
     EXPECT_EQ(w.poll(), std::vector<std::string>{(folder / "rec_00007.wav").string()});
     EXPECT_TRUE(w.poll().empty());
 
-    SaveWatcher later(folder.string());  // files there at start are not new
+    SaveWatcher later(folder.string()); // files there at start are not new
     std::ofstream(folder / "rec_0001.wav") << "x";
     std::ofstream(folder / "rec_00001.wav.tmp") << "x";
     std::ofstream(folder / "rec_00002.wav") << "x";
@@ -244,7 +250,7 @@ TEST(SaveWatcher, ReportsOnlyNewSavedRecordings) {
 
 TEST(PngFile, ScreenshotsKeepEveryRgb565Value) {
     fs::path dir = freshDir("png");
-    std::vector<std::uint16_t> pic(256 * 256);  // every RGB565 value once
+    std::vector<std::uint16_t> pic(256 * 256); // every RGB565 value once
     for (std::size_t i = 0; i < pic.size(); i++) pic[i] = static_cast<std::uint16_t>(i);
     std::string error;
     ASSERT_TRUE(PngFile::writeRgb565((dir / "a.png").string(), pic.data(), 256, 256, error)) << error;

@@ -15,25 +15,25 @@ namespace {
 class PaImageTest : public PainterTest {};
 
 struct PlacementCase {
-    const char* path;     // resource path
-    std::int32_t w, h;    // size of a PNG made under that path; 0: the shipped file
-    std::int32_t x, y;    // expected place
+    const char* path;  // resource path
+    std::int32_t w, h; // size of a PNG made under that path; 0: the shipped file
+    std::int32_t x, y; // expected place
 };
 
 TEST_F(PaImageTest, PlacementFromTheFileName) {
     const PlacementCase cases[] = {
-        {"/Res/wheels_30_176_179_64_32.png", 0, 0, 176, 179},            // frame number first
-        {"/Res/mic_led_0_192_83_86.png", 0, 0, 0, 192},                  // x_y_w_h
+        {"/Res/wheels_30_176_179_64_32.png", 0, 0, 176, 179}, // frame number first
+        {"/Res/mic_led_0_192_83_86.png", 0, 0, 0, 192},       // x_y_w_h
         {"/Res/background_0_0_240_320.png", 0, 0, 0, 0},
-        {"/Res/focus_bar_x5y5.png", 0, 0, 0, 0},                         // two numbers: none
-        {"/Res/arrow_left_white.png", 0, 0, 0, 0},                       // no numbers
-        {"/Res/wrong/wheels_30_176_179_64_32.png", 64, 33, 0, 0},        // one row too many
-        {"/Res/wrong/pic_10_20_6_5.png", 5, 6, 0, 0},                    // width and height swapped
+        {"/Res/focus_bar_x5y5.png", 0, 0, 0, 0},                  // two numbers: none
+        {"/Res/arrow_left_white.png", 0, 0, 0, 0},                // no numbers
+        {"/Res/wrong/wheels_30_176_179_64_32.png", 64, 33, 0, 0}, // one row too many
+        {"/Res/wrong/pic_10_20_6_5.png", 5, 6, 0, 0},             // width and height swapped
         {"/Res/made/pic_10_20_5_6.png", 5, 6, 10, 20},
-        {"/Res/made/pic_-3_-4_5_6.png", 5, 6, -3, -4},                   // negative place
-        {"/Res/made/pic_1_2_3_4_5_6.png", 5, 6, 0, 0},                   // six numbers
-        {"/Res/made/pic_1_2_3_5_6_7_8_9_10_11_12_5_6.png", 5, 6, 0, 0},  // more than eight
-        {"/Res/missing_1_2_0_0.png", 0, 0, 1, 2},                        // no file: an empty image
+        {"/Res/made/pic_-3_-4_5_6.png", 5, 6, -3, -4},                  // negative place
+        {"/Res/made/pic_1_2_3_4_5_6.png", 5, 6, 0, 0},                  // six numbers
+        {"/Res/made/pic_1_2_3_5_6_7_8_9_10_11_12_5_6.png", 5, 6, 0, 0}, // more than eight
+        {"/Res/missing_1_2_0_0.png", 0, 0, 1, 2},                       // no file: an empty image
     };
     for (const PlacementCase& c : cases) {
         SCOPED_TRACE(c.path);
@@ -71,7 +71,7 @@ TEST_F(PaImageTest, DamagedFileShowsNothing) {
     pi.set("/Res/damaged_1_2_3_4.png", true, false);
     EXPECT_EQ(pi.getWidth(), 0);
     EXPECT_EQ(pi.getHeight(), 0);
-    EXPECT_EQ(pi.getX(), 0);   // 3 x 4 does not match the empty image
+    EXPECT_EQ(pi.getX(), 0); // 3 x 4 does not match the empty image
     AppImage target(8, 8, 0xFF000000);
     AppImage before(&target);
     Bounds screen(0, 0, 8, 8);
@@ -110,7 +110,7 @@ TEST_F(PaImageTest, SizeFollowsTheImage) {
     EXPECT_EQ(pi.getY(), 21);
     EXPECT_EQ(pi.getWidth(), 5);
 
-    pi.setImage(big);   // keeps the place, takes the new size
+    pi.setImage(big); // keeps the place, takes the new size
     EXPECT_EQ(pi.getX(), 11);
     EXPECT_EQ(pi.getWidth(), 30);
     EXPECT_EQ(pi.getHeight(), 12);
@@ -139,9 +139,9 @@ AppImage* patterned(std::int32_t w, std::int32_t h) {
 
 struct ClipCase {
     const char* name;
-    std::int32_t px, py;              // painter position
+    std::int32_t px, py; // painter position
     std::int32_t offX, offY;
-    std::int32_t cx, cy, cw, ch;      // clip
+    std::int32_t cx, cy, cw, ch; // clip
 };
 
 TEST_F(PaImageTest, PaintsOnlyInsideTheClipAndTheTarget) {
@@ -167,8 +167,8 @@ TEST_F(PaImageTest, PaintsOnlyInsideTheClipAndTheTarget) {
         std::int32_t iy = c.py + c.offY;
         for (std::int32_t y = 0; y < 16; y++)
             for (std::int32_t x = 0; x < 16; x++) {
-                bool visible = x >= c.cx && x < c.cx + c.cw && y >= c.cy && y < c.cy + c.ch && x >= ix &&
-                               x < ix + 10 && y >= iy && y < iy + 8;
+                bool visible = x >= c.cx && x < c.cx + c.cw && y >= c.cy && y < c.cy + c.ch && x >= ix && x < ix + 10 &&
+                               y >= iy && y < iy + 8;
                 std::uint32_t expected = visible ? img->get(x - ix, y - iy) : 0x11223344u;
                 ASSERT_EQ(target.get(x, y), expected) << "at " << x << ", " << y;
             }
@@ -176,17 +176,15 @@ TEST_F(PaImageTest, PaintsOnlyInsideTheClipAndTheTarget) {
 }
 
 struct OpacityCase {
-    std::int32_t own;      // own opacity, 0: no own properties
-    std::int32_t given;    // opacity passed to paintOn, 0: null
+    std::int32_t own;   // own opacity, 0: no own properties
+    std::int32_t given; // opacity passed to paintOn, 0: null
     std::uint32_t expected;
 };
 
 TEST_F(PaImageTest, OwnAndGivenPropertiesCombine) {
     const OpacityCase cases[] = {
-        {0, 0, 0xFFFFFFFF},
-        {0, 128, 0x7F7F7F7F},     // half
-        {128, 0, 0x7F7F7F7F},
-        {128, 128, 0x3F3F3F3F},   // quarter: opacity 64
+        {0, 0, 0xFFFFFFFF},     {0, 128, 0x7F7F7F7F},   // half
+        {128, 0, 0x7F7F7F7F},   {128, 128, 0x3F3F3F3F}, // quarter: opacity 64
         {256, 256, 0xFFFFFFFF},
     };
     std::int32_t id = addImage(new AppImage(4, 4, 0xFFFFFFFF));
@@ -201,7 +199,7 @@ TEST_F(PaImageTest, OwnAndGivenPropertiesCombine) {
         EXPECT_EQ(target.get(0, 0), c.expected);
         EXPECT_EQ(target.get(3, 3), c.expected);
         if (c.own > 0) {
-            EXPECT_EQ(pi.getPixProps()->opacity, c.own);   // own values untouched
+            EXPECT_EQ(pi.getPixProps()->opacity, c.own); // own values untouched
         }
     }
 }
@@ -210,8 +208,8 @@ TEST_F(PaImageTest, PixelPropertiesBelongToThePainter) {
     PaImage pi;
     EXPECT_EQ(pi.getPixProps(), nullptr);
     pi.setPixProps(new PixProps(0, 256, 256));
-    pi.setPixProps(new PixProps(256, 256, 100));   // the first is destroyed here
-    pi.setPixProps(pi.getPixProps());              // giving it again keeps it
+    pi.setPixProps(new PixProps(256, 256, 100)); // the first is destroyed here
+    pi.setPixProps(pi.getPixProps());            // giving it again keeps it
     EXPECT_EQ(pi.getPixProps()->opacity, 100);
     std::int32_t id = addImage(new AppImage(2, 2, 0xFF808080));
     pi.setImage(id);

@@ -15,8 +15,8 @@ class PaStretcherTest : public PainterTest {};
 
 struct NameCase {
     const char* path;
-    std::int32_t w, h;      // size of a PNG made under that path; 0: the shipped file
-    std::int32_t sc, sr;    // expected stretch column and row
+    std::int32_t w, h;   // size of a PNG made under that path; 0: the shipped file
+    std::int32_t sc, sr; // expected stretch column and row
 };
 
 TEST_F(PaStretcherTest, StretchColumnAndRowFromTheFileName) {
@@ -24,14 +24,14 @@ TEST_F(PaStretcherTest, StretchColumnAndRowFromTheFileName) {
         {"/Res/menu_bg_x16y16.png", 0, 0, 16, 16},
         {"/Res/footer_bg_x0y15.png", 0, 0, 0, 15},
         {"/Res/focus_bar_x5y5.png", 0, 0, 5, 5},
-        {"/Res/made/bar_x40y5.png", 33, 20, 16, 10},      // column outside: the middle
-        {"/Res/made/bar_x3y20.png", 33, 20, 16, 10},      // row one past the last
-        {"/Res/made/bar_x32y19.png", 33, 20, 32, 19},     // the last column and row
-        {"/Res/made/bar_x-1y2.png", 33, 20, 16, 10},      // negative
-        {"/Res/made/bar_x1y2z3.png", 33, 20, 16, 10},     // three numbers
-        {"/Res/made/bar.png", 33, 21, 16, 10},            // none
-        {"/Res/made/bar_y7.png", 33, 21, 16, 10},         // one
-        {"/Res/absent_x1y1.png", 0, 0, 0, 0},             // no file: an empty image
+        {"/Res/made/bar_x40y5.png", 33, 20, 16, 10},  // column outside: the middle
+        {"/Res/made/bar_x3y20.png", 33, 20, 16, 10},  // row one past the last
+        {"/Res/made/bar_x32y19.png", 33, 20, 32, 19}, // the last column and row
+        {"/Res/made/bar_x-1y2.png", 33, 20, 16, 10},  // negative
+        {"/Res/made/bar_x1y2z3.png", 33, 20, 16, 10}, // three numbers
+        {"/Res/made/bar.png", 33, 21, 16, 10},        // none
+        {"/Res/made/bar_y7.png", 33, 21, 16, 10},     // one
+        {"/Res/absent_x1y1.png", 0, 0, 0, 0},         // no file: an empty image
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.path);
@@ -42,7 +42,7 @@ TEST_F(PaStretcherTest, StretchColumnAndRowFromTheFileName) {
         EXPECT_EQ(ps.getStretchRow(), c.sr);
         AppImage* img = Res::getImage(ps.getImage());
         ASSERT_NE(img, nullptr);
-        EXPECT_EQ(ps.getWidth(), img->w);   // a new painter takes the image size
+        EXPECT_EQ(ps.getWidth(), img->w); // a new painter takes the image size
         EXPECT_EQ(ps.getHeight(), img->h);
     }
 }
@@ -63,9 +63,9 @@ TEST_F(PaStretcherTest, NineParts) {
     PaStretcher ps(id, 16, 16, 220, 120);
     Bounds::setPos(&ps, 10, 20);
     const Rect expected[PaStretcher::PART_COUNT] = {
-        {10, 20, 16, 16},  {26, 20, 188, 16},  {214, 20, 16, 16},    // top left, top, top right
-        {10, 36, 16, 88},  {26, 36, 188, 88},  {214, 36, 16, 88},    // left, centre, right
-        {10, 124, 16, 16}, {26, 124, 188, 16}, {214, 124, 16, 16},   // bottom row
+        {10, 20, 16, 16},  {26, 20, 188, 16},  {214, 20, 16, 16},  // top left, top, top right
+        {10, 36, 16, 88},  {26, 36, 188, 88},  {214, 36, 16, 88},  // left, centre, right
+        {10, 124, 16, 16}, {26, 124, 188, 16}, {214, 124, 16, 16}, // bottom row
     };
     const char* names[] = {"tl", "t", "tr", "l", "c", "r", "bl", "b", "br"};
     for (int i = 0; i < PaStretcher::PART_COUNT; i++)
@@ -104,8 +104,8 @@ TEST_F(PaStretcherTest, SizeIsNeverBelowTheImage) {
 
 // The pixel of an iw x ih image with stretch column sc and row sr that the nine-patch rule shows
 // at (x, y) of a W x H painter.
-std::uint32_t ninePatch(AppImage* img, std::int32_t sc, std::int32_t sr, std::int32_t W, std::int32_t H,
-                        std::int32_t x, std::int32_t y) {
+std::uint32_t ninePatch(AppImage* img, std::int32_t sc, std::int32_t sr, std::int32_t W, std::int32_t H, std::int32_t x,
+                        std::int32_t y) {
     auto map = [](std::int32_t v, std::int32_t s, std::int32_t size, std::int32_t total) {
         if (v < s) return v;
         if (v < total - (size - 1 - s)) return s;
@@ -125,9 +125,9 @@ AppImage* patterned(std::int32_t w, std::int32_t h) {
 struct PaintCase {
     const char* name;
     std::int32_t sc, sr;
-    std::int32_t px, py, W, H;    // painter rectangle
+    std::int32_t px, py, W, H; // painter rectangle
     std::int32_t offX, offY;
-    std::int32_t cx, cy, cw, ch;  // clip
+    std::int32_t cx, cy, cw, ch; // clip
 };
 
 TEST_F(PaStretcherTest, PaintsTheNinePatchRuleInsideClipAndTarget) {
@@ -156,8 +156,8 @@ TEST_F(PaStretcherTest, PaintsTheNinePatchRuleInsideClipAndTarget) {
         std::int32_t X = c.px + c.offX, Y = c.py + c.offY;
         for (std::int32_t y = 0; y < TH; y++)
             for (std::int32_t x = 0; x < TW; x++) {
-                bool visible = x >= c.cx && x < c.cx + c.cw && y >= c.cy && y < c.cy + c.ch && x >= X &&
-                               x < X + c.W && y >= Y && y < Y + c.H;
+                bool visible = x >= c.cx && x < c.cx + c.cw && y >= c.cy && y < c.cy + c.ch && x >= X && x < X + c.W &&
+                               y >= Y && y < Y + c.H;
                 std::uint32_t expected = visible ? ninePatch(img, c.sc, c.sr, c.W, c.H, x - X, y - Y) : 0x11223344u;
                 ASSERT_EQ(target.get(x, y), expected) << "at " << x << ", " << y;
             }
@@ -184,7 +184,7 @@ TEST_F(PaStretcherTest, FooterStretchesItsFirstColumn) {
     for (std::int32_t y = 0; y < 40; y++)
         for (std::int32_t x = 0; x < 300; x++)
             ASSERT_EQ(target.get(x, y), ninePatch(img, 0, 15, 300, 40, x, y)) << x << ", " << y;
-    EXPECT_EQ(target.get(60, 0), img->get(0, 0));   // column 0 repeated up to the right part
+    EXPECT_EQ(target.get(60, 0), img->get(0, 0)); // column 0 repeated up to the right part
     EXPECT_EQ(target.get(61, 0), img->get(1, 0));
 }
 

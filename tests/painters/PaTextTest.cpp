@@ -72,18 +72,32 @@ TEST_F(PaTextTest, Layout) {
     const std::int32_t L = LINE_HEIGHT;
     const LayoutCase cases[] = {
         {"width below 20 counts as 20", "abcd", 5, {letter(0, 0), letter(6, 0), letter(12, 0), letter(0, L)}, {0, 3}},
-        {"wrap after go", "go on", 22,
-         {{0, GLYPH_TOP, GLYPH_W, GLYPH_H + 2}, letter(6, 0), letter(0, L), letter(6, L)}, {0, 2}},
-        {"a run of spaces is one break", "go  on", 22,
-         {{0, GLYPH_TOP, GLYPH_W, GLYPH_H + 2}, letter(6, 0), letter(0, L), letter(6, L)}, {0, 2}},
-        {"fits exactly", "go on", 26,
-         {{0, GLYPH_TOP, GLYPH_W, GLYPH_H + 2}, letter(6, 0), letter(15, 0), letter(21, 0)}, {0}},
-        {"long word cut", "abcdefhj", 30,
+        {"wrap after go",
+         "go on",
+         22,
+         {{0, GLYPH_TOP, GLYPH_W, GLYPH_H + 2}, letter(6, 0), letter(0, L), letter(6, L)},
+         {0, 2}},
+        {"a run of spaces is one break",
+         "go  on",
+         22,
+         {{0, GLYPH_TOP, GLYPH_W, GLYPH_H + 2}, letter(6, 0), letter(0, L), letter(6, L)},
+         {0, 2}},
+        {"fits exactly",
+         "go on",
+         26,
+         {{0, GLYPH_TOP, GLYPH_W, GLYPH_H + 2}, letter(6, 0), letter(15, 0), letter(21, 0)},
+         {0}},
+        {"long word cut",
+         "abcdefhj",
+         30,
          {letter(0, 0), letter(6, 0), letter(12, 0), letter(18, 0), letter(24, 0), letter(0, L), letter(6, L),
           letter(12, L)},
          {0, 5}},
-        {"wrap at the last space", "ab cd ef", 40,
-         {letter(0, 0), letter(6, 0), letter(15, 0), letter(21, 0), letter(0, L), letter(6, L)}, {0, 4}},
+        {"wrap at the last space",
+         "ab cd ef",
+         40,
+         {letter(0, 0), letter(6, 0), letter(15, 0), letter(21, 0), letter(0, L), letter(6, L)},
+         {0, 4}},
         {"glyph wider than the row", "WaW", 20, {{0, 3, 25, 7}, letter(0, L), {0, 2 * L + 3, 25, 7}}, {0, 1, 2}},
         {"empty line", "A\n\nB", 40, {letter(0, 0), letter(0, 2 * L)}, {0, 1}},
         {"leading line feed", "\nA", 40, {letter(0, L)}, {0}},
@@ -108,8 +122,8 @@ TEST_F(PaTextTest, TextHeight) {
     EXPECT_EQ(area("", 40)->getTextHeight(), 0);
     EXPECT_EQ(area("  \n ", 40)->getTextHeight(), 0);
     EXPECT_EQ(area("A", 40)->getTextHeight(), GLYPH_TOP + GLYPH_H);
-    EXPECT_EQ(area("A\n\n", 40)->getTextHeight(), GLYPH_TOP + GLYPH_H);   // trailing line feeds add nothing
-    EXPECT_EQ(area("ag", 40)->getTextHeight(), GLYPH_TOP + GLYPH_H + 2);  // the lowest pixel of the row
+    EXPECT_EQ(area("A\n\n", 40)->getTextHeight(), GLYPH_TOP + GLYPH_H);  // trailing line feeds add nothing
+    EXPECT_EQ(area("ag", 40)->getTextHeight(), GLYPH_TOP + GLYPH_H + 2); // the lowest pixel of the row
     EXPECT_EQ(area("A\n\nB", 40)->getTextHeight(), 2 * LINE_HEIGHT + GLYPH_TOP + GLYPH_H);
     // A no-break space has no pixels: its row has no boxes, the row above counts.
     EXPECT_EQ(area("A\n\xC2\xA0", 40)->getTextHeight(), GLYPH_TOP + GLYPH_H);
@@ -126,17 +140,17 @@ TEST_F(PaTextTest, TextHeight) {
 struct AlignCase {
     std::int32_t align;
     std::int32_t width;
-    std::vector<std::int32_t> xs;   // the boxes' x
+    std::vector<std::int32_t> xs; // the boxes' x
 };
 
 TEST_F(PaTextTest, Alignment) {
     // Rows "abc" (17 wide) and "de" (11 wide).
     const AlignCase cases[] = {
         {Bounds::LEFT, 20, {0, 6, 12, 0, 6}},
-        {Bounds::CENTER, 20, {2, 8, 14, 5, 11}},    // (21 - 17) >> 1, (21 - 11) >> 1
-        {Bounds::CENTER, 21, {2, 8, 14, 5, 11}},    // (22 - 17) >> 1, (22 - 11) >> 1
-        {Bounds::RIGHT, 20, {3, 9, 15, 9, 15}},     // last pixel column 19
-        {99, 20, {0, 6, 12, 0, 6}},                 // unknown: as laid out
+        {Bounds::CENTER, 20, {2, 8, 14, 5, 11}}, // (21 - 17) >> 1, (21 - 11) >> 1
+        {Bounds::CENTER, 21, {2, 8, 14, 5, 11}}, // (22 - 17) >> 1, (22 - 11) >> 1
+        {Bounds::RIGHT, 20, {3, 9, 15, 9, 15}},  // last pixel column 19
+        {99, 20, {0, 6, 12, 0, 6}},              // unknown: as laid out
     };
     for (const AlignCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.align << " in " << c.width);
@@ -145,7 +159,7 @@ TEST_F(PaTextTest, Alignment) {
         std::vector<std::int32_t> xs;
         for (const Box& b : boxes(a.get())) xs.push_back(b.x);
         EXPECT_EQ(xs, c.xs);
-        a->setTextAlign(c.align);   // the same again changes nothing
+        a->setTextAlign(c.align); // the same again changes nothing
         xs.clear();
         for (const Box& b : boxes(a.get())) xs.push_back(b.x);
         EXPECT_EQ(xs, c.xs);
@@ -175,26 +189,26 @@ TEST_F(PaTextTest, NewLayoutOnEveryChange) {
     EXPECT_EQ(a.getHeight(), GLYPH_TOP + GLYPH_H);
     EXPECT_EQ(a.getCharBounds(0)->x, (41 - 33) >> 1);
 
-    a.setWidth(20);   // two rows, still centred
+    a.setWidth(20); // two rows, still centred
     EXPECT_EQ(a.getNumRows(), 2);
     EXPECT_EQ(a.getCharBounds(3)->x, 5);
 
     Bounds narrow(3, 4, 10, 30);
-    EXPECT_TRUE(a.setBounds(&narrow));   // laid out for 20, rectangle taken as given
+    EXPECT_TRUE(a.setBounds(&narrow)); // laid out for 20, rectangle taken as given
     EXPECT_EQ(a.getWidth(), 10);
     EXPECT_EQ(a.getX(), 3);
     EXPECT_EQ(a.getNumRows(), 2);
 
-    a.setPos(7, 8);   // no new layout
+    a.setPos(7, 8); // no new layout
     a.setOffsetY(4);
     EXPECT_EQ(a.getOffsetY(), 4);
     EXPECT_EQ(a.getNumRows(), 2);
 
-    Res::replaceStr(text, new String("abcdefgh ij"));   // a language change
+    Res::replaceStr(text, new String("abcdefgh ij")); // a language change
     a.refresh();
     EXPECT_EQ(a.getWidth(), 20);
     EXPECT_EQ(a.getX(), 7);
-    EXPECT_EQ(a.getNumRows(), 4);   // abc, def, gh, ij
+    EXPECT_EQ(a.getNumRows(), 4); // abc, def, gh, ij
     EXPECT_EQ(a.getText(), text);
     EXPECT_EQ(a.getFntId(), font);
 
@@ -245,12 +259,12 @@ TEST_F(PaTextTest, AreaPaintsInsideItselfTheClipAndTheTarget) {
         AppImage target(60, 60, 0);
         a.paintOn(&target, 0, 0, &screen, nullptr);
         EXPECT_TRUE(litOnlyInside(&target, 5, 5, 30, 20, &n));
-        EXPECT_EQ(n, 4 * GLYPH_W * GLYPH_H);   // the third row lies below the area
+        EXPECT_EQ(n, 4 * GLYPH_W * GLYPH_H); // the third row lies below the area
         EXPECT_EQ(target.get(5, 5 + GLYPH_TOP), 0xFFFFFFFFu);
     }
     {
         AppImage target(60, 60, 0);
-        a.setOffsetY(10);   // scrolled: the first row leaves at the top, the third shows
+        a.setOffsetY(10); // scrolled: the first row leaves at the top, the third shows
         a.paintOn(&target, 0, 0, &screen, nullptr);
         EXPECT_TRUE(litOnlyInside(&target, 5, 5, 30, 20, &n));
         EXPECT_EQ(n, 4 * GLYPH_W * GLYPH_H);
@@ -293,7 +307,7 @@ TEST_F(PaTextTest, LabelMeasuresItsString) {
     EXPECT_EQ(label.getFntId(), font);
     EXPECT_EQ(label.getArgb(), 0xFFFFFFFFu);
 
-    label.set(Res::Null);   // nothing to draw; the size stays
+    label.set(Res::Null); // nothing to draw; the size stays
     EXPECT_EQ(label.getWidth(), 11);
     EXPECT_EQ(label.getHeight(), LINE_HEIGHT);
     AppImage target(40, 40, 0);
@@ -308,7 +322,7 @@ TEST_F(PaTextTest, LabelMeasuresItsString) {
     EXPECT_EQ(label.getY(), 10);
     EXPECT_EQ(label.getWidth(), 11);
 
-    Res::replaceStr(ab, new String("abcd"));   // a language change
+    Res::replaceStr(ab, new String("abcd")); // a language change
     EXPECT_EQ(label.getWidth(), 11);
     label.refresh();
     EXPECT_EQ(label.getWidth(), 23);
@@ -321,7 +335,7 @@ TEST_F(PaTextTest, LabelMeasuresItsString) {
     EXPECT_EQ(label.getWidth(), 23);
 
     label.set(Res::addStr("W"), Res::Null, 0xFF000000);
-    EXPECT_EQ(label.getWidth(), 23);   // no font: the size stays
+    EXPECT_EQ(label.getWidth(), 23); // no font: the size stays
     label.set(label.getStrId(), font, 0xFF000000);
     EXPECT_EQ(label.getWidth(), 25);
     label.setArgb(0xFF00FF00);
@@ -344,7 +358,7 @@ TEST_F(PaTextTest, LabelPaintsInsideItselfTheClipAndTheTarget) {
     }
     {
         AppImage target(30, 30, 0);
-        label.paintOn(&target, -5, -6, &screen, nullptr);   // partly outside the target
+        label.paintOn(&target, -5, -6, &screen, nullptr); // partly outside the target
         EXPECT_TRUE(litOnlyInside(&target, 0, 0, 8, 7, &n));
         EXPECT_GT(n, 0);
     }
@@ -392,8 +406,8 @@ TEST_F(PaTextTest, ShippedFont) {
     EXPECT_GT(n, 50);
 
     PaTextArea a;
-    a.set(Res::addStr("The quick brown fox jumps over the lazy dog.\nPack my box with five dozen liquor jugs."),
-          medium, 0xFFFFFFFF, Bounds::RIGHT, 0, 0, 100, 200);
+    a.set(Res::addStr("The quick brown fox jumps over the lazy dog.\nPack my box with five dozen liquor jugs."), medium,
+          0xFFFFFFFF, Bounds::RIGHT, 0, 0, 100, 200);
     EXPECT_GE(a.getNumRows(), 5);
     for (std::int32_t r = 0; r < a.getNumRows(); r++) {
         std::int32_t end = r + 1 < a.getNumRows() ? a.getRowStart(r + 1) : a.getNumCharBounds();

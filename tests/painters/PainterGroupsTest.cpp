@@ -6,11 +6,11 @@ using paintertest::PainterTest;
 
 TEST_F(PainterTest, ColourPainterBlendsItsRectangleWithinTheClip) {
     AppImage img(4, 3, 0xFF000000);
-    PaColor c(0x80800000, 1, 1, 5, 5);  // half-transparent red, premultiplied
+    PaColor c(0x80800000, 1, 1, 5, 5); // half-transparent red, premultiplied
     Bounds clip(0, 0, 3, 3);
     c.paintOn(&img, 0, 0, &clip, nullptr);
     EXPECT_EQ(img.get(0, 0), 0xFF000000u);
-    EXPECT_EQ(img.get(3, 1), 0xFF000000u);  // outside the clip
+    EXPECT_EQ(img.get(3, 1), 0xFF000000u); // outside the clip
     EXPECT_EQ(img.get(1, 1) & 0x00FF0000u, 0x00800000u);
     EXPECT_EQ(img.get(2, 2), img.get(1, 1));
 }
@@ -31,7 +31,7 @@ TEST_F(PainterTest, PainterArrayPaintsBackToFrontAndMovesAsOne) {
     AppImage img(5, 5, 0xFF000000);
     a.paintOn(&img, 0, 0, &everything, nullptr);
     EXPECT_EQ(img.get(0, 0), 0xFF0000FFu);
-    EXPECT_EQ(img.get(1, 1), 0xFFFF0000u);  // the later painter on top
+    EXPECT_EQ(img.get(1, 1), 0xFFFF0000u); // the later painter on top
     Bounds::setPos(&a, 2, 2);
     AppImage moved(5, 5, 0xFF000000);
     a.paintOn(&moved, 0, 0, &everything, nullptr);

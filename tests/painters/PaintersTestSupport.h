@@ -103,8 +103,8 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(resDir().empty());
         Osp::Io::FileRoots::setResRoot(resDir().string());
-        classes = std::make_unique<ClassScope>(std::initializer_list<const char*>{"StrUtils", "Bounds", "Point",
-                                                                                    "PixProps", "BitMapFont", "Res"});
+        classes = std::make_unique<ClassScope>(
+            std::initializer_list<const char*>{"StrUtils", "Bounds", "Point", "PixProps", "BitMapFont", "Res"});
     }
     void TearDown() override {
         classes.reset();

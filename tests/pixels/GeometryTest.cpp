@@ -61,7 +61,7 @@ TEST_F(Pools, PixPropsValuesAndScaling) {
 
     PixProps l(400, 256, 256);
     r.set(&l, &l);
-    EXPECT_EQ(r.lightness, 512);   // capped
+    EXPECT_EQ(r.lightness, 512); // capped
     EXPECT_EQ(r.saturation, 256);
 
     r.set(nullptr, nullptr);
@@ -101,7 +101,7 @@ TEST_F(Pools, PixPropsPoolIsLastInFirstOut) {
     EXPECT_EQ(second->opacity, 30);
     EXPECT_EQ(PixProps::firstRecycled, nullptr);
     again->free();
-    second->free();   // the fixture's static_dtor releases both
+    second->free(); // the fixture's static_dtor releases both
 }
 
 TEST_F(Pools, BoundsAndPointPools) {
@@ -113,7 +113,7 @@ TEST_F(Pools, BoundsAndPointPools) {
     EXPECT_EQ(c->nextRecycled, nullptr);
     c->x = 9;
     c->free();
-    EXPECT_EQ(c->x, 9);   // Bounds::free leaves the values
+    EXPECT_EQ(c->x, 9); // Bounds::free leaves the values
     Bounds model(5, 6, 7, 8);
     Bounds* d = Bounds::alloc(&model);
     EXPECT_EQ(d, c);
@@ -156,7 +156,7 @@ TEST_F(Pools, GeometryFunctionsReturnTheirTemporaries) {
         Bounds::equals(&a, &b);
         Bounds::setPos(&a, Bounds::CENTER, &b, Bounds::RIGHT | Bounds::BOTTOM, 1, 1);
     }
-    EXPECT_EQ(poolSize(), warm);   // no growth once warm: nothing leaks out of the pool
+    EXPECT_EQ(poolSize(), warm); // no growth once warm: nothing leaks out of the pool
 }
 
 TEST_F(Pools, ContainsIncludesEveryEdge) {
@@ -164,7 +164,7 @@ TEST_F(Pools, ContainsIncludesEveryEdge) {
     struct Case {
         std::int32_t x, y;
         bool in;
-    } cases[] = {{3, 4, true},   {12, 4, true},  {3, 8, true},  {12, 8, true}, {2, 4, false},
+    } cases[] = {{3, 4, true},   {12, 4, true}, {3, 8, true},  {12, 8, true}, {2, 4, false},
                  {13, 4, false}, {3, 3, false}, {3, 9, false}, {7, 6, true}};
     for (auto c : cases) EXPECT_EQ(Bounds::contains(&b, c.x, c.y), c.in) << c.x << "," << c.y;
 
@@ -181,7 +181,7 @@ TEST_F(Pools, IntersectAndIntersects) {
         bool overlap;
     } cases[] = {
         {{0, 0, 10, 10}, {5, 5, 10, 10}, 5, 5, 5, 5, true},
-        {{0, 0, 10, 10}, {10, 0, 10, 10}, 10, 0, 0, 10, false},   // shares only an edge line
+        {{0, 0, 10, 10}, {10, 0, 10, 10}, 10, 0, 0, 10, false}, // shares only an edge line
         {{0, 0, 10, 10}, {2, 3, 4, 5}, 2, 3, 4, 5, true},
         {{-5, -5, 10, 10}, {0, 0, 3, 3}, 0, 0, 3, 3, true},
     };
@@ -201,7 +201,7 @@ TEST_F(Pools, IntersectAndIntersects) {
     Bounds s(-5, 300, 20, 40);
     Bounds::intersect(&s, 240, 320);
     expectRect(&s, 0, 300, 15, 20);
-    Bounds huge(-0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF);   // edges that overflow 32 bits
+    Bounds huge(-0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF); // edges that overflow 32 bits
     Bounds::intersect(&huge, 240, 320);
     EXPECT_FALSE(Bounds::isValid(&huge));
     Bounds wide(-1000, -1000, 0x7FFFFFFF, 0x7FFFFFFF);
@@ -260,8 +260,8 @@ TEST_F(Pools, Anchors) {
         {Bounds::TOP | Bounds::LEFT, 3, 4, 3, 4},
         {Bounds::BOTTOM | Bounds::LEFT, 3, 40, 3, 31},
         {Bounds::BOTTOM | Bounds::RIGHT, 239, 319, 220, 310},
-        {Bounds::TOP | Bounds::CENTER, 120, 7, 110, 7},    // centred horizontally, top edge on y
-        {Bounds::TOP | Bounds::BOTTOM | Bounds::LEFT | Bounds::RIGHT, 50, 60, 50, 60},   // TOP, LEFT win
+        {Bounds::TOP | Bounds::CENTER, 120, 7, 110, 7}, // centred horizontally, top edge on y
+        {Bounds::TOP | Bounds::BOTTOM | Bounds::LEFT | Bounds::RIGHT, 50, 60, 50, 60}, // TOP, LEFT win
     };
     for (auto c : cases) {
         Bounds b(0, 0, 20, 10);

@@ -80,10 +80,10 @@ TEST(GnoGraphics, DrawRgbConvertsAndBlends) {
         std::uint16_t want;
     } cases[] = {
         {0xFF102030u, 0x1234, false, 0x1106},
-        {0x80FFFFFFu, 0x0000, true, 0x8410},   // (128 x 255 + 127 x 0) / 255 = 128 per channel
-        {0x80FFFFFFu, 0x0000, false, 0xFFFF},   // without the flag alpha is ignored
+        {0x80FFFFFFu, 0x0000, true, 0x8410},  // (128 x 255 + 127 x 0) / 255 = 128 per channel
+        {0x80FFFFFFu, 0x0000, false, 0xFFFF}, // without the flag alpha is ignored
         {0x00FFFFFFu, 0xF800, true, 0xF800},
-        {0xFF00FF00u, 0xF800, true, 0x07E0},    // an opaque pixel with the flag: stored
+        {0xFF00FF00u, 0xF800, true, 0x07E0}, // an opaque pixel with the flag: stored
         // red (64 x 255) / 255 = 64, blue (191 x 248) / 255 = 185: (64 >> 3) << 11 | 185 >> 3
         {0x40FF0000u, 0x001F, true, (8 << 11) | 23},
     };
@@ -123,12 +123,12 @@ TEST(GnoGraphics, DrawRgbClipsOnceAndKeepsSourceAlignment) {
 
     Frame clipped;
     clipped.g->clipRect(10, 10, 20, 20);
-    clipped.g->setClip(0, 0, 240, 320);   // cannot grow the clip again
+    clipped.g->setClip(0, 0, 240, 320); // cannot grow the clip again
     EXPECT_EQ(clipped.g->getClipX(), 10);
     EXPECT_EQ(clipped.g->getClipWidth(), 20);
     EXPECT_EQ(clipped.g->getClipHeight(), 20);
     clipped.g->translate(5, 8);
-    clipped.g->drawRGB(src.data(), 21, 20, 0, 0, 19, 9, false);   // offset 21: from source (1, 1)
+    clipped.g->drawRGB(src.data(), 21, 20, 0, 0, 19, 9, false); // offset 21: from source (1, 1)
     EXPECT_EQ(clipped.at(10, 10), value(1 + 5, 1 + 2));
     EXPECT_EQ(clipped.at(23, 16), value(19, 9));
     EXPECT_EQ(clipped.count(0x1234), 240 * 320 - 14 * 7);
@@ -189,7 +189,7 @@ TEST(GnoGraphics, FillRect) {
         EXPECT_EQ(g.count(0xFFFF), c.painted) << c.x << "," << c.y;
     }
     Frame t;
-    t.g->setColor(static_cast<std::int32_t>(0xAA0000FFu));   // the top byte is ignored
+    t.g->setColor(static_cast<std::int32_t>(0xAA0000FFu)); // the top byte is ignored
     t.g->clipRect(0, 0, 20, 20);
     t.g->translate(15, 15);
     t.g->fillRect(0, 0, 10, 10);
@@ -208,7 +208,7 @@ TEST(GnoGraphics, LinesRectanglesAndArcsStayInsideTheClip) {
 
     Frame r(0x0000, 40, 30);
     r.g->setColor(0xFFFFFF);
-    r.g->drawRect(1, 1, 4, 3);   // right and bottom edges at x + w and y + h
+    r.g->drawRect(1, 1, 4, 3); // right and bottom edges at x + w and y + h
     EXPECT_EQ(r.at(5, 4), 0xFFFF);
     EXPECT_EQ(r.at(1, 1), 0xFFFF);
     EXPECT_EQ(r.at(3, 2), 0x0000);
@@ -223,19 +223,20 @@ TEST(GnoGraphics, LinesRectanglesAndArcsStayInsideTheClip) {
     a.g->drawArc(0, 0, 40, 30, 0, 360);
     for (std::int32_t y = 0; y < 30; y++)
         for (std::int32_t x = 20; x < 40; x++) ASSERT_EQ(a.at(x, y), 0x0000);
-    EXPECT_EQ(a.at(10, 15), 0xFFFF);   // the centre of the filled ellipse
-    EXPECT_EQ(a.at(0, 0), 0x0000);     // a corner of the bounding boxes, outside both ellipses
+    EXPECT_EQ(a.at(10, 15), 0xFFFF); // the centre of the filled ellipse
+    EXPECT_EQ(a.at(0, 0), 0x0000);   // a corner of the bounding boxes, outside both ellipses
 }
 
 TEST(GnoGraphics, DrawImageAndRegionTransforms) {
     // A 3 x 2 image with distinct pixels 1..6.
     std::int32_t argb[6];
-    for (int i = 0; i < 6; i++) argb[i] = static_cast<std::int32_t>(0xFF000000u | static_cast<std::uint32_t>(i + 1) << 3);
+    for (int i = 0; i < 6; i++)
+        argb[i] = static_cast<std::int32_t>(0xFF000000u | static_cast<std::uint32_t>(i + 1) << 3);
     GnoImage* img = GnoImage::createRGBImage(argb, 3, 2, false);
     auto p = [&](int i) { return img->pixels[i]; };
     struct Case {
         std::int32_t transform, w, h;
-        std::vector<int> order;   // source index of each destination pixel, row by row
+        std::vector<int> order; // source index of each destination pixel, row by row
     } cases[] = {
         {0, 3, 2, {0, 1, 2, 3, 4, 5}}, {2, 3, 2, {2, 1, 0, 5, 4, 3}}, {1, 3, 2, {3, 4, 5, 0, 1, 2}},
         {3, 3, 2, {5, 4, 3, 2, 1, 0}}, {5, 2, 3, {3, 0, 4, 1, 5, 2}}, {6, 2, 3, {2, 5, 1, 4, 0, 3}},
@@ -254,8 +255,8 @@ TEST(GnoGraphics, DrawImageAndRegionTransforms) {
     EXPECT_EQ(clipped.at(8, 9), p(0));
     EXPECT_EQ(clipped.at(9, 9), p(1));
     EXPECT_EQ(clipped.count(0), 98);
-    clipped.g->drawRegion(img, 2, 1, 2, 1, 0, 0, 0, 0);   // region outside the image: nothing
-    clipped.g->drawRegion(img, 0, 0, 3, 2, 8, 0, 0, 0);   // unknown transform: nothing
+    clipped.g->drawRegion(img, 2, 1, 2, 1, 0, 0, 0, 0); // region outside the image: nothing
+    clipped.g->drawRegion(img, 0, 0, 3, 2, 8, 0, 0, 0); // unknown transform: nothing
     EXPECT_EQ(clipped.count(0), 98);
 
     // Global alpha blends in 5-bit steps.

@@ -37,7 +37,7 @@ TEST(ImageOps, ImageBlendIsCutToTargetAndClip) {
     EXPECT_EQ(changedPixels(&dst, 0), 20 * 20);
 
     AppImage right(40, 50);
-    ImageOps::blend(&right, src, 30, 35, &screen, nullptr);   // past the right and bottom edges
+    ImageOps::blend(&right, src, 30, 35, &screen, nullptr); // past the right and bottom edges
     EXPECT_EQ(right.get(30, 35), src->get(0, 0));
     EXPECT_EQ(right.get(39, 49), src->get(9, 14));
     EXPECT_EQ(changedPixels(&right, 0), 10 * 15);
@@ -74,7 +74,7 @@ TEST(ImageOps, ColourBlend) {
     EXPECT_EQ(dst.get(1, 9), 0xFFFF0000u);
     EXPECT_EQ(changedPixels(&dst, 0xFF000000u), 2 * 2);
 
-    PixProps invisible(256, 256, 0);   // opacity 0: the colour's alpha becomes 0
+    PixProps invisible(256, 256, 0); // opacity 0: the colour's alpha becomes 0
     AppImage untouched(10, 10, 0xFF000000u);
     ImageOps::blend(&untouched, 0xFFFFFFFFu, 0, 0, 10, 10, &screen, &invisible);
     EXPECT_EQ(changedPixels(&untouched, 0xFF000000u), 0);
@@ -92,8 +92,8 @@ TEST(ImageOps, StretchedBlendKeepsSourceRowsWhenClipped) {
     AppImage dst(20, 40);
     Bounds area(2, 0, 10, 30), clip(0, 5, 20, 35);
     ImageOps::blendStretched(&dst, src, 3, 1, true, &area, &clip, nullptr);
-    EXPECT_EQ(dst.get(2, 4), 0u);                   // clipped away
-    EXPECT_EQ(dst.get(2, 5), src->get(3, 1 + 5));   // the visible part starts with row sy + 5
+    EXPECT_EQ(dst.get(2, 4), 0u);                 // clipped away
+    EXPECT_EQ(dst.get(2, 5), src->get(3, 1 + 5)); // the visible part starts with row sy + 5
     EXPECT_EQ(dst.get(11, 29), src->get(3, 1 + 29));
     EXPECT_EQ(dst.get(12, 10), 0u);
     EXPECT_EQ(changedPixels(&dst, 0), 10 * 25);
@@ -101,7 +101,7 @@ TEST(ImageOps, StretchedBlendKeepsSourceRowsWhenClipped) {
     AppImage cols(20, 10);
     Bounds strip(-4, 2, 12, 3), screen(0, 0, 20, 10);
     ImageOps::blendStretched(&cols, src, 0, 7, false, &strip, &screen, nullptr);
-    EXPECT_EQ(cols.get(0, 2), src->get(4, 7));   // column 4 of the area lands on column 0
+    EXPECT_EQ(cols.get(0, 2), src->get(4, 7)); // column 4 of the area lands on column 0
     EXPECT_EQ(cols.get(7, 4), src->get(4 + 7, 7));
     EXPECT_EQ(changedPixels(&cols, 0), 8 * 3);
 
@@ -117,11 +117,11 @@ TEST(ImageOps, StretchedBlendKeepsSourceRowsWhenClipped) {
 TEST(ImageOps, CopyWidth16To1) {
     struct Case {
         std::int32_t srcW, dx;
-        std::vector<std::uint32_t> expect;   // destination row, from column 0
+        std::vector<std::uint32_t> expect; // destination row, from column 0
     } cases[] = {
         {32, 0, {0xFFFFFFFFu, 0xFFFFFFFFu, 0u, 0u}},
-        {32, 8, {0x80808080u, 0xFFFFFFFFu, 0x80808080u, 0u}},   // (15 + 8 x 255) >> 4 = 128
-        {1, 17, {0u, 0x10101010u, 0u, 0u}},                      // (15 + 255) >> 4 = 16
+        {32, 8, {0x80808080u, 0xFFFFFFFFu, 0x80808080u, 0u}}, // (15 + 8 x 255) >> 4 = 128
+        {1, 17, {0u, 0x10101010u, 0u, 0u}},                   // (15 + 255) >> 4 = 16
         {16, 48, {0u, 0u, 0u, 0xFFFFFFFFu}},
     };
     for (auto& c : cases) {
@@ -129,7 +129,7 @@ TEST(ImageOps, CopyWidth16To1) {
         AppImage dst(4, 3, 0x0u);
         ImageOps::copyWidth16To1(&src, &dst, c.dx, 1);
         for (std::int32_t x = 0; x < 4; x++) {
-            EXPECT_EQ(dst.get(x, 0), 0u);   // rows above dy untouched
+            EXPECT_EQ(dst.get(x, 0), 0u); // rows above dy untouched
             EXPECT_EQ(dst.get(x, 1), c.expect[x]) << c.srcW << " at " << c.dx << " column " << x;
             EXPECT_EQ(dst.get(x, 2), c.expect[x]);
         }
@@ -138,11 +138,11 @@ TEST(ImageOps, CopyWidth16To1) {
     // Channels are summed separately, with the +15 rounding of each.
     AppImage src(16, 1);
     for (std::int32_t k = 0; k < 16; k++) src.set(static_cast<std::uint32_t>(k) << 24 | 0x00010203u * k, k, 0);
-    AppImage dst(1, 1, 0xDEADBEEFu);   // overwritten, not blended
+    AppImage dst(1, 1, 0xDEADBEEFu); // overwritten, not blended
     ImageOps::copyWidth16To1(&src, &dst, 0, 0);
     // sums over k = 0..15: alpha 120, red 120, green 240, blue 360
-    EXPECT_EQ(dst.get(0, 0), ((15u + 120) >> 4) << 24 | ((15u + 120) >> 4) << 16 | ((15u + 240) >> 4) << 8 |
-                                 ((15u + 360) >> 4));
+    EXPECT_EQ(dst.get(0, 0),
+              ((15u + 120) >> 4) << 24 | ((15u + 120) >> 4) << 16 | ((15u + 240) >> 4) << 8 | ((15u + 360) >> 4));
 
     // The scroller's strip: two 240-wide images 240 columns apart in a 31-pixel row.
     AppImage a(240, 1, 0xFF204060u), b(240, 1, 0xFF604020u), strip(31, 1);

@@ -13,8 +13,7 @@ namespace {
 
 std::uint32_t ch(std::uint32_t x, int shift) { return (x >> shift) & 0xFF; }
 
-template <class F>
-std::uint32_t perChannel(F f) {
+template <class F> std::uint32_t perChannel(F f) {
     std::uint32_t r = 0;
     for (int shift = 0; shift < 32; shift += 8) r |= (f(shift) & 0xFF) << shift;
     return r;
@@ -44,9 +43,9 @@ struct Colours {
     std::uint32_t next() {
         std::uint32_t a;
         switch (rng() % 4) {
-            case 0: a = 0; break;
-            case 1: a = 255; break;
-            default: a = rng() % 256; break;
+        case 0: a = 0; break;
+        case 1: a = 255; break;
+        default: a = rng() % 256; break;
         }
         auto c = [&] { return rng() % 3 == 0 ? a : rng() % (a + 1); };
         return a << 24 | c() << 16 | c() << 8 | c();
@@ -126,9 +125,9 @@ TEST(PixelFormulas, PlainBlendIsThePairwiseFormForAnyWords) {
             }
             std::uint32_t s = rng();
             switch (cls) {
-                case 0: s &= 0x00FFFFFFu; break;
-                case 1: s |= 0xFF000000u; break;
-                default: break;
+            case 0: s &= 0x00FFFFFFu; break;
+            case 1: s |= 0xFF000000u; break;
+            default: break;
             }
             src.pixels[i] = s;
             dst.pixels[i] = rng();
@@ -209,8 +208,7 @@ TEST(PixelFormulas, DocumentedValues) {
 TEST(PixelFormulas, ApplyPropsRunsLightnessSaturationOpacityInOrder) {
     const std::uint32_t s = 0xC0803010u;
     PixProps p(300, 100, 200);
-    std::uint32_t want =
-        AppImage::scaleOpacity(AppImage::scaleSaturation(AppImage::scaleLightness(s, 300), 100), 200);
+    std::uint32_t want = AppImage::scaleOpacity(AppImage::scaleSaturation(AppImage::scaleLightness(s, 300), 100), 200);
     EXPECT_EQ(AppImage::applyProps(s, &p), want);
     EXPECT_EQ(AppImage::applyProps(s, nullptr), s);
     PixProps neutral;
@@ -227,14 +225,14 @@ TEST(PixelFormulas, PremultAndUnpremult) {
     EXPECT_EQ(img.pixels[0], 0x80800000u);
     EXPECT_EQ(img.pixels[1], 0xFF123456u);
     EXPECT_EQ(img.pixels[2], 0x00000000u);
-    EXPECT_EQ(img.pixels[3], 0x40402030u);   // (ch * 65) >> 8
+    EXPECT_EQ(img.pixels[3], 0x40402030u); // (ch * 65) >> 8
 
     img.pixels[0] = 0x80400020u;
     img.pixels[2] = 0x00000000u;
     img.unpremult();
     EXPECT_EQ(img.pixels[0], 0x80000000u | (255u * 0x40 / 0x80) << 16 | (255u * 0x20 / 0x80));
-    EXPECT_EQ(img.pixels[1], 0xFF123456u);   // alpha 255 stays
-    EXPECT_EQ(img.pixels[2], 0x00000000u);   // alpha 0 stays
+    EXPECT_EQ(img.pixels[1], 0xFF123456u); // alpha 255 stays
+    EXPECT_EQ(img.pixels[2], 0x00000000u); // alpha 0 stays
     // Invalid input (a channel above its alpha) saturates instead of spilling into red.
     img.pixels[3] = 0x10FF0000u;
     img.unpremult();
@@ -254,7 +252,7 @@ TEST(AppImageOps, AllocateKeepsAnArrayOfTheSameCount) {
     EXPECT_EQ(img.get(9, 19), 0xFF00FF00u);
 
     img.allocate(3, 3);
-    EXPECT_EQ(img.get(2, 2), 0u);   // new, zeroed
+    EXPECT_EQ(img.get(2, 2), 0u); // new, zeroed
 
     struct Case {
         std::int32_t w, h;
@@ -266,7 +264,7 @@ TEST(AppImageOps, AllocateKeepsAnArrayOfTheSameCount) {
         EXPECT_EQ(e.h, 0);
         EXPECT_EQ(e.pixels, nullptr);
     }
-    AppImage largest(4096, 4095);   // 16,773,120 pixels: within the limit
+    AppImage largest(4096, 4095); // 16,773,120 pixels: within the limit
     EXPECT_EQ(largest.w, 4096);
     EXPECT_NE(largest.pixels, nullptr);
 }
@@ -307,7 +305,7 @@ TEST(AppImageOps, ConstructorsAndCopies) {
 
 TEST(AppImageOps, ColourRectangleShortCuts) {
     AppImage img(4, 4, 0x80402010u);
-    img.blend(0x00FFFFFFu, 0, 0, 4, 4);   // alpha 0: nothing, whatever the colour bits say
+    img.blend(0x00FFFFFFu, 0, 0, 4, 4); // alpha 0: nothing, whatever the colour bits say
     EXPECT_EQ(img.get(1, 1), 0x80402010u);
     img.blend(0xFF010203u, 1, 1, 2, 2);
     EXPECT_EQ(img.get(1, 1), 0xFF010203u);
@@ -322,7 +320,7 @@ TEST(AppImageOps, ColourRectangleShortCuts) {
 
 TEST(AppImageOps, OpaqueSourceIsCopiedUnlessPropsChangeIt) {
     AppImage src(2, 1);
-    src.pixels[0] = 0x00000000u;   // a transparent pixel in an image flagged opaque
+    src.pixels[0] = 0x00000000u; // a transparent pixel in an image flagged opaque
     src.pixels[1] = 0x80808080u;
     src.opaque = true;
 

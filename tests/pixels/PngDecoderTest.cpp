@@ -31,15 +31,15 @@ Bytes filterRows(const Bytes& raw, std::size_t rowBytes, std::size_t bpp, int fi
             int c = prev && i >= bpp ? prev[i - bpp] : 0;
             int pred = 0;
             switch (f) {
-                case 1: pred = a; break;
-                case 2: pred = b; break;
-                case 3: pred = (a + b) >> 1; break;
-                case 4: {
-                    int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-                    pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-                    break;
-                }
-                default: break;
+            case 1: pred = a; break;
+            case 2: pred = b; break;
+            case 3: pred = (a + b) >> 1; break;
+            case 4: {
+                int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+                break;
+            }
+            default: break;
             }
             out.push_back(static_cast<unsigned char>(cur[i] - pred));
         }
@@ -92,7 +92,7 @@ TEST(PngDecoder, EveryTypeDepthAndFilterMatchesLibpng) {
     } formats[] = {{0, 1, 1}, {0, 2, 1}, {0, 4, 1}, {0, 8, 1}, {0, 16, 1}, {2, 8, 3}, {2, 16, 3}, {3, 1, 1},
                    {3, 2, 1}, {3, 4, 1}, {3, 8, 1}, {4, 8, 2}, {4, 16, 2}, {6, 8, 4}, {6, 16, 4}};
     std::mt19937 rng(99);
-    const std::uint32_t w = 13, h = 7;   // odd sizes: partly used last bytes of sub-byte rows
+    const std::uint32_t w = 13, h = 7; // odd sizes: partly used last bytes of sub-byte rows
     for (const Format& f : formats) {
         std::size_t rowBytes = (w * f.samples * f.depth + 7) / 8;
         std::size_t bpp = std::max(1, f.depth / 8) * f.samples;
@@ -100,14 +100,14 @@ TEST(PngDecoder, EveryTypeDepthAndFilterMatchesLibpng) {
         // Smooth content with noise, so that every predictor actually matters.
         for (std::size_t i = 0; i < raw.size(); i++) raw[i] = static_cast<unsigned char>(i * 3 + rng() % 16);
         if (f.colourType == 3 && f.depth == 8) {
-            for (auto& b : raw) b %= 200;   // indices inside the palette
+            for (auto& b : raw) b %= 200; // indices inside the palette
         }
         std::vector<Extra> extras;
         if (f.colourType == 3) {
             int entries = 1 << f.depth;
             extras.push_back({"PLTE", palette(std::min(entries, 200))});
             Bytes trns = {0, 128, 255, 7};
-            trns.resize(std::min<std::size_t>(trns.size(), entries));   // libpng drops a longer one
+            trns.resize(std::min<std::size_t>(trns.size(), entries)); // libpng drops a longer one
             extras.push_back({"tRNS", trns});
         }
         static int (*const filters[])(int) = {
@@ -121,8 +121,10 @@ TEST(PngDecoder, EveryTypeDepthAndFilterMatchesLibpng) {
                                " filter set " + std::to_string(k);
             Decoded got = decodeWithGno(png);
             expectSame(got, decodeWithLibpng(png), what);
-            if (k == 0) plain = got;
-            else expectSame(got, plain, what + " against the unfiltered rows");
+            if (k == 0)
+                plain = got;
+            else
+                expectSame(got, plain, what + " against the unfiltered rows");
         }
     }
 }
@@ -153,8 +155,7 @@ TEST(PngDecoder, FiltersOfFourBytePixelsAreExactOnRandomRows) {
                 const unsigned char* q = &turned[4 * p];
                 ASSERT_EQ(d.alpha[p], q[3]) << "width " << w << " pixel " << p << " rotation " << rot;
                 std::uint32_t rgb = std::uint32_t(q[0]) << 16 | std::uint32_t(q[1]) << 8 | q[2];
-                ASSERT_EQ(d.rgb565[p], GnoImage::toRgb565(rgb))
-                    << "width " << w << " pixel " << p;
+                ASSERT_EQ(d.rgb565[p], GnoImage::toRgb565(rgb)) << "width " << w << " pixel " << p;
             }
         }
     }
@@ -174,8 +175,7 @@ TEST(PngDecoder, FiltersOfFourBytePixelsAreExactOnRandomRows) {
             for (std::size_t p = 0; p < std::size_t(w) * h; p++) {
                 const unsigned char* q = &raw[3 * p];
                 std::uint32_t rgb = std::uint32_t(q[0]) << 16 | std::uint32_t(q[1]) << 8 | q[2];
-                ASSERT_EQ(d.rgb565[p], GnoImage::toRgb565(rgb))
-                    << "filter " << f << " width " << w << " pixel " << p;
+                ASSERT_EQ(d.rgb565[p], GnoImage::toRgb565(rgb)) << "filter " << f << " width " << w << " pixel " << p;
             }
         }
     }
@@ -219,7 +219,7 @@ TEST(PngDecoder, DocumentedPixels) {
     EXPECT_TRUE(tr->isTransparent());
     ASSERT_NE(tr->alpha, nullptr);
     EXPECT_EQ(tr->alpha[0], 0);
-    EXPECT_EQ(tr->alpha[1], 255);   // tRNS shorter than the palette: the rest is opaque
+    EXPECT_EQ(tr->alpha[1], 255); // tRNS shorter than the palette: the rest is opaque
     delete tr;
 
     // A tRNS of only opaque values does not make the image transparent.
@@ -240,7 +240,7 @@ TEST(PngDecoder, PaletteIndicesPastThePaletteStayInsideTheTable) {
     EXPECT_EQ(d.rgb565[3], 0x0000);
     EXPECT_EQ(d.alpha[0], 10);
     EXPECT_EQ(d.alpha[1], 20);
-    EXPECT_EQ(d.alpha[2], 255);   // the tRNS byte past the palette is not used
+    EXPECT_EQ(d.alpha[2], 255); // the tRNS byte past the palette is not used
     EXPECT_EQ(d.alpha[3], 255);
 }
 
@@ -272,7 +272,7 @@ TEST(PngDecoder, ChunkWalk) {
     Bytes badHeader = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     chunk(badHeader, "IHDR", Bytes(12, 1));
     chunk(badHeader, "IDAT", z);
-    expectRefused(badHeader, "No IHDR", "IHDR of 12 bytes");   // no usable header
+    expectRefused(badHeader, "No IHDR", "IHDR of 12 bytes"); // no usable header
 }
 
 TEST(PngDecoder, RefusedData) {
@@ -330,7 +330,7 @@ TEST(PngDecoder, RefusedData) {
 
     // A chunk whose data would run past the end ends the walk: here it hides the image data.
     Bytes cut = withHeader(4, 4, 8, 2, 0, false);
-    cut.resize(cut.size() - 12);   // drop IEND
+    cut.resize(cut.size() - 12); // drop IEND
     put32(cut, 0xFFFFFFF0u);
     cut.insert(cut.end(), {'I', 'D', 'A', 'T', 1, 2, 3});
     expectRefused(cut, "No IDAT", "IDAT running past the end");
@@ -382,7 +382,7 @@ TEST(PngDecoder, ShortOrDamagedDataDecodesMissingRowsFromZeros) {
         Decoded d = decodeWithGno(out);
         ASSERT_TRUE(d.ok) << keep;
         EXPECT_EQ(d.w, 8);
-        EXPECT_EQ(d.rgb565[w * h - 1], 0x0000) << keep;   // last row from zero bytes
+        EXPECT_EQ(d.rgb565[w * h - 1], 0x0000) << keep; // last row from zero bytes
         if (keep > 2) {
             EXPECT_EQ(d.rgb565[0], 0xFFFF);
         }
@@ -436,8 +436,8 @@ TEST(GnoImageTest, CreationAndCopies) {
     EXPECT_EQ(none->getWidth(), 0);
     delete none;
 
-    std::int32_t argb[4] = {static_cast<std::int32_t>(0x80FF8040u), static_cast<std::int32_t>(0xFF000000u),
-                            0x00FFFFFF, static_cast<std::int32_t>(0xFF102030u)};
+    std::int32_t argb[4] = {static_cast<std::int32_t>(0x80FF8040u), static_cast<std::int32_t>(0xFF000000u), 0x00FFFFFF,
+                            static_cast<std::int32_t>(0xFF102030u)};
     GnoImage* rgb = GnoImage::createRGBImage(argb, 2, 2, true);
     EXPECT_TRUE(rgb->isTransparent());
     EXPECT_EQ(rgb->pixels[0], 0xFC08);

@@ -70,7 +70,7 @@ Decoded decodeWithLibpng(const Bytes& data, bool ignoreCrc) {
         }
         png_set_palette_to_rgb(png);
     } else if (png_get_valid(png, info, PNG_INFO_tRNS) != 0) {
-        png_free_data(png, info, PNG_FREE_TRNS, 0);   // not applied to greyscale or truecolour
+        png_free_data(png, info, PNG_FREE_TRNS, 0); // not applied to greyscale or truecolour
     }
     if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) {
         png_set_expand_gray_1_2_4_to_8(png);
@@ -117,8 +117,10 @@ Decoded decodeWithGno(const Bytes& data) {
     delete[] copy;
     if (!d.ok) {
         // Refused data leaves the out-parameters alone and always says why.
-        if (failure == nullptr || px != nullptr || al != nullptr || w != -1 || h != -1) d.failure = "(no reason)";
-        else d.failure = failure;
+        if (failure == nullptr || px != nullptr || al != nullptr || w != -1 || h != -1)
+            d.failure = "(no reason)";
+        else
+            d.failure = failure;
         return d;
     }
     if (failure != nullptr) d.ok = false;

@@ -30,7 +30,7 @@ struct Decoded {
     std::vector<std::uint8_t> alpha;
     bool transparent = false;
     bool interlaced = false;
-    std::string failure;   // our decoder's reason when it refuses the data
+    std::string failure; // our decoder's reason when it refuses the data
 };
 
 // libpng with the transformations that match the decoded subset: 16-bit samples cut to their

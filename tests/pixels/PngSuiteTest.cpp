@@ -120,7 +120,7 @@ TEST(PngCrashers, DecodeWithoutCrashing) {
         Decoded d = decodeWithGno(data);
         // Files with no picture in them at all are refused.
         static const std::set<std::string> noPicture = {"signature-only.png", "cut-in-ihdr.png", "huge-dimensions.png",
-                                                        "zero-width.png", "no-idat.png", "bad-bit-depth.png"};
+                                                        "zero-width.png",     "no-idat.png",     "bad-bit-depth.png"};
         if (noPicture.count(e.path().filename().string())) {
             EXPECT_FALSE(d.ok) << e.path();
         }

@@ -13,8 +13,8 @@ using DirectoryTest = TempRoots;
 
 TEST_F(DirectoryTest, CreateListRemove) {
     EXPECT_TRUE(Directory::Create(String("/Home/Parlomat"), false));
-    EXPECT_FALSE(Directory::Create(String("/Home/Parlomat"), false));  // exists already
-    EXPECT_FALSE(Directory::Create(String("/Home/a/b/c"), false));     // no parents made
+    EXPECT_FALSE(Directory::Create(String("/Home/Parlomat"), false)); // exists already
+    EXPECT_FALSE(Directory::Create(String("/Home/a/b/c"), false));    // no parents made
     EXPECT_TRUE(Directory::Create(String("/Home/a/b/c/"), true));
     EXPECT_TRUE(std::filesystem::is_directory(home + "/a/b/c"));
     EXPECT_FALSE(Directory::Create(String("/Res/x"), false));
@@ -39,10 +39,10 @@ TEST_F(DirectoryTest, CreateListRemove) {
     EXPECT_FALSE(dir.Construct(String("/Home/missing/")));
     EXPECT_FALSE(dir.Construct(String("/Home/Parlomat/rec_00000.wav")));
 
-    EXPECT_FALSE(Directory::Remove(String("/Home/Parlomat"), false));  // not empty
+    EXPECT_FALSE(Directory::Remove(String("/Home/Parlomat"), false)); // not empty
     EXPECT_TRUE(Directory::Remove(String("/Home/Parlomat/"), true));
     EXPECT_FALSE(std::filesystem::exists(home + "/Parlomat"));
-    EXPECT_FALSE(Directory::Remove(String("/Home/"), true));  // never the root
+    EXPECT_FALSE(Directory::Remove(String("/Home/"), true)); // never the root
     EXPECT_TRUE(std::filesystem::is_directory(home));
 }
 

@@ -35,10 +35,29 @@ TEST_F(FileRootsTest, RefusesPathsThatLeaveTheirRoot) {
     ::symlink((home + "/inner").c_str(), (home + "/goodlink").c_str());
 
     const char* refused[] = {
-        "../etc/passwd", "/Home/../etc/passwd", "/Home/a/../../x", "/Home/..", "/Home/./x",
-        "/Home/a/./b", "/Home//x", "/Home/a//b", "/Res/../home/x", "/Homework/x", "/Resources/x",
-        "/home/x", "/etc/passwd", "Home/x", "", "/", "/Home/link/secret", "/Home/link",
-        "/Home/link/newfile", "/Home/dangling", "/Home/loop", "/Home/loop/x", "/tmp/x",
+        "../etc/passwd",
+        "/Home/../etc/passwd",
+        "/Home/a/../../x",
+        "/Home/..",
+        "/Home/./x",
+        "/Home/a/./b",
+        "/Home//x",
+        "/Home/a//b",
+        "/Res/../home/x",
+        "/Homework/x",
+        "/Resources/x",
+        "/home/x",
+        "/etc/passwd",
+        "Home/x",
+        "",
+        "/",
+        "/Home/link/secret",
+        "/Home/link",
+        "/Home/link/newfile",
+        "/Home/dangling",
+        "/Home/loop",
+        "/Home/loop/x",
+        "/tmp/x",
     };
     for (const char* p : refused) {
         std::string native = "unchanged";
@@ -93,13 +112,17 @@ public:
             const char* old = std::getenv(name);
             saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
         }
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
     }
     ~EnvScope() {
         for (auto& [name, value] : saved_) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
         }
     }
 
@@ -113,11 +136,16 @@ TEST(FileRootsDefaults, RootsFollowTheEnvironment) {
     char tmpl[] = "/tmp/parlomat-env-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     std::string dir = std::filesystem::canonical(tmpl).string();
-    struct Case { const char* parlomatHome; const char* xdg; std::string home; std::string expected; };
+    struct Case {
+        const char* parlomatHome;
+        const char* xdg;
+        std::string home;
+        std::string expected;
+    };
     const Case cases[] = {
         {"/set", "/xdg", dir, dir + "/set"},
         {nullptr, "/xdg", dir, dir + "/xdg/parlomat"},
-        {nullptr, "relative", dir + "/h", dir + "/h/.local/share/parlomat"},  // XDG must be absolute
+        {nullptr, "relative", dir + "/h", dir + "/h/.local/share/parlomat"}, // XDG must be absolute
         {nullptr, nullptr, dir + "/h", dir + "/h/.local/share/parlomat"},
     };
     for (const auto& c : cases) {
@@ -125,7 +153,7 @@ TEST(FileRootsDefaults, RootsFollowTheEnvironment) {
         env.set("PARLOMAT_HOME", c.parlomatHome ? (dir + c.parlomatHome).c_str() : nullptr);
         env.set("XDG_DATA_HOME", c.xdg ? (c.xdg[0] == '/' ? (dir + c.xdg).c_str() : c.xdg) : nullptr);
         env.set("HOME", c.home.c_str());
-        FileRoots::setHomeRoot("");  // forget the cached root
+        FileRoots::setHomeRoot(""); // forget the cached root
         EXPECT_EQ(FileRoots::getHomeRoot(), c.expected);
         EXPECT_TRUE(std::filesystem::is_directory(c.expected));
     }
@@ -135,7 +163,7 @@ TEST(FileRootsDefaults, RootsFollowTheEnvironment) {
         env.set("PARLOMAT_RES", (dir + "/res").c_str());
         FileRoots::setResRoot("");
         EXPECT_EQ(FileRoots::getResRoot(), dir + "/res");
-        FileRoots::setResRoot(dir);  // the host's choice wins
+        FileRoots::setResRoot(dir); // the host's choice wins
         EXPECT_EQ(FileRoots::getResRoot(), dir);
     }
     FileRoots::setHomeRoot("");

@@ -20,14 +20,14 @@ TEST_F(FileTest, WriteSeekReadBack) {
     EXPECT_EQ(f.Write("hello world", 11), 11);
     EXPECT_EQ(f.Tell(), 11);
     ASSERT_TRUE(f.Seek(FileSeekPosition::Begin, 0));
-    EXPECT_EQ(f.Write("J", 1), 1);  // overwrite at 0, like a WAV header rewrite
+    EXPECT_EQ(f.Write("J", 1), 1); // overwrite at 0, like a WAV header rewrite
     char buf[32] = {};
-    EXPECT_EQ(f.Read(buf, 4), 4);    // read straight after a write, no explicit seek
+    EXPECT_EQ(f.Read(buf, 4), 4); // read straight after a write, no explicit seek
     EXPECT_EQ(std::string(buf, 4), "ello");
     ASSERT_TRUE(f.Seek(FileSeekPosition::End, -5));
     EXPECT_EQ(f.Read(buf, 32), 5);
     EXPECT_EQ(std::string(buf, 5), "world");
-    EXPECT_EQ(f.Read(buf, 32), 0);   // at the end
+    EXPECT_EQ(f.Read(buf, 32), 0); // at the end
     ASSERT_TRUE(f.Seek(FileSeekPosition::Current, -2));
     EXPECT_EQ(f.Tell(), 9);
     EXPECT_FALSE(f.Seek(FileSeekPosition::Begin, -1));
@@ -39,10 +39,10 @@ TEST_F(FileTest, ModesAndTheirLimits) {
     writeNative(home + "/m.bin", "abcdef");
     File f;
     ASSERT_TRUE(f.Construct(String("/Home/m.bin"), "rb"));
-    EXPECT_EQ(f.Write("x", 1), -1);        // read only
+    EXPECT_EQ(f.Write("x", 1), -1); // read only
     ASSERT_TRUE(f.Construct(String("/Home/m.bin"), "ab"));
     char c;
-    EXPECT_EQ(f.Read(&c, 1), -1);          // write only
+    EXPECT_EQ(f.Read(&c, 1), -1); // write only
     EXPECT_EQ(f.Write("gh", 2), 2);
     ASSERT_TRUE(f.Construct(String("/Home/m.bin"), "r+b"));
     EXPECT_EQ(f.Write("AB", 2), 2);
@@ -60,7 +60,7 @@ TEST_F(FileTest, ModesAndTheirLimits) {
     EXPECT_FALSE(File::IsFileExist(String("/Home/missing.bin")));
     EXPECT_FALSE(f.Construct(String("/Home/nofolder/x.bin"), "wb"));
     std::filesystem::create_directories(home + "/dir");
-    EXPECT_FALSE(f.Construct(String("/Home/dir"), "rb"));  // a folder is not a file
+    EXPECT_FALSE(f.Construct(String("/Home/dir"), "rb")); // a folder is not a file
 }
 
 TEST_F(FileTest, RemoveRenameExist) {
@@ -69,7 +69,7 @@ TEST_F(FileTest, RemoveRenameExist) {
     EXPECT_TRUE(File::IsFileExist(String("/Home/a")));
     EXPECT_TRUE(File::IsFileExist(String("/Home/d")));
     EXPECT_TRUE(File::IsFileExist(String("/Home/d/")));
-    EXPECT_FALSE(File::Remove(String("/Home/d")));  // folders are not removed as files
+    EXPECT_FALSE(File::Remove(String("/Home/d"))); // folders are not removed as files
     EXPECT_TRUE(File::Rename(String("/Home/a"), String("/Home/d/b")));
     EXPECT_FALSE(File::IsFileExist(String("/Home/a")));
     EXPECT_EQ(readNative(home + "/d/b"), "1");

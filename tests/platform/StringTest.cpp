@@ -5,15 +5,23 @@
 using Osp::Base::String;
 
 TEST(String, Utf8RoundTripAndMalformedBytes) {
-    struct Case { const char* utf8; std::u16string utf16; const char* back; };
+    struct Case {
+        const char* utf8;
+        std::u16string utf16;
+        const char* back;
+    };
     const Case cases[] = {
         {"Aufnahme", u"Aufnahme", "Aufnahme"},
         {"\xC3\xA9t\xC3\xA9", u"\u00E9t\u00E9", "\xC3\xA9t\xC3\xA9"},
         {"\xE2\x82\xAC", u"\u20AC", "\xE2\x82\xAC"},
         {"\xF0\x9F\x8E\xA4", u"\U0001F3A4", "\xF0\x9F\x8E\xA4"},
-        {"a\x80" "b", u"a\uFFFDb", "a\xEF\xBF\xBD" "b"},      // stray continuation byte
-        {"\xC3", u"\uFFFD", "\xEF\xBF\xBD"},                  // cut two-byte form
-        {"\xC0\x80", u"\uFFFD", "\xEF\xBF\xBD"},              // overlong NUL
+        {"a\x80"
+         "b",
+         u"a\uFFFDb",
+         "a\xEF\xBF\xBD"
+         "b"},                                   // stray continuation byte
+        {"\xC3", u"\uFFFD", "\xEF\xBF\xBD"},     // cut two-byte form
+        {"\xC0\x80", u"\uFFFD", "\xEF\xBF\xBD"}, // overlong NUL
     };
     for (const auto& c : cases) {
         String s(c.utf8);

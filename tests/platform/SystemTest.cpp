@@ -16,7 +16,7 @@ TEST(SystemTime, RealClockStartsNearZeroAndNeverGoesBack) {
     Osp::Base::TimeSpan a, b;
     ASSERT_TRUE(SystemTime::GetUptime(a));
     EXPECT_GE(a.GetTicks(), 0);
-    EXPECT_LT(a.GetTicks(), 3600 * 1000);  // the process started moments ago
+    EXPECT_LT(a.GetTicks(), 3600 * 1000); // the process started moments ago
     ASSERT_TRUE(SystemTime::GetUptime(b));
     EXPECT_GE(b.GetTicks(), a.GetTicks());
 }
@@ -30,12 +30,12 @@ TEST(SystemTime, TestClockMovesOnlyWhenTold) {
     SystemTime::AdvanceTestClock(20000);
     ASSERT_TRUE(SystemTime::GetTicks(ticks));
     EXPECT_EQ(ticks, 21000);
-    SystemTime::SetTestClock(0x1'0000'0005LL);  // beyond 32 bits: the caller cuts it
+    SystemTime::SetTestClock(0x1'0000'0005LL); // beyond 32 bits: the caller cuts it
     SystemTime::GetUptime(t);
     EXPECT_EQ(t.GetTicks(), 0x1'0000'0005LL);
     SystemTime::UseRealClock();
     EXPECT_FALSE(SystemTime::IsTestClock());
-    SystemTime::AdvanceTestClock(5);  // starts the test clock at 0
+    SystemTime::AdvanceTestClock(5); // starts the test clock at 0
     SystemTime::GetUptime(t);
     EXPECT_EQ(t.GetTicks(), 5);
     SystemTime::UseRealClock();

@@ -18,8 +18,7 @@ namespace {
 
 // Colours that survive the decoder's 16-bit form unchanged (red and blue multiples of 8, green
 // of 4).
-const std::vector<std::uint32_t> PIXELS = {0xFFF80000, 0x8000FC00, 0x000000F8, 0xFF808080, 0xFFF8FCF8,
-                                           0x40400000};
+const std::vector<std::uint32_t> PIXELS = {0xFFF80000, 0x8000FC00, 0x000000F8, 0xFF808080, 0xFFF8FCF8, 0x40400000};
 
 class ResImageFontTest : public RegistryFixture {
 protected:
@@ -62,8 +61,8 @@ TEST_F(ResImageFontTest, PremultiplyAndOpaqueFlagsApplyOnLoading) {
     for (std::int32_t i = 0; i < 6; i++) expected.pixels[i] = PIXELS[static_cast<std::size_t>(i)];
     expected.premult();
     for (std::int32_t i = 0; i < 6; i++) EXPECT_EQ(img->pixels[i], expected.pixels[i]) << i;
-    EXPECT_EQ(img->pixels[0], 0xFFF80000u);  // opaque pixels keep their colour
-    EXPECT_NE(img->pixels[1], PIXELS[1]);    // half-transparent ones are scaled
+    EXPECT_EQ(img->pixels[0], 0xFFF80000u); // opaque pixels keep their colour
+    EXPECT_NE(img->pixels[1], PIXELS[1]);   // half-transparent ones are scaled
 }
 
 TEST_F(ResImageFontTest, MissingOrDamagedFileGivesAnEmptyImageThatIsKept) {
@@ -97,10 +96,10 @@ TEST_F(ResImageFontTest, FreeForgetsLoadedImagesButNotHandedOverOnes) {
     ASSERT_NE(Res::getImage(fileId), nullptr);
     Res::freeAll();
     EXPECT_EQ(Res::getImage(givenId), given);
-    AppImage* blank = Res::getImage(blankId);  // made again
+    AppImage* blank = Res::getImage(blankId); // made again
     ASSERT_NE(blank, nullptr);
     EXPECT_EQ(blank->w, 4);
-    AppImage* file = Res::getImage(fileId);    // loaded again
+    AppImage* file = Res::getImage(fileId); // loaded again
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->w, 3);
 }
@@ -125,11 +124,11 @@ TEST_F(ResImageFontTest, MissingFontFileGivesTheFallbackFontAndKeepsIt) {
     EXPECT_EQ(f->getLineHeight(), BitMapFont::DEFAULT_LINE_HEIGHT);
     EXPECT_EQ(Res::getFont(id), f);
     Res::free(id);
-    EXPECT_NE(Res::getFont(id), nullptr);  // loaded again
+    EXPECT_NE(Res::getFont(id), nullptr); // loaded again
 }
 
 TEST(ResFontShipped, TheTwoFontsOfTheApplicationLoad) {
-    Osp::Io::FileRoots::setResRoot("");  // the resource folder of the source tree
+    Osp::Io::FileRoots::setResRoot(""); // the resource folder of the source tree
     BitMapFont::static_ctor();
     Res::static_ctor();
     EXPECT_TRUE(Res::isFont(Res::FntDef));

@@ -3,8 +3,8 @@
 
 #include <climits>
 
-#include "ResourcesTestSupport.h"
 #include "ResString.h"
+#include "ResourcesTestSupport.h"
 #include "fmk/GnoArray.h"
 #include "fmk/Vector.h"
 
@@ -27,9 +27,9 @@ TEST_F(ResTest, FixedIdsHoldTheirTextsInEveryLanguage) {
         std::int32_t id;
         const char* text;
     };
-    const Fixed fixed[] = {{Res::Str_Ok, "Ok"},         {Res::Str_Cancel, "Cancel"}, {Res::Str_Continue, "Continue"},
-                           {Res::Str_Abort, "Abort"},   {Res::Str_Back, "Back"},     {Res::Str_Select, "Select"},
-                           {Res::Str_Yes, "Yes"},       {Res::Str_No, "No"},         {Res::Str_Options, "Options"},
+    const Fixed fixed[] = {{Res::Str_Ok, "Ok"},       {Res::Str_Cancel, "Cancel"}, {Res::Str_Continue, "Continue"},
+                           {Res::Str_Abort, "Abort"}, {Res::Str_Back, "Back"},     {Res::Str_Select, "Select"},
+                           {Res::Str_Yes, "Yes"},     {Res::Str_No, "No"},         {Res::Str_Options, "Options"},
                            {Res::Str_More, "More"}};
     EXPECT_EQ(Res::Null, 0);
     EXPECT_EQ(Res::FntDef, 1);
@@ -131,7 +131,7 @@ TEST_F(ResTest, ReplaceStrWithItsOwnStringKeepsIt) {
     Res::replaceStr(id, Res::getStr(id));
     Res::setCurrLangIndex(0);
     EXPECT_EQ(utf8(Res::getStr(id)), "t4");
-    Res::replaceStr(id, Res::getStrArray(id));  // the same array: nothing changes
+    Res::replaceStr(id, Res::getStrArray(id)); // the same array: nothing changes
     EXPECT_EQ(utf8(Res::getStr(id)), "t4");
 }
 
@@ -151,7 +151,7 @@ TEST_F(ResTest, LanguageNamesAreRegisteredSeparately) {
     names[1] = new String("B");
     names[2] = new String("C");
     std::int32_t* ids = Res::addLanguageNames(names);
-    deleteArrFunc(names);  // the array stays the caller's, the strings went to the registry
+    deleteArrFunc(names); // the array stays the caller's, the strings went to the registry
     ASSERT_EQ(arrLen(ids), 3);
     EXPECT_EQ(ids[0], 12);
     EXPECT_EQ(ids[2], 14);
@@ -162,7 +162,8 @@ TEST_F(ResTest, LanguageNamesAreRegisteredSeparately) {
 }
 
 TEST_F(ResTest, Utf8TextIsDecoded) {
-    const char text[] = "Gr\xC3\xB6\xC3\x9F" "e";  // "Größe"
+    const char text[] = "Gr\xC3\xB6\xC3\x9F"
+                        "e"; // "Größe"
     std::int32_t a = Res::addStr(text);
     std::int32_t b = Res::addStr(reinterpret_cast<const signed char*>(text));
     for (std::int32_t id : {a, b}) {
@@ -182,11 +183,11 @@ TEST_F(ResTest, ObjectsAreHeldAndReleasedByTheRegistry) {
     EXPECT_TRUE(Res::isObject(listId));
     EXPECT_EQ(Res::getRes(listId), list);
     EXPECT_EQ(Res::getList(listId), list);
-    EXPECT_EQ(Res::getList(plainId), nullptr);   // not a list
+    EXPECT_EQ(Res::getList(plainId), nullptr); // not a list
     EXPECT_EQ(Res::getList(Res::Str_Ok), nullptr);
     Res::free(listId);
     Res::freeAll();
-    EXPECT_EQ(Res::getRes(listId), list);        // objects are not lazily loaded: free keeps them
+    EXPECT_EQ(Res::getRes(listId), list); // objects are not lazily loaded: free keeps them
     // Both are deleted by the class finaliser (LeakSanitizer checks).
 }
 
@@ -196,7 +197,7 @@ TEST(ResLifecycle, AfterFinalisationNothingAnswersAndNothingIsKept) {
     EXPECT_EQ(Res::resources, nullptr);
     EXPECT_EQ(Res::getStr(Res::Str_Ok), nullptr);
     EXPECT_EQ(Res::getRes(Res::Null), nullptr);
-    EXPECT_EQ(Res::addStr("late"), Res::Null);  // released at once, not kept
+    EXPECT_EQ(Res::addStr("late"), Res::Null); // released at once, not kept
     EXPECT_EQ(Res::getStr(Res::Null), nullptr);
 }
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Osp/Base/String.h"
 #include "Res.h"
 #include "Str.h"
-#include "Osp/Base/String.h"
 
 using Osp::Base::String;
 

@@ -104,7 +104,7 @@ TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {
 struct TextCase {
     const std::int32_t* id;
     std::int32_t lang;
-    const char* text;  // UTF-8
+    const char* text; // UTF-8
 };
 
 class StrTextTest : public StringTableFixture, public ::testing::WithParamInterface<TextCase> {};
@@ -118,20 +118,17 @@ INSTANTIATE_TEST_SUITE_P(
     Samples, StrTextTest,
     ::testing::Values(
         TextCase{&Str::str_SK_OK, 0, "Ok"}, TextCase{&Str::str_SK_OK, 1, "OK"},
-        TextCase{&Str::str_FX_HIGH_PITCH, 1, "Aufgeregt"},
-        TextCase{&Str::str_FX_HIGH_PITCH, 3, "Voix aigu\u00EB"},
+        TextCase{&Str::str_FX_HIGH_PITCH, 1, "Aufgeregt"}, TextCase{&Str::str_FX_HIGH_PITCH, 3, "Voix aigu\u00EB"},
         TextCase{&Str::str_SK_YES, 2, "S\u00ED"}, TextCase{&Str::str_SK_YES, 4, "S\u00EC"},
         TextCase{&Str::str_SK_SELECT, 1, "W\u00E4hlen"}, TextCase{&Str::str_SK_SELECT, 3, "S\u00E9lect."},
-        TextCase{&Str::str_LBL_SIZE_NUM, 1, "Gr\u00F6\u00DFe:"},
-        TextCase{&Str::str_FX_BACKWARDS, 4, "All'indietro"},
+        TextCase{&Str::str_LBL_SIZE_NUM, 1, "Gr\u00F6\u00DFe:"}, TextCase{&Str::str_FX_BACKWARDS, 4, "All'indietro"},
         TextCase{&Str::str_LBL_SOUND_SAVED_PHONE, 0, "Sound saved on phone memory."},
         TextCase{&Str::str_LBL_SOUND_SAVED_PHONE, 1, "Sound gespeich. im Telefonspeicher"},
         TextCase{&Str::str_LBL_SOUND_SAVED_PHONE, 2, "Sonido guardado en mem. tfno"},
         TextCase{&Str::str_LBL_SOUND_SAVED_MEM_CARD, 1, "Sound gespeich. auf Speicherkart"},
-        TextCase{&Str::str_DLG_TITLE_NO_MEM_CARD, 0, "No memory card "},  // trailing space kept
+        TextCase{&Str::str_DLG_TITLE_NO_MEM_CARD, 0, "No memory card "}, // trailing space kept
         TextCase{&Str::str_SETTINGS_PHONE, 2, "Memoria del tel\u00E9fon."},
-        TextCase{&Str::str_PLEASE_WAIT, 4, "Attendi..."},
-        TextCase{&Str::str_SK_STOP, 3, "Arr\u00EAter"},
+        TextCase{&Str::str_PLEASE_WAIT, 4, "Attendi..."}, TextCase{&Str::str_SK_STOP, 3, "Arr\u00EAter"},
         TextCase{&Str::str_ROTATE_SCREEN, 2,
                  " Esta aplicati\u00F3n no puede ejecutarse  en modo paisaje. Cambia a modo retrato, por favor."},
         TextCase{&Str::str_ROTATE_SCREEN, 1,
@@ -154,8 +151,8 @@ TEST_F(StrTest, HelpTextHasTwoParagraphsInEveryLanguage) {
         ASSERT_NE(help, nullptr);
         std::int32_t at = help->IndexOf(String("\n\n"));
         EXPECT_GT(at, 0) << lang;
-        EXPECT_EQ(help->IndexOf(u'\n'), at) << lang;               // the first break is the pair
-        EXPECT_EQ(help->LastIndexOf(u'\n'), at + 1) << lang;       // and there is no other
+        EXPECT_EQ(help->IndexOf(u'\n'), at) << lang;         // the first break is the pair
+        EXPECT_EQ(help->LastIndexOf(u'\n'), at + 1) << lang; // and there is no other
         EXPECT_LT(at + 2, help->GetLength()) << lang;
     }
 }
@@ -169,7 +166,7 @@ TEST_F(StrTest, AppNameIsTheSameInEveryLanguage) {
 
 TEST_F(StrTest, NonAsciiCharactersArriveAsSingleCodeUnits) {
     Res::setCurrLangIndex(3);
-    String* s = Res::getStr(Str::str_FX_HIGH_PITCH);  // "Voix aiguë"
+    String* s = Res::getStr(Str::str_FX_HIGH_PITCH); // "Voix aiguë"
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->GetLength(), 10);
     EXPECT_EQ(s->CharAt(9), u'\u00EB');

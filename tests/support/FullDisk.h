@@ -25,7 +25,7 @@ public:
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
 
-    bool active = false;  // false when the limit could not be set
+    bool active = false; // false when the limit could not be set
 
 private:
     struct rlimit saved {};

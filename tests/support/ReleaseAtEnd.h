@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-template <void (*Release)()>
-class ReleaseAtEnd : public ::testing::Environment {
+template <void (*Release)()> class ReleaseAtEnd : public ::testing::Environment {
 public:
     void TearDown() override { Release(); }
 };

@@ -75,8 +75,8 @@ inline Bytes rgba(std::int32_t w, std::int32_t h, const std::vector<std::uint32_
     for (std::int32_t y = 0; y < h; y++) {
         rows.push_back(0);
         for (std::int32_t x = 0; x < w; x++) {
-            std::uint32_t p = argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                                   static_cast<std::size_t>(x)];
+            std::uint32_t p =
+                argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
             rows.insert(rows.end(), {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
                                      static_cast<unsigned char>(p), static_cast<unsigned char>(p >> 24)});
         }

@@ -52,7 +52,7 @@ TEST(FxRun, StallingEffectFailsAfterTheStepBound) {
         EXPECT_EQ(runEffect(fx, in.get(), &progress), nullptr) << at;
         EXPECT_EQ(static_cast<std::int64_t>(progress.size()), FxRun::maxSteps(1000)) << at;
         EXPECT_EQ(progress.back(), at);
-        EXPECT_EQ(fx.getLastProgress(), WavProc::PROGRESS_IDLE) << at;  // cleaned up
+        EXPECT_EQ(fx.getLastProgress(), WavProc::PROGRESS_IDLE) << at; // cleaned up
     }
     EXPECT_EQ(FxRun::maxSteps(0), 1025);
     EXPECT_EQ(FxRun::maxSteps(160000), 10000 + 1025);
@@ -69,7 +69,7 @@ TEST(FxRun, EveryEffectRefusesTheRunWhenAnAllocationFails) {
         Samples reference = runEffect(*fx, in.get());
         ASSERT_TRUE(reference) << index;
         const std::int64_t allocs = arrAllocCount() - before;
-        ASSERT_GE(allocs, 2) << index;  // the input copy and the output at least
+        ASSERT_GE(allocs, 2) << index; // the input copy and the output at least
         for (std::int64_t n = 1; n <= allocs; ++n) {
             Lpc::static_dtor();
             failArrAllocAt(static_cast<std::int32_t>(n));
@@ -77,7 +77,7 @@ TEST(FxRun, EveryEffectRefusesTheRunWhenAnAllocationFails) {
             std::vector<std::int32_t> progress;
             Samples out = runEffect(*fx, in.get(), &progress);
             failArrAllocAt(0);
-            EXPECT_GE(arrAllocCount() - before, n) << index << " allocation " << n;  // it was met
+            EXPECT_GE(arrAllocCount() - before, n) << index << " allocation " << n; // it was met
             EXPECT_EQ(out, nullptr) << index << " allocation " << n;
             EXPECT_EQ(fx->getLastProgress(), WavProc::PROGRESS_IDLE) << index << " allocation " << n;
             // The effect is not harmed: the next run gives the same result as before.

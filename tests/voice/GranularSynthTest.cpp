@@ -39,13 +39,13 @@ TEST(GranularSynth, UnchangedGrainsRebuildTheInput) {
         EXPECT_EQ(gs.getLastOffset(), 0) << g;
     }
     const std::int32_t* o = out.get();
-    for (int i = 0; i <= 100; ++i) EXPECT_EQ(o[i], (327 * i * x[i]) >> 15) << i;  // fade-in of grain 0
+    for (int i = 0; i <= 100; ++i) EXPECT_EQ(o[i], (327 * i * x[i]) >> 15) << i; // fade-in of grain 0
     for (int start : {200, 400}) {
         // The fade gain 32768 / 100 truncates to 327: both halves sum to 32700 / 32768.
         for (int i = start; i <= start + 100; ++i) EXPECT_EQ(o[i], (32700 * x[i]) >> 15) << i;
     }
     for (int i : {101, 150, 199, 301, 399, 501, 599, 650, 699}) EXPECT_EQ(o[i], x[i]) << i;
-    EXPECT_EQ(o[700], 0);  // grain 2 ends at d1 + fadeLen - 1 = 699
+    EXPECT_EQ(o[700], 0); // grain 2 ends at d1 + fadeLen - 1 = 699
 }
 
 TEST(GranularSynth, LastAndOutOfRangeGrainsPasteNothing) {
@@ -96,9 +96,19 @@ TEST(GranularSynth, AlignmentFindsTheSmallestSumAndTheFirstTie) {
     // Against a plain search over random data, for odd lengths too and past the sizes the
     // 16-bit search takes, on quarter-range and full-range 16-bit values and on wider ones
     // (which every processor sums in 32 bits).
-    for (auto [fade, search] : std::vector<std::pair<int, int>>{{100, 100}, {200, 100}, {7, 13}, {1, 1}, {33, 0},
-                                                                {50, 45}, {16, 64}, {3, 40}, {9, 8}, {100, 31},
-                                                                {0, 5}, {40, 300}, {1100, 20}}) {
+    for (auto [fade, search] : std::vector<std::pair<int, int>>{{100, 100},
+                                                                {200, 100},
+                                                                {7, 13},
+                                                                {1, 1},
+                                                                {33, 0},
+                                                                {50, 45},
+                                                                {16, 64},
+                                                                {3, 40},
+                                                                {9, 8},
+                                                                {100, 31},
+                                                                {0, 5},
+                                                                {40, 300},
+                                                                {1100, 20}}) {
         for (int trial = 0; trial < 6; ++trial) {
             std::vector<std::int32_t> g(fade + search + 1), out(fade);
             auto value = [&]() {
@@ -147,10 +157,11 @@ TEST(GranularSynth, DegenerateGeometryStaysInsideTheBuffers) {
         std::vector<std::int32_t> dstSamples;
         std::int32_t stretch;
     };
-    for (const Case& c : std::vector<Case>{{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1024},
-                                           {{0, 200, 100, 50, 400, 300, 0, 9000, 9001, 9002, 9500, 15000, 15001, 16000, 16001}, 1024},
-                                           {{0, 200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800, 2000, 2200, 2400, 2600, 2800}, 100000},
-                                           {{0, 200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800, 2000, 2200, 2400, 2600, 2800}, 1}}) {
+    for (const Case& c : std::vector<Case>{
+             {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1024},
+             {{0, 200, 100, 50, 400, 300, 0, 9000, 9001, 9002, 9500, 15000, 15001, 16000, 16001}, 1024},
+             {{0, 200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800, 2000, 2200, 2400, 2600, 2800}, 100000},
+             {{0, 200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800, 2000, 2200, 2400, 2600, 2800}, 1}}) {
         GranularSynth gs(in.get(), 200, 100, 100);
         ASSERT_EQ(gs.getNumGrains(), 15);
         for (int g = 0; g < 15; ++g) {

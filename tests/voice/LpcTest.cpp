@@ -26,8 +26,7 @@ protected:
 // A frame of pulses of the given amplitude every `period` samples, starting at sample 0.
 std::vector<std::int32_t> pulses(int period, std::int32_t amp) {
     std::vector<std::int32_t> x(N, 0);
-    for (int i = 0; i < N; i += period)
-        x[i] = amp;
+    for (int i = 0; i < N; i += period) x[i] = amp;
     return x;
 }
 
@@ -65,19 +64,15 @@ std::vector<std::int64_t> referenceAutoCorrelation(const std::vector<std::int32_
 // Levinson-Durbin in double precision; returns the final prediction error.
 double referenceLevinson(const float* r, double* a) {
     a[0] = 1.0;
-    for (int i = 1; i <= 10; ++i)
-        a[i] = 0.0;
+    for (int i = 1; i <= 10; ++i) a[i] = 0.0;
     double err = r[0];
     for (int i = 1; i <= 10; ++i) {
         double acc = r[i];
-        for (int j = 1; j < i; ++j)
-            acc += r[j] * a[i - j];
+        for (int j = 1; j < i; ++j) acc += r[j] * a[i - j];
         double k = err != 0.0 ? -acc / err : 0.0;
         double tmp[11];
-        for (int j = 1; j < i; ++j)
-            tmp[j] = a[j] + k * a[i - j];
-        for (int j = 1; j < i; ++j)
-            a[j] = tmp[j];
+        for (int j = 1; j < i; ++j) tmp[j] = a[j] + k * a[i - j];
+        for (int j = 1; j < i; ++j) a[j] = tmp[j];
         a[i] = k;
         err *= 1.0 - k * k;
     }
@@ -88,12 +83,9 @@ double referenceLevinson(const float* r, double* a) {
 // values beyond 16 bits (which the effects never produce, but which must still be summed
 // exactly).
 std::vector<std::vector<std::int32_t>> correlationFrames() {
-    std::vector<std::vector<std::int32_t>> frames = {vowel(),
-                                                     vowel(77),
-                                                     pulses(50, 20000),
-                                                     pulses(7, -32768),
-                                                     std::vector<std::int32_t>(N, -32768),
-                                                     pulses(3, 32767)};
+    std::vector<std::vector<std::int32_t>> frames = {
+        vowel(),         vowel(77), pulses(50, 20000), pulses(7, -32768), std::vector<std::int32_t>(N, -32768),
+        pulses(3, 32767)};
     std::vector<std::int32_t> extremes(N);
     std::uint32_t seed = 5;
     for (int i = 0; i < N; ++i) {
@@ -102,8 +94,7 @@ std::vector<std::vector<std::int32_t>> correlationFrames() {
     }
     frames.push_back(extremes);
     std::vector<std::int32_t> loud = vowel();
-    for (std::int32_t& v : loud)
-        v *= 3;
+    for (std::int32_t& v : loud) v *= 3;
     frames.push_back(loud);
     std::vector<std::int32_t> oneBeyond = vowel();
     oneBeyond[159] = 40000;
@@ -127,8 +118,7 @@ TEST_F(LpcTest, PitchCorrelationOverTheGrowingWindow) {
         for (int j = 0; j < 85; ++j) {
             int lag = 16 + j, n = std::min(144 - j, 80 + 5 * j);
             std::int64_t sum = 0;
-            for (int i = 0; i < n; ++i)
-                sum += static_cast<std::int64_t>(x[i] >> 6) * (x[i + lag] >> 6);
+            for (int i = 0; i < n; ++i) sum += static_cast<std::int64_t>(x[i] >> 6) * (x[i + lag] >> 6);
             ASSERT_EQ(Lpc::P_CORR[j], sum) << "lag " << lag << " first sample " << x[0];
         }
     }
@@ -137,33 +127,27 @@ TEST_F(LpcTest, PitchCorrelationOverTheGrowingWindow) {
 TEST_F(LpcTest, AutoCorrelationIgnoresTheLowEightBitsAndAConstantOffset) {
     // Values below 256 vanish in the reduction; a constant vanishes in the first difference.
     std::vector<std::int32_t> x(N);
-    for (int i = 0; i < N; ++i)
-        x[i] = 5120 + (i % 2 ? 255 : 0);
+    for (int i = 0; i < N; ++i) x[i] = 5120 + (i % 2 ? 255 : 0);
     float r[11];
     Lpc::computeAutoCorrelation(x.data(), r);
-    for (int k = 0; k <= 10; ++k)
-        EXPECT_EQ(r[k], 0.0f);
+    for (int k = 0; k <= 10; ++k) EXPECT_EQ(r[k], 0.0f);
 
     // A single step of 256 x 2: one difference of 2, so r[0] = 4 / 16384 and nothing else.
-    for (int i = 0; i < N; ++i)
-        x[i] = i < 80 ? 0 : 512;
+    for (int i = 0; i < N; ++i) x[i] = i < 80 ? 0 : 512;
     Lpc::computeAutoCorrelation(x.data(), r);
     EXPECT_EQ(r[0], 4.0f / 16384.0f);
-    for (int k = 1; k <= 10; ++k)
-        EXPECT_EQ(r[k], 0.0f);
+    for (int k = 1; k <= 10; ++k) EXPECT_EQ(r[k], 0.0f);
 }
 
 TEST_F(LpcTest, FilterOfAFirstOrderProcessIsExact) {
     // r[k] = 0.5^k is the autocorrelation of a first-order process: a1 = -0.5, the rest 0,
     // error 0.75, all exactly representable.
     float r[11], a[11], tmp[11];
-    for (int k = 0; k <= 10; ++k)
-        r[k] = std::ldexp(1.0f, -k);
+    for (int k = 0; k <= 10; ++k) r[k] = std::ldexp(1.0f, -k);
     float gain = Lpc::computeFilterCoeffs(r, a, tmp);
     EXPECT_EQ(a[0], 1.0f);
     EXPECT_EQ(a[1], -0.5f);
-    for (int k = 2; k <= 10; ++k)
-        EXPECT_EQ(a[k], 0.0f) << k;
+    for (int k = 2; k <= 10; ++k) EXPECT_EQ(a[k], 0.0f) << k;
     EXPECT_EQ(gain, static_cast<float>(static_cast<double>(static_cast<float>(std::sqrt(0.75))) * 0.33));
 }
 
@@ -176,8 +160,7 @@ TEST_F(LpcTest, FilterMatchesADoublePrecisionRecursion) {
         double ref[11];
         double err = referenceLevinson(r, ref);
         EXPECT_EQ(a[0], 1.0f);
-        for (int k = 1; k <= 10; ++k)
-            EXPECT_NEAR(a[k], ref[k], 1e-5 * (1.0 + std::fabs(ref[k]))) << "a" << k;
+        for (int k = 1; k <= 10; ++k) EXPECT_NEAR(a[k], ref[k], 1e-5 * (1.0 + std::fabs(ref[k]))) << "a" << k;
         EXPECT_NEAR(gain, std::sqrt(err) * 0.33, 1e-5 * std::sqrt(err)) << "offset " << offset;
     }
 }
@@ -198,22 +181,17 @@ TEST_F(LpcTest, FilterKeepsTheSinglePrecisionOrderOfOperations) {
         float err = static_cast<float>(static_cast<double>(r[0]) * (1.0 - static_cast<double>(k * k)));
         for (int i = 2; i <= 10; ++i) {
             float acc = r[i];
-            for (int j = 1; j < i; ++j)
-                acc = acc + r[j] * b[i - j];
+            for (int j = 1; j < i; ++j) acc = acc + r[j] * b[i - j];
             k = -acc / err;
             float next[11];
-            for (int j = 1; j < i; ++j)
-                next[j] = b[j] + k * b[i - j];
-            for (int j = 1; j < i; ++j)
-                b[j] = next[j];
+            for (int j = 1; j < i; ++j) next[j] = b[j] + k * b[i - j];
+            for (int j = 1; j < i; ++j) b[j] = next[j];
             b[i] = k;
             err = static_cast<float>(static_cast<double>(err) * (1.0 - static_cast<double>(k * k)));
         }
-        for (int i = 0; i <= 10; ++i)
-            EXPECT_EQ(a[i], b[i]) << "offset " << offset << " a" << i;
-        EXPECT_EQ(gain,
-                  static_cast<float>(
-                      static_cast<double>(static_cast<float>(std::sqrt(static_cast<double>(err)))) * 0.33));
+        for (int i = 0; i <= 10; ++i) EXPECT_EQ(a[i], b[i]) << "offset " << offset << " a" << i;
+        EXPECT_EQ(gain, static_cast<float>(
+                            static_cast<double>(static_cast<float>(std::sqrt(static_cast<double>(err)))) * 0.33));
     }
 }
 
@@ -223,11 +201,9 @@ TEST_F(LpcTest, EncodeFillsCoefficientsGainAndPitch) {
     float gain = Lpc::encode(x.data(), a);
     // The same as running the three steps by hand.
     Lpc::computeAutoCorrelation(x.data(), r);
-    for (int k = 0; k <= 10; ++k)
-        EXPECT_EQ(Lpc::TEMP_R[k], r[k]);
+    for (int k = 0; k <= 10; ++k) EXPECT_EQ(Lpc::TEMP_R[k], r[k]);
     EXPECT_EQ(gain, Lpc::computeFilterCoeffs(r, b, tmp));
-    for (int k = 0; k <= 10; ++k)
-        EXPECT_EQ(a[k], b[k]);
+    for (int k = 0; k <= 10; ++k) EXPECT_EQ(a[k], b[k]);
     // 125 Hz is a period of 64 samples.
     EXPECT_EQ(Lpc::LAST_PERIOD, 64);
     EXPECT_GT(Lpc::LAST_VOICENESS, 99);
@@ -236,14 +212,11 @@ TEST_F(LpcTest, EncodeFillsCoefficientsGainAndPitch) {
 TEST_F(LpcTest, SilentFrameGivesAFlatFilterAndKeepsThePeriod) {
     std::vector<std::int32_t> x(N, 0);
     float a[11];
-    for (float& v : a)
-        v = 7.0f;
+    for (float& v : a) v = 7.0f;
     EXPECT_EQ(Lpc::encode(x.data(), a), 0.0f);
-    for (int k = 0; k <= 10; ++k)
-        EXPECT_EQ(Lpc::TEMP_R[k], 0.0f);
+    for (int k = 0; k <= 10; ++k) EXPECT_EQ(Lpc::TEMP_R[k], 0.0f);
     EXPECT_EQ(a[0], 1.0f);
-    for (int k = 1; k <= 10; ++k)
-        EXPECT_EQ(a[k], 0.0f);
+    for (int k = 1; k <= 10; ++k) EXPECT_EQ(a[k], 0.0f);
     EXPECT_EQ(Lpc::LAST_VOICENESS, 0);
     EXPECT_EQ(Lpc::LAST_PERIOD, 58);
 }
@@ -278,8 +251,7 @@ TEST_F(LpcTest, CorrelationWindowPerLag) {
     // min(144 - j, 80 + 5 j).
     std::vector<std::int32_t> x(N, 64);
     std::int32_t period = Lpc::computePeriod(x.data());
-    for (int j = 0; j < Lpc::NUM_LAGS; ++j)
-        EXPECT_EQ(Lpc::P_CORR[j], std::min(144 - j, 80 + 5 * j)) << j;
+    for (int j = 0; j < Lpc::NUM_LAGS; ++j) EXPECT_EQ(Lpc::P_CORR[j], std::min(144 - j, 80 + 5 * j)) << j;
     // The window is longest at j = 11 (133 samples): a strict maximum, but far too weak for a
     // voiced frame, so the previous period is kept.
     EXPECT_EQ(Lpc::LAST_VOICENESS, 0);
@@ -288,8 +260,7 @@ TEST_F(LpcTest, CorrelationWindowPerLag) {
 
 TEST_F(LpcTest, LoudPeriodicFrameSaturatesTheVoicing) {
     std::vector<std::int32_t> x(N);
-    for (int i = 0; i < N; ++i)
-        x[i] = static_cast<std::int32_t>(30000.0 * std::sin(2 * M_PI * i / 40.0));
+    for (int i = 0; i < N; ++i) x[i] = static_cast<std::int32_t>(30000.0 * std::sin(2 * M_PI * i / 40.0));
     EXPECT_EQ(Lpc::computePeriod(x.data()), 40);
     EXPECT_EQ(Lpc::LAST_VOICENESS, 1024);
 }
@@ -317,25 +288,21 @@ TEST_F(LpcTest, ExcitationRampsOncePerPeriod) {
     // A period of 32 or less cuts the ramp short.
     Lpc::init();
     for (int round = 0; round < 3; ++round)
-        for (int i = 0; i < 20; ++i)
-            ASSERT_EQ(Lpc::excitation(20, 0), -30720 + 2048 * i);
+        for (int i = 0; i < 20; ++i) ASSERT_EQ(Lpc::excitation(20, 0), -30720 + 2048 * i);
     // The phase carries over a change of period: at phase 20 a period of 10 restarts it.
     Lpc::init();
-    for (int i = 0; i < 20; ++i)
-        Lpc::excitation(100, 0);
+    for (int i = 0; i < 20; ++i) Lpc::excitation(100, 0);
     EXPECT_EQ(Lpc::excitation(10, 0), -30720);
     EXPECT_EQ(Lpc::excitation(10, 0), -28672);
     // The largest period never restarts within a recording.
     Lpc::init();
-    for (int i = 0; i < 1000; ++i)
-        ASSERT_EQ(Lpc::excitation(INT32_MAX, 0), i < 32 ? -30720 + 2048 * i : 0);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(Lpc::excitation(INT32_MAX, 0), i < 32 ? -30720 + 2048 * i : 0);
 }
 
 TEST_F(LpcTest, DecodeWithAFlatFilterScalesBy32767Over32768) {
     const std::int32_t in[] = {0, 1, -1, 2, 100, -100, 32767, -32768, 16384, 12345, -20000, 65536};
     std::vector<std::int32_t> frame(N, 0);
-    for (std::size_t i = 0; i < std::size(in); ++i)
-        frame[i] = in[i];
+    for (std::size_t i = 0; i < std::size(in); ++i) frame[i] = in[i];
     float a[11] = {1.0f};
     Lpc::decode(frame.data(), a);
     for (std::size_t i = 0; i < std::size(in); ++i) {
@@ -345,30 +312,26 @@ TEST_F(LpcTest, DecodeWithAFlatFilterScalesBy32767Over32768) {
     EXPECT_EQ(frame[6], 32766);
     EXPECT_EQ(frame[7], -32767);
     EXPECT_EQ(frame[11], 65534); // not clamped
-    for (std::size_t i = std::size(in); i < N; ++i)
-        EXPECT_EQ(frame[i], 0);
+    for (std::size_t i = std::size(in); i < N; ++i) EXPECT_EQ(frame[i], 0);
 }
 
 TEST_F(LpcTest, DecodeIsOneContinuousFilterAcrossFrames) {
     // Three frames decoded one by one equal the same all-pole filter run over 480 samples.
     float a[11] = {1.0f, -0.9f, 0.3f, 0.05f, -0.1f, 0.02f, 0.0f, 0.01f, -0.02f, 0.03f, -0.01f};
     std::vector<std::int32_t> all(3 * N);
-    for (int i = 0; i < 3 * N; ++i)
-        all[i] = (i * 7919) % 4001 - 2000;
+    for (int i = 0; i < 3 * N; ++i) all[i] = (i * 7919) % 4001 - 2000;
     std::vector<float> y(3 * N + 10, 0.0f); // ten zero outputs before the start
     std::vector<std::int32_t> want(3 * N);
     for (int n = 0; n < 3 * N; ++n) {
         float e = static_cast<float>(all[n] / 32768.0);
-        for (int k = 1; k <= 10; ++k)
-            e = e - a[k] * y[n + 10 - k];
+        for (int k = 1; k <= 10; ++k) e = e - a[k] * y[n + 10 - k];
         y[n + 10] = e;
         want[n] = static_cast<std::int32_t>(std::trunc(static_cast<double>(e) * 32767.0));
     }
     for (int f = 0; f < 3; ++f) {
         std::vector<std::int32_t> frame(all.begin() + f * N, all.begin() + (f + 1) * N);
         Lpc::decode(frame.data(), a);
-        for (int i = 0; i < N; ++i)
-            ASSERT_EQ(frame[i], want[f * N + i]) << "frame " << f << " sample " << i;
+        for (int i = 0; i < N; ++i) ASSERT_EQ(frame[i], want[f * N + i]) << "frame " << f << " sample " << i;
     }
     EXPECT_EQ(Lpc::DEL_OFS, 0); // 480 samples: the circular slot comes round again
 }
@@ -379,8 +342,7 @@ TEST_F(LpcTest, DecodeReadsTheCircularMemoryFromTheWriteSlot) {
     for (std::int32_t ofs : {0, 3, 9}) {
         for (int k = 1; k <= 10; ++k) {
             Lpc::init();
-            for (int s = 0; s < 10; ++s)
-                Lpc::DEL_BUF[s] = 0.01f * static_cast<float>(s + 1);
+            for (int s = 0; s < 10; ++s) Lpc::DEL_BUF[s] = 0.01f * static_cast<float>(s + 1);
             Lpc::DEL_OFS = ofs;
             float a[11] = {1.0f};
             a[k] = -1.0f;
@@ -402,13 +364,11 @@ TEST_F(LpcTest, DecodeInvertsThePredictionErrorFilter) {
     std::vector<std::int32_t> residual(N);
     for (int n = 0; n < N; ++n) {
         double e = x[n];
-        for (int k = 1; k <= 10 && k <= n; ++k)
-            e += a[k] * static_cast<double>(x[n - k]);
+        for (int k = 1; k <= 10 && k <= n; ++k) e += a[k] * static_cast<double>(x[n - k]);
         residual[n] = static_cast<std::int32_t>(std::lround(e));
     }
     Lpc::decode(residual.data(), a);
-    for (int n = 0; n < N; ++n)
-        EXPECT_NEAR(residual[n], x[n] * (32767.0 / 32768.0), 3.0) << n;
+    for (int n = 0; n < N; ++n) EXPECT_NEAR(residual[n], x[n] * (32767.0 / 32768.0), 3.0) << n;
 }
 
 TEST_F(LpcTest, DecodeOfAnUnstableFilterSaturatesInsteadOfOverflowing) {
@@ -419,12 +379,9 @@ TEST_F(LpcTest, DecodeOfAnUnstableFilterSaturatesInsteadOfOverflowing) {
     // The output doubles every sample: from sample 17 on it is beyond 2^31 and saturates, up
     // to and including the sample where the float memory overflows to infinity (2^128).
     // Nothing wraps to a negative value.
-    for (int i = 1; i <= 16; ++i)
-        EXPECT_GT(frame[i], frame[i - 1]) << i;
-    for (int i = 17; i <= 128; ++i)
-        EXPECT_EQ(frame[i], INT32_MAX) << i;
-    for (int i = 0; i < N; ++i)
-        EXPECT_GE(frame[i], 0) << i;
+    for (int i = 1; i <= 16; ++i) EXPECT_GT(frame[i], frame[i - 1]) << i;
+    for (int i = 17; i <= 128; ++i) EXPECT_EQ(frame[i], INT32_MAX) << i;
+    for (int i = 0; i < N; ++i) EXPECT_GE(frame[i], 0) << i;
 }
 
 TEST_F(LpcTest, InitWithoutClassInitialiserCreatesTheBuffers) {

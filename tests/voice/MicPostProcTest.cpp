@@ -42,7 +42,7 @@ TEST(MicPostProc, ThreeStepsKeepTheLength) {
     ASSERT_TRUE(out);
     EXPECT_EQ(progress, (std::vector<std::int32_t>{200, 300, 1024}));
     EXPECT_EQ(arrLen(out.get()), 20000);
-    EXPECT_EQ(in.get()[100], voicetest::tone(20000)[100]);  // the caller's buffer is not touched
+    EXPECT_EQ(in.get()[100], voicetest::tone(20000)[100]); // the caller's buffer is not touched
 }
 
 TEST(MicPostProc, FadesOnlyRecordingsAbove4096Samples) {
@@ -85,10 +85,10 @@ TEST(MicPostProc, GainCurvePoints) {
         std::int32_t level, index, value;
     };
     for (const Point& p : std::vector<Point>{
-             {41, 41, 29999},  {41, 42, 30005},  {41, 0, 0},        {9, 512, 32766},   {9, 9, 30000},
-             {100, 1, 250},    {100, 2, 500},    {100, 51, 15250},  {300, 3, 250},     {300, 400, 31305},
-             {0, 0, 0},        {0, 1, 30005},    {0, 512, 32767},   {512, 512, 30000}, {512, 511, 29941},
-             {512, 10, 500},   {137, 70, 15359}, {100, 99, 29698},  {100, 101, 30006},
+             {41, 41, 29999}, {41, 42, 30005},  {41, 0, 0},       {9, 512, 32766},   {9, 9, 30000},
+             {100, 1, 250},   {100, 2, 500},    {100, 51, 15250}, {300, 3, 250},     {300, 400, 31305},
+             {0, 0, 0},       {0, 1, 30005},    {0, 512, 32767},  {512, 512, 30000}, {512, 511, 29941},
+             {512, 10, 500},  {137, 70, 15359}, {100, 99, 29698}, {100, 101, 30006},
          }) {
         EXPECT_EQ(curveFor(p.level)[p.index], p.value) << "level " << p.level << " index " << p.index;
     }
@@ -103,7 +103,7 @@ TEST(MicPostProc, GainCurvePoints) {
 TEST(MicPostProc, LevelIsThe99Point2Percentile) {
     // 1000 samples: the threshold is trunc(992.0) = 992 and the count must exceed it.
     struct Case {
-        std::vector<std::pair<std::int32_t, std::int32_t>> bins;  // index, count
+        std::vector<std::pair<std::int32_t, std::int32_t>> bins; // index, count
         std::int32_t level;
     };
     for (const Case& c : std::vector<Case>{
@@ -126,10 +126,10 @@ TEST(MicPostProc, GainLookupInterpolatesAndMirrorsNegativeSamples) {
     // Replace the filtered copy by chosen values: 998 magnitudes at index 100 put the level there.
     std::int32_t* s = fx.source();
     for (int i = 0; i < 1000; ++i) s[i] = 6400;
-    s[1] = -6400;  // looked up as magnitude 6399: between index 99 and 100
-    s[2] = -6401;  // magnitude 6400: exactly index 100
+    s[1] = -6400; // looked up as magnitude 6399: between index 99 and 100
+    s[2] = -6401; // magnitude 6400: exactly index 100
     s[3] = 0;
-    s[4] = 6463;   // index 100, fraction 63/64
+    s[4] = 6463; // index 100, fraction 63/64
     ASSERT_EQ(fx.process(), 300);
     ASSERT_EQ(fx.process(), 1024);
     Samples out(fx.getResult());

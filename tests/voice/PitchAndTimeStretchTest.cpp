@@ -14,7 +14,6 @@ using voicetest::toVector;
 
 namespace {
 
-
 std::vector<std::int32_t> sine(std::int32_t n, double period) {
     std::vector<std::int32_t> v(n);
     for (std::int32_t i = 0; i < n; ++i) v[i] = static_cast<std::int32_t>(12000 * std::sin(2 * M_PI * i / period));
@@ -75,7 +74,7 @@ TEST(PitchAndTimeStretch, DrunkRunsTwoPhasesAndRepeats) {
     ASSERT_EQ(fx.getSynth()->getNumGrains(), 40);
     for (int i = 1; i <= 39; ++i) {
         EXPECT_EQ(fx.process(), i * 512 / 40);
-        EXPECT_EQ(fx.getSynth()->getStretch()[0], 1024);  // no contour yet
+        EXPECT_EQ(fx.getSynth()->getStretch()[0], 1024); // no contour yet
     }
     EXPECT_EQ(fx.process(), 512);
     const std::int32_t* stretch = fx.getSynth()->getStretch();
@@ -102,9 +101,8 @@ TEST(PitchAndTimeStretch, PitchAndTempoOfASine) {
         float pitch, time;
         double rateFactor, lengthFactor;
     };
-    for (const Case& c : std::vector<Case>{{1.8f, 1.0f, 1843.0 / 1024, 1.0},
-                                           {0.75f, 1.0f, 0.75, 1.0},
-                                           {1.0f, 0.5f, 1.0, 0.5}}) {
+    for (const Case& c :
+         std::vector<Case>{{1.8f, 1.0f, 1843.0 / 1024, 1.0}, {0.75f, 1.0f, 0.75, 1.0}, {1.0f, 0.5f, 1.0, 0.5}}) {
         WpPitchAndTimeStretch fx(200, 100, 100, c.pitch, c.time, 0);
         Samples out = runEffect(fx, in.get());
         ASSERT_TRUE(out);
@@ -158,11 +156,11 @@ TEST(PitchAndTimeStretch, PostProcessedRecordingMatchesReferenceFigures) {
         std::uint64_t hash;
         std::int32_t at1000, at2500;
     };
-    for (const Case& c : std::vector<Case>{
-             {"high", 200, 100, 100, 1.8f, 1.0f, 0, 6000, 16236084684277013884ull, 1428, 7801},
-             {"low", 200, 100, 100, 0.75f, 1.0f, 0, 6000, 11144454143658865677ull, -1124, -7452},
-             {"fast", 200, 100, 100, 1.0f, 0.5f, 0, 3100, 3009724859306155634ull, -5575, 1422},
-             {"drunk", 250, 200, 100, 1.0f, 2.0f, 1, 11800, 16798964136330403303ull, -727, 3389}}) {
+    for (const Case& c :
+         std::vector<Case>{{"high", 200, 100, 100, 1.8f, 1.0f, 0, 6000, 16236084684277013884ull, 1428, 7801},
+                           {"low", 200, 100, 100, 0.75f, 1.0f, 0, 6000, 11144454143658865677ull, -1124, -7452},
+                           {"fast", 200, 100, 100, 1.0f, 0.5f, 0, 3100, 3009724859306155634ull, -5575, 1422},
+                           {"drunk", 250, 200, 100, 1.0f, 2.0f, 1, 11800, 16798964136330403303ull, -727, 3389}}) {
         WpPitchAndTimeStretch fx(c.step, c.fade, c.search, c.pitch, c.time, c.mode);
         Samples out = runEffect(fx, rec.get());
         ASSERT_TRUE(out) << c.name;

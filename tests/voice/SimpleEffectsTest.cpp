@@ -22,8 +22,8 @@ TEST(SimpleEffects, ProgressBySecondsAndOutput) {
                                            {8000, {1024}},
                                            {8001, {1023, 1024}},
                                            {20000, {409, 819, 1024}},
-                                           {160000, {51, 102, 153, 204, 256, 307, 358, 409, 460, 512, 563, 614,
-                                                     665, 716, 768, 819, 870, 921, 972, 1024}}}) {
+                                           {160000, {51,  102, 153, 204, 256, 307, 358, 409, 460, 512,
+                                                     563, 614, 665, 716, 768, 819, 870, 921, 972, 1024}}}) {
         std::vector<std::int32_t> in = voicetest::tone(c.length);
         Samples s = makeSamples(in);
         std::vector<std::int32_t> reversed(in.rbegin(), in.rend());
@@ -60,7 +60,7 @@ TEST(MeanFilter, ConstantInputSettlesToZero) {
     std::vector<std::int32_t> in(64, v);
     Samples buf = makeSamples(in);
     MeanFilter f(5);
-    f.highpass(buf.get(), 0, buf.get(), 0, 64);  // in place
+    f.highpass(buf.get(), 0, buf.get(), 0, 64); // in place
     for (std::int32_t i = 0; i < 64; ++i) {
         std::int32_t sum = (std::min(i, 31) + 1) * v;
         std::int32_t delayed = i >= 16 ? v : 0;
@@ -102,7 +102,7 @@ TEST(MeanFilter, ChunkedCallsMatchOneCallAndLagByHalfAWindow) {
 TEST(MeanFilter, ClampsTo16Bits) {
     Samples in2 = makeSamples({32767, -32768, 32767});
     Samples out2 = makeSamples(std::vector<std::int32_t>(3));
-    MeanFilter g(1);  // window 2, delay 1
+    MeanFilter g(1); // window 2, delay 1
     g.highpass(in2.get(), 0, out2.get(), 0, 3);
     // Sample 2: delayed -32768 minus (32767 - 32768) >> 1 = -1 -> -32767; sample 1: 32767 - (-1 >> 1) = 32768 -> 32767.
     EXPECT_EQ(out2.get()[1], 32767);

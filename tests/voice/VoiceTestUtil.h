@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -31,9 +31,7 @@ inline Samples makeSamples(const std::vector<std::int32_t>& v) {
     return s;
 }
 
-inline std::vector<std::int32_t> toVector(const std::int32_t* a) {
-    return std::vector<std::int32_t>(a, a + arrLen(a));
-}
+inline std::vector<std::int32_t> toVector(const std::int32_t* a) { return std::vector<std::int32_t>(a, a + arrLen(a)); }
 
 // A deterministic speech-like test signal: two partials with a slow envelope, 16-bit range.
 inline std::vector<std::int32_t> tone(std::int32_t n, std::int32_t seed = 1) {

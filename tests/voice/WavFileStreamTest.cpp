@@ -24,10 +24,17 @@ TEST(WavFileStream, LoaderRule) {
         std::int32_t rate, n;
         bool ok;
     };
-    for (const Case& c : std::vector<Case>{{8000, 1, true},       {8000, 0, false},      {8000, 480000, true},
-                                           {8000, 480001, false}, {8000, -5, false},     {16000, 1, false},
-                                           {16000, 2, true},      {16000, 960000, true}, {16000, 960001, false},
-                                           {11025, 10, false},    {0, 0, false}})
+    for (const Case& c : std::vector<Case>{{8000, 1, true},
+                                           {8000, 0, false},
+                                           {8000, 480000, true},
+                                           {8000, 480001, false},
+                                           {8000, -5, false},
+                                           {16000, 1, false},
+                                           {16000, 2, true},
+                                           {16000, 960000, true},
+                                           {16000, 960001, false},
+                                           {11025, 10, false},
+                                           {0, 0, false}})
         EXPECT_EQ(WavFile::isLoadable(c.rate, c.n), c.ok) << c.rate << " Hz, " << c.n;
 }
 
@@ -38,9 +45,9 @@ TEST(WavFileStream, CanonicalHeaders) {
     EXPECT_FALSE(WavFile::isCanonical(nullptr, 44));
     EXPECT_FALSE(WavFile::isCanonical(header(WavProps(10, 11025)).data(), 44));
     EXPECT_FALSE(WavFile::isCanonical(header(WavProps(480001, 8000)).data(), 44));
-    EXPECT_FALSE(WavFile::isCanonical(header(WavProps(1, 2, 8000, 32000, 4, 16, 10)).data(), 44));   // stereo
-    EXPECT_FALSE(WavFile::isCanonical(header(WavProps(1, 1, 8000, 24000, 3, 24, 10)).data(), 44));   // 24-bit
-    EXPECT_FALSE(WavFile::isCanonical(header(WavProps(3, 1, 8000, 16000, 2, 16, 10)).data(), 44));   // float tag
+    EXPECT_FALSE(WavFile::isCanonical(header(WavProps(1, 2, 8000, 32000, 4, 16, 10)).data(), 44)); // stereo
+    EXPECT_FALSE(WavFile::isCanonical(header(WavProps(1, 1, 8000, 24000, 3, 24, 10)).data(), 44)); // 24-bit
+    EXPECT_FALSE(WavFile::isCanonical(header(WavProps(3, 1, 8000, 16000, 2, 16, 10)).data(), 44)); // float tag
     std::vector<unsigned char> list = header(WavProps(10, 8000));
     std::memcpy(list.data() + 36, "LIST", 4);
     EXPECT_FALSE(WavFile::isCanonical(list.data(), 44));

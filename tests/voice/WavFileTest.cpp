@@ -12,8 +12,8 @@
 
 #include "Parlomat.h"
 #include "VoiceTestUtil.h"
-#include "support/FullDisk.h"
 #include "WavProps.h"
+#include "support/FullDisk.h"
 
 using voicetest::makeSamples;
 using voicetest::Samples;

@@ -44,7 +44,7 @@ TEST(WavProc, RunsInitProcessGetResult) {
     fx.init(in.get(), 8000);
     EXPECT_EQ(fx.getLastProgress(), 0);
     EXPECT_EQ(fx.getSrate(), 8000);
-    EXPECT_NE(fx.source(), in.get());  // the effect works on its own copy
+    EXPECT_NE(fx.source(), in.get()); // the effect works on its own copy
     in.get()[0] = 99;
     EXPECT_EQ(fx.source()[0], 1);
     EXPECT_EQ(fx.process(), 500);
@@ -70,9 +70,9 @@ TEST(WavProc, CleanUpWhenIdleIsHarmless) {
     EXPECT_EQ(fx.getLastProgress(), -1);
     Samples in = makeSamples({5});
     fx.init(in.get(), 8000);
-    fx.cleanUp();  // a pause in the middle of a run
+    fx.cleanUp(); // a pause in the middle of a run
     EXPECT_EQ(fx.getLastProgress(), -1);
-    EXPECT_EQ(fx.getResult(), nullptr);  // nothing to hand out
+    EXPECT_EQ(fx.getResult(), nullptr); // nothing to hand out
 }
 
 TEST(WavProc, IllegalCallsAndProgressLeaveTheEffectIdle) {
@@ -80,7 +80,7 @@ TEST(WavProc, IllegalCallsAndProgressLeaveTheEffectIdle) {
     struct Case {
         const char* what;
         std::vector<std::int32_t> script;
-        int goodSteps;  // steps accepted before the refused one
+        int goodSteps; // steps accepted before the refused one
     };
     for (const Case& c : std::vector<Case>{
              {"progress backwards", {600, 300}, 1},
@@ -105,12 +105,12 @@ TEST(WavProc, RunWithoutItsBuffersIsRefusedAtTheFirstStep) {
     // The processing screen inits an idle effect and steps a started one: after an init
     // short of memory the effect counts as started, and its first step reports the failure.
     Samples in = makeSamples({1, 2});
-    for (std::int32_t failing : {1, 2}) {  // the input copy, then dst
+    for (std::int32_t failing : {1, 2}) { // the input copy, then dst
         ScriptedFx fx({1024});
         failArrAllocAt(failing);
         fx.init(in.get(), 8000);
         failArrAllocAt(0);
-        EXPECT_EQ(fx.inits, failing - 1) << failing;  // no doInit without the input copy
+        EXPECT_EQ(fx.inits, failing - 1) << failing; // no doInit without the input copy
         EXPECT_EQ(fx.getLastProgress(), 0) << failing;
         EXPECT_EQ(fx.source(), nullptr) << failing;
         EXPECT_EQ(fx.process(), -1) << failing;
@@ -127,7 +127,7 @@ TEST(WavProc, CopyStretchedHalfSteps) {
     EXPECT_EQ(WavProc::copyStretched(s.get(), 0, 10, d.get(), 0, 20), 512);
     for (int k = 0; k <= 10; ++k) EXPECT_EQ(d.get()[2 * k], sv[k]) << k;
     for (int k = 0; k < 10; ++k) EXPECT_EQ(d.get()[2 * k + 1], (sv[k] + sv[k + 1] + 1) >> 1) << k;
-    EXPECT_EQ(d.get()[21], -7);  // d1 is the last index written
+    EXPECT_EQ(d.get()[21], -7); // d1 is the last index written
 }
 
 TEST(WavProc, CopyStretchedGeneralSteps) {
@@ -145,7 +145,7 @@ TEST(WavProc, CopyStretchedGeneralSteps) {
     Samples neg = makeSamples({-1, -2, 0});
     Samples d3 = makeSamples({0, 0, 0});
     WavProc::copyStretched(neg.get(), 0, 1, d3.get(), 0, 2);
-    EXPECT_EQ(toVector(d3.get()), (std::vector<std::int32_t>{-1, -1, -2}));  // -1.0, -1.0, -1.5 rounded down
+    EXPECT_EQ(toVector(d3.get()), (std::vector<std::int32_t>{-1, -1, -2})); // -1.0, -1.0, -1.5 rounded down
 }
 
 TEST(WavProc, CopyStretchedLongRangesMatchTheFormula) {
@@ -181,9 +181,9 @@ TEST(WavProc, AddCrossFadedBlendsThenCopies) {
     for (int i = 0; i <= 4; ++i) expected[i] = (8192 * (sv[i] * i + dv[i] * (4 - i))) >> 15;
     for (int i = 5; i < 10; ++i) expected[i] = sv[i];
     EXPECT_EQ(toVector(d.get()), expected);
-    EXPECT_EQ(d.get()[0], 1000);  // the fade starts on the old content
-    EXPECT_EQ(d.get()[4], 50);    // and ends exactly on the new one
-    EXPECT_EQ(d.get()[10], 5);    // nothing beyond len - 1
+    EXPECT_EQ(d.get()[0], 1000); // the fade starts on the old content
+    EXPECT_EQ(d.get()[4], 50);   // and ends exactly on the new one
+    EXPECT_EQ(d.get()[10], 5);   // nothing beyond len - 1
 
     // Offsets, and a gain that does not divide 32768 evenly (32768 / 3 = 10922).
     Samples s2 = makeSamples({0, 0, 3000, 3000, 3000, 3000, 3000});

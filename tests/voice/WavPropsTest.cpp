@@ -29,9 +29,9 @@ TEST(WavProps, HeaderBytesOf100SamplesAt8000) {
     WavProps w(100, 8000);
     Bytes b(w.toByteArray());
     ASSERT_EQ(arrLen(b.p), 44);
-    std::vector<int> expected = {'R', 'I', 'F', 'F', 0xEC, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                 16,  0,   0,   0,   1,    0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0,
-                                 2,   0,   16,  0,   'd',  'a', 't', 'a', 0xC8, 0, 0, 0};
+    std::vector<int> expected = {'R', 'I', 'F', 'F', 0xEC, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm',  't',
+                                 ' ', 16,  0,   0,   0,    1, 0,   1,   0,   0x40, 0x1F, 0,   0,   0x80, 0x3E,
+                                 0,   0,   2,   0,   16,   0, 'd', 'a', 't', 'a',  0xC8, 0,   0,   0};
     EXPECT_EQ(b.unsignedBytes(), expected);
 }
 
@@ -59,7 +59,8 @@ TEST(WavProps, DefaultRecordWrites16kHz) {
 }
 
 TEST(WavProps, ParseGivesBackWhatWasWritten) {
-    for (auto [n, rate] : std::vector<std::pair<int, int>>{{1, 8000}, {160000, 8000}, {480000, 8000}, {320000, 16000}}) {
+    for (auto [n, rate] :
+         std::vector<std::pair<int, int>>{{1, 8000}, {160000, 8000}, {480000, 8000}, {320000, 16000}}) {
         WavProps w(n, rate);
         Bytes b(44);
         w.toByteArray(b.p, 0);
@@ -72,7 +73,7 @@ TEST(WavProps, WritesAtAnOffsetAndRefusesTooSmallTargets) {
     Bytes big(50);
     w.toByteArray(big.p, 6);
     EXPECT_EQ(big.p[6], 'R');
-    EXPECT_EQ(big.p[49], 0);  // the data size 20 ends at 46..49: 20, 0, 0, 0
+    EXPECT_EQ(big.p[49], 0); // the data size 20 ends at 46..49: 20, 0, 0, 0
     EXPECT_EQ(big.p[46], 20);
     EXPECT_EQ(big.p[5], 0);
 
@@ -82,7 +83,7 @@ TEST(WavProps, WritesAtAnOffsetAndRefusesTooSmallTargets) {
         w.toByteArray(small.p, offset);
         for (int v : small.unsignedBytes()) EXPECT_EQ(v, 0) << size << "@" << offset;
     }
-    w.toByteArray(nullptr, 0);  // no target: nothing happens
+    w.toByteArray(nullptr, 0); // no target: nothing happens
 }
 
 TEST(WavProps, OutOfRangeCountsAreStillWritten) {
@@ -100,10 +101,10 @@ TEST(WavProps, OddAndNegativeDataSizes) {
     WavProps w(10, 8000);
     Bytes b(44);
     w.toByteArray(b.p, 0);
-    b.p[40] = 21;  // odd size rounds down
+    b.p[40] = 21; // odd size rounds down
     EXPECT_EQ(WavProps(b.p).numSamples, 10);
     b.p[40] = 0;
-    b.p[43] = static_cast<signed char>(0x80);  // top bit set: negative count, value kept
+    b.p[43] = static_cast<signed char>(0x80); // top bit set: negative count, value kept
     EXPECT_EQ(WavProps(b.p).numSamples, static_cast<std::int32_t>(0x80000000u) >> 1);
 }
 
@@ -112,7 +113,7 @@ TEST(WavProps, DamagedHeadersParseToTheirFields) {
     EXPECT_EQ(fields(WavProps(zeros.p)), (std::vector<int>{0, 0, 0, 0, 0, 0, 0}));
 
     Bytes shortArr(43);
-    WavProps(10, 8000).toByteArray(shortArr.p, 0);  // refused: stays zero
+    WavProps(10, 8000).toByteArray(shortArr.p, 0); // refused: stays zero
     shortArr.p[24] = 0x40;
     EXPECT_EQ(fields(WavProps(shortArr.p)), (std::vector<int>{0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(fields(WavProps(static_cast<signed char*>(nullptr))), (std::vector<int>{0, 0, 0, 0, 0, 0, 0}));

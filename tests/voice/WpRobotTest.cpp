@@ -59,8 +59,8 @@ std::vector<std::int32_t> hiss(std::int32_t n, std::int32_t amp = 1000) {
 }
 
 // The lag in [lo, hi] with the largest normalised autocorrelation of v[from, to).
-std::int32_t dominantLag(const std::vector<std::int32_t>& v, std::int32_t from, std::int32_t to,
-                         std::int32_t lo, std::int32_t hi) {
+std::int32_t dominantLag(const std::vector<std::int32_t>& v, std::int32_t from, std::int32_t to, std::int32_t lo,
+                         std::int32_t hi) {
     std::int32_t best = lo;
     double bestC = -2.0;
     for (std::int32_t lag = lo; lag <= hi; ++lag) {
@@ -101,11 +101,9 @@ TEST_F(WpRobotTest, ProgressAndFrameGeometry) {
             EXPECT_EQ(progress, c.progress) << "mode " << mode << " length " << c.length;
             ASSERT_EQ(out.size(), in.size());
             std::int32_t whole = c.length / 160 * 160;
-            for (std::int32_t i = whole; i < c.length; ++i)
-                ASSERT_EQ(out[i], 0) << "sample " << i;
+            for (std::int32_t i = whole; i < c.length; ++i) ASSERT_EQ(out[i], 0) << "sample " << i;
             if (whole > 0) {
-                EXPECT_TRUE(
-                    std::any_of(out.begin(), out.begin() + whole, [](std::int32_t x) { return x != 0; }));
+                EXPECT_TRUE(std::any_of(out.begin(), out.begin() + whole, [](std::int32_t x) { return x != 0; }));
             }
         }
     }
@@ -114,20 +112,17 @@ TEST_F(WpRobotTest, ProgressAndFrameGeometry) {
 TEST_F(WpRobotTest, OutputStaysInSixteenBits) {
     // Loud, clipped input drives the synthesis filter hard; the output is clamped.
     std::vector<std::int32_t> in = voicetest::tone(8000);
-    for (std::int32_t& x : in)
-        x = std::clamp(x * 4, -32768, 32767);
+    for (std::int32_t& x : in) x = std::clamp(x * 4, -32768, 32767);
     for (std::int32_t mode : {1, 2}) {
         std::vector<std::int32_t> out = run(mode, in);
         ASSERT_EQ(out.size(), in.size());
-        for (std::int32_t x : out)
-            ASSERT_TRUE(x >= -32768 && x <= 32767) << x;
+        for (std::int32_t x : out) ASSERT_TRUE(x >= -32768 && x <= 32767) << x;
     }
 }
 
 TEST_F(WpRobotTest, SilenceStaysSilent) {
     std::vector<std::int32_t> in(4000, 0);
-    for (std::int32_t mode : {1, 2})
-        EXPECT_EQ(run(mode, in), in) << "mode " << mode;
+    for (std::int32_t mode : {1, 2}) EXPECT_EQ(run(mode, in), in) << "mode " << mode;
 }
 
 TEST_F(WpRobotTest, SameSeedSameOutputDifferentSeedDifferentNoise) {
@@ -157,8 +152,7 @@ TEST_F(WpRobotTest, ReusedInstanceStartsEveryRunAfresh) {
     // A step after the end is refused: the effect is idle, without output, and runs again.
     fx.init(sa.get(), 8000);
     std::int32_t p = 0;
-    while (p >= 0 && p < 1024)
-        p = fx.process();
+    while (p >= 0 && p < 1024) p = fx.process();
     ASSERT_EQ(p, 1024);
     EXPECT_EQ(fx.process(), -1);
     EXPECT_EQ(fx.getLastProgress(), -1);
@@ -167,8 +161,7 @@ TEST_F(WpRobotTest, ReusedInstanceStartsEveryRunAfresh) {
 
     // Cleaning up halfway through a run and starting again gives the same output as well.
     fx.init(sa.get(), 8000);
-    for (int i = 0; i < 25; ++i)
-        ASSERT_GT(fx.process(), 0);
+    for (int i = 0; i < 25; ++i) ASSERT_GT(fx.process(), 0);
     fx.cleanUp();
     Samples third = runEffect(fx, sa.get());
     ASSERT_TRUE(third);
@@ -213,10 +206,8 @@ TEST(WpRobotNoise, IsTheGeneratorsDrawFromMinus20000To20000) {
     Rnd a(99), b(99);
     for (int i = 0; i < 100000; ++i) {
         std::int32_t want = a.nextInt(-20000, 20000);
-        ASSERT_EQ(
-            static_cast<std::int32_t>((static_cast<std::uint32_t>(b.nextInt()) & 0x7FFFFFFFu) % 40001u) -
-                20000,
-            want);
+        ASSERT_EQ(static_cast<std::int32_t>((static_cast<std::uint32_t>(b.nextInt()) & 0x7FFFFFFFu) % 40001u) - 20000,
+                  want);
     }
 }
 
@@ -239,8 +230,7 @@ TEST(WpRobotPeriod, FlippedPeriod) {
         {60.0f, 1, 3600},      // m^2
         {1e30f, 1, INT32_MAX}, // far beyond 32 bits: saturates
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(WpRobot::flippedPeriod(c.m, c.ip), c.want) << c.m << " " << c.ip;
+    for (const Case& c : cases) EXPECT_EQ(WpRobot::flippedPeriod(c.m, c.ip), c.want) << c.m << " " << c.ip;
 }
 
 TEST_F(WpRobotTest, OutputIsFixedForAFixedSeed) {
@@ -255,8 +245,7 @@ TEST_F(WpRobotTest, OutputIsFixedForAFixedSeed) {
     for (const Case& c : {Case{1, 10085434346970751417ull}, Case{2, 4768610232537661512ull}}) {
         std::vector<std::int32_t> out = run(c.mode, in, 1234);
         std::uint64_t hash = 1469598103934665603ull; // FNV-1a over the 32-bit samples
-        for (std::int32_t x : out)
-            hash = (hash ^ static_cast<std::uint32_t>(x)) * 1099511628211ull;
+        for (std::int32_t x : out) hash = (hash ^ static_cast<std::uint32_t>(x)) * 1099511628211ull;
         EXPECT_EQ(hash, c.hash) << "mode " << c.mode;
     }
 }

@@ -14,15 +14,15 @@
 #include <string>
 #include <thread>
 
-#include "TfMidlet.h"
 #include "AudioDev.h"
 #include "Tf.h"
+#include "TfMidlet.h"
 #include "WavProps.h"
 
 #include "Osp/App/CallbackQueue.h"
-#include "Osp/Io/FileRoots.h"
 #include "Osp/Io/Directory.h"
 #include "Osp/Io/File.h"
+#include "Osp/Io/FileRoots.h"
 #include "sdl/SdlAudioBackend.h"
 
 using Osp::Base::String;
@@ -38,8 +38,7 @@ std::string shown(const String& path) {
 }
 
 // Runs the application side until done() or the time-out (ms) passes.
-template <class F>
-bool loopFor(F done, int timeoutMs) {
+template <class F> bool loopFor(F done, int timeoutMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -53,8 +52,7 @@ bool loopFor(F done, int timeoutMs) {
 int play(String& path, const std::string& name) {
     String type("EndOfMedia");
     if (!AudioDev::startPlay(&path, &type)) {
-        std::fprintf(stderr, "playback failed: no playback device, or %s is not a 16-bit PCM WAV file\n",
-                     name.c_str());
+        std::fprintf(stderr, "playback failed: no playback device, or %s is not a 16-bit PCM WAV file\n", name.c_str());
         return 1;
     }
     std::printf("playing %s at volume %d\n", name.c_str(), AudioDev::volumeLevel);
@@ -74,7 +72,9 @@ int run(int seconds, const char* playFile) {
         std::string native;
         String target("/Home/Parlomat/audiocheck.wav");
         std::FILE* in = std::fopen(playFile, "rb");
-        std::FILE* out = in && Osp::Io::FileRoots::toNativePath(target, native, Osp::Io::FileRoots::Access::Write) ? std::fopen(native.c_str(), "wb") : nullptr;
+        std::FILE* out = in && Osp::Io::FileRoots::toNativePath(target, native, Osp::Io::FileRoots::Access::Write)
+                             ? std::fopen(native.c_str(), "wb")
+                             : nullptr;
         if (!in || !out) {
             std::fprintf(stderr, "cannot read %s\n", playFile);
             if (in) std::fclose(in);
@@ -97,7 +97,8 @@ int run(int seconds, const char* playFile) {
     }
     std::printf("recording %d s ... speak now\n", seconds);
     auto start = std::chrono::steady_clock::now();
-    loopFor([&] { return std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds); }, seconds * 1000 + 1000);
+    loopFor([&] { return std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds); },
+            seconds * 1000 + 1000);
     AudioDev::stopRec();
     std::printf("recorded %d bytes (%.2f s) into %s\n", AudioDev::recordLength, AudioDev::recordLength / 32000.0,
                 shown(path).c_str());
@@ -114,9 +115,12 @@ int main(int argc, char** argv) {
     int seconds = 3;
     const char* playFile = nullptr;
     for (int i = 1; i < argc; i++) {
-        if (!std::strcmp(argv[i], "--home") && i + 1 < argc) Osp::Io::FileRoots::setHomeRoot(argv[++i]);
-        else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--play") && i + 1 < argc) playFile = argv[++i];
+        if (!std::strcmp(argv[i], "--home") && i + 1 < argc)
+            Osp::Io::FileRoots::setHomeRoot(argv[++i]);
+        else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
+            seconds = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--play") && i + 1 < argc)
+            playFile = argv[++i];
         else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             std::fputs(USAGE, stdout);
             return 0;

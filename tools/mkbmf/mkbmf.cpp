@@ -60,10 +60,9 @@ struct Options {
 };
 
 void usage() {
-    std::fprintf(stderr,
-                 "usage: mkbmf --font FILE.ttf --size PIXELS --line-height PIXELS --out FILE.bmf\n"
-                 "             [--name TEXT] [--hinting auto|light|full|none] [--preview FILE.png]\n"
-                 "             [--text SAMPLE] [--scale N]\n");
+    std::fprintf(stderr, "usage: mkbmf --font FILE.ttf --size PIXELS --line-height PIXELS --out FILE.bmf\n"
+                         "             [--name TEXT] [--hinting auto|light|full|none] [--preview FILE.png]\n"
+                         "             [--text SAMPLE] [--scale N]\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -71,16 +70,26 @@ bool parse(int argc, char** argv, Options& o) {
         std::string a = argv[i];
         if (i + 1 >= argc) return false;
         std::string v = argv[++i];
-        if (a == "--font") o.font = v;
-        else if (a == "--size") o.size = std::atoi(v.c_str());
-        else if (a == "--line-height") o.lineHeight = std::atoi(v.c_str());
-        else if (a == "--out") o.out = v;
-        else if (a == "--name") o.name = v;
-        else if (a == "--preview") o.preview = v;
-        else if (a == "--text") o.text = v;
-        else if (a == "--scale") o.scale = std::atoi(v.c_str());
-        else if (a == "--hinting") o.hinting = v;
-        else return false;
+        if (a == "--font")
+            o.font = v;
+        else if (a == "--size")
+            o.size = std::atoi(v.c_str());
+        else if (a == "--line-height")
+            o.lineHeight = std::atoi(v.c_str());
+        else if (a == "--out")
+            o.out = v;
+        else if (a == "--name")
+            o.name = v;
+        else if (a == "--preview")
+            o.preview = v;
+        else if (a == "--text")
+            o.text = v;
+        else if (a == "--scale")
+            o.scale = std::atoi(v.c_str());
+        else if (a == "--hinting")
+            o.hinting = v;
+        else
+            return false;
     }
     bool knownHinting = o.hinting == "auto" || o.hinting == "light" || o.hinting == "full" || o.hinting == "none";
     return knownHinting && !o.font.empty() && o.size > 0 && o.lineHeight > 0 && o.lineHeight < 128 && !o.out.empty() &&
@@ -97,8 +106,7 @@ BitMapCharacter* renderGlyph(FT_Face face, char32_t cp, FT_Int32 loadFlags) {
         std::fprintf(stderr, "mkbmf: the font has no glyph for U+%04X\n", static_cast<unsigned>(cp));
         return nullptr;
     }
-    if (FT_Load_Glyph(face, index, loadFlags) != 0 ||
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+    if (FT_Load_Glyph(face, index, loadFlags) != 0 || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
         std::fprintf(stderr, "mkbmf: cannot render U+%04X\n", static_cast<unsigned>(cp));
         return nullptr;
     }
@@ -187,12 +195,10 @@ bool writePng(const std::string& path, AppImage* img, int scale) {
 // Sample lines in the languages of the application, one per line of the preview.
 std::vector<std::string> sampleLines(const std::string& text) {
     if (!text.empty()) return {text};
-    return {"Record  Play  Options  Quit  Select  Back  OK",
-            "Rückwärts  Größe  Schließen  Wählen  Menü  Zurück",
-            "Sélect.  Français  Mémoire  Voix aiguë  Ça, où?",
-            "¿Seguro?  Información  Tamaño  Sì  verrà  può",
-            "0123456789 \"q\" 'q' (a) [b] {c} @ # % & * + = / \\",
-            "– — ‘single’ “double” … € 5,00 « » ÅÉÎÕÜ ñ ß ç Ÿ œ"};
+    return {
+        "Record  Play  Options  Quit  Select  Back  OK",       "Rückwärts  Größe  Schließen  Wählen  Menü  Zurück",
+        "Sélect.  Français  Mémoire  Voix aiguë  Ça, où?",     "¿Seguro?  Información  Tamaño  Sì  verrà  può",
+        "0123456789 \"q\" 'q' (a) [b] {c} @ # % & * + = / \\", "– — ‘single’ “double” … € 5,00 « » ÅÉÎÕÜ ñ ß ç Ÿ œ"};
 }
 
 bool preview(BitMapFont* font, const Options& o) {
@@ -205,8 +211,8 @@ bool preview(BitMapFont* font, const Options& o) {
     int lh = font->getLineHeight();
     int block = static_cast<int>(lines.size()) * lh + 6;
     AppImage img(width, 2 * block);
-    img.set(0xFFF4F1EAu, 0, 0, width, block);      // light paper
-    img.set(0xFF1E2A38u, 0, block, width, block);  // dark panel
+    img.set(0xFFF4F1EAu, 0, 0, width, block);     // light paper
+    img.set(0xFF1E2A38u, 0, block, width, block); // dark panel
     for (int half = 0; half < 2; half++) {
         for (std::size_t i = 0; i < lines.size(); i++) {
             Osp::Base::String s(lines[i]);
@@ -269,9 +275,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mkbmf: cannot write %s\n", o.out.c_str());
         return 1;
     }
-    std::printf("%s: \"%s\", %d glyphs, line height %d, above %d, below %d, %zu bytes\n", o.out.c_str(),
-                name.c_str(), back->getNumChars(), back->getLineHeight(), back->getMaxAbove(), back->getMaxBelow(),
-                bytes.size());
+    std::printf("%s: \"%s\", %d glyphs, line height %d, above %d, below %d, %zu bytes\n", o.out.c_str(), name.c_str(),
+                back->getNumChars(), back->getLineHeight(), back->getMaxAbove(), back->getMaxBelow(), bytes.size());
     if (back->getMaxHeight() > back->getLineHeight()) {
         std::fprintf(stderr, "mkbmf: warning: glyphs reach %d pixels, more than the line height %d\n",
                      back->getMaxHeight(), back->getLineHeight());

@@ -162,8 +162,7 @@ bool AudioFiles::load(const std::string& path, std::vector<std::int32_t>& sample
     return true;
 }
 
-bool AudioFiles::load(std::FILE* in, const std::string& name, std::vector<std::int32_t>& samples,
-                      std::string& error) {
+bool AudioFiles::load(std::FILE* in, const std::string& name, std::vector<std::int32_t>& samples, std::string& error) {
     // The readers want a file they can look into twice: the stream is copied into one first.
     TempFile t;
     if (t.fd < 0 || !copyToFd(in, t.fd)) {
@@ -183,9 +182,10 @@ bool AudioFiles::checkOutput(const std::string& path, std::int32_t rate, std::st
     OutFormat format = formatOf(path);
     if (format == OutFormat::None) return fail("unknown output format (use .wav, .flac or .ogg)");
     if (rate == 0) rate = 8000;
-    if (format == OutFormat::Wav && rate == 8000) return true;  // the application's own writer
+    if (format == OutFormat::Wav && rate == 8000) return true; // the application's own writer
     SF_INFO info;
-    if (!sfInfoFor(format, rate, info)) return fail("this output format is not available at " + std::to_string(rate) + " Hz");
+    if (!sfInfoFor(format, rate, info))
+        return fail("this output format is not available at " + std::to_string(rate) + " Hz");
     // Encoding a moment of silence tells whether the encoder takes the rate (Vorbis refuses very
     // high ones, at its first block).
     NullSink sink;

@@ -26,8 +26,7 @@ public:
     // Loads a file as 8000 Hz samples. False with a sentence naming the file and the reason.
     static bool load(const std::string& path, std::vector<std::int32_t>& samples, std::string& error);
     // The same for everything a stream holds (standard input); name stands for it in messages.
-    static bool load(std::FILE* in, const std::string& name, std::vector<std::int32_t>& samples,
-                     std::string& error);
+    static bool load(std::FILE* in, const std::string& name, std::vector<std::int32_t>& samples, std::string& error);
 
     // The format chosen by the output name's extension (case-insensitive), or None; WAV for
     // standard output.

@@ -28,41 +28,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const USAGE =
-    "Usage: parlomat-fx [OPTIONS] EFFECT INPUT OUTPUT\n"
-    "       parlomat-fx [OPTIONS] EFFECT -o OUTDIR INPUT...\n"
-    "       parlomat-fx [OPTIONS] --all INPUT OUTDIR\n"
-    "       parlomat-fx [OPTIONS] --all -o OUTDIR INPUT...\n"
-    "       parlomat-fx --list\n"
-    "\n"
-    "Runs Parlomat's voice effects over recordings, as the application does: each input is\n"
-    "loaded at 8000 Hz, cleaned up by the microphone post-processing and transformed.\n"
-    "\n"
-    "EFFECT is a key or a name from --list (in any case) or its index 0..7. INPUT is a WAV,\n"
-    "FLAC or Ogg file of any rate and channel count, at most 120 s long; '-' reads standard\n"
-    "input. OUTPUT ending in .wav is an 8000 Hz mono 16-bit WAV; .flac and .ogg are written\n"
-    "with libsndfile; '-' writes a WAV file to standard output. An output is never the input.\n"
-    "With an output folder every input and effect give OUTDIR/INPUTNAME-EFFECT.wav.\n"
-    "\n"
-    "Options:\n"
-    "  --all             every effect\n"
-    "  --effects LIST    only the effects of LIST, comma-separated (implies --all)\n"
-    "  -o, --output DIR  write into the folder DIR (made when missing)\n"
-    "  --no-post         skip the microphone post-processing\n"
-    "  --rate HZ         resample the result to HZ before writing\n"
-    "  --seed N          repeatable noise for robot and intonation-flip\n"
-    "  -q, --quiet       no progress bar\n"
-    "  --list            list the effects\n"
-    "  -h, --help        this text\n"
-    "  --version         the version\n";
+const char* const USAGE = "Usage: parlomat-fx [OPTIONS] EFFECT INPUT OUTPUT\n"
+                          "       parlomat-fx [OPTIONS] EFFECT -o OUTDIR INPUT...\n"
+                          "       parlomat-fx [OPTIONS] --all INPUT OUTDIR\n"
+                          "       parlomat-fx [OPTIONS] --all -o OUTDIR INPUT...\n"
+                          "       parlomat-fx --list\n"
+                          "\n"
+                          "Runs Parlomat's voice effects over recordings, as the application does: each input is\n"
+                          "loaded at 8000 Hz, cleaned up by the microphone post-processing and transformed.\n"
+                          "\n"
+                          "EFFECT is a key or a name from --list (in any case) or its index 0..7. INPUT is a WAV,\n"
+                          "FLAC or Ogg file of any rate and channel count, at most 120 s long; '-' reads standard\n"
+                          "input. OUTPUT ending in .wav is an 8000 Hz mono 16-bit WAV; .flac and .ogg are written\n"
+                          "with libsndfile; '-' writes a WAV file to standard output. An output is never the input.\n"
+                          "With an output folder every input and effect give OUTDIR/INPUTNAME-EFFECT.wav.\n"
+                          "\n"
+                          "Options:\n"
+                          "  --all             every effect\n"
+                          "  --effects LIST    only the effects of LIST, comma-separated (implies --all)\n"
+                          "  -o, --output DIR  write into the folder DIR (made when missing)\n"
+                          "  --no-post         skip the microphone post-processing\n"
+                          "  --rate HZ         resample the result to HZ before writing\n"
+                          "  --seed N          repeatable noise for robot and intonation-flip\n"
+                          "  -q, --quiet       no progress bar\n"
+                          "  --list            list the effects\n"
+                          "  -h, --help        this text\n"
+                          "  --version         the version\n";
 
 struct Options {
     bool all = false, noPost = false, quiet = false, list = false, help = false, version = false;
     bool haveSeed = false;
     std::int32_t seed = 0;
     std::int32_t rate = 0;
-    std::string effects;  // --effects
-    std::string outDir;   // -o
+    std::string effects; // --effects
+    std::string outDir;  // -o
     std::vector<std::string> positional;
 };
 
@@ -142,7 +141,8 @@ std::string FxTool::progressLine(const std::string& label, std::int32_t value) {
     // The whole label, padded so that short ones line their bars up.
     std::string line = label;
     if (line.size() < 28) line.resize(28, ' ');
-    line += " [" + std::string(static_cast<std::size_t>(fill), '#') + std::string(static_cast<std::size_t>(width - fill), ' ') + "] ";
+    line += " [" + std::string(static_cast<std::size_t>(fill), '#') +
+            std::string(static_cast<std::size_t>(width - fill), ' ') + "] ";
     char pct[16];
     std::snprintf(pct, sizeof pct, "%3d%%", value * 100 / 1024);
     return line + pct;
@@ -205,23 +205,31 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
             return true;
         };
         auto isOption = [&](const std::string& name) { return a == name || a.rfind(name + "=", 0) == 0; };
-        if (a == "--all") o.all = true;
-        else if (a == "--no-post") o.noPost = true;
-        else if (a == "--quiet" || a == "-q") o.quiet = true;
-        else if (a == "--list") o.list = true;
-        else if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--version") o.version = true;
+        if (a == "--all")
+            o.all = true;
+        else if (a == "--no-post")
+            o.noPost = true;
+        else if (a == "--quiet" || a == "-q")
+            o.quiet = true;
+        else if (a == "--list")
+            o.list = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--version")
+            o.version = true;
         else if (isOption("--rate")) {
             std::string v;
             if (!valueOf("--rate", v)) return usage("--rate needs a value");
-            if (!parseInt(v, 1000, 384000, o.rate)) return usage("--rate: not a sample rate in 1000..384000: '" + v + "'");
+            if (!parseInt(v, 1000, 384000, o.rate))
+                return usage("--rate: not a sample rate in 1000..384000: '" + v + "'");
         } else if (isOption("--seed")) {
             std::string v;
             if (!valueOf("--seed", v)) return usage("--seed needs a value");
             if (!parseInt(v, INT32_MIN, INT32_MAX, o.seed)) return usage("--seed: not a 32-bit integer: '" + v + "'");
             o.haveSeed = true;
         } else if (isOption("--effects")) {
-            if (!valueOf("--effects", o.effects) || o.effects.empty()) return usage("--effects needs a list of effects");
+            if (!valueOf("--effects", o.effects) || o.effects.empty())
+                return usage("--effects needs a list of effects");
             o.all = true;
         } else if (a == "-o" || isOption("--output")) {
             std::string v;

@@ -18,7 +18,6 @@
 
 #include <png.h>
 
-#include "TfMidlet.h"
 #include "AppImage.h"
 #include "BitMapFont.h"
 #include "Bounds.h"
@@ -31,6 +30,7 @@
 #include "PixProps.h"
 #include "Point.h"
 #include "Res.h"
+#include "TfMidlet.h"
 #include "fmk/StrUtils.h"
 
 namespace {
@@ -42,16 +42,15 @@ constexpr std::uint32_t WHITE = 0xFFFFFFFF;
 constexpr std::uint32_t FOCUSED = 0xA0000000;
 
 const char* const EFFECTS[][2] = {
-    {"no_effect", "/Res/no_effect_73_45_94_148.png"},     {"robot", "/Res/robot_64_43_103_150.png"},
-    {"backwards", "/Res/backwards_73_48_94_145.png"},     {"high_pitch", "/Res/high_pitch_70_81_97_112.png"},
-    {"low_pitch", "/Res/low_pitch_70_47_114_146.png"},    {"fast_talker", "/Res/fast_talker_73_67_94_126.png"},
-    {"drunk", "/Res/drunk_73_97_94_96.png"},              {"intonation", "/Res/intonation_73_52_94_141.png"},
+    {"no_effect", "/Res/no_effect_73_45_94_148.png"},  {"robot", "/Res/robot_64_43_103_150.png"},
+    {"backwards", "/Res/backwards_73_48_94_145.png"},  {"high_pitch", "/Res/high_pitch_70_81_97_112.png"},
+    {"low_pitch", "/Res/low_pitch_70_47_114_146.png"}, {"fast_talker", "/Res/fast_talker_73_67_94_126.png"},
+    {"drunk", "/Res/drunk_73_97_94_96.png"},           {"intonation", "/Res/intonation_73_52_94_141.png"},
 };
 
 const char* const OVERLAYS[] = {
-    "/Res/mic_led_0_192_83_86.png",         "/Res/mic_overlay_13_151_49_42.png",
-    "/Res/wheels_15_176_179_64_32.png",     "/Res/wheels_overlay_175_179_57_14.png",
-    "/Res/play_154_212_35_23.png",          "/Res/record_155_213_51_27.png",
+    "/Res/mic_led_0_192_83_86.png",          "/Res/mic_overlay_13_151_49_42.png", "/Res/wheels_15_176_179_64_32.png",
+    "/Res/wheels_overlay_175_179_57_14.png", "/Res/play_154_212_35_23.png",       "/Res/record_155_213_51_27.png",
     "/Res/stop_195_226_29_21.png",
 };
 
@@ -92,12 +91,8 @@ bool writePng(const std::string& path, AppImage* img) {
 // The class initialisers this tool needs, in start-up order, and their finalisers.
 struct Classes {
     const std::vector<const char*> NEEDED = {"StrUtils", "Bounds", "Point", "PixProps", "BitMapFont", "Res"};
-    Classes() {
-        TfMidlet::static_ctors(NEEDED);
-    }
-    ~Classes() {
-        TfMidlet::static_dtors(NEEDED);
-    }
+    Classes() { TfMidlet::static_ctors(NEEDED); }
+    ~Classes() { TfMidlet::static_dtors(NEEDED); }
 };
 
 class Preview {
@@ -236,7 +231,8 @@ int main(int argc, char** argv) {
         const std::int32_t focused = 1;
         Bounds::setPos(focus, 10, menuY + 10 + focused * (rh + 12));
         std::vector<PaTextLabel*> entries;
-        for (std::int32_t i = 0; i < n; i++) entries.push_back(pv.label(items[i], medium, 20, menuY + 16 + (rh + 12) * i));
+        for (std::int32_t i = 0; i < n; i++)
+            entries.push_back(pv.label(items[i], medium, 20, menuY + 16 + (rh + 12) * i));
         std::vector<PaTextLabel*> menuKeys = softKeys(nullptr, "Select", "Back");
 
         bg->paintOn(&screen, 0, 0, &all, nullptr);

@@ -11,7 +11,7 @@ class StringBuffer;
 
 class AbstractPainter : public Painter {
 public:
-    AbstractPainter();    // rectangle (0, 0, 0, 0), no pixel properties
+    AbstractPainter(); // rectangle (0, 0, 0, 0), no pixel properties
     ~AbstractPainter() override;
 
     // Takes all four values of b; true.
@@ -30,8 +30,8 @@ public:
     static void static_ctor() {}
     static void static_dtor() {}
 
-    Bounds* bounds;       // owned
-    PixProps* pixProps;   // owned, may be null
+    Bounds* bounds;     // owned
+    PixProps* pixProps; // owned, may be null
 
 protected:
     // A pooled PixProps holding the own properties combined with props; the caller frees it.

@@ -64,10 +64,10 @@ SIMD_AVX2 std::int32_t overRowAvx2(const std::uint32_t* s, std::uint32_t* d, std
         __m256i a = _mm256_srli_epi32(sv, 24);
         __m256i clear = _mm256_cmpeq_epi32(a, zero);
         std::uint32_t clearBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(clear));
-        if (clearBits == 0xFFFFFFFFu) continue;   // eight fully transparent pixels
+        if (clearBits == 0xFFFFFFFFu) continue; // eight fully transparent pixels
         __m256i* dp = reinterpret_cast<__m256i*>(d + i - 8);
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, k255)) == -1) {
-            _mm256_storeu_si256(dp, sv);   // eight opaque pixels replace the destination
+            _mm256_storeu_si256(dp, sv); // eight opaque pixels replace the destination
             continue;
         }
         __m256i dv = _mm256_loadu_si256(dp);
@@ -103,17 +103,17 @@ void overRow(const std::uint32_t* s, std::uint32_t* d, std::int32_t n) {
         __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i - 3));
         __m128i a = _mm_srli_epi32(sv, 24);
         __m128i clear = _mm_cmpeq_epi32(a, zero);
-        if (_mm_movemask_epi8(clear) == 0xFFFF) continue;   // four fully transparent pixels
+        if (_mm_movemask_epi8(clear) == 0xFFFF) continue; // four fully transparent pixels
         __m128i* dp = reinterpret_cast<__m128i*>(d + i - 3);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_set1_epi32(255))) == 0xFFFF) {
-            _mm_storeu_si128(dp, sv);   // four opaque pixels replace the destination
+            _mm_storeu_si128(dp, sv); // four opaque pixels replace the destination
             continue;
         }
         __m128i dv = _mm_loadu_si128(dp);
         __m128i inv = _mm_sub_epi32(k256, a);
         __m128i inv2 = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
         __m128i rbProd = _mm_mullo_epi16(_mm_and_si128(dv, rbMask), inv2);
-        __m128i agProd = _mm_mullo_epi16(_mm_srli_epi16(dv, 8), inv2);   // AG(d): the high byte of each half
+        __m128i agProd = _mm_mullo_epi16(_mm_srli_epi16(dv, 8), inv2); // AG(d): the high byte of each half
         __m128i rb = _mm_and_si128(_mm_add_epi32(_mm_and_si128(sv, rbMask), _mm_srli_epi32(rbProd, 8)), rbMask);
         __m128i ag = _mm_and_si128(_mm_add_epi32(_mm_and_si128(sv, agMask), agProd), agMask);
         __m128i o = _mm_or_si128(rb, ag);
@@ -241,8 +241,8 @@ void AppImage::set(std::uint32_t argb, std::int32_t x, std::int32_t y, std::int3
     }
 }
 
-void AppImage::set(AppImage* src, std::int32_t sx, std::int32_t sy, std::int32_t pw, std::int32_t ph,
-                   std::int32_t dx, std::int32_t dy) {
+void AppImage::set(AppImage* src, std::int32_t sx, std::int32_t sy, std::int32_t pw, std::int32_t ph, std::int32_t dx,
+                   std::int32_t dy) {
     if (pw <= 0) return;
     for (std::int32_t j = 0; j < ph; j++) {
         std::uint32_t* d = pixels + dx + (dy + j) * w;
@@ -292,8 +292,8 @@ void AppImage::blend(std::uint32_t argb, std::int32_t x, std::int32_t y, std::in
     blend(applyProps(argb, props), x, y, pw, ph);
 }
 
-void AppImage::blend(AppImage* src, std::int32_t sx, std::int32_t sy, std::int32_t pw, std::int32_t ph,
-                     std::int32_t dx, std::int32_t dy) {
+void AppImage::blend(AppImage* src, std::int32_t sx, std::int32_t sy, std::int32_t pw, std::int32_t ph, std::int32_t dx,
+                     std::int32_t dy) {
     if (src->opaque) {
         set(src, sx, sy, pw, ph, dx, dy);
         return;
@@ -316,8 +316,8 @@ void AppImage::blend(AppImage* src, std::int32_t sx, std::int32_t sy, std::int32
     }
 }
 
-void AppImage::blend(AppImage* src, std::int32_t sx, std::int32_t sy, std::int32_t pw, std::int32_t ph,
-                     std::int32_t dx, std::int32_t dy, std::int32_t alpha) {
+void AppImage::blend(AppImage* src, std::int32_t sx, std::int32_t sy, std::int32_t pw, std::int32_t ph, std::int32_t dx,
+                     std::int32_t dy, std::int32_t alpha) {
     if (alpha <= 0) return;
     if (alpha > 255) {
         blend(src, sx, sy, pw, ph, dx, dy);
@@ -335,8 +335,8 @@ void AppImage::blend(AppImage* src, std::int32_t sx, std::int32_t sy, std::int32
     }
 }
 
-void AppImage::blend(AppImage* src, std::int32_t sx, std::int32_t sy, std::int32_t pw, std::int32_t ph,
-                     std::int32_t dx, std::int32_t dy, PixProps* props) {
+void AppImage::blend(AppImage* src, std::int32_t sx, std::int32_t sy, std::int32_t pw, std::int32_t ph, std::int32_t dx,
+                     std::int32_t dy, PixProps* props) {
     if (props == nullptr || props->isDefault()) {
         blend(src, sx, sy, pw, ph, dx, dy);
         return;

@@ -17,10 +17,10 @@ class PixProps;
 
 class AppImage : public GnoObject {
 public:
-    AppImage();                                                     // empty, 0 x 0
-    AppImage(std::int32_t w, std::int32_t h);                       // transparent pixels
-    AppImage(std::int32_t w, std::int32_t h, std::uint32_t argb);   // filled with argb
-    explicit AppImage(AppImage* src);                               // a copy; opaque is false
+    AppImage();                                                   // empty, 0 x 0
+    AppImage(std::int32_t w, std::int32_t h);                     // transparent pixels
+    AppImage(std::int32_t w, std::int32_t h, std::uint32_t argb); // filled with argb
+    explicit AppImage(AppImage* src);                             // a copy; opaque is false
     ~AppImage() override;
 
     // "AppImage 0x........: w = W, h = H"; the caller deletes it.
@@ -44,8 +44,8 @@ public:
     // Fills the rectangle.
     virtual void set(std::uint32_t argb, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
     // Copies the w x h block of src at (sx, sy) to (dx, dy).
-    virtual void set(AppImage* src, std::int32_t sx, std::int32_t sy, std::int32_t w, std::int32_t h,
-                     std::int32_t dx, std::int32_t dy);
+    virtual void set(AppImage* src, std::int32_t sx, std::int32_t sy, std::int32_t w, std::int32_t h, std::int32_t dx,
+                     std::int32_t dy);
     // Copies all of src to (x, y).
     virtual void set(AppImage* src, std::int32_t x, std::int32_t y);
     // Copies src's whole pixel array over this one's from index 0 (this one must be as large).
@@ -56,15 +56,15 @@ public:
     virtual void blend(std::uint32_t argb, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                        PixProps* props);
     // Plain image blend: a copy when src->opaque, else source over per pixel.
-    virtual void blend(AppImage* src, std::int32_t sx, std::int32_t sy, std::int32_t w, std::int32_t h,
-                       std::int32_t dx, std::int32_t dy);
+    virtual void blend(AppImage* src, std::int32_t sx, std::int32_t sy, std::int32_t w, std::int32_t h, std::int32_t dx,
+                       std::int32_t dy);
     // alpha <= 0: nothing; alpha > 255: the plain blend; else the faded blend with factor alpha.
-    virtual void blend(AppImage* src, std::int32_t sx, std::int32_t sy, std::int32_t w, std::int32_t h,
-                       std::int32_t dx, std::int32_t dy, std::int32_t alpha);
+    virtual void blend(AppImage* src, std::int32_t sx, std::int32_t sy, std::int32_t w, std::int32_t h, std::int32_t dx,
+                       std::int32_t dy, std::int32_t alpha);
     // props null or neutral: the plain blend; only opacity set: the faded blend; otherwise every
     // source pixel goes through applyProps and source over (opaque not consulted).
-    virtual void blend(AppImage* src, std::int32_t sx, std::int32_t sy, std::int32_t w, std::int32_t h,
-                       std::int32_t dx, std::int32_t dy, PixProps* props);
+    virtual void blend(AppImage* src, std::int32_t sx, std::int32_t sy, std::int32_t w, std::int32_t h, std::int32_t dx,
+                       std::int32_t dy, PixProps* props);
     // Coloured mask: applyProps(argb, props) scaled per pixel by the alpha of the mask pixel at
     // (mx + i, my + j), put on (dx + i, dy + j) by source over.
     virtual void blend(std::uint32_t argb, AppImage* mask, std::int32_t mx, std::int32_t my, std::int32_t w,
@@ -98,8 +98,8 @@ public:
 
     std::int32_t w;
     std::int32_t h;
-    std::uint32_t* pixels;   // newArr array of w * h words, owned; null when empty
-    bool opaque;             // no transparency: the plain blend copies instead of blending
+    std::uint32_t* pixels; // newArr array of w * h words, owned; null when empty
+    bool opaque;           // no transparency: the plain blend copies instead of blending
 
 protected:
     void dynamic_ctor();

@@ -47,7 +47,7 @@ void AudioDev::static_dtor() {
     pPlayer = nullptr;
     delete pPlayerListener;
     pPlayerListener = nullptr;
-    delete pRecorder;  // stops capturing before the buffers go
+    delete pRecorder; // stops capturing before the buffers go
     pRecorder = nullptr;
     delete pRecorderListener;
     pRecorderListener = nullptr;
@@ -147,8 +147,10 @@ void AudioDev::ConsumeBuffer(ByteBuffer* buffer) {
     // the file holds. Each append is flushed to find that out; after a failed one (a full disk)
     // the next append goes where this one began, over whatever part of it was written.
     if (record && record->IsOpen()) {
-        if (record->Write(buffer->GetPointer(), n) == n && record->Flush()) recordLength += n;
-        else record->Seek(Osp::Io::FileSeekPosition::Begin, WavProps::HEADER_SIZE + recordLength);
+        if (record->Write(buffer->GetPointer(), n) == n && record->Flush())
+            recordLength += n;
+        else
+            record->Seek(Osp::Io::FileSeekPosition::Begin, WavProps::HEADER_SIZE + recordLength);
     }
     if (pRecorder) {
         AudioInState s = pRecorder->GetState();
@@ -165,8 +167,10 @@ bool AudioDev::stopRec() {
     state = STATE_READY;
     if (!pRecorder) return true;
     if (pRecorder->GetState() == AUDIOIN_STATE_RECORDING) {
-        if (Tf::paused) pRecorder->Reset();
-        else pRecorder->Stop();
+        if (Tf::paused)
+            pRecorder->Reset();
+        else
+            pRecorder->Stop();
     }
     pRecorder->Unprepare();
     AudioInState s = pRecorder->GetState();
@@ -225,7 +229,9 @@ bool AudioDev::stopPlay() {
 }
 
 void AudioDev::changeVolume(int d) {
-    if (d >= 0 && volumeLevel < VOLUME_MAX) volumeLevel += VOLUME_STEP;
-    else if (d < 0 && volumeLevel > 9) volumeLevel -= VOLUME_STEP;
+    if (d >= 0 && volumeLevel < VOLUME_MAX)
+        volumeLevel += VOLUME_STEP;
+    else if (d < 0 && volumeLevel > 9)
+        volumeLevel -= VOLUME_STEP;
     if (pPlayer && !isSilent) pPlayer->SetVolume(volumeLevel);
 }

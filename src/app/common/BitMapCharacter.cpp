@@ -34,8 +34,7 @@ BitMapCharacter::BitMapCharacter(std::int32_t codePoint, std::int32_t advanceWid
 }
 
 BitMapCharacter::BitMapCharacter(const BitMapCharacter* other)
-    : BitMapCharacter(other->codePoint, other->advanceWidth, other->ofsX, other->ofsY, other->w, other->h,
-                      nullptr) {
+    : BitMapCharacter(other->codePoint, other->advanceWidth, other->ofsX, other->ofsY, other->w, other->h, nullptr) {
     if (pixels != nullptr && other->pixels != nullptr) {
         std::copy(other->pixels, other->pixels + wordsFor(w, h), pixels);
     }
@@ -154,7 +153,8 @@ BitMapCharacter* BitMapCharacter::createFrom(DataInputStream* in) {
         }
         for (std::int32_t i = 0; i < words; i++) {
             const auto* p = reinterpret_cast<const unsigned char*>(bytes + i * 4);
-            g->pixels[i] = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+            g->pixels[i] =
+                (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
         }
         deleteArrFunc(bytes);
     }

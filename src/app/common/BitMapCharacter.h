@@ -33,8 +33,8 @@ public:
 
     // Draws the glyph with its top-left pixel at (x, y), limited to the clip rectangle
     // (cx, cy, cw, ch) and to the image. argb is a premultiplied colour.
-    virtual void draw(AppImage* img, std::int32_t x, std::int32_t y, std::int32_t cx, std::int32_t cy,
-                      std::int32_t cw, std::int32_t ch, std::uint32_t argb);
+    virtual void draw(AppImage* img, std::int32_t x, std::int32_t y, std::int32_t cx, std::int32_t cy, std::int32_t cw,
+                      std::int32_t ch, std::uint32_t argb);
     // The same without a clip rectangle; the image bounds are still respected.
     virtual void draw(AppImage* img, std::int32_t x, std::int32_t y, std::uint32_t argb);
     // Writes the record; a glyph without pixels is written with w = h = 0 and no words.

@@ -79,7 +79,7 @@ bool readName(DataInputStream* in, String*& name) {
         deleteArrFunc(bytes);
         return false;
     }
-    auto* source = new ByteArrayInputStream(bytes);  // owns bytes from here on
+    auto* source = new ByteArrayInputStream(bytes); // owns bytes from here on
     auto* data = new DataInputStream(source);
     name = data->readUTF();
     delete data;
@@ -105,7 +105,7 @@ void BitMapFont::static_dtor() {
 
 BitMapFont* BitMapFont::createFrom(InputStream* in) {
     String* name = nullptr;
-    float size = 0.0f;  // the file carries no size: its four bytes read as 0.0
+    float size = 0.0f; // the file carries no size: its four bytes read as 0.0
     std::int32_t lineHeight = DEFAULT_LINE_HEIGHT;
     std::int32_t count = 0;
     DataInputStream* data = in != nullptr ? new DataInputStream(in) : nullptr;
@@ -121,7 +121,7 @@ BitMapFont* BitMapFont::createFrom(InputStream* in) {
     delete name;
     for (std::int32_t i = 0; i < count; i++) {
         BitMapCharacter* g = BitMapCharacter::createFrom(data);
-        if (g == nullptr) break;  // end of the data
+        if (g == nullptr) break; // end of the data
         font->addChar(g);
     }
     font->addChar(new BitMapCharacter(LINE_FEED, 0, 0, 0, 0, 0, nullptr));
@@ -243,13 +243,13 @@ void BitMapFont::addChar(BitMapCharacter* g) {
     std::int32_t index = 0;
     while (index < numChars && chars[index]->codePoint < g->codePoint) index++;
     if (index < numChars && chars[index]->codePoint == g->codePoint) {
-        if (chars[index] == g) return;  // already in the table
+        if (chars[index] == g) return; // already in the table
         delete chars[index];
         chars[index] = g;
         return;
     }
     if (numChars + 1 >= arrLen(chars)) reallocate(numChars + 10);
-    if (numChars >= arrLen(chars)) {  // the table could not grow
+    if (numChars >= arrLen(chars)) { // the table could not grow
         delete g;
         return;
     }
@@ -266,9 +266,7 @@ std::int32_t BitMapFont::getIndexOfCodePoint(std::int32_t cp) {
     return -1;
 }
 
-BitMapCharacter* BitMapFont::getCharAtIndex(std::int32_t i) {
-    return i >= 0 && i < numChars ? chars[i] : nullptr;
-}
+BitMapCharacter* BitMapFont::getCharAtIndex(std::int32_t i) { return i >= 0 && i < numChars ? chars[i] : nullptr; }
 
 BitMapCharacter* BitMapFont::getChar(std::int32_t cp) {
     std::int32_t lo = 0;
@@ -351,8 +349,8 @@ void BitMapFont::drawGlyphs(String* s, AppImage* img, std::int32_t x, std::int32
     }
 }
 
-void BitMapFont::drawString(String* s, AppImage* img, std::int32_t x, std::int32_t y, std::int32_t cx,
-                            std::int32_t cy, std::int32_t cw, std::int32_t ch, std::uint32_t argb) {
+void BitMapFont::drawString(String* s, AppImage* img, std::int32_t x, std::int32_t y, std::int32_t cx, std::int32_t cy,
+                            std::int32_t cw, std::int32_t ch, std::uint32_t argb) {
     if (s == nullptr || s->GetLength() == 0 || img == nullptr) return;
     std::int64_t width = getStringWidth(s);
     std::int64_t height = std::int64_t{maxAbove} + maxBelow;

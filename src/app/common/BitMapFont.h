@@ -81,8 +81,7 @@ public:
     // the clip rectangle (cx, cy, cw, ch) and to the image.
     virtual void drawString(Osp::Base::String* s, AppImage* img, std::int32_t x, std::int32_t y, std::int32_t cx,
                             std::int32_t cy, std::int32_t cw, std::int32_t ch, std::uint32_t argb);
-    virtual void drawString(Osp::Base::String* s, AppImage* img, std::int32_t x, std::int32_t y,
-                            std::uint32_t argb);
+    virtual void drawString(Osp::Base::String* s, AppImage* img, std::int32_t x, std::int32_t y, std::uint32_t argb);
 
     // Capacity of the glyph table.
     std::int32_t getCapacity() const;
@@ -91,8 +90,8 @@ private:
     void dynamic_ctor(Osp::Base::String* name, float size, std::int32_t lineHeight);
     void dynamic_dtor();
     // Draws every glyph of s from pen position x on the baseline; clipped when clip is set.
-    void drawGlyphs(Osp::Base::String* s, AppImage* img, std::int32_t x, std::int32_t y, bool clip,
-                    std::int32_t cx, std::int32_t cy, std::int32_t cw, std::int32_t ch, std::uint32_t argb);
+    void drawGlyphs(Osp::Base::String* s, AppImage* img, std::int32_t x, std::int32_t y, bool clip, std::int32_t cx,
+                    std::int32_t cy, std::int32_t cw, std::int32_t ch, std::uint32_t argb);
 
     Osp::Base::String* fontName;
     float fontSize;

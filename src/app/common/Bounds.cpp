@@ -33,7 +33,8 @@ Osp::Base::String* Bounds::toString() {
     StringBuffer sb;
     sb.append("Bounds ");
     StrUtils::appendHexInt(&sb, hashCode());
-    sb.append(": x = ")->append(x)->append(", y = ")->append(y)->append(", w = ")->append(w)->append(", h = ")->append(h);
+    sb.append(": x = ")->append(x)->append(", y = ")->append(y)->append(", w = ")->append(w)->append(", h = ")->append(
+        h);
     return sb.toString();
 }
 
@@ -169,11 +170,11 @@ std::int32_t Bounds::get(Bounded* b, std::int32_t edge) {
     Bounds* t = alloc(b);
     Wide v = 0;
     switch (edge) {
-        case TOP: v = t->y; break;
-        case BOTTOM: v = Wide(t->y) + t->h - 1; break;
-        case LEFT: v = t->x; break;
-        case RIGHT: v = Wide(t->x) + t->w - 1; break;
-        default: break;
+    case TOP: v = t->y; break;
+    case BOTTOM: v = Wide(t->y) + t->h - 1; break;
+    case LEFT: v = t->x; break;
+    case RIGHT: v = Wide(t->x) + t->w - 1; break;
+    default: break;
     }
     t->free();
     return static_cast<std::int32_t>(v);

@@ -22,10 +22,10 @@ public:
     static constexpr std::int32_t RIGHT = 8;
     static constexpr std::int32_t CENTER = 16;
 
-    Bounds();                                                        // (0, 0, 0, 0)
-    Bounds(std::int32_t w, std::int32_t h);                          // (0, 0, w, h)
+    Bounds();                               // (0, 0, 0, 0)
+    Bounds(std::int32_t w, std::int32_t h); // (0, 0, w, h)
     Bounds(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
-    explicit Bounds(Bounded* b);                                     // b's rectangle
+    explicit Bounds(Bounded* b); // b's rectangle
     ~Bounds() override;
 
     // "Bounds 0x........: x = X, y = Y, w = W, h = H"; the caller deletes it.

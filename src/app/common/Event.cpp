@@ -40,6 +40,4 @@ GnoObject* Event::packPoint(std::int32_t x, std::int32_t y) {
     return reinterpret_cast<GnoObject*>(static_cast<std::uintptr_t>(v));
 }
 
-std::uint32_t Event::packedData() const {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data));
-}
+std::uint32_t Event::packedData() const { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data)); }

@@ -25,13 +25,9 @@ void FileOps::static_dtor() {
     URI_PHONE_ROOT = URI_MEM_CARD_ROOT = exception = nullptr;
 }
 
-bool FileOps::exists(String& path) {
-    return Osp::Io::File::IsFileExist(path);
-}
+bool FileOps::exists(String& path) { return Osp::Io::File::IsFileExist(path); }
 
-bool FileOps::exists(String* path) {
-    return path && exists(*path);
-}
+bool FileOps::exists(String* path) { return path && exists(*path); }
 
 bool FileOps::exists(String* folder, String* name) {
     if (!folder || !name) return false;
@@ -44,9 +40,7 @@ bool FileOps::deleteFile(String& path) {
     return Osp::Io::File::Remove(path);
 }
 
-bool FileOps::deleteFile(String* path) {
-    return path && deleteFile(*path);
-}
+bool FileOps::deleteFile(String* path) { return path && deleteFile(*path); }
 
 bool FileOps::deleteFile(String* folder, String* name) {
     if (!folder || !name) return false;
@@ -64,13 +58,9 @@ bool FileOps::mkdir(String& path) {
     return Osp::Io::Directory::Create(path, false);
 }
 
-bool FileOps::mkdir(String* path) {
-    return path && mkdir(*path);
-}
+bool FileOps::mkdir(String* path) { return path && mkdir(*path); }
 
-bool FileOps::copy(String& from, String& to) {
-    return Osp::Io::File::Copy(from, to, false);
-}
+bool FileOps::copy(String& from, String& to) { return Osp::Io::File::Copy(from, to, false); }
 
 std::int32_t FileOps::availValue(const char* key) {
     std::int64_t v = 0;
@@ -80,13 +70,9 @@ std::int32_t FileOps::availValue(const char* key) {
     return static_cast<std::int32_t>(v);
 }
 
-std::int32_t FileOps::getAvailMemCard() {
-    return availValue("AvailableExternalStorage");
-}
+std::int32_t FileOps::getAvailMemCard() { return availValue("AvailableExternalStorage"); }
 
-std::int32_t FileOps::getAvailPhone() {
-    return availValue("AvailableInternalStorage");
-}
+std::int32_t FileOps::getAvailPhone() { return availValue("AvailableInternalStorage"); }
 
 String* FileOps::getNextAvailableName(String& folder, String& prefix, String& suffix) {
     Osp::Io::Directory dir;
@@ -121,8 +107,6 @@ String* FileOps::getNextAvailableName(String& folder, String& prefix, String& su
     return result;
 }
 
-bool FileOps::testWrite(String*, std::int32_t) {
-    return false;
-}
+bool FileOps::testWrite(String*, std::int32_t) { return false; }
 
 void FileOps::setRoot() {}

@@ -22,6 +22,6 @@ public:
     static void static_dtor() {}
 
     std::int32_t nameId;
-    PaImage* pic;       // owned
-    WavProc* wavProc;   // owned
+    PaImage* pic;     // owned
+    WavProc* wavProc; // owned
 };

@@ -24,10 +24,10 @@ public:
     };
 
     struct Row {
-        const char* key;                 // "no-effect", "robot", ...
-        const std::int32_t* nameId;      // the Str field holding the name's string id
-        const char* picture;             // "/Res/robot_64_43_103_150.png", ...
-        WavProc* (*create)();            // a new effect object, owned by the caller
+        const char* key;            // "no-effect", "robot", ...
+        const std::int32_t* nameId; // the Str field holding the name's string id
+        const char* picture;        // "/Res/robot_64_43_103_150.png", ...
+        WavProc* (*create)();       // a new effect object, owned by the caller
     };
 
     // The row of entry index (0..7); null outside the list.

@@ -4,22 +4,22 @@
 #include <vector>
 
 #include "AppImage.h"
-#include "FileOps.h"
-#include "Main.h"
-#include "Osp/Io/FileRoots.h"
-#include "Process.h"
-#include "WavFile.h"
 #include "AudioDev.h"
 #include "Event.h"
+#include "FileOps.h"
 #include "G.h"
+#include "Main.h"
 #include "Osp/Graphics/Bitmap.h"
+#include "Osp/Io/FileRoots.h"
 #include "Osp/System/SettingInfo.h"
 #include "Parlomat.h"
+#include "Process.h"
 #include "Save.h"
 #include "SkBar.h"
 #include "State.h"
 #include "Tf.h"
 #include "TfCanvas.h"
+#include "WavFile.h"
 #include "fmk/CanvasGraphics.h"
 #include "fmk/System.h"
 
@@ -142,8 +142,8 @@ std::int32_t GameInterface::msUntilDue() const {
     if (Tf::isDisposed) return 0;
     if (Tf::isPaused() || Tf::firstEvent == nullptr) return -1;
     std::int32_t now = System::currentTimeMillis();
-    std::int32_t d = static_cast<std::int32_t>(static_cast<std::uint32_t>(Tf::firstEvent->time) -
-                                               static_cast<std::uint32_t>(now));
+    std::int32_t d =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(Tf::firstEvent->time) - static_cast<std::uint32_t>(now));
     return d > 0 ? d : 0;
 }
 

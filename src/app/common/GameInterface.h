@@ -111,9 +111,9 @@ public:
     // True at start; cleared by a screen that ends the application.
     static bool Active;
 
-    Parlomat* midlet;                 // owned; null after AppQuit()
-    CanvasGraphics* graphics;         // owned
-    Osp::Graphics::Bitmap* bitmap;    // owned
+    Parlomat* midlet;              // owned; null after AppQuit()
+    CanvasGraphics* graphics;      // owned
+    Osp::Graphics::Bitmap* bitmap; // owned
 
 private:
     std::string reportedSave_;

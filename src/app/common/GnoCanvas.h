@@ -42,5 +42,5 @@ public:
     static void static_ctor() {}
     static void static_dtor() {}
 
-    Osp::Graphics::Canvas* canvas = nullptr;   // not owned
+    Osp::Graphics::Canvas* canvas = nullptr; // not owned
 };

@@ -25,7 +25,8 @@ GranularSynth::GranularSynth(std::int32_t* in, std::int32_t step, std::int32_t f
     }
     ready = true;
     for (std::int32_t i = 0; i < numGrains; ++i) {
-        srcPos[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(i) * static_cast<std::uint32_t>(step) << POS_SH);
+        srcPos[i] =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(i) * static_cast<std::uint32_t>(step) << POS_SH);
         dstPos[i] = srcPos[i];
         stretch[i] = STR_ONE;
     }
@@ -72,7 +73,7 @@ __attribute__((always_inline)) inline Lanes loadLanes(const std::int32_t* p) {
 }
 
 __attribute__((always_inline)) inline Lanes absLanes(Lanes d) {
-    return d < 0 ? -d : d;  // one instruction (vpabsd) with AVX2
+    return d < 0 ? -d : d; // one instruction (vpabsd) with AVX2
 }
 
 __attribute__((always_inline)) inline std::int32_t sumLanes(Lanes v) {
@@ -166,9 +167,9 @@ SIMD_AVX2 __attribute__((always_inline)) inline __m256i pairMax(__m256i acc, con
 
 SIMD_AVX2 std::int32_t searchPairsAvx2(const std::int32_t* grain, const std::int32_t* out, std::int32_t fade,
                                        std::int32_t search) {
-    const std::int32_t span = search - 1 + fade;  // grain values in use
+    const std::int32_t span = search - 1 + fade; // grain values in use
     const std::int32_t pairs = (fade + 1) / 2;
-    const std::int32_t padded = (search + 7) / 8 * 8;  // offsets in whole vectors
+    const std::int32_t padded = (search + 7) / 8 * 8; // offsets in whole vectors
     // q[i] for every i read: up to padded - 1 + 2 (pairs - 1); grain values past span count as 0.
     const std::int32_t qLen = padded + 2 * pairs - 2;
     alignas(32) std::int32_t q[PAIRS_MAX_SEARCH + PAIRS_MAX_FADE + 8];
@@ -254,7 +255,7 @@ SIMD_AVX2 std::int32_t searchPairsAvx2(const std::int32_t* grain, const std::int
         carry = _mm256_permutevar8x32_epi32(x, _mm256_set1_epi32(7));
     }
     for (; j < span; ++j) prefix[j + 1] = prefix[j] + grain[j];
-    for (j = span + 1; j <= span + 8; ++j) prefix[j] = 0;  // read by the lanes past search
+    for (j = span + 1; j <= span + 8; ++j) prefix[j] = 0; // read by the lanes past search
     // The sums, eight offsets at a time (lanes past search are never looked at), then the
     // first of the smallest.
     alignas(32) std::int32_t sums[PAIRS_MAX_SEARCH];
@@ -293,7 +294,7 @@ SIMD_AVX2 std::int32_t searchPairsAvx2(const std::int32_t* grain, const std::int
 // only the offsets whose bound does not exceed it can be the best, and only their exact sums
 // are computed, in order, so the first of the smallest wins as in searchAll. When the bounds
 // leave too many, the pair search does all offsets.
-constexpr std::int32_t BYTES_MAX_FADE = 256;  // H stays below 65536 (255 per sample)
+constexpr std::int32_t BYTES_MAX_FADE = 256; // H stays below 65536 (255 per sample)
 
 // 16 bytes (v >> shift) + 128 of v[0 .. 15], in order.
 SIMD_AVX2 __attribute__((always_inline)) inline __m128i topBytes16(const std::int32_t* v, __m128i shift) {
@@ -317,7 +318,7 @@ SIMD_AVX2 __attribute__((always_inline)) inline void toTopBytes(const std::int32
 
 SIMD_AVX2 std::int32_t searchPcm16Avx2(const std::int32_t* grain, const std::int32_t* out, std::int32_t fade,
                                        std::int32_t search) {
-    const std::int32_t span = search - 1 + fade;  // grain values in use
+    const std::int32_t span = search - 1 + fade; // grain values in use
     // The range of the values; only 16-bit ones are taken.
     __m256i lo8 = _mm256_set1_epi32(INT32_MAX), hi8 = _mm256_set1_epi32(INT32_MIN);
     std::int32_t lo = INT32_MAX, hi = INT32_MIN;
@@ -336,7 +337,7 @@ SIMD_AVX2 std::int32_t searchPcm16Avx2(const std::int32_t* grain, const std::int
     for (std::int32_t j = 0; j < 8; ++j) lo = std::min(lo, lanes[j]), hi = std::max(hi, lanes[8 + j]);
     if (lo < -32768 || hi > 32767) return -1;
 
-    const std::int32_t n = fade / 8 * 8;  // samples the bounds cover
+    const std::int32_t n = fade / 8 * 8; // samples the bounds cover
     if (n == 0 || fade > BYTES_MAX_FADE) return searchPairsAvx2(grain, out, fade, search);
     std::int32_t s = 0;
     while (lo < -(128 << s) || hi > (128 << s) - 1) ++s;
@@ -357,7 +358,8 @@ SIMD_AVX2 std::int32_t searchPcm16Avx2(const std::int32_t* grain, const std::int
         __m256i x = _mm256_setzero_si256(), y = x;
         auto hSums = [&](__m256i acc, const std::uint8_t* a, std::int32_t k, __m256i b) SIMD_AVX2 {
             __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k));
-            return _mm256_add_epi16(acc, _mm256_add_epi16(_mm256_mpsadbw_epu8(v, b, 0x00), _mm256_mpsadbw_epu8(v, b, 0x2D)));
+            return _mm256_add_epi16(acc,
+                                    _mm256_add_epi16(_mm256_mpsadbw_epu8(v, b, 0x00), _mm256_mpsadbw_epu8(v, b, 0x2D)));
         };
         // A last group of at most eight offsets needs x only.
         const bool both = search - 32 * g > 8;
@@ -369,7 +371,7 @@ SIMD_AVX2 std::int32_t searchPcm16Avx2(const std::int32_t* grain, const std::int
         _mm256_store_si256(reinterpret_cast<__m256i*>(h + 32 * g), _mm256_permute2x128_si256(x, y, 0x20));
         _mm256_store_si256(reinterpret_cast<__m256i*>(h + 32 * g + 16), _mm256_permute2x128_si256(x, y, 0x31));
     }
-    for (std::int32_t o = search; o < 32 * groups; ++o) h[o] = 0xFFFF;  // never the smallest
+    for (std::int32_t o = search; o < 32 * groups; ++o) h[o] = 0xFFFF; // never the smallest
 
     // The offset c of the smallest H (the first), eight at a time, and its exact sum u.
     std::int32_t c = 0;
@@ -382,7 +384,8 @@ SIMD_AVX2 std::int32_t searchPcm16Avx2(const std::int32_t* grain, const std::int
     const std::int32_t u = sumAt(grain + c, out, fade);
     // The candidates: 2^s H(o) - (2^s - 1) n <= u, that is H(o) <= t.
     const std::int64_t t64 = (static_cast<std::int64_t>(u) + ((std::int64_t{1} << s) - 1) * n) >> s;
-    const __m256i t = _mm256_set1_epi16(static_cast<short>(static_cast<std::uint16_t>(std::min<std::int64_t>(t64, 0xFFFE))));
+    const __m256i t =
+        _mm256_set1_epi16(static_cast<short>(static_cast<std::uint16_t>(std::min<std::int64_t>(t64, 0xFFFE))));
     std::uint32_t masks[PAIRS_MAX_SEARCH / 16 + 2];
     std::int32_t count = 0;
     for (std::int32_t o0 = 0; o0 < search; o0 += 16) {
@@ -397,7 +400,7 @@ SIMD_AVX2 std::int32_t searchPcm16Avx2(const std::int32_t* grain, const std::int
     for (std::int32_t o0 = 0; o0 < search; o0 += 16) {
         for (std::uint32_t m = masks[o0 / 16]; m; m &= m - 1) {
             const std::int32_t o = o0 + __builtin_ctz(m) / 2;
-            m &= m - 1;  // each offset has two bits
+            m &= m - 1; // each offset has two bits
             if (o == c) continue;
             std::int32_t sum = sumAt(grain + o, out, fade);
             if (sum < bestSum || (sum == bestSum && o < best)) bestSum = sum, best = o;

@@ -69,9 +69,9 @@ private:
     std::int32_t srcStepSize;
     std::int32_t fadeLen;
     std::int32_t searchLen;
-    std::int32_t* temp;     // TEMP_LEN samples: the current resampled grain
-    std::int32_t* samples;  // the input: a copy, or the caller's
-    bool ownSamples;        // samples is the engine's copy
+    std::int32_t* temp;    // TEMP_LEN samples: the current resampled grain
+    std::int32_t* samples; // the input: a copy, or the caller's
+    bool ownSamples;       // samples is the engine's copy
     std::int32_t lastOffset;
     bool ready;
 };

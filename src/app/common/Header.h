@@ -21,13 +21,13 @@ public:
     // Places the two arrow painters where paint() draws them.
     static void placeArrows();
 
-    static Bounds* bounds;        // owned
+    static Bounds* bounds; // owned
     static std::int32_t fntFxName;
     static std::uint32_t argb;
     static std::int32_t margx;
     static std::int32_t margyArrows;
     static std::int32_t margyName;
-    static PixProps* halfOp;      // owned
+    static PixProps* halfOp; // owned
     static bool arrows;
     static bool fxName;
     static bool leftP;

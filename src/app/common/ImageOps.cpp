@@ -22,8 +22,8 @@ void ImageOps::blend(AppImage* dst, AppImage* src, std::int32_t x, std::int32_t 
     r->free();
 }
 
-void ImageOps::blend(AppImage* dst, std::uint32_t argb, std::int32_t x, std::int32_t y, std::int32_t w,
-                     std::int32_t h, Bounded* clip, PixProps* props) {
+void ImageOps::blend(AppImage* dst, std::uint32_t argb, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                     Bounded* clip, PixProps* props) {
     std::uint32_t col = AppImage::applyProps(argb, props);
     if ((col >> 24) == 0) return;
     Bounds* r = Bounds::alloc(x, y, w, h);

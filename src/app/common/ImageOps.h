@@ -14,8 +14,8 @@ public:
     // All of src with its top-left pixel at (x, y).
     static void blend(AppImage* dst, AppImage* src, std::int32_t x, std::int32_t y, Bounded* clip, PixProps* props);
     // The colour rectangle (x, y, w, h); nothing when the adjusted colour is fully transparent.
-    static void blend(AppImage* dst, std::uint32_t argb, std::int32_t x, std::int32_t y, std::int32_t w,
-                      std::int32_t h, Bounded* clip, PixProps* props);
+    static void blend(AppImage* dst, std::uint32_t argb, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                      Bounded* clip, PixProps* props);
     // Fills area by stretching column sx (horizontal) or row sy (vertical) of src: row k (column
     // k) of the area shows source pixel (sx, sy + k) ((sx + k, sy)), whatever part is visible.
     static void blendStretched(AppImage* dst, AppImage* src, std::int32_t sx, std::int32_t sy, bool horizontal,

@@ -37,9 +37,7 @@ void Lpc::static_dtor() {
     DEL_BUF = nullptr;
 }
 
-bool Lpc::isReady() {
-    return P_CORR && TEMP_R && TEMP_A && DEL_BUF;
-}
+bool Lpc::isReady() { return P_CORR && TEMP_R && TEMP_A && DEL_BUF; }
 
 void Lpc::init() {
     if (!isReady()) static_ctor();
@@ -47,8 +45,7 @@ void Lpc::init() {
     DEL_OFS = 0;
     excOfs = 0;
     if (DEL_BUF)
-        for (std::int32_t i = 0; i < ORDER; ++i)
-            DEL_BUF[i] = 0.0f;
+        for (std::int32_t i = 0; i < ORDER; ++i) DEL_BUF[i] = 0.0f;
 }
 
 float Lpc::encode(std::int32_t* frame, float* a) {
@@ -67,16 +64,14 @@ bool isPcm16(const std::int32_t* x) {
     // x + 32768 lies in 0..65535 exactly for the 16-bit values (in 32-bit words with
     // wrap-around); any other value leaves a bit above the low 16.
     std::uint32_t outside = 0;
-    for (std::int32_t i = 0; i < Lpc::FRAME_LEN; ++i)
-        outside |= (static_cast<std::uint32_t>(x[i]) + 32768u) >> 16;
+    for (std::int32_t i = 0; i < Lpc::FRAME_LEN; ++i) outside |= (static_cast<std::uint32_t>(x[i]) + 32768u) >> 16;
     return outside == 0;
 }
 
 // Sum of a[i] x b[i] for i < n, on 16-bit values.
 std::int32_t dot16(const std::int16_t* a, const std::int16_t* b, std::int32_t n) {
     std::int32_t sum = 0;
-    for (std::int32_t i = 0; i < n; ++i)
-        sum += a[i] * b[i];
+    for (std::int32_t i = 0; i < n; ++i) sum += a[i] * b[i];
     return sum;
 }
 
@@ -87,31 +82,26 @@ std::int32_t dot16(const std::int16_t* a, const std::int16_t* b, std::int32_t n)
 template <std::int32_t N>
 __attribute__((noinline)) SIMD_CLONES std::int32_t dot16(const std::int16_t* a, const std::int16_t* b) {
     std::int32_t sum = 0;
-    for (std::int32_t i = 0; i < N; ++i)
-        sum += a[i] * b[i];
+    for (std::int32_t i = 0; i < N; ++i) sum += a[i] * b[i];
     return sum;
 }
 
 // dot16<8 n> by n.
 using Dot16 = std::int32_t (*)(const std::int16_t*, const std::int16_t*);
-constexpr Dot16 DOT16_BY_8[] = {dot16<0>,   dot16<8>,   dot16<16>,  dot16<24>,  dot16<32>,
-                                dot16<40>,  dot16<48>,  dot16<56>,  dot16<64>,  dot16<72>,
-                                dot16<80>,  dot16<88>,  dot16<96>,  dot16<104>, dot16<112>,
-                                dot16<120>, dot16<128>, dot16<136>, dot16<144>};
+constexpr Dot16 DOT16_BY_8[] = {dot16<0>,   dot16<8>,   dot16<16>,  dot16<24>,  dot16<32>, dot16<40>, dot16<48>,
+                                dot16<56>,  dot16<64>,  dot16<72>,  dot16<80>,  dot16<88>, dot16<96>, dot16<104>,
+                                dot16<112>, dot16<120>, dot16<128>, dot16<136>, dot16<144>};
 
 // The same on 32-bit words with wrap-around.
 std::int32_t dot32(const std::uint32_t* a, const std::uint32_t* b, std::int32_t n) {
     std::uint32_t sum = 0;
-    for (std::int32_t i = 0; i < n; ++i)
-        sum += a[i] * b[i];
+    for (std::int32_t i = 0; i < n; ++i) sum += a[i] * b[i];
     return static_cast<std::int32_t>(sum);
 }
 
 // The length of the pitch correlation window of lag index j (lag 16 + j): it grows from 80
 // samples at lag 16 and is capped by the frame end (160 - lag).
-constexpr std::int32_t pitchWindow(std::int32_t j) {
-    return 144 - j < 80 + 5 * j ? 144 - j : 80 + 5 * j;
-}
+constexpr std::int32_t pitchWindow(std::int32_t j) { return 144 - j < 80 + 5 * j ? 144 - j : 80 + 5 * j; }
 
 } // namespace
 
@@ -123,20 +113,16 @@ void Lpc::computeAutoCorrelation(std::int32_t* x, float* r) {
     if (isPcm16(x)) {
         // d[0] = 0 and zeros after the frame stand for the terms outside 1..159-k.
         alignas(16) std::int16_t d[FRAME_LEN + 16] = {};
-        for (std::int32_t i = 1; i < FRAME_LEN; ++i)
-            d[i] = static_cast<std::int16_t>((x[i] >> 8) - (x[i - 1] >> 8));
-        for (std::int32_t k = 0; k <= ORDER; ++k)
-            sum[k] = dot16<FRAME_LEN>(d, d + k);
+        for (std::int32_t i = 1; i < FRAME_LEN; ++i) d[i] = static_cast<std::int16_t>((x[i] >> 8) - (x[i - 1] >> 8));
+        for (std::int32_t k = 0; k <= ORDER; ++k) sum[k] = dot16<FRAME_LEN>(d, d + k);
     } else {
         std::uint32_t d[FRAME_LEN];
         d[0] = 0;
         for (std::int32_t i = 1; i < FRAME_LEN; ++i)
             d[i] = static_cast<std::uint32_t>(x[i] >> 8) - static_cast<std::uint32_t>(x[i - 1] >> 8);
-        for (std::int32_t k = 0; k <= ORDER; ++k)
-            sum[k] = dot32(d + 1, d + 1 + k, FRAME_LEN - 1 - k);
+        for (std::int32_t k = 0; k <= ORDER; ++k) sum[k] = dot32(d + 1, d + 1 + k, FRAME_LEN - 1 - k);
     }
-    for (std::int32_t k = 0; k <= ORDER; ++k)
-        r[k] = static_cast<float>(static_cast<double>(sum[k]) * (1.0 / 16384.0));
+    for (std::int32_t k = 0; k <= ORDER; ++k) r[k] = static_cast<float>(static_cast<double>(sum[k]) * (1.0 / 16384.0));
 }
 
 float Lpc::computeFilterCoeffs(float* r, float* a, float* tmp) {
@@ -156,8 +142,7 @@ float Lpc::computeFilterCoeffs(float* r, float* a, float* tmp) {
             float prod = k * a[i - j];
             tmp[j] = a[j] + prod;
         }
-        for (std::int32_t j = 1; j < i; ++j)
-            a[j] = tmp[j];
+        for (std::int32_t j = 1; j < i; ++j) a[j] = tmp[j];
         a[i] = k;
         kk = k * k;
         err = static_cast<float>(static_cast<double>(err) * (1.0 - static_cast<double>(kk)));
@@ -172,18 +157,14 @@ std::int32_t Lpc::computePeriod(std::int32_t* x) {
         // From j = 11 on the window ends at the frame end: the zeros after the frame let those
         // lags run over the window rounded up to a multiple of 8 samples.
         alignas(16) std::int16_t y[FRAME_LEN + 8] = {};
-        for (std::int32_t i = 0; i < FRAME_LEN; ++i)
-            y[i] = static_cast<std::int16_t>(x[i] >> 6);
-        for (std::int32_t j = 0; j <= 10; ++j)
-            P_CORR[j] = dot16(y, y + MIN_LAG + j, pitchWindow(j));
+        for (std::int32_t i = 0; i < FRAME_LEN; ++i) y[i] = static_cast<std::int16_t>(x[i] >> 6);
+        for (std::int32_t j = 0; j <= 10; ++j) P_CORR[j] = dot16(y, y + MIN_LAG + j, pitchWindow(j));
         for (std::int32_t j = 11; j < NUM_LAGS; ++j)
             P_CORR[j] = DOT16_BY_8[(pitchWindow(j) + 7) / 8](y, y + MIN_LAG + j);
     } else {
         std::uint32_t y[FRAME_LEN];
-        for (std::int32_t i = 0; i < FRAME_LEN; ++i)
-            y[i] = static_cast<std::uint32_t>(x[i] >> 6);
-        for (std::int32_t j = 0; j < NUM_LAGS; ++j)
-            P_CORR[j] = dot32(y, y + MIN_LAG + j, pitchWindow(j));
+        for (std::int32_t i = 0; i < FRAME_LEN; ++i) y[i] = static_cast<std::uint32_t>(x[i] >> 6);
+        for (std::int32_t j = 0; j < NUM_LAGS; ++j) P_CORR[j] = dot32(y, y + MIN_LAG + j, pitchWindow(j));
     }
     // The strongest local maximum, judged by the sum over it and its two neighbours; the
     // first one wins a tie.
@@ -191,9 +172,9 @@ std::int32_t Lpc::computePeriod(std::int32_t* x) {
     std::int32_t bestJ = -1;
     for (std::int32_t j = 1; j < NUM_LAGS - 1; ++j) {
         std::int32_t c = P_CORR[j];
-        std::int32_t s = static_cast<std::int32_t>(static_cast<std::uint32_t>(P_CORR[j - 1]) +
-                                                   static_cast<std::uint32_t>(c) +
-                                                   static_cast<std::uint32_t>(P_CORR[j + 1]));
+        std::int32_t s =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(P_CORR[j - 1]) + static_cast<std::uint32_t>(c) +
+                                      static_cast<std::uint32_t>(P_CORR[j + 1]));
         if (s > best && c > P_CORR[j - 1] && c > P_CORR[j + 1]) {
             bestJ = j;
             best = s;

@@ -53,8 +53,7 @@ public:
     // decode() with the input made on the fly: input sample n is next(n), called once per
     // sample in order just before that sample is filtered; the outputs go to frame[0..159].
     // A generator's integer work then overlaps the filter's chain of dependent float steps.
-    template <class Next>
-    static void decodeFrom(std::int32_t* frame, const float* a, Next next);
+    template <class Next> static void decodeFrom(std::int32_t* frame, const float* a, Next next);
     // The next excitation sample for the given period: each period starts with a 32-sample
     // ramp from -30720 to 32768, then silence. The second argument is not used.
     static std::int32_t excitation(std::int32_t period, std::int32_t unused) {
@@ -74,19 +73,17 @@ public:
     static std::int32_t computePeriod(std::int32_t* x);
 };
 
-template <class Next>
-void Lpc::decodeFrom(std::int32_t* frame, const float* a, Next next) {
+template <class Next> void Lpc::decodeFrom(std::int32_t* frame, const float* a, Next next) {
     // The filter memory is held in locals for the frame, y1 the most recent output; the
     // subtractions stay in the order k = 1..10.
     float* del = DEL_BUF;
     std::int32_t ofs = DEL_OFS;
     float y[ORDER + 1];
-    for (std::int32_t k = 1; k <= ORDER; ++k)
-        y[k] = del[(ofs + ORDER - k) % ORDER];
+    for (std::int32_t k = 1; k <= ORDER; ++k) y[k] = del[(ofs + ORDER - k) % ORDER];
     float y1 = y[1], y2 = y[2], y3 = y[3], y4 = y[4], y5 = y[5], y6 = y[6], y7 = y[7], y8 = y[8], y9 = y[9],
           y10 = y[10];
-    const float a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4], a5 = a[5], a6 = a[6], a7 = a[7], a8 = a[8],
-                a9 = a[9], a10 = a[10];
+    const float a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4], a5 = a[5], a6 = a[6], a7 = a[7], a8 = a[8], a9 = a[9],
+                a10 = a[10];
     for (std::int32_t n = 0; n < FRAME_LEN; ++n) {
         float e = static_cast<float>(static_cast<double>(next(n)) * (1.0 / 32768.0));
         e = e - a1 * y1;
@@ -114,7 +111,6 @@ void Lpc::decodeFrom(std::int32_t* frame, const float* a, Next next) {
     // Back into the circular memory, as if each output had been written to the next slot.
     ofs = (ofs + FRAME_LEN) % ORDER;
     const float last[ORDER + 1] = {0.0f, y1, y2, y3, y4, y5, y6, y7, y8, y9, y10};
-    for (std::int32_t k = 1; k <= ORDER; ++k)
-        del[(ofs + ORDER - k) % ORDER] = last[k];
+    for (std::int32_t k = 1; k <= ORDER; ++k) del[(ofs + ORDER - k) % ORDER] = last[k];
     DEL_OFS = ofs;
 }

@@ -34,7 +34,7 @@ private:
     std::int32_t size;
     std::int32_t mask;
     std::int32_t half;
-    std::int32_t* ring;  // the last size inputs, owned
-    std::int32_t pos;    // samples fed in so far
-    std::int32_t sum;    // running sum of ring
+    std::int32_t* ring; // the last size inputs, owned
+    std::int32_t pos;   // samples fed in so far
+    std::int32_t sum;   // running sum of ring
 };

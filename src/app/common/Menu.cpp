@@ -146,9 +146,7 @@ std::int32_t Menu::getFocusedIndex() { return focused; }
 
 void Menu::setFocusedIndex(std::int32_t index) { focused = index; }
 
-std::int32_t Menu::getFocusedStrId() {
-    return focused >= 0 && focused < count() ? strIds[focused] : Res::Null;
-}
+std::int32_t Menu::getFocusedStrId() { return focused >= 0 && focused < count() ? strIds[focused] : Res::Null; }
 
 void Menu::setFocusedStrId(std::int32_t id) {
     focused = 0;

@@ -35,8 +35,8 @@ public:
     // An image blended over the window area when the focus moves.
     static void setBgImg(std::int32_t id);
 
-    static std::int32_t* strIds;       // owned copy
-    static PaTextLabel** entries;      // owned, one label per item
+    static std::int32_t* strIds;  // owned copy
+    static PaTextLabel** entries; // owned, one label per item
     static std::int32_t fntId;
     static std::int32_t rh;
     static std::int32_t y;

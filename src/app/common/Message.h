@@ -19,6 +19,6 @@ public:
     // Paints the window and the text(s) onto the back buffer; flushes nothing.
     static void paint();
 
-    static PaTextArea* paTxt;    // owned
-    static PaTextArea* paTxt2;   // owned
+    static PaTextArea* paTxt;  // owned
+    static PaTextArea* paTxt2; // owned
 };

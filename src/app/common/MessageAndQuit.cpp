@@ -3,9 +3,9 @@
 #include "AppImage.h"
 #include "Bounds.h"
 #include "G.h"
-#include "PaStretcher.h"
 #include "GameInterface.h"
 #include "Message.h"
+#include "PaStretcher.h"
 #include "Res.h"
 #include "SkBar.h"
 #include "Str.h"
@@ -27,7 +27,8 @@ std::int32_t withQuit(std::int32_t id) {
 
 } // namespace
 
-MessageAndQuit::MessageAndQuit(std::int32_t c) : code(c), title(Res::Null), text(Res::Null), root(nullptr), older(nullptr) {
+MessageAndQuit::MessageAndQuit(std::int32_t c)
+    : code(c), title(Res::Null), text(Res::Null), root(nullptr), older(nullptr) {
     switch (c) {
     case 1:
         title = Str::str_DLG_TITLE_LOW_MEM;

@@ -31,7 +31,7 @@ public:
     static void static_dtor();
 
     std::int32_t code;
-    std::int32_t title;   // string ids, Res::Null when not needed
+    std::int32_t title; // string ids, Res::Null when not needed
     std::int32_t text;
 
 private:

@@ -8,7 +8,7 @@
 
 class PaColor : public AbstractPainter {
 public:
-    PaColor();   // transparent, rectangle (0, 0, 0, 0)
+    PaColor(); // transparent, rectangle (0, 0, 0, 0)
     PaColor(std::uint32_t argb, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
     ~PaColor() override;
 

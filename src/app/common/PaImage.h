@@ -11,8 +11,8 @@
 
 class PaImage : public AbstractPainter {
 public:
-    PaImage();                           // no image, rectangle (0, 0, 0, 0)
-    explicit PaImage(std::int32_t id);   // set(id, 0, 0)
+    PaImage();                         // no image, rectangle (0, 0, 0, 0)
+    explicit PaImage(std::int32_t id); // set(id, 0, 0)
     ~PaImage() override;
 
     // "PaImage 0x........: " + the image's text + ", " + the bounds' text (+ ", " + the pixel

@@ -17,7 +17,7 @@ public:
     // Indices of the nine sub-rectangles.
     enum Part { TOP_LEFT, TOP, TOP_RIGHT, LEFT, CENTRE, RIGHT, BOTTOM_LEFT, BOTTOM, BOTTOM_RIGHT, PART_COUNT };
 
-    PaStretcher();    // no image, rectangle (0, 0, 0, 0)
+    PaStretcher(); // no image, rectangle (0, 0, 0, 0)
     PaStretcher(std::int32_t id, std::int32_t sc, std::int32_t sr);
     // set(id, sc, sr), then the size w x h (raised to the image size).
     PaStretcher(std::int32_t id, std::int32_t sc, std::int32_t sr, std::int32_t w, std::int32_t h);
@@ -55,7 +55,7 @@ public:
     std::int32_t imageId;
     std::int32_t stretchColumn;
     std::int32_t stretchRow;
-    Bounds* subBounds[PART_COUNT];   // owned
+    Bounds* subBounds[PART_COUNT]; // owned
 
 protected:
     // The image, or null without one (or when the id is not an image).

@@ -95,9 +95,7 @@ Bounds* PaTextArea::getCharBounds(std::int32_t i) const {
     return i >= 0 && i < numCharBounds ? charBounds[i] : nullptr;
 }
 
-std::int32_t PaTextArea::getRowStart(std::int32_t row) const {
-    return row >= 0 && row < numRows ? rowStart[row] : -1;
-}
+std::int32_t PaTextArea::getRowStart(std::int32_t row) const { return row >= 0 && row < numRows ? rowStart[row] : -1; }
 
 void PaTextArea::rowRange(std::int32_t row, std::int32_t& first, std::int32_t& end) const {
     first = rowStart[row];
@@ -154,8 +152,8 @@ void PaTextArea::layout(std::int32_t W) {
             k++;
         }
         std::int32_t end = k;
-        if (byWidth && breakAt >= 0) end = breakAt;   // wrap at the last run of spaces
-        if (end <= j) end = j + 1;                    // a glyph wider than the row still goes
+        if (byWidth && breakAt >= 0) end = breakAt; // wrap at the last run of spaces
+        if (end <= j) end = j + 1;                  // a glyph wider than the row still goes
 
         // Place the row's glyphs.
         rowStart[numRows++] = numCharBounds;
@@ -258,7 +256,7 @@ void PaTextArea::paintOn(AppImage* target, std::int32_t offX, std::int32_t offY,
             Bounds* b = charBounds[i];
             std::int32_t gy = b->y + ay;
             if (gy >= stopY) break;
-            if (gy + b->h <= r->y) continue;   // above the visible part
+            if (gy + b->h <= r->y) continue; // above the visible part
             charGlyphs[i]->draw(target, b->x + ax, gy, r->x, r->y, r->w, r->h, col);
         }
         p->free();

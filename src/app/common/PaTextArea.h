@@ -17,7 +17,7 @@ public:
     // The narrowest width a text is laid out in.
     static constexpr std::int32_t MIN_WIDTH = 20;
 
-    PaTextArea();   // empty: ids Res::Null, colour 0, alignment LEFT, no rows
+    PaTextArea(); // empty: ids Res::Null, colour 0, alignment LEFT, no rows
     ~PaTextArea() override;
 
     // Lays the text out for width max(b.w, MIN_WIDTH), then takes all four values of b (so the
@@ -74,12 +74,12 @@ public:
 
     std::int32_t textId;
     std::int32_t fntId;
-    std::uint32_t argb;              // premultiplied
+    std::uint32_t argb; // premultiplied
     std::int32_t textAlign;
     std::int32_t offsetY;
-    Bounds** charBounds;             // newArr array of textLength entries, boxes owned
-    BitMapCharacter** charGlyphs;    // parallel to charBounds; the font owns the glyphs
-    std::int32_t* rowStart;          // newArr array of textLength entries
+    Bounds** charBounds;          // newArr array of textLength entries, boxes owned
+    BitMapCharacter** charGlyphs; // parallel to charBounds; the font owns the glyphs
+    std::int32_t* rowStart;       // newArr array of textLength entries
     std::int32_t numCharBounds;
     std::int32_t textLength;
     std::int32_t numRows;

@@ -10,7 +10,7 @@
 
 class PaTextLabel : public AbstractPainter {
 public:
-    PaTextLabel();   // empty: ids Res::Null, colour 0, rectangle (0, 0, 0, 0)
+    PaTextLabel(); // empty: ids Res::Null, colour 0, rectangle (0, 0, 0, 0)
     PaTextLabel(std::int32_t strId, std::int32_t fntId, std::uint32_t argb, std::int32_t x, std::int32_t y);
     ~PaTextLabel() override;
 
@@ -45,7 +45,7 @@ public:
 
     std::int32_t strId;
     std::int32_t fntId;
-    std::uint32_t argb;   // premultiplied
+    std::uint32_t argb; // premultiplied
 
 protected:
     void dynamic_ctor();

@@ -29,6 +29,6 @@ public:
 
 private:
     void updateBounds();
-    Painter** painters;   // newArr array, grown as painters are added
+    Painter** painters; // newArr array, grown as painters are added
     std::int32_t count;
 };

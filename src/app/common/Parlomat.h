@@ -36,7 +36,7 @@ public:
     static std::int32_t* loadLastRec8Khz();
 
     static constexpr std::int32_t TEMP_HDR_LEN = 44;
-    static constexpr std::int32_t TEMP_SMP_LEN = 20480;  // 10240 samples of 2 bytes
+    static constexpr std::int32_t TEMP_SMP_LEN = 20480; // 10240 samples of 2 bytes
 
     // Allocates and releases the two scratch buffers; the surround colour starts as
     // BKG_FIRST_START.
@@ -60,6 +60,6 @@ public:
     // The temporary name a save writes before renaming it over path.
     static Osp::Base::String tempPathFor(const Osp::Base::String& path);
 
-    static signed char* TempHdrBuf;  // 44 bytes, owned
-    static signed char* TempSmpBuf;  // 20480 bytes, owned
+    static signed char* TempHdrBuf; // 44 bytes, owned
+    static signed char* TempSmpBuf; // 20480 bytes, owned
 };

@@ -10,7 +10,7 @@
 
 class PixProps {
 public:
-    PixProps();                                         // 256, 256, 256
+    PixProps(); // 256, 256, 256
     PixProps(std::int32_t l, std::int32_t s, std::int32_t o);
     explicit PixProps(PixProps* p);
     virtual ~PixProps();

@@ -54,8 +54,8 @@ void Play::onEvent(Event* ev) {
             MessageAndQuit::show(3);
             return;
         }
-        G::replaceProcess(new Process(samples, G::fxs[G::getCurrFx()]->wavProc, G::newProcessedPath(),
-                                      G::statePlaying, this));
+        G::replaceProcess(
+            new Process(samples, G::fxs[G::getCurrFx()]->wavProc, G::newProcessedPath(), G::statePlaying, this));
         State::setState(G::stateProcess, true, true);
     } else if (l == Str::str_SK_QUIT) {
         GameInterface::Active = false;

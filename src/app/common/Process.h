@@ -27,7 +27,7 @@ public:
     static void static_ctor() {}
     static void static_dtor() {}
 
-    std::int32_t* samples;   // owned: the input, then the result
+    std::int32_t* samples; // owned: the input, then the result
     WavProc* proc;
     State* next;
     State* cancel;

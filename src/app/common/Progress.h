@@ -18,6 +18,6 @@ public:
     // Flushes the bar's rectangle.
     static void flushProgress();
 
-    static Bounds* pbar;     // owned: (30, 120, 180, 24)
-    static Bounds* bounds;   // owned, unused
+    static Bounds* pbar;   // owned: (30, 120, 180, 24)
+    static Bounds* bounds; // owned, unused
 };

@@ -70,7 +70,8 @@ void Recording::animate() {
         SkBar::paint(true);
     }
     std::int32_t now = System::currentTimeMillis();
-    std::int32_t elapsed = static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(startMs));
+    std::int32_t elapsed =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(startMs));
     Progress::paintProgress(progressFor(elapsed));
     if ((frame & 31) > 15) {
         Main::paintBg(G::piMicLedFlash, nullptr);

@@ -18,8 +18,8 @@ class Vector;
 class Res {
 public:
     // Ids registered by static_ctor, in this order.
-    static constexpr std::int32_t Null = 0;          // no string, no image
-    static constexpr std::int32_t FntDef = 1;        // the default font entry; nothing reads it
+    static constexpr std::int32_t Null = 0;   // no string, no image
+    static constexpr std::int32_t FntDef = 1; // the default font entry; nothing reads it
     static constexpr std::int32_t Str_Ok = 2;
     static constexpr std::int32_t Str_Cancel = 3;
     static constexpr std::int32_t Str_Continue = 4;
@@ -47,10 +47,10 @@ public:
 
     // Registration: each returns the new id; the registry takes what is passed in.
     static std::int32_t addRes(Resource* r);
-    static std::int32_t addStr(Osp::Base::String* s);                // the same text in every language
+    static std::int32_t addStr(Osp::Base::String* s); // the same text in every language
     static std::int32_t addStr(const char* utf8);
     static std::int32_t addStr(const signed char* utf8);
-    static std::int32_t addStr(Osp::Base::String** perLanguage);     // one string per language
+    static std::int32_t addStr(Osp::Base::String** perLanguage); // one string per language
     // Registers each string of names as a single-language string; returns a new array of their
     // ids (owned by the caller). The strings pass to the registry, the array stays the caller's.
     static std::int32_t* addLanguageNames(Osp::Base::String** names);

@@ -10,7 +10,7 @@ class ResFont : public Resource {
 public:
     // The font file at path (taken; null reads as a missing file).
     explicit ResFont(Osp::Base::String* path);
-    ~ResFont() override;   // deletes the font and the path
+    ~ResFont() override; // deletes the font and the path
 
     // The font, loading it first when none is held. A missing file gives the font reader's
     // fallback (only the missing-character box), which is kept.
@@ -23,6 +23,6 @@ public:
     static void static_ctor() {}
     static void static_dtor() {}
 
-    Osp::Base::String* path;   // owned
-    BitMapFont* font;          // owned, null until loaded
+    Osp::Base::String* path; // owned
+    BitMapFont* font;        // owned, null until loaded
 };

@@ -17,7 +17,7 @@ public:
     ResImage(std::int32_t w, std::int32_t h);
     // An image made elsewhere (taken); width and height -1.
     explicit ResImage(AppImage* image);
-    ~ResImage() override;   // deletes the image and the path
+    ~ResImage() override; // deletes the image and the path
 
     // The image, loading or making it first when none is held. A file that is missing or cannot
     // be decoded gives an empty 0 x 0 image, which is kept like any other.
@@ -30,11 +30,11 @@ public:
     static void static_ctor() {}
     static void static_dtor() {}
 
-    AppImage* image;               // owned, null until loaded
+    AppImage* image; // owned, null until loaded
     bool premultiply;
     bool opaque;
-    Osp::Base::String* path;       // owned, or null
-    std::int32_t width;            // -1 when handed over ready-made
+    Osp::Base::String* path; // owned, or null
+    std::int32_t width;      // -1 when handed over ready-made
     std::int32_t height;
 
 private:

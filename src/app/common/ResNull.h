@@ -8,8 +8,8 @@ public:
     ResNull();
     ~ResNull() override;
 
-    GnoObject* get() override;   // null
-    void free() override;        // nothing
+    GnoObject* get() override; // null
+    void free() override;      // nothing
     std::int32_t getType() override;
 
     static void static_ctor() {}

@@ -6,10 +6,10 @@
 class ResObject : public Resource {
 public:
     explicit ResObject(GnoObject* obj);
-    ~ResObject() override;   // deletes the object
+    ~ResObject() override; // deletes the object
 
     GnoObject* get() override;
-    void free() override;    // nothing
+    void free() override; // nothing
     std::int32_t getType() override;
 
     static void static_ctor() {}

@@ -10,11 +10,11 @@ public:
     explicit ResString(Osp::Base::String* s);
     // Takes the array (one string per language, in language order) and its strings.
     explicit ResString(Osp::Base::String** perLanguage);
-    ~ResString() override;   // deletes the strings and the array
+    ~ResString() override; // deletes the strings and the array
 
     // The string array, as the registry's untyped result; getStrings() is the typed form.
     GnoObject* get() override;
-    void free() override;    // nothing
+    void free() override; // nothing
     std::int32_t getType() override;
 
     // Deletes the held strings and array and keeps s as the only entry.
@@ -27,7 +27,7 @@ public:
     static void static_ctor() {}
     static void static_dtor() {}
 
-    Osp::Base::String** strings;   // newArr array, owned with its strings
+    Osp::Base::String** strings; // newArr array, owned with its strings
 
 private:
     void release();

@@ -44,8 +44,8 @@ void Save::onEnter() {
             MessageAndQuit::show(3);
             return;
         }
-        G::replaceProcess(new Process(samples, G::fxs[G::getCurrFx()]->wavProc, G::newProcessedPath(), this,
-                                      G::stateOptions));
+        G::replaceProcess(
+            new Process(samples, G::fxs[G::getCurrFx()]->wavProc, G::newProcessedPath(), this, G::stateOptions));
         State::setState(G::stateProcess, true, true);
         return;
     }

@@ -24,7 +24,7 @@ public:
     // The virtual path of the file saved last (null before the first save); the host reports it.
     static Osp::Base::String* lastSavedPath();
 
-    Osp::Base::String* fileName;   // owned: the last saved file's name, without folder
+    Osp::Base::String* fileName; // owned: the last saved file's name, without folder
     static std::int32_t uriStrId;
 
 private:

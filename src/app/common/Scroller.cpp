@@ -52,9 +52,8 @@ inline std::uint32_t channel(std::uint32_t p, std::int32_t shift) { return (p >>
 // The pixel k sixteenths of the way from a to b.
 std::uint32_t lerp16(std::uint32_t a, std::uint32_t b, std::int32_t k) {
     auto rb = [&](std::int32_t s) {
-        return static_cast<std::uint32_t>(((16 - k) * static_cast<std::int32_t>(channel(a, s)) +
-                                           k * static_cast<std::int32_t>(channel(b, s))) /
-                                          16);
+        return static_cast<std::uint32_t>(
+            ((16 - k) * static_cast<std::int32_t>(channel(a, s)) + k * static_cast<std::int32_t>(channel(b, s))) / 16);
     };
     auto ag = [&](std::int32_t s) {
         std::int32_t ca = static_cast<std::int32_t>(channel(a, s));

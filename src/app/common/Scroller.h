@@ -26,7 +26,7 @@ public:
     // One animation frame, t in 0..1024.
     static void paint(bool withBg, std::int32_t t);
 
-    static Bounds* bounds;           // owned
+    static Bounds* bounds; // owned
     static std::int32_t scrollImgId;
     static std::int32_t numFxs;
     static std::int32_t cFxIndex;

@@ -37,7 +37,7 @@ public:
     static std::int32_t strLsk;
     static std::int32_t strMsk;
     static std::int32_t strRsk;
-    static Osp::Base::String* pressed;   // the pressed key's sub-type, or null
+    static Osp::Base::String* pressed; // the pressed key's sub-type, or null
     static std::int32_t fntSides;
     static std::int32_t fntCenter;
     static std::int32_t margx;

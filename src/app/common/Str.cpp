@@ -70,15 +70,14 @@ const char* const LANG_NAMES[Res::LANG_COUNT] = {"English", "Deutsch", "Español
 
 struct Text {
     std::int32_t* id;
-    const char* lang[Res::LANG_COUNT];  // UTF-8; \n is a line break
+    const char* lang[Res::LANG_COUNT]; // UTF-8; \n is a line break
 };
 
 // In registration order.
 const Text TEXTS[] = {
     {&Str::str_APP_NAME, {"Parlomat", "Parlomat", "Parlomat", "Parlomat", "Parlomat"}},
     {&Str::str_ROTATE_SCREEN,
-     {
-      " This application cannot run in landscape mode. Please switch back to portrait "
+     {" This application cannot run in landscape mode. Please switch back to portrait "
       "mode.",
       " Die Applikation kann nichtim Landschaftsmodus laufen. Bitte wechsel zum "
       "Portraitmodus.",
@@ -87,96 +86,51 @@ const Text TEXTS[] = {
       " Cette application ne fonctionne pas  en mode paysage. Merci de retourner au "
       "mode portrait.",
       " Questa applicazione non può funzionare  in modalità landscape. Riporta il "
-      "telefono in modalità portrait."
-     }},
+      "telefono in modalità portrait."}},
     {&Str::str_DLG_TITLE_ERROR, {"Error", "Fehler", "Error", "Erreur", "Errore"}},
     {&Str::str_DLG_TITLE_HELP, {"Help", "Hilfe", "Ayuda", "Aide", "Guida"}},
     {&Str::str_DLG_TITLE_INFO, {"Info", "Info", "Información", "Infos", "Info"}},
     {&Str::str_DLG_TITLE_LOW_MEM,
-     {
-      "Memory low",
-      "Wenig Speicher",
-      "Poca memoria",
-      "Mémoire faible",
-      "Memoria insufficiente"
-     }},
+     {"Memory low", "Wenig Speicher", "Poca memoria", "Mémoire faible", "Memoria insufficiente"}},
     {&Str::str_DLG_TITLE_NO_MEM_CARD,
-     {
-      "No memory card ",
-      "Keine Speicherkarte",
-      "No hay tarj. memor.",
-      "Aucune carte mém.",
-      "Nessuna mem. card"
-     }},
+     {"No memory card ", "Keine Speicherkarte", "No hay tarj. memor.", "Aucune carte mém.", "Nessuna mem. card"}},
     {&Str::str_ERROR_APPLICATION_WILL_QUIT_TXT,
-     {
-      "The application will end.",
-      "Die Anwendung wird beendet.",
-      "Se cerrará la aplicación.",
-      "L'application va se fermer.",
-      "L'applicazione verrà terminata."
-     }},
+     {"The application will end.", "Die Anwendung wird beendet.", "Se cerrará la aplicación.",
+      "L'application va se fermer.", "L'applicazione verrà terminata."}},
     {&Str::str_ERROR_AUDIO_NO_ACCESS_TXT,
-     {
-      "Can not get access to the audio device.",
-      "Zugriff auf das Audiogerät nicht möglich.",
-      "No se puede acceder al dispositivo de audio.",
-      "Impossible d'accéder au dispositif audio.",
-      "Impossibile accedere al dispositivo audio."
-     }},
+     {"Can not get access to the audio device.", "Zugriff auf das Audiogerät nicht möglich.",
+      "No se puede acceder al dispositivo de audio.", "Impossible d'accéder au dispositif audio.",
+      "Impossibile accedere al dispositivo audio."}},
     {&Str::str_ERROR_DEV_NOT_SUPPORTED_TXT,
-     {
-      "This device is not supported.",
-      "Dieses Gerät wird nicht unterstützt.",
-      "No se admite este dispositivo.",
-      "Cet appareil n'est pas pris en charge.",
-      "Il dispositivo non è supportato."
-     }},
+     {"This device is not supported.", "Dieses Gerät wird nicht unterstützt.", "No se admite este dispositivo.",
+      "Cet appareil n'est pas pris en charge.", "Il dispositivo non è supportato."}},
     {&Str::str_ERROR_FILE_IO_TXT,
-     {
-      "An unexpected file read or write error has occured.",
+     {"An unexpected file read or write error has occured.",
       "Ein unerwarteter Lese- oder Schreibfehler ist aufgetreten.",
       "Error inesperado de lectura o escritura de archivo.",
       "Une erreur inattendue d'écriture ou de lecture d'un fichier s'est produite.",
-      "Errore imprevisto durante la lettura o la scrittura del file."
-     }},
+      "Errore imprevisto durante la lettura o la scrittura del file."}},
     {&Str::str_ERROR_HEAP_TOO_LOW_TXT,
-     {
-      "Memory is too low. Try closing any other running applications and restart.",
+     {"Memory is too low. Try closing any other running applications and restart.",
       "Zu wenig Speicher. Schließen Sie andere Anwendungen und starten Sie dann neu.",
       "Queda poca memoria. Intenta cerrar cualquier otra aplicación en ejecución y "
       "reinicia.",
       "La mémoire est trop faible. Essayez de fermer toutes les autres applications en "
       "cours et de redémarrer.",
       "Memoria insufficiente. Prova a chiudere tutte le altre applicazioni aperte e a "
-      "riavviare."
-     }},
+      "riavviare."}},
     {&Str::str_FX_BACKWARDS, {"Backwards", "Rückwärts", "Hacia atrás", "En arrière", "All'indietro"}},
     {&Str::str_FX_DRUNK, {"Drunk", "Betrunken", "Borracho", "Ivre", "Ubriaco"}},
-    {&Str::str_FX_FAST_TALKER,
-     {
-      "Fast talker",
-      "Schnellsprecher",
-      "Hablar rápido",
-      "Débit rapide",
-      "Molto veloce"
-     }},
+    {&Str::str_FX_FAST_TALKER, {"Fast talker", "Schnellsprecher", "Hablar rápido", "Débit rapide", "Molto veloce"}},
     {&Str::str_FX_HIGH_PITCH, {"High pitch", "Aufgeregt", "Tono agudo", "Voix aiguë", "Tono alto"}},
     {&Str::str_FX_INTONATION_FLIP,
-     {
-      "Intonation flip",
-      "Intonation umkehren",
-      "Cambio entonación",
-      "Intonation inverse",
-      "Intonazione invertita"
-     }},
+     {"Intonation flip", "Intonation umkehren", "Cambio entonación", "Intonation inverse", "Intonazione invertita"}},
     {&Str::str_FX_LOW_PITCH, {"Low Pitch", "Ruhig", "Tono grave", "Voix grave", "Tono basso"}},
     {&Str::str_FX_NO_EFFECT, {"No effect", "Kein Effekt", "Sin efecto", "Aucun effet", "Nessun effetto"}},
     {&Str::str_FX_RAPPER, {"Rapper", "Rapper", "Rapero", "Rappeur", "Rapper"}},
     {&Str::str_FX_ROBOT, {"Robot", "Roboter", "Robot", "Robot", "Robot"}},
     {&Str::str_HELP_TXT,
-     {
-      "Select Record to record your voice. Select effect by pressing navigation key "
+     {"Select Record to record your voice. Select effect by pressing navigation key "
       "left or right.\n\nStart a new recording from the Options menu.",
       "Wählen Sie 'Aufnahme', um Ihre Stimme aufzunehmen. Blättern Sie mit der "
       "Navigationstaste links/rechts zum gewünschten Effekt.\n\nSound oder starten Sie "
@@ -188,55 +142,24 @@ const Text TEXTS[] = {
       "un nouvel enregistrement à partir du menu Options.",
       "Seleziona Registra per registrare la tua voce. Seleziona l'effetto desiderato "
       "premendo il tasto di navigazione a sinistra o a destra.\n\nAvvia una nuova "
-      "registrazione dal menu Opzioni."
-     }},
-    {&Str::str_LBL_CREATED_NUM,
-     {
-      "Created:",
-      "Erstellt:",
-      "Fecha de creación:",
-      "Créé:",
-      "Data di creazione:"
-     }},
+      "registrazione dal menu Opzioni."}},
+    {&Str::str_LBL_CREATED_NUM, {"Created:", "Erstellt:", "Fecha de creación:", "Créé:", "Data di creazione:"}},
     {&Str::str_LBL_LENGTH_NUM, {"Length:", "Dauer:", "Duración:", "Durée:", "Durata:"}},
     {&Str::str_LBL_LOCATION_NUM, {"Location:", "Position:", "Ubicación:", "Emplacement:", "Posizione:"}},
     {&Str::str_LBL_PLAYING, {"Playing", "Abspielen", "Reproduciendo", "Lecture", "Esecuzione in corso"}},
-    {&Str::str_LBL_RECORDING,
-     {
-      "Recording",
-      "Aufnehmen",
-      "Grabando",
-      "Enregistrement",
-      "Registraz. in corso"
-     }},
+    {&Str::str_LBL_RECORDING, {"Recording", "Aufnehmen", "Grabando", "Enregistrement", "Registraz. in corso"}},
     {&Str::str_LBL_SIZE_NUM, {"Size:", "Größe:", "Tamaño:", "Taille:", "Dimensione:"}},
     {&Str::str_LBL_SOUND_SAVED_AS,
-     {
-      "Sound saved as:",
-      "Sound gespeichert unter:",
-      "Sonido guardado como:",
-      "Son enregistré sous:",
-      "Suono salvato come:"
-     }},
+     {"Sound saved as:", "Sound gespeichert unter:", "Sonido guardado como:", "Son enregistré sous:",
+      "Suono salvato come:"}},
     {&Str::str_LBL_SOUND_SAVED_MEM_CARD,
-     {
-      "Sound saved on memory card.",
-      "Sound gespeich. auf Speicherkart",
-      "Sonido guardado en tarjeta mem.",
-      "Son enregistré sur carte mém.",
-      "Suono salvato su memory card."
-     }},
+     {"Sound saved on memory card.", "Sound gespeich. auf Speicherkart", "Sonido guardado en tarjeta mem.",
+      "Son enregistré sur carte mém.", "Suono salvato su memory card."}},
     {&Str::str_LBL_SOUND_SAVED_PHONE,
-     {
-      "Sound saved on phone memory.",
-      "Sound gespeich. im Telefonspeicher",
-      "Sonido guardado en mem. tfno",
-      "Son enregistré dans mém. tél.",
-      "Suono salvato su mem. telefono."
-     }},
+     {"Sound saved on phone memory.", "Sound gespeich. im Telefonspeicher", "Sonido guardado en mem. tfno",
+      "Son enregistré dans mém. tél.", "Suono salvato su mem. telefono."}},
     {&Str::str_LOW_MEM_TXT,
-     {
-      "Please free up memory by deleting unnecessary files and closing running "
+     {"Please free up memory by deleting unnecessary files and closing running "
       "applications.",
       "Geben Sie Speicher frei, indem Sie nicht benötigte Dateien löschen und laufende "
       "Anwendungen schließen.",
@@ -245,37 +168,17 @@ const Text TEXTS[] = {
       "Veuillez libérer de la mémoire en supprimant des fichiers inutiles et en "
       "fermant des applications en cours.",
       "Libera memoria eliminando i file non necessari e chiudendo le applicazioni in "
-      "esecuzione."
-     }},
+      "esecuzione."}},
     {&Str::str_MI_HELP, {"Help", "Hilfe", "Ayuda", "Aide", "Guida"}},
     {&Str::str_MI_LANGUAGE, {"Language", "Sprache", "Idioma", "Langue", "Lingua"}},
     {&Str::str_MI_SAVE, {"Save", "Speichern", "Guardar", "Sauvegarder", "Salva"}},
     {&Str::str_MI_SETTINGS, {"Settings", "Einstellungen", "Ajustes", "Paramètres", "Impostazioni"}},
-    {&Str::str_MI_SETTINGS_SAVE_TO,
-     {
-      "Save to",
-      "Speichern unter",
-      "Guardar en",
-      "Enregistrer sous",
-      "Salva in"
-     }},
+    {&Str::str_MI_SETTINGS_SAVE_TO, {"Save to", "Speichern unter", "Guardar en", "Enregistrer sous", "Salva in"}},
     {&Str::str_PLEASE_WAIT, {"Please wait", "Bitte warten", "Espera", "Veuillez patienter", "Attendi..."}},
     {&Str::str_SETTINGS_MEMORY_CARD,
-     {
-      "Memory card",
-      "Speicherkarte",
-      "Tarjeta de memoria",
-      "Carte mémoire",
-      "Memory card"
-     }},
+     {"Memory card", "Speicherkarte", "Tarjeta de memoria", "Carte mémoire", "Memory card"}},
     {&Str::str_SETTINGS_PHONE,
-     {
-      "Phone memory",
-      "Telefonspeicher",
-      "Memoria del teléfon.",
-      "Mémoire téléphone",
-      "Memoria telefono"
-     }},
+     {"Phone memory", "Telefonspeicher", "Memoria del teléfon.", "Mémoire téléphone", "Memoria telefono"}},
     {&Str::str_SK_BACK, {"Back", "Zurück", "Atrás", "Retour", "Indietro"}},
     {&Str::str_SK_CANCEL, {"Cancel", "Abbrechen", "Cancelar", "Annuler", "Annulla"}},
     {&Str::str_SK_INFO, {"Info", "Info", "Informac.", "Infos", "Info"}},
@@ -291,24 +194,19 @@ const Text TEXTS[] = {
     {&Str::str_SK_STOP, {"Stop", "Stopp", "Detener", "Arrêter", "Interrompi"}},
     {&Str::str_SK_YES, {"Yes", "Ja", "Sí", "Oui", "Sì"}},
     {&Str::str_START_RECORDING,
-     {
-      "Press Record to start recording your voice.",
-      "Drücken Sie 'Aufnahme', um Ihre Stimme aufzunehmen.",
+     {"Press Record to start recording your voice.", "Drücken Sie 'Aufnahme', um Ihre Stimme aufzunehmen.",
       "Pulsa Grabar para empezar a grabar tu voz.",
       "Appuyez sur Enregistrer pour commencer l'enregistrement de votre voix.",
-      "Premi Registra per avviare la registrazione della tua voce."
-     }},
+      "Premi Registra per avviare la registrazione della tua voce."}},
     {&Str::str_SILENT_DEVICE,
-     {
-      "Your device is currently on silent mode. Do you want to use sounds anyway?",
+     {"Your device is currently on silent mode. Do you want to use sounds anyway?",
       "Ihr Gerät ist gerade auf lautlos geschaltet. Möchten Sie trotzdem Sounds "
       "verwenden?",
       "Tu dispositivo está en modo silencioso. ¿Seguro que quieres usar sonidos?",
       "Votre appareil est actuellement en mode silencieux. Souhaitez-vous quand même "
       "mettre le son?",
       "Ora il tuo dispositivo è in modalità silenziosa. Vuoi attivare l'audio lo "
-      "stesso?"
-     }},
+      "stesso?"}},
 };
 
 } // namespace

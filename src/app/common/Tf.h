@@ -64,8 +64,7 @@ public:
 
     // Schedules an event due delay ms from now (0: due now; negative: already overdue). Events
     // due at the same moment are handed out in the order they were scheduled.
-    static void schedEvent(Osp::Base::String* type, Osp::Base::String* subType, GnoObject* data,
-                           std::int32_t delay);
+    static void schedEvent(Osp::Base::String* type, Osp::Base::String* subType, GnoObject* data, std::int32_t delay);
     // Removes and destroys every pending event of the type and, when subType is not null, of that
     // very sub-type key.
     static void unschedule(Osp::Base::String* type, Osp::Base::String* subType);

@@ -2,12 +2,12 @@
 
 #include "AppImage.h"
 #include "AudioDev.h"
+#include "Event.h"
 #include "G.h"
 #include "Message.h"
 #include "Res.h"
 #include "SkBar.h"
 #include "Str.h"
-#include "Event.h"
 #include "Tf.h"
 #include "fmk/GnoGraphics.h"
 

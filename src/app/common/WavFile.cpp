@@ -39,8 +39,7 @@ inline std::int32_t sampleAt(const unsigned char* b, std::int32_t i) {
 
 // Reads m output samples into out, each the mean of per (1 or 2) source samples, a block at a
 // time; false when the data ends first.
-template <typename T>
-bool readData(std::FILE* in, std::int32_t per, std::int32_t m, T* out) {
+template <typename T> bool readData(std::FILE* in, std::int32_t per, std::int32_t m, T* out) {
     std::vector<unsigned char> block(static_cast<std::size_t>(2 * WavFile::BLOCK_SAMPLES));
     const std::int32_t outPerBlock = WavFile::BLOCK_SAMPLES / per;
     for (std::int32_t at = 0; at < m; at += outPerBlock) {

@@ -44,7 +44,6 @@ public:
     static bool save8Khz(const std::string& nativePath, const std::int32_t* samples, std::int32_t count);
     // write8Khz and save8Khz at 8000 or 16000 Hz (the rate of the microphone's recording file).
     static bool write(std::FILE* out, const std::int32_t* samples, std::int32_t count, std::int32_t rate);
-    static bool save(const std::string& nativePath, const std::int32_t* samples, std::int32_t count,
-                     std::int32_t rate);
+    static bool save(const std::string& nativePath, const std::int32_t* samples, std::int32_t count, std::int32_t rate);
     static std::string tempPathFor(const std::string& nativePath);
 };

@@ -18,7 +18,7 @@ void WavProc::init(const std::int32_t* samples, std::int32_t n, std::int32_t rat
     lastProgress = 0;
     src = newArrCopy(samples, n);
     srate = rate;
-    if (!src) return;  // the first process() refuses the run
+    if (!src) return; // the first process() refuses the run
     doInit();
     if (!dst || !doReady()) {
         // Nothing of the run is kept; the run stays started, so the caller's next step is
@@ -50,7 +50,7 @@ std::int32_t WavProc::process() {
 }
 
 std::int32_t* WavProc::getResult() {
-    std::int32_t* out = dst;  // handed over: the effect makes a new one for every run
+    std::int32_t* out = dst; // handed over: the effect makes a new one for every run
     dst = nullptr;
     cleanUp();
     return out;
@@ -78,12 +78,11 @@ namespace {
 #if PARLOMAT_SIMD_DISPATCH
 // Eight outputs at a time with AVX2 gathers: the same 32-bit arithmetic as the scalar loop.
 // Returns the number of outputs written (a multiple of eight, at most count).
-SIMD_AVX2 std::int32_t stretchAvx2(const std::int32_t* s, std::int32_t* d, std::int32_t p,
-                                                          std::int32_t step, std::int32_t count) {
+SIMD_AVX2 std::int32_t stretchAvx2(const std::int32_t* s, std::int32_t* d, std::int32_t p, std::int32_t step,
+                                   std::int32_t count) {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i vp = _mm256_add_epi32(_mm256_set1_epi32(p), _mm256_mullo_epi32(lane, _mm256_set1_epi32(step)));
-    const __m256i step8 =
-        _mm256_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(step) * 8u));
+    const __m256i step8 = _mm256_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(step) * 8u));
     const __m256i mask = _mm256_set1_epi32(1023);
     const __m256i half = _mm256_set1_epi32(512);
     std::int32_t i = 0;
@@ -103,8 +102,8 @@ SIMD_AVX2 std::int32_t stretchAvx2(const std::int32_t* s, std::int32_t* d, std::
 
 } // namespace
 
-std::int32_t WavProc::copyStretched(std::int32_t* s, std::int32_t s0, std::int32_t s1, std::int32_t* d,
-                                    std::int32_t d0, std::int32_t d1) {
+std::int32_t WavProc::copyStretched(std::int32_t* s, std::int32_t s0, std::int32_t s1, std::int32_t* d, std::int32_t d0,
+                                    std::int32_t d1) {
     if (d1 <= d0) {
         if (d1 == d0) d[d0] = s[s0];
         return 0;
@@ -145,9 +144,9 @@ std::int32_t WavProc::copyStretched(std::int32_t* s, std::int32_t s0, std::int32
 
 // Clones: the baseline has no 32-bit vector multiplication, AVX2 has.
 SIMD_CLONES std::int32_t WavProc::addCrossFaded(std::int32_t* s, std::int32_t sOfs, std::int32_t* d, std::int32_t dOfs,
-                                    std::int32_t n, std::int32_t len) {
+                                                std::int32_t n, std::int32_t len) {
     std::int32_t g = 0;
-    std::int32_t fadeEnd = 0;  // the fade covers i = 0 .. n, also when len is shorter
+    std::int32_t fadeEnd = 0; // the fade covers i = 0 .. n, also when len is shorter
     if (n > 0) {
         g = 32768 / n;
         fadeEnd = n + 1;

@@ -83,8 +83,8 @@ public:
                                       std::int32_t n, std::int32_t len);
 
 protected:
-    std::int32_t* src;        // owned copy of the input
-    std::int32_t* dst;        // owned output, allocated by doInit()
+    std::int32_t* src; // owned copy of the input
+    std::int32_t* dst; // owned output, allocated by doInit()
     std::int32_t lastProgress;
     std::int32_t srate;
 };

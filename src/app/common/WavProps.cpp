@@ -44,9 +44,7 @@ bool countInRange(std::int32_t n, std::int32_t rate) {
 
 } // namespace
 
-void WavProps::zero() {
-    formatTag = channels = sampleRate = byteRate = blockAlign = bitsPerSample = numSamples = 0;
-}
+void WavProps::zero() { formatTag = channels = sampleRate = byteRate = blockAlign = bitsPerSample = numSamples = 0; }
 
 WavProps::WavProps() {
     zero();
@@ -114,8 +112,9 @@ WavProps::WavProps(signed char* b) {
     byteRate = get32(b, 28);
     blockAlign = getU16(b, 32);
     bitsPerSample = getU16(b, 34);
-    if (formatTag != 1 || channels != 1 || static_cast<std::int64_t>(byteRate) != 2 * static_cast<std::int64_t>(sampleRate) ||
-        blockAlign != 2 || bitsPerSample != 16)
+    if (formatTag != 1 || channels != 1 ||
+        static_cast<std::int64_t>(byteRate) != 2 * static_cast<std::int64_t>(sampleRate) || blockAlign != 2 ||
+        bitsPerSample != 16)
         exc(6);
     if (!hasTag(b, 36, "data")) exc(7);
     numSamples = get32(b, 40) >> 1;

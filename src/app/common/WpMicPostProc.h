@@ -40,6 +40,6 @@ public:
     const std::int32_t* getCurve() const { return curve; }
 
 protected:
-    std::int32_t* curve;  // CURVE_LEN entries, owned per run
-    MeanFilter* filter;   // the high-pass of step 1, owned per run
+    std::int32_t* curve; // CURVE_LEN entries, owned per run
+    MeanFilter* filter;  // the high-pass of step 1, owned per run
 };

@@ -48,7 +48,7 @@ void WpPitchAndTimeStretch::doCleanup() {
 void WpPitchAndTimeStretch::buildContour() {
     std::int32_t* stretch = synth->getStretch();
     std::int32_t current = 1024, target = 1024;
-    const std::int32_t lo = (220 * 1024) >> 8, hi = (270 * 1024) >> 8;  // 880 .. 1080
+    const std::int32_t lo = (220 * 1024) >> 8, hi = (270 * 1024) >> 8; // 880 .. 1080
     for (std::int32_t g = 0; g < numGrains; ++g) {
         if (rnd->nextInt(10) == 0) target = rnd->nextInt(lo, hi);
         stretch[g] = current;

@@ -29,7 +29,7 @@ public:
     static void static_dtor() {}
 
 protected:
-    GranularSynth* synth;  // owned per run
+    GranularSynth* synth; // owned per run
     std::int32_t srcStepSize;
     std::int32_t fadeLen;
     std::int32_t searchLen;
@@ -38,7 +38,7 @@ protected:
     std::int32_t mode;
     std::int32_t numGrains;
     std::int32_t grainIdx;
-    Rnd* rnd;  // owned per run
+    Rnd* rnd; // owned per run
 
 private:
     void buildContour();

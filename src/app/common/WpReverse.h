@@ -18,5 +18,5 @@ public:
     static void static_dtor() {}
 
 protected:
-    std::int32_t pos;  // output samples accounted for so far
+    std::int32_t pos; // output samples accounted for so far
 };

@@ -43,29 +43,23 @@ struct NoiseDraws {
     }
 };
 
-inline std::int32_t clamp16(std::int32_t v) {
-    return v < -32768 ? -32768 : v > 32767 ? 32767 : v;
-}
+inline std::int32_t clamp16(std::int32_t v) { return v < -32768 ? -32768 : v > 32767 ? 32767 : v; }
 
 } // namespace
 
 WpRobot::WpRobot(std::int32_t mode)
-    : len(0), numFrames(0), frameBuf(nullptr), coeffs(nullptr), gains(nullptr), periods(nullptr),
-      voicings(nullptr), periodSum(0.0f), voicedCount(0), prevGain(0.0f), prevPeriod(0), frameIdx(0),
-      rnd(nullptr), mode(mode), fixedSeed(false), seed(0) {}
+    : len(0), numFrames(0), frameBuf(nullptr), coeffs(nullptr), gains(nullptr), periods(nullptr), voicings(nullptr),
+      periodSum(0.0f), voicedCount(0), prevGain(0.0f), prevPeriod(0), frameIdx(0), rnd(nullptr), mode(mode),
+      fixedSeed(false), seed(0) {}
 
-WpRobot::~WpRobot() {
-    releaseRunState();
-}
+WpRobot::~WpRobot() { releaseRunState(); }
 
 void WpRobot::setSeed(std::int32_t s) {
     fixedSeed = true;
     seed = s;
 }
 
-void WpRobot::useClockSeed() {
-    fixedSeed = false;
-}
+void WpRobot::useClockSeed() { fixedSeed = false; }
 
 void WpRobot::releaseRunState() {
     deleteArrFunc(frameBuf);
@@ -82,9 +76,7 @@ void WpRobot::releaseRunState() {
     rnd = nullptr;
 }
 
-void WpRobot::doCleanup() {
-    releaseRunState();
-}
+void WpRobot::doCleanup() { releaseRunState(); }
 
 void WpRobot::doInit() {
     // A run normally starts idle; releasing first keeps a repeated init from leaking.
@@ -107,20 +99,15 @@ void WpRobot::doInit() {
     rnd = new (std::nothrow) Rnd(fixedSeed ? seed : System::currentTimeMillis());
 }
 
-bool WpRobot::doReady() const {
-    return coeffs && gains && periods && voicings && frameBuf && rnd && Lpc::isReady();
-}
+bool WpRobot::doReady() const { return coeffs && gains && periods && voicings && frameBuf && rnd && Lpc::isReady(); }
 
-std::int32_t WpRobot::doProcess() {
-    return getLastProgress() < HALF ? analyseFrame() : synthesiseFrame();
-}
+std::int32_t WpRobot::doProcess() { return getLastProgress() < HALF ? analyseFrame() : synthesiseFrame(); }
 
 std::int32_t WpRobot::analyseFrame() {
     std::int32_t f = frameIdx;
     if (f >= numFrames) return HALF;
     const std::int32_t* in = src + FRAME * f;
-    for (std::int32_t k = 0; k < FRAME; ++k)
-        frameBuf[k] = in[k];
+    for (std::int32_t k = 0; k < FRAME; ++k) frameBuf[k] = in[k];
     gains[f] = Lpc::encode(frameBuf, coeffs[f]);
     periods[f] = Lpc::LAST_PERIOD;
     voicings[f] = Lpc::LAST_VOICENESS;
@@ -165,13 +152,12 @@ std::int32_t WpRobot::synthesiseFrame() {
                 (prevGain * static_cast<float>(FRAME - k) + gain * static_cast<float>(k)) / 160.0f * 1024.0f);
     } else {
         for (std::int32_t k = 0; k < FRAME; ++k)
-            gi[k] = truncToInt((prevGain * static_cast<float>(FRAME - k) + gain * static_cast<float>(k)) /
-                               160.0f * 1024.0f);
+            gi[k] = truncToInt((prevGain * static_cast<float>(FRAME - k) + gain * static_cast<float>(k)) / 160.0f *
+                               1024.0f);
     }
     std::int32_t per[FRAME];
     if (mode == MODE_ROBOT) {
-        for (std::int32_t k = 0; k < FRAME; ++k)
-            per[k] = ROBOT_PERIOD;
+        for (std::int32_t k = 0; k < FRAME; ++k) per[k] = ROBOT_PERIOD;
     } else if (mode == MODE_INTONATION_FLIP) {
         // ip = trunc((prevPeriod x r + periods[f] x k) / 160.0) in double precision, r = 160 - k.
         // The numerator is an integer far below 2^53, so the double quotient truncates to
@@ -190,8 +176,7 @@ std::int32_t WpRobot::synthesiseFrame() {
             per[k] = lastP;
         }
     } else {
-        for (std::int32_t k = 0; k < FRAME; ++k)
-            per[k] = period;
+        for (std::int32_t k = 0; k < FRAME; ++k) per[k] = period;
     }
     // Each sample of the mixed excitation is made just before the filter takes it (the same
     // as filling frameBuf and decoding it in place), so the integer work of the generators
@@ -206,8 +191,7 @@ std::int32_t WpRobot::synthesiseFrame() {
     });
     noiseDraws.store(*rnd);
     std::int32_t* out = dst + FRAME * f;
-    for (std::int32_t k = 0; k < FRAME; ++k)
-        out[k] = clamp16(frameBuf[k]);
+    for (std::int32_t k = 0; k < FRAME; ++k) out[k] = clamp16(frameBuf[k]);
     prevGain = gain;
     prevPeriod = period;
     frameIdx += 1;

@@ -133,8 +133,8 @@ std::vector<std::int16_t> AudioFileReader::resample(const std::vector<float>& in
     std::size_t idone = 0, odone = 0;
     soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
-    soxr_error_t e = soxr_oneshot(fromRate, toRate, 1, in.data(), in.size(), &idone, res.data(), outLen, &odone, &io,
-                                  &q, nullptr);
+    soxr_error_t e =
+        soxr_oneshot(fromRate, toRate, 1, in.data(), in.size(), &idone, res.data(), outLen, &odone, &io, &q, nullptr);
     if (e) return {};
     std::vector<std::int16_t> r(odone);
     std::transform(res.begin(), res.begin() + static_cast<std::ptrdiff_t>(odone), r.begin(),
@@ -151,7 +151,8 @@ bool AudioFileReader::readMono(const std::string& path, std::int32_t rate, doubl
     if (rate != 8000 && rate != 16000) return fail("the sample rate asked for is not 8000 or 16000 Hz");
     if (!(maxSeconds > 0)) return fail("no length to keep was given");
     struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return fail(lowerFirst(std::strerror(path.empty() ? ENOENT : errno)));
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return fail(lowerFirst(std::strerror(path.empty() ? ENOENT : errno)));
     if (S_ISDIR(st.st_mode)) return fail("it is a folder, not a file");
     if (::access(path.c_str(), R_OK) != 0) return fail(lowerFirst(std::strerror(errno)));
     if (st.st_size == 0) return fail("the file is empty");

@@ -8,12 +8,8 @@ namespace {
 std::atomic<AudioBackend*> installed{nullptr};
 }
 
-void AudioBackend::install(AudioBackend* backend) {
-    installed.store(backend);
-}
+void AudioBackend::install(AudioBackend* backend) { installed.store(backend); }
 
-AudioBackend* AudioBackend::current() {
-    return installed.load();
-}
+AudioBackend* AudioBackend::current() { return installed.load(); }
 
 } // namespace Osp::Core

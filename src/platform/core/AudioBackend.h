@@ -17,7 +17,7 @@ namespace Osp::Core {
 
 struct AudioFormat {
     std::int32_t sampleRate = 16000;
-    std::int32_t channels = 1;  // interleaved, signed 16-bit little-endian
+    std::int32_t channels = 1; // interleaved, signed 16-bit little-endian
     std::int32_t bytesPerFrame() const { return 2 * channels; }
 };
 

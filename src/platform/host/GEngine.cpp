@@ -52,7 +52,7 @@ int GEngine::run() {
         std::fprintf(stderr, "parlomat: SDL has no event type left for the main loop\n");
         return 1;
     }
-    gi_ = std::make_unique<GameInterface>();  // every class initialiser runs
+    gi_ = std::make_unique<GameInterface>(); // every class initialiser runs
     gi_->AppInit();
     saves_ = std::make_unique<SaveWatcher>(Osp::Io::FileRoots::getHomeRoot() + "/Parlomat");
     scriptNextAt_ = Clock::now();
@@ -63,7 +63,7 @@ int GEngine::run() {
         if (Osp::Sdl::SdlWake::waitEvent(e, timeout)) handle(e);
         if (!stop_) afterEvents();
     }
-    gi_->AppQuit();  // temporary files deleted, class finalisers
+    gi_->AppQuit(); // temporary files deleted, class finalisers
     gi_.reset();
     return status_;
 }
@@ -77,13 +77,13 @@ void GEngine::postLoop() {
 }
 
 void GEngine::iteration() {
-    if (hidden_) return;  // the chain ends; the next foreground starts it again
+    if (hidden_) return; // the chain ends; the next foreground starts it again
     Osp::App::DispatchPendingCallbacks();
     gi_->AppRun();
     dirty_ = true;
     reportSaves();
     if (!GameInterface::Active) {
-        present(true);  // the last picture is still shown
+        present(true); // the last picture is still shown
         stop_ = true;
         return;
     }
@@ -170,7 +170,7 @@ void GEngine::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: dirty_ = redraw_ = true; break;
         case SDL_WINDOWEVENT_MOVED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED: window_.updateRefresh(); break;
-        default: break;  // focus changes are neither pause nor resume
+        default: break; // focus changes are neither pause nor resume
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -195,14 +195,16 @@ void GEngine::handle(const SDL_Event& e) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        if (e.key.repeat) break;  // held keys do not pile up events
+        if (e.key.repeat) break; // held keys do not pile up events
         SdlKeyMap::Key k = SdlKeyMap::map(e.key.keysym.sym);
         bool down = e.type == SDL_KEYDOWN;
         if (k == SdlKeyMap::Key::VolumeUp || k == SdlKeyMap::Key::VolumeDown) {
             if (down) gi_->changeVolume(k == SdlKeyMap::Key::VolumeUp ? 1 : -1);
         } else if (std::int32_t code = gameKey(k)) {
-            if (down) gi_->keyPressed(code);
-            else gi_->keyReleased(code);
+            if (down)
+                gi_->keyPressed(code);
+            else
+                gi_->keyReleased(code);
         }
         break;
     }
@@ -260,7 +262,8 @@ void GEngine::runScript() {
 }
 
 void GEngine::tryImport() {
-    if (!importPending_ || !gi_->importRecording(import_.data(), static_cast<std::int32_t>(import_.size()), kImportRate))
+    if (!importPending_ ||
+        !gi_->importRecording(import_.data(), static_cast<std::int32_t>(import_.size()), kImportRate))
         return;
     importPending_ = false;
     import_.clear();
@@ -275,7 +278,8 @@ void GEngine::importDropped(const std::string& path) {
         return;
     }
     if (!gi_->importRecording(samples.data(), static_cast<std::int32_t>(samples.size()), kImportRate)) {
-        std::fprintf(stderr, "parlomat: %s not imported: a recording can be dropped on the options or the play screen\n",
+        std::fprintf(stderr,
+                     "parlomat: %s not imported: a recording can be dropped on the options or the play screen\n",
                      path.c_str());
         return;
     }

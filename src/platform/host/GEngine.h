@@ -88,8 +88,8 @@ private:
     bool mouseDown_ = false;
     int status_ = 0;
 
-    bool dirty_ = true;   // an iteration or the window may have changed what is shown
-    bool redraw_ = true;  // the window needs the picture again even if it has not changed
+    bool dirty_ = true;  // an iteration or the window may have changed what is shown
+    bool redraw_ = true; // the window needs the picture again even if it has not changed
     Clock::time_point lastPresent_{};
     std::vector<std::uint16_t> shown_;
     std::uint32_t shownSurround_ = 0;

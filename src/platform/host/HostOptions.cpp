@@ -26,14 +26,17 @@ bool HostOptions::parse(int argc, const char* const* argv, std::string& error) {
         const char* name;
         std::string* target;
     };
-    const Valued valued[] = {{"--home", &home},       {"--import", &importFile},  {"--script", &scriptFile},
-                             {"--input", &inputDevice}, {"--output", &outputDevice}};
+    const Valued valued[] = {{"--home", &home},
+                             {"--import", &importFile},
+                             {"--script", &scriptFile},
+                             {"--input", &inputDevice},
+                             {"--output", &outputDevice}};
     struct Flag {
         const char* name;
         bool* target;
     };
-    const Flag flags[] = {{"--silent", &silent}, {"--list-devices", &listDevices}, {"--help", &help},
-                          {"--version", &version}};
+    const Flag flags[] = {
+        {"--silent", &silent}, {"--list-devices", &listDevices}, {"--help", &help}, {"--version", &version}};
     for (int i = 0; i < argc; i++) {
         const char* arg = argv[i];
         bool known = false;

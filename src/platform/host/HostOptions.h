@@ -10,13 +10,13 @@ public:
     // The --help text.
     static const char* usage();
 
-    std::string home;          // --home DIR: data and settings folder
-    std::string importFile;    // --import FILE
-    std::string scriptFile;    // --script FILE
-    std::string inputDevice;   // --input NAME
-    std::string outputDevice;  // --output NAME
-    bool silent = false;       // --silent
-    bool listDevices = false;  // --list-devices
-    bool help = false;         // --help
-    bool version = false;      // --version
+    std::string home;         // --home DIR: data and settings folder
+    std::string importFile;   // --import FILE
+    std::string scriptFile;   // --script FILE
+    std::string inputDevice;  // --input NAME
+    std::string outputDevice; // --output NAME
+    bool silent = false;      // --silent
+    bool listDevices = false; // --list-devices
+    bool help = false;        // --help
+    bool version = false;     // --version
 };

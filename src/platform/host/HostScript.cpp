@@ -23,10 +23,14 @@ struct KeyName {
 };
 
 const KeyName kKeys[] = {
-    {"left", HostScript::Kind::Key, GameInterface::KEY_LEFT},   {"right", HostScript::Kind::Key, GameInterface::KEY_RIGHT},
-    {"up", HostScript::Kind::Key, GameInterface::KEY_UP},       {"down", HostScript::Kind::Key, GameInterface::KEY_DOWN},
-    {"select", HostScript::Kind::Key, GameInterface::KEY_MSK},  {"lsk", HostScript::Kind::Key, GameInterface::KEY_LSK},
-    {"rsk", HostScript::Kind::Key, GameInterface::KEY_RSK},     {"volup", HostScript::Kind::Volume, 1},
+    {"left", HostScript::Kind::Key, GameInterface::KEY_LEFT},
+    {"right", HostScript::Kind::Key, GameInterface::KEY_RIGHT},
+    {"up", HostScript::Kind::Key, GameInterface::KEY_UP},
+    {"down", HostScript::Kind::Key, GameInterface::KEY_DOWN},
+    {"select", HostScript::Kind::Key, GameInterface::KEY_MSK},
+    {"lsk", HostScript::Kind::Key, GameInterface::KEY_LSK},
+    {"rsk", HostScript::Kind::Key, GameInterface::KEY_RSK},
+    {"volup", HostScript::Kind::Volume, 1},
     {"voldown", HostScript::Kind::Volume, -1},
 };
 
@@ -95,11 +99,13 @@ bool HostScript::parseLine(const std::string& text, std::int32_t line, std::stri
     } else if (cmd == "drag") {
         if (!numbers(4)) return false;
         std::int64_t dx = std::int64_t{n[2]} - n[0], dy = std::int64_t{n[3]} - n[1];
-        std::int64_t steps = std::clamp<std::int64_t>(std::max(std::abs(dx), std::abs(dy)) / kDragStepPx, 1, kDragMaxSteps);
+        std::int64_t steps =
+            std::clamp<std::int64_t>(std::max(std::abs(dx), std::abs(dy)) / kDragStepPx, 1, kDragMaxSteps);
         add(Kind::Press, n[0], n[1]);
         for (std::int64_t i = 1; i <= steps; i++) {
             add(Kind::Wait, kDragStepMs);
-            add(Kind::Move, static_cast<std::int32_t>(n[0] + dx * i / steps), static_cast<std::int32_t>(n[1] + dy * i / steps));
+            add(Kind::Move, static_cast<std::int32_t>(n[0] + dx * i / steps),
+                static_cast<std::int32_t>(n[1] + dy * i / steps));
         }
         add(Kind::Release, n[2], n[3]);
     } else if (cmd == "key") {

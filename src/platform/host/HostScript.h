@@ -25,9 +25,9 @@ public:
     enum class Kind { Wait, Press, Move, Release, Key, Volume, Background, Foreground, Screenshot, Drop, Quit };
     struct Action {
         Kind kind;
-        std::int32_t a = 0, b = 0;  // Wait: ms in a; Press/Move/Release: x, y; Key: game-key code; Volume: +1/-1
-        std::string file;           // Screenshot, Drop
-        std::int32_t line = 0;      // the line it comes from
+        std::int32_t a = 0, b = 0; // Wait: ms in a; Press/Move/Release: x, y; Key: game-key code; Volume: +1/-1
+        std::string file;          // Screenshot, Drop
+        std::int32_t line = 0;     // the line it comes from
     };
 
     // Pixels per step of a drag and the real time between two steps.

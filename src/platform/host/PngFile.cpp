@@ -43,8 +43,8 @@ bool PngFile::writeRgb565(const std::string& path, const std::uint16_t* pixels, 
     return ok;
 }
 
-bool PngFile::decodeArgb(const unsigned char* data, std::size_t size, std::vector<std::uint32_t>& argb,
-                         std::int32_t& w, std::int32_t& h) {
+bool PngFile::decodeArgb(const unsigned char* data, std::size_t size, std::vector<std::uint32_t>& argb, std::int32_t& w,
+                         std::int32_t& h) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

@@ -78,7 +78,8 @@ int runApp(const HostOptions& opt, const HostScript* script) {
     if (!opt.importFile.empty()) {
         std::string error;
         haveImport = GEngine::readAudioFile(opt.importFile, imported, error);
-        if (!haveImport) std::fprintf(stderr, "parlomat: cannot import %s: %s\n", opt.importFile.c_str(), error.c_str());
+        if (!haveImport)
+            std::fprintf(stderr, "parlomat: cannot import %s: %s\n", opt.importFile.c_str(), error.c_str());
     }
     Osp::Sdl::SdlWindow window;
     std::string error;
@@ -94,17 +95,17 @@ int runApp(const HostOptions& opt, const HostScript* script) {
             std::fprintf(stderr, "parlomat: no sound system (%s): recording and playback will fail\n", SDL_GetError());
         if (!checkDevice(audio, opt.inputDevice, true) || !checkDevice(audio, opt.outputDevice, false)) return 2;
         audio.setDevices(opt.inputDevice, opt.outputDevice);
-        Osp::Core::AudioBackend::install(&audio);  // before any media object exists
+        Osp::Core::AudioBackend::install(&audio); // before any media object exists
         Osp::Sdl::SdlWake::install();
         {
             GEngine engine(window);
             engine.setScript(script);
             if (haveImport) engine.setImport(std::move(imported), opt.importFile);
             status = engine.run();
-        }  // the application's class finalisers have run
+        } // the application's class finalisers have run
         Osp::Sdl::SdlWake::uninstall();
         Osp::Core::AudioBackend::install(nullptr);
-    }  // the sound system closes
+    } // the sound system closes
     return status;
 }
 
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     SDL_SetHint(SDL_HINT_APP_NAME, "Parlomat");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");  // a desktop window, not a game
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0"); // a desktop window, not a game
     if (opt.listDevices) return listDevices();
 
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

@@ -18,7 +18,7 @@ public:
     // stream role hints); set before the subsystem starts. Empty texts leave SDL's defaults.
     struct Naming {
         std::string appName;
-        std::string role;  // "music", "game", "production", ...
+        std::string role; // "music", "game", "production", ...
     };
 
     // Starts SDL's audio subsystem; ok() tells whether that worked.

@@ -17,7 +17,7 @@ SdlKeyMap::Key SdlKeyMap::map(std::int32_t sdlKeycode) {
     case SDLK_F2:
     case SDLK_ESCAPE: return Key::RightSoft;
     case SDLK_PLUS:
-    case SDLK_EQUALS:  // the + key of layouts that put + on shift and =
+    case SDLK_EQUALS: // the + key of layouts that put + on shift and =
     case SDLK_KP_PLUS:
     case SDLK_VOLUMEUP: return Key::VolumeUp;
     case SDLK_MINUS:

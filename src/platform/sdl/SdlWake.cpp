@@ -13,14 +13,14 @@ namespace Osp::Sdl {
 
 namespace {
 std::atomic<std::uint32_t> wakeType{0};
-SDL_sem* sleeper = nullptr;  // made by the first install(), lives for the process
+SDL_sem* sleeper = nullptr; // made by the first install(), lives for the process
 
 // The video drivers whose SDL_WaitEventTimeout sleeps until an event comes.
 bool driverBlocks() {
     const char* d = SDL_GetCurrentVideoDriver();
     return d && (std::strcmp(d, "x11") == 0 || std::strcmp(d, "wayland") == 0);
 }
-}
+} // namespace
 
 std::uint32_t SdlWake::install() {
     if (wakeType.load() == 0) {
@@ -33,19 +33,15 @@ std::uint32_t SdlWake::install() {
         SDL_Event e;
         SDL_zero(e);
         e.type = wakeType.load();
-        SDL_PushEvent(&e);  // thread-safe
+        SDL_PushEvent(&e); // thread-safe
         if (sleeper) SDL_SemPost(sleeper);
     });
     return wakeType.load();
 }
 
-void SdlWake::uninstall() {
-    Osp::App::CallbackQueue::setWakeHook(nullptr);
-}
+void SdlWake::uninstall() { Osp::App::CallbackQueue::setWakeHook(nullptr); }
 
-std::uint32_t SdlWake::eventType() {
-    return wakeType.load();
-}
+std::uint32_t SdlWake::eventType() { return wakeType.load(); }
 
 bool SdlWake::waitEvent(SDL_Event& event, std::int32_t timeoutMs) {
     if (!sleeper || driverBlocks())

@@ -41,8 +41,8 @@ bool SdlWindow::open(const char* title, std::int32_t picW, std::int32_t picH, st
 
 void SdlWindow::setIcon(const std::uint32_t* argb, std::int32_t w, std::int32_t h) {
     if (!window_) return;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb), w, h, 32, w * 4,
-                                                        SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return;
     SDL_SetWindowIcon(window_, s);
     SDL_FreeSurface(s);
@@ -57,7 +57,8 @@ ViewPlacement SdlWindow::placement() const {
 void SdlWindow::present(const std::uint16_t* picture, std::uint32_t surroundArgb) {
     if (!texture_) return;
     SDL_UpdateTexture(texture_, nullptr, picture, picW_ * 2);
-    SDL_SetRenderDrawColor(renderer_, (surroundArgb >> 16) & 0xFF, (surroundArgb >> 8) & 0xFF, surroundArgb & 0xFF, 0xFF);
+    SDL_SetRenderDrawColor(renderer_, (surroundArgb >> 16) & 0xFF, (surroundArgb >> 8) & 0xFF, surroundArgb & 0xFF,
+                           0xFF);
     SDL_RenderClear(renderer_);
     ViewPlacement p = placement();
     SDL_Rect dst{p.x(), p.y(), p.w(), p.h()};
@@ -82,9 +83,7 @@ void SdlWindow::toLogical(std::int32_t wx, std::int32_t wy, std::int32_t& lx, st
     ly = p.toLogicalY(static_cast<std::int32_t>(py));
 }
 
-std::uint32_t SdlWindow::id() const {
-    return window_ ? SDL_GetWindowID(window_) : 0;
-}
+std::uint32_t SdlWindow::id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
 
 void SdlWindow::updateRefresh() {
     SDL_DisplayMode mode;

@@ -51,8 +51,8 @@ std::int32_t ViewPlacement::toLogicalY(std::int32_t py) const {
     return static_cast<std::int32_t>(floorDiv((static_cast<std::int64_t>(py) - y_) * picH_, h_));
 }
 
-void ViewPlacement::initialWindowSize(std::int32_t usableW, std::int32_t usableH, std::int32_t picW,
-                                      std::int32_t picH, std::int32_t scale, std::int32_t& w, std::int32_t& h) {
+void ViewPlacement::initialWindowSize(std::int32_t usableW, std::int32_t usableH, std::int32_t picW, std::int32_t picH,
+                                      std::int32_t scale, std::int32_t& w, std::int32_t& h) {
     std::int32_t roomW = usableW - kFrameW, roomH = usableH - kFrameH;
     if (usableW <= 0 || usableH <= 0 || (picW * scale <= roomW && picH * scale <= roomH)) {
         w = picW * scale;

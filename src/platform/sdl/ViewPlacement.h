@@ -29,8 +29,8 @@ public:
     // The window's starting size in points: scale times the picture when that fits the usable
     // area of the screen (room kept for the window's frame), else the largest 3:4 size that
     // does, never below a quarter of the picture.
-    static void initialWindowSize(std::int32_t usableW, std::int32_t usableH, std::int32_t picW,
-                                  std::int32_t picH, std::int32_t scale, std::int32_t& w, std::int32_t& h);
+    static void initialWindowSize(std::int32_t usableW, std::int32_t usableH, std::int32_t picW, std::int32_t picH,
+                                  std::int32_t scale, std::int32_t& w, std::int32_t& h);
 
     // Room for a title bar and borders when choosing the starting size.
     static constexpr std::int32_t kFrameW = 16;

@@ -89,7 +89,8 @@ void AppTestHost::feedMicrophone(std::int32_t ms) {
         micWasRunning_ = true;
         micPos_ = 0;
     }
-    std::size_t n = static_cast<std::size_t>(audio_.lastCaptureFormat().sampleRate) * static_cast<std::size_t>(ms) / 1000;
+    std::size_t n =
+        static_cast<std::size_t>(audio_.lastCaptureFormat().sampleRate) * static_cast<std::size_t>(ms) / 1000;
     std::vector<std::int16_t> chunk(n, 0);
     for (std::size_t i = 0; i < n && micPos_ < mic_.size(); i++) chunk[i] = mic_[micPos_++];
     audio_.feedCapture(chunk.data(), chunk.size() * sizeof(std::int16_t));
@@ -97,8 +98,10 @@ void AppTestHost::feedMicrophone(std::int32_t ms) {
 
 void AppTestHost::drainSpeaker(std::int32_t ms) {
     if (!audio_.playbackRunning()) return;
-    std::size_t n = static_cast<std::size_t>(audio_.lastPlaybackFormat().sampleRate) * static_cast<std::size_t>(ms) / 1000;
-    std::vector<std::uint8_t> bytes = audio_.pullPlayback(n * 2 * static_cast<std::size_t>(audio_.lastPlaybackFormat().channels));
+    std::size_t n =
+        static_cast<std::size_t>(audio_.lastPlaybackFormat().sampleRate) * static_cast<std::size_t>(ms) / 1000;
+    std::vector<std::uint8_t> bytes =
+        audio_.pullPlayback(n * 2 * static_cast<std::size_t>(audio_.lastPlaybackFormat().channels));
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
         played_.push_back(static_cast<std::int16_t>(bytes[i] | (bytes[i + 1] << 8)));
 }

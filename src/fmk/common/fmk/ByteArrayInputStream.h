@@ -23,8 +23,8 @@ public:
     std::int32_t skip(std::int32_t n) override;
     void disposeBufferData() override;
 
-    signed char* buf;       // owned
-    std::int32_t count;     // end index
+    signed char* buf;   // owned
+    std::int32_t count; // end index
     std::int32_t markPos;
     std::int32_t pos;
 

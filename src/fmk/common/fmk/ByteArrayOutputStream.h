@@ -8,7 +8,7 @@
 
 class ByteArrayOutputStream : public OutputStream {
 public:
-    ByteArrayOutputStream();                             // 32 bytes of room
+    ByteArrayOutputStream(); // 32 bytes of room
     explicit ByteArrayOutputStream(std::int32_t size);
     ~ByteArrayOutputStream() override;
 
@@ -23,7 +23,7 @@ public:
     // own array, which stays owned by the stream.
     signed char* toByteArray();
 
-    signed char* buf;   // owned
+    signed char* buf; // owned
     std::int32_t count;
     bool closed;
 

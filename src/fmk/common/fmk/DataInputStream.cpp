@@ -113,30 +113,48 @@ Osp::Base::String* DataInputStream::readUTF() {
     for (std::int32_t i = 0; i < n && ok;) {
         std::uint32_t c = static_cast<std::uint8_t>(raw[i]);
         switch (c >> 4) {
-        case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7:
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
             text += static_cast<char16_t>(c);
             i += 1;
             break;
-        case 12: case 13: {
-            if (i + 2 > n) { ok = false; break; }
+        case 12:
+        case 13: {
+            if (i + 2 > n) {
+                ok = false;
+                break;
+            }
             std::uint32_t c2 = static_cast<std::uint8_t>(raw[i + 1]);
-            if ((c2 & 0xC0) != 0x80) { ok = false; break; }
+            if ((c2 & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
             text += static_cast<char16_t>(((c & 0x1F) << 6) | (c2 & 0x3F));
             i += 2;
             break;
         }
         case 14: {
-            if (i + 3 > n) { ok = false; break; }
+            if (i + 3 > n) {
+                ok = false;
+                break;
+            }
             std::uint32_t c2 = static_cast<std::uint8_t>(raw[i + 1]);
             std::uint32_t c3 = static_cast<std::uint8_t>(raw[i + 2]);
-            if ((c2 & 0xC0) != 0x80 || (c3 & 0xC0) != 0x80) { ok = false; break; }
+            if ((c2 & 0xC0) != 0x80 || (c3 & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
             text += static_cast<char16_t>(((c & 0x0F) << 12) | ((c2 & 0x3F) << 6) | (c3 & 0x3F));
             i += 3;
             break;
         }
-        default:
-            ok = false;
-            break;
+        default: ok = false; break;
         }
     }
     deleteArrFunc(raw);

@@ -45,5 +45,5 @@ public:
     // A new string, or null when the bytes are not modified UTF-8 (or the length is unreadable).
     Osp::Base::String* readUTF();
 
-    InputStream* in;   // not owned
+    InputStream* in; // not owned
 };

@@ -63,8 +63,14 @@ std::int32_t DataOutputStream::writeInt(std::int32_t v) {
 
 std::int32_t DataOutputStream::writeLong(std::int32_t v) {
     std::uint32_t u = static_cast<std::uint32_t>(v);
-    std::uint8_t b[8] = {0, 0, 0, 0, static_cast<std::uint8_t>(u >> 24), static_cast<std::uint8_t>(u >> 16),
-                         static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(u)};
+    std::uint8_t b[8] = {0,
+                         0,
+                         0,
+                         0,
+                         static_cast<std::uint8_t>(u >> 24),
+                         static_cast<std::uint8_t>(u >> 16),
+                         static_cast<std::uint8_t>(u >> 8),
+                         static_cast<std::uint8_t>(u)};
     return writeBytes(b, 8);
 }
 

@@ -19,9 +19,9 @@ public:
     void flush() override;
 
     std::int32_t writeBoolean(bool v);
-    std::int32_t writeByte(std::int32_t v);    // low 8 bits
-    std::int32_t writeShort(std::int32_t v);   // low 16 bits
-    std::int32_t writeChar(std::int32_t v);    // low 16 bits
+    std::int32_t writeByte(std::int32_t v);  // low 8 bits
+    std::int32_t writeShort(std::int32_t v); // low 16 bits
+    std::int32_t writeChar(std::int32_t v);  // low 16 bits
     std::int32_t writeInt(std::int32_t v);
     // Four zero bytes, then the value as writeInt writes it.
     std::int32_t writeLong(std::int32_t v);
@@ -34,7 +34,7 @@ public:
     // Two bytes per UTF-16 code unit, no length.
     std::int32_t writeChars(Osp::Base::String* str);
 
-    OutputStream* out;   // not owned
+    OutputStream* out; // not owned
 
 protected:
     std::int32_t writeBytes(const std::uint8_t* bytes, std::int32_t count);

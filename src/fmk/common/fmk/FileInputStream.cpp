@@ -3,9 +3,7 @@
 #include "Osp/Io/File.h"
 #include "fmk/GnoArray.h"
 
-FileInputStream::FileInputStream(Osp::Base::String* path) {
-    dynamic_ctor(path ? *path : Osp::Base::String());
-}
+FileInputStream::FileInputStream(Osp::Base::String* path) { dynamic_ctor(path ? *path : Osp::Base::String()); }
 
 FileInputStream::FileInputStream(const char* utf8Path) { dynamic_ctor(Osp::Base::String(utf8Path)); }
 

@@ -6,7 +6,9 @@
 
 #include "fmk/InputStream.h"
 
-namespace Osp::Io { class File; }
+namespace Osp::Io {
+class File;
+}
 
 class FileInputStream : public InputStream {
 public:
@@ -29,7 +31,7 @@ public:
     // True when the file opened.
     bool isOpen() const;
 
-    Osp::Io::File* file;   // owned
+    Osp::Io::File* file; // owned
 
 protected:
     void dynamic_ctor(const Osp::Base::String& path);

@@ -5,9 +5,7 @@
 
 FileOutputStream::FileOutputStream(const char* utf8Path) { dynamic_ctor(Osp::Base::String(utf8Path)); }
 
-FileOutputStream::FileOutputStream(Osp::Base::String* path) {
-    dynamic_ctor(path ? *path : Osp::Base::String());
-}
+FileOutputStream::FileOutputStream(Osp::Base::String* path) { dynamic_ctor(path ? *path : Osp::Base::String()); }
 
 FileOutputStream::~FileOutputStream() { dynamic_dtor(); }
 

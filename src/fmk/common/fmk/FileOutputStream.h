@@ -6,7 +6,9 @@
 
 #include "fmk/OutputStream.h"
 
-namespace Osp::Io { class File; }
+namespace Osp::Io {
+class File;
+}
 
 class FileOutputStream : public OutputStream {
 public:
@@ -24,7 +26,7 @@ public:
     // True when the file opened.
     bool isOpen() const;
 
-    Osp::Io::File* file;   // owned
+    Osp::Io::File* file; // owned
 
 protected:
     void dynamic_ctor(const Osp::Base::String& path);

@@ -49,8 +49,8 @@ void* newArrUninitFunc(std::int32_t byteSize, std::int32_t elemSize, const char*
 
 void* newArrFunc(std::int32_t outerBytes, std::int32_t innerBytes, std::int32_t elemSize, const char* file,
                  std::int32_t line) {
-    void** outer = static_cast<void**>(newArrFunc(outerBytes / 4 * static_cast<std::int32_t>(sizeof(void*)),
-                                                  sizeof(void*), file, line));
+    void** outer = static_cast<void**>(
+        newArrFunc(outerBytes / 4 * static_cast<std::int32_t>(sizeof(void*)), sizeof(void*), file, line));
     if (!outer) return nullptr;
     markAsMultiDimensionalArray(outer);
     for (std::int32_t i = 0; i < arrLen(outer); i++) {
@@ -63,10 +63,10 @@ void* newArrFunc(std::int32_t outerBytes, std::int32_t innerBytes, std::int32_t 
     return outer;
 }
 
-void* newArrFunc(std::int32_t outerBytes, std::int32_t middleBytes, std::int32_t innerBytes,
-                 std::int32_t elemSize, const char* file, std::int32_t line) {
-    void** outer = static_cast<void**>(newArrFunc(outerBytes / 4 * static_cast<std::int32_t>(sizeof(void*)),
-                                                  sizeof(void*), file, line));
+void* newArrFunc(std::int32_t outerBytes, std::int32_t middleBytes, std::int32_t innerBytes, std::int32_t elemSize,
+                 const char* file, std::int32_t line) {
+    void** outer = static_cast<void**>(
+        newArrFunc(outerBytes / 4 * static_cast<std::int32_t>(sizeof(void*)), sizeof(void*), file, line));
     if (!outer) return nullptr;
     markAsMultiDimensionalArray(outer);
     for (std::int32_t i = 0; i < arrLen(outer); i++) {
@@ -92,8 +92,6 @@ void deleteArrFunc(void* array) {
     std::free(static_cast<char*>(array) - PREFIX);
 }
 
-std::int32_t arrLen(const void* array) {
-    return array ? static_cast<std::int32_t>(*headerOf(array) & ARR_MAX_LEN) : 0;
-}
+std::int32_t arrLen(const void* array) { return array ? static_cast<std::int32_t>(*headerOf(array) & ARR_MAX_LEN) : 0; }
 
 std::uint32_t arrHeader(const void* array) { return array ? *headerOf(array) : 0; }

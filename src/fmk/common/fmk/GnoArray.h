@@ -22,8 +22,8 @@ void* newArrUninitFunc(std::int32_t byteSize, std::int32_t elemSize, const char*
 void* newArrFunc(std::int32_t outerBytes, std::int32_t innerBytes, std::int32_t elemSize, const char* file,
                  std::int32_t line);
 // Three levels, the same way.
-void* newArrFunc(std::int32_t outerBytes, std::int32_t middleBytes, std::int32_t innerBytes,
-                 std::int32_t elemSize, const char* file, std::int32_t line);
+void* newArrFunc(std::int32_t outerBytes, std::int32_t middleBytes, std::int32_t innerBytes, std::int32_t elemSize,
+                 const char* file, std::int32_t line);
 
 void markAsMultiDimensionalArray(void* array);
 // Null is ignored; an array of arrays first releases its elements, in index order.

@@ -263,16 +263,16 @@ static void ellipseRows(GnoGraphics* g, std::int32_t x, std::int32_t y, std::int
     if (w <= 0 || h <= 0 || g->pixels == nullptr) return;
     const std::uint16_t c = to565(g->colour);
     const std::ptrdiff_t rowWords = g->stride / 2;
-    const std::int64_t cx2 = 2 * std::int64_t(x) + w - 1;   // twice the centre column
+    const std::int64_t cx2 = 2 * std::int64_t(x) + w - 1; // twice the centre column
     const std::int64_t cy2 = 2 * std::int64_t(y) + h - 1;
     const std::int64_t y0 = std::max<std::int64_t>(y, g->clipY);
     const std::int64_t y1 = std::min<std::int64_t>(std::int64_t(y) + h, std::int64_t(g->clipY) + g->clipH);
     for (std::int64_t row = y0; row < y1; row++) {
-        std::int64_t v = (2 * row - cy2) * 10000 / h;   // -10000 .. 10000
+        std::int64_t v = (2 * row - cy2) * 10000 / h; // -10000 .. 10000
         if (v < -10000) v = -10000;
         if (v > 10000) v = 10000;
         std::int32_t angle = Math::arcsin(static_cast<std::int32_t>(v));
-        std::int64_t half2 = std::int64_t(w - 1) * Math::cos(angle) / 10000;   // twice the half width
+        std::int64_t half2 = std::int64_t(w - 1) * Math::cos(angle) / 10000; // twice the half width
         std::int64_t left = (cx2 - half2) / 2, right = (cx2 + half2 + 1) / 2;
         std::int64_t lo = std::max<std::int64_t>(left, g->clipX);
         std::int64_t hi = std::min<std::int64_t>(right, std::int64_t(g->clipX) + g->clipW - 1);
@@ -286,13 +286,11 @@ static void ellipseRows(GnoGraphics* g, std::int32_t x, std::int32_t y, std::int
     }
 }
 
-void GnoGraphics::drawArc(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t,
-                          std::int32_t) {
+void GnoGraphics::drawArc(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t, std::int32_t) {
     ellipseRows(this, x, y, w, h, false);
 }
 
-void GnoGraphics::fillArc(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t,
-                          std::int32_t) {
+void GnoGraphics::fillArc(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t, std::int32_t) {
     ellipseRows(this, x, y, w, h, true);
 }
 
@@ -321,17 +319,41 @@ void GnoGraphics::drawRegion(GnoImage* img, std::int32_t xSrc, std::int32_t ySrc
     for (std::int64_t j = y0; j < y1; j++) {
         std::uint16_t* d = pixels + j * rowWords;
         for (std::int64_t i = x0; i < x1; i++) {
-            std::int64_t di = i - tx, dj = j - ty;   // position inside the transformed region
+            std::int64_t di = i - tx, dj = j - ty; // position inside the transformed region
             std::int64_t sx, sy;
             switch (transform) {
-                case 0: sx = di; sy = dj; break;
-                case 1: sx = di; sy = h - 1 - dj; break;            // mirror + rotate 180
-                case 2: sx = w - 1 - di; sy = dj; break;            // mirror
-                case 3: sx = w - 1 - di; sy = h - 1 - dj; break;    // rotate 180
-                case 4: sx = dj; sy = di; break;                    // mirror + rotate 270
-                case 5: sx = dj; sy = h - 1 - di; break;            // rotate 90
-                case 6: sx = w - 1 - dj; sy = di; break;            // rotate 270
-                default: sx = w - 1 - dj; sy = h - 1 - di; break;   // mirror + rotate 90
+            case 0:
+                sx = di;
+                sy = dj;
+                break;
+            case 1:
+                sx = di;
+                sy = h - 1 - dj;
+                break; // mirror + rotate 180
+            case 2:
+                sx = w - 1 - di;
+                sy = dj;
+                break; // mirror
+            case 3:
+                sx = w - 1 - di;
+                sy = h - 1 - dj;
+                break; // rotate 180
+            case 4:
+                sx = dj;
+                sy = di;
+                break; // mirror + rotate 270
+            case 5:
+                sx = dj;
+                sy = h - 1 - di;
+                break; // rotate 90
+            case 6:
+                sx = w - 1 - dj;
+                sy = di;
+                break; // rotate 270
+            default:
+                sx = w - 1 - dj;
+                sy = h - 1 - di;
+                break; // mirror + rotate 90
             }
             std::size_t k = static_cast<std::size_t>((ySrc + sy) * img->width + xSrc + sx);
             std::uint32_t s = img->pixels[k];
@@ -341,7 +363,7 @@ void GnoGraphics::drawRegion(GnoImage* img, std::int32_t xSrc, std::int32_t ySrc
             }
             std::uint32_t a = img->globalAlpha;
             if (img->transparent && img->alpha != nullptr) a = (a * img->alpha[k] + 127) / 255;
-            std::uint32_t a5 = (a + 1) >> 3;   // 0 .. 32
+            std::uint32_t a5 = (a + 1) >> 3; // 0 .. 32
             if (a5 == 0) continue;
             if (a5 >= 32) {
                 d[i] = static_cast<std::uint16_t>(s);

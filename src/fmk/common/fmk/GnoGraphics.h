@@ -46,10 +46,10 @@ public:
     // translated (x, y), clipped. With processAlpha, and only when some value inside the clipped
     // rectangle has alpha below 255, each channel becomes (a * src + (255 - a) * dst) / 255;
     // otherwise values are converted and stored whatever their alpha.
-    void drawRGB(const std::int32_t* rgb, std::int32_t offset, std::int32_t scanLength, std::int32_t x,
-                 std::int32_t y, std::int32_t w, std::int32_t h, bool processAlpha);
-    void drawRGB(const std::uint32_t* rgb, std::int32_t offset, std::int32_t scanLength, std::int32_t x,
-                 std::int32_t y, std::int32_t w, std::int32_t h, bool processAlpha) {
+    void drawRGB(const std::int32_t* rgb, std::int32_t offset, std::int32_t scanLength, std::int32_t x, std::int32_t y,
+                 std::int32_t w, std::int32_t h, bool processAlpha);
+    void drawRGB(const std::uint32_t* rgb, std::int32_t offset, std::int32_t scanLength, std::int32_t x, std::int32_t y,
+                 std::int32_t w, std::int32_t h, bool processAlpha) {
         drawRGB(reinterpret_cast<const std::int32_t*>(rgb), offset, scanLength, x, y, w, h, processAlpha);
     }
 
@@ -80,11 +80,11 @@ public:
     static void static_ctor() {}
     static void static_dtor() {}
 
-    Osp::Graphics::Canvas* canvas;   // not owned
-    std::uint16_t* pixels;           // the surface, row-major, not owned
-    std::uint8_t* alpha;             // the surface's alpha plane or null, not owned
-    std::int32_t stride;             // bytes per row
-    std::uint32_t colour;            // 0xRRGGBB, top byte ignored
+    Osp::Graphics::Canvas* canvas; // not owned
+    std::uint16_t* pixels;         // the surface, row-major, not owned
+    std::uint8_t* alpha;           // the surface's alpha plane or null, not owned
+    std::int32_t stride;           // bytes per row
+    std::uint32_t colour;          // 0xRRGGBB, top byte ignored
     std::int32_t width;
     std::int32_t height;
     std::int32_t clipX;

@@ -42,7 +42,7 @@ void walkChunks(const unsigned char* data, std::int32_t length, Chunks* c, unsig
     while (off + 8 <= length) {
         std::uint32_t len = be32(data + off);
         const unsigned char* type = data + off + 4;
-        if (static_cast<std::int64_t>(len) > length - off - 8) break;   // data runs past the end
+        if (static_cast<std::int64_t>(len) > length - off - 8) break; // data runs past the end
         const unsigned char* body = data + off + 8;
         if (isType(type, "IHDR")) {
             if (len == 13) c->ihdr = body;
@@ -101,12 +101,12 @@ thread_local Scratch joinScratch;
 // Samples per pixel of a colour type whose depth is decodable; 0 otherwise.
 std::int32_t samplesFor(std::int32_t colourType, std::int32_t depth) {
     switch (colourType) {
-        case 0: return (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16) ? 1 : 0;
-        case 2: return (depth == 8 || depth == 16) ? 3 : 0;
-        case 3: return (depth == 1 || depth == 2 || depth == 4 || depth == 8) ? 1 : 0;
-        case 4: return (depth == 8 || depth == 16) ? 2 : 0;
-        case 6: return (depth == 8 || depth == 16) ? 4 : 0;
-        default: return 0;
+    case 0: return (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16) ? 1 : 0;
+    case 2: return (depth == 8 || depth == 16) ? 3 : 0;
+    case 3: return (depth == 1 || depth == 2 || depth == 4 || depth == 8) ? 1 : 0;
+    case 4: return (depth == 8 || depth == 16) ? 2 : 0;
+    case 6: return (depth == 8 || depth == 16) ? 4 : 0;
+    default: return 0;
     }
 }
 
@@ -140,64 +140,64 @@ void unfilterRow(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* pre
     std::uint32_t a[BPP];
     std::uint32_t c[BPP];
     switch (filter) {
-        case 1:
-            for (std::size_t k = 0; k < BPP; k++) a[k] = row[k];
-            for (std::size_t i = BPP; i + BPP <= n; i += BPP) {
-                for (std::size_t k = 0; k < BPP; k++) {
-                    a[k] = (row[i + k] + a[k]) & 0xFF;
-                    row[i + k] = static_cast<std::uint8_t>(a[k]);
-                }
-            }
-            break;
-        case 2:
-            if (prev == nullptr) break;
-            for (std::size_t i = 0; i < n; i++) row[i] = static_cast<std::uint8_t>(row[i] + prev[i]);
-            return;
-        case 3:
+    case 1:
+        for (std::size_t k = 0; k < BPP; k++) a[k] = row[k];
+        for (std::size_t i = BPP; i + BPP <= n; i += BPP) {
             for (std::size_t k = 0; k < BPP; k++) {
-                a[k] = (row[k] + ((prev ? prev[k] : 0u) >> 1)) & 0xFF;
-                row[k] = static_cast<std::uint8_t>(a[k]);
+                a[k] = (row[i + k] + a[k]) & 0xFF;
+                row[i + k] = static_cast<std::uint8_t>(a[k]);
             }
-            if (prev == nullptr) {
-                for (std::size_t i = BPP; i + BPP <= n; i += BPP) {
-                    for (std::size_t k = 0; k < BPP; k++) {
-                        a[k] = (row[i + k] + (a[k] >> 1)) & 0xFF;
-                        row[i + k] = static_cast<std::uint8_t>(a[k]);
-                    }
-                }
-                break;
-            }
+        }
+        break;
+    case 2:
+        if (prev == nullptr) break;
+        for (std::size_t i = 0; i < n; i++) row[i] = static_cast<std::uint8_t>(row[i] + prev[i]);
+        return;
+    case 3:
+        for (std::size_t k = 0; k < BPP; k++) {
+            a[k] = (row[k] + ((prev ? prev[k] : 0u) >> 1)) & 0xFF;
+            row[k] = static_cast<std::uint8_t>(a[k]);
+        }
+        if (prev == nullptr) {
             for (std::size_t i = BPP; i + BPP <= n; i += BPP) {
                 for (std::size_t k = 0; k < BPP; k++) {
-                    a[k] = (row[i + k] + ((a[k] + prev[i + k]) >> 1)) & 0xFF;
+                    a[k] = (row[i + k] + (a[k] >> 1)) & 0xFF;
                     row[i + k] = static_cast<std::uint8_t>(a[k]);
                 }
             }
             break;
-        case 4:
-            if (prev == nullptr) {   // b = c = 0: the predictor is always a, as for Sub
-                unfilterRow<BPP>(1, row, prev, n);
-                return;
-            }
+        }
+        for (std::size_t i = BPP; i + BPP <= n; i += BPP) {
             for (std::size_t k = 0; k < BPP; k++) {
-                a[k] = (row[k] + prev[k]) & 0xFF;
-                row[k] = static_cast<std::uint8_t>(a[k]);
-                c[k] = prev[k];
+                a[k] = (row[i + k] + ((a[k] + prev[i + k]) >> 1)) & 0xFF;
+                row[i + k] = static_cast<std::uint8_t>(a[k]);
             }
-            for (std::size_t i = BPP; i + BPP <= n; i += BPP) {
-                for (std::size_t k = 0; k < BPP; k++) {
-                    std::uint32_t b = prev[i + k];
-                    a[k] = (row[i + k] + static_cast<std::uint32_t>(paeth(static_cast<std::int32_t>(a[k]),
-                                                                          static_cast<std::int32_t>(b),
-                                                                          static_cast<std::int32_t>(c[k])))) &
-                           0xFF;
-                    row[i + k] = static_cast<std::uint8_t>(a[k]);
-                    c[k] = b;
-                }
-            }
-            break;
-        default:   // 0 (None) and unknown filter values leave the row as it is
+        }
+        break;
+    case 4:
+        if (prev == nullptr) { // b = c = 0: the predictor is always a, as for Sub
+            unfilterRow<BPP>(1, row, prev, n);
             return;
+        }
+        for (std::size_t k = 0; k < BPP; k++) {
+            a[k] = (row[k] + prev[k]) & 0xFF;
+            row[k] = static_cast<std::uint8_t>(a[k]);
+            c[k] = prev[k];
+        }
+        for (std::size_t i = BPP; i + BPP <= n; i += BPP) {
+            for (std::size_t k = 0; k < BPP; k++) {
+                std::uint32_t b = prev[i + k];
+                a[k] = (row[i + k] +
+                        static_cast<std::uint32_t>(paeth(static_cast<std::int32_t>(a[k]), static_cast<std::int32_t>(b),
+                                                         static_cast<std::int32_t>(c[k])))) &
+                       0xFF;
+                row[i + k] = static_cast<std::uint8_t>(a[k]);
+                c[k] = b;
+            }
+        }
+        break;
+    default: // 0 (None) and unknown filter values leave the row as it is
+        return;
     }
     // Row lengths are whole pixels for depths of 8 bits and more; sub-byte rows have BPP = 1.
 }
@@ -205,8 +205,7 @@ void unfilterRow(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* pre
 #if defined(__SSE2__)
 // Pixels go between memory and the low lanes of a register. Three-byte pixels are assembled
 // byte by byte: a three-byte copy through memory would stall on the store-to-load forwarding.
-template <std::size_t BPP>
-inline __m128i loadPx(const std::uint8_t* p) {
+template <std::size_t BPP> inline __m128i loadPx(const std::uint8_t* p) {
     std::uint32_t v;
     if constexpr (BPP == 4) {
         std::memcpy(&v, p, 4);
@@ -217,8 +216,7 @@ inline __m128i loadPx(const std::uint8_t* p) {
     return _mm_cvtsi32_si128(static_cast<int>(v));
 }
 
-template <std::size_t BPP>
-inline void storePx(std::uint8_t* p, __m128i v) {
+template <std::size_t BPP> inline void storePx(std::uint8_t* p, __m128i v) {
     std::uint32_t w = static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
     if constexpr (BPP == 4) {
         std::memcpy(p, &w, 4);
@@ -267,42 +265,40 @@ void unfilterRowSse(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* 
     const __m128i zero = _mm_setzero_si128();
     __m128i a = zero;
     switch (filter) {
-        case 1:
-            sseRow<BPP>(row, prev, n, [&](__m128i x, __m128i) { return a = _mm_add_epi8(x, a); });
-            return;
-        case 3: {
-            // floor((a + b) / 2) per byte: the rounding-up average minus the bit that rounded.
-            const __m128i one = _mm_set1_epi8(1);
-            sseRow<BPP>(row, prev, n, [&](__m128i x, __m128i b) {
-                __m128i avg = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
-                return a = _mm_add_epi8(x, avg);
-            });
-            return;
-        }
-        case 4: {
-            // In 16-bit lanes: pa = |b - c|, pb = |a - c|, pc = |a + b - 2c|; the predictor is a
-            // unless pa > pb or pa > pc, then b unless pb > pc, then c.
-            const __m128i low = _mm_set1_epi16(0xFF);
-            __m128i c = zero;
-            sseRow<BPP>(row, prev, n, [&](__m128i x8, __m128i b8) {
-                __m128i b = _mm_unpacklo_epi8(b8, zero);
-                __m128i x = _mm_unpacklo_epi8(x8, zero);
-                __m128i dbc = _mm_sub_epi16(b, c), dac = _mm_sub_epi16(a, c);
-                __m128i pa = _mm_max_epi16(dbc, _mm_sub_epi16(zero, dbc));
-                __m128i pb = _mm_max_epi16(dac, _mm_sub_epi16(zero, dac));
-                __m128i s = _mm_add_epi16(dbc, dac);
-                __m128i pc = _mm_max_epi16(s, _mm_sub_epi16(zero, s));
-                __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
-                __m128i useC = _mm_cmpgt_epi16(pb, pc);
-                __m128i bc = _mm_or_si128(_mm_and_si128(useC, c), _mm_andnot_si128(useC, b));
-                __m128i pred = _mm_or_si128(_mm_and_si128(notA, bc), _mm_andnot_si128(notA, a));
-                a = _mm_and_si128(_mm_add_epi16(x, pred), low);
-                c = b;
-                return _mm_packus_epi16(a, a);
-            });
-            return;
-        }
-        default: unfilterRow<BPP>(filter, row, prev, n); return;
+    case 1: sseRow<BPP>(row, prev, n, [&](__m128i x, __m128i) { return a = _mm_add_epi8(x, a); }); return;
+    case 3: {
+        // floor((a + b) / 2) per byte: the rounding-up average minus the bit that rounded.
+        const __m128i one = _mm_set1_epi8(1);
+        sseRow<BPP>(row, prev, n, [&](__m128i x, __m128i b) {
+            __m128i avg = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+            return a = _mm_add_epi8(x, avg);
+        });
+        return;
+    }
+    case 4: {
+        // In 16-bit lanes: pa = |b - c|, pb = |a - c|, pc = |a + b - 2c|; the predictor is a
+        // unless pa > pb or pa > pc, then b unless pb > pc, then c.
+        const __m128i low = _mm_set1_epi16(0xFF);
+        __m128i c = zero;
+        sseRow<BPP>(row, prev, n, [&](__m128i x8, __m128i b8) {
+            __m128i b = _mm_unpacklo_epi8(b8, zero);
+            __m128i x = _mm_unpacklo_epi8(x8, zero);
+            __m128i dbc = _mm_sub_epi16(b, c), dac = _mm_sub_epi16(a, c);
+            __m128i pa = _mm_max_epi16(dbc, _mm_sub_epi16(zero, dbc));
+            __m128i pb = _mm_max_epi16(dac, _mm_sub_epi16(zero, dac));
+            __m128i s = _mm_add_epi16(dbc, dac);
+            __m128i pc = _mm_max_epi16(s, _mm_sub_epi16(zero, s));
+            __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+            __m128i useC = _mm_cmpgt_epi16(pb, pc);
+            __m128i bc = _mm_or_si128(_mm_and_si128(useC, c), _mm_andnot_si128(useC, b));
+            __m128i pred = _mm_or_si128(_mm_and_si128(notA, bc), _mm_andnot_si128(notA, a));
+            a = _mm_and_si128(_mm_add_epi16(x, pred), low);
+            c = b;
+            return _mm_packus_epi16(a, a);
+        });
+        return;
+    }
+    default: unfilterRow<BPP>(filter, row, prev, n); return;
     }
 }
 #endif
@@ -335,25 +331,29 @@ std::uint32_t rgbRowSse(const std::uint8_t* s, std::uint16_t* d, std::uint32_t w
 
 void unfilterRow(std::size_t bpp, std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
     switch (bpp) {
-        case 1: unfilterRow<1>(filter, row, prev, n); break;
-        case 2: unfilterRow<2>(filter, row, prev, n); break;
+    case 1: unfilterRow<1>(filter, row, prev, n); break;
+    case 2: unfilterRow<2>(filter, row, prev, n); break;
 #if defined(__SSE2__)
-        // Sub, Average and Paeth of whole rows of 3- and 4-byte pixels (the first row has no row
-        // above: the portable form handles it).
-        case 3:
-            if (prev != nullptr || filter == 1) unfilterRowSse<3>(filter, row, prev, n);
-            else unfilterRow<3>(filter, row, prev, n);
-            break;
-        case 4:
-            if (prev != nullptr || filter == 1) unfilterRowSse<4>(filter, row, prev, n);
-            else unfilterRow<4>(filter, row, prev, n);
-            break;
+    // Sub, Average and Paeth of whole rows of 3- and 4-byte pixels (the first row has no row
+    // above: the portable form handles it).
+    case 3:
+        if (prev != nullptr || filter == 1)
+            unfilterRowSse<3>(filter, row, prev, n);
+        else
+            unfilterRow<3>(filter, row, prev, n);
+        break;
+    case 4:
+        if (prev != nullptr || filter == 1)
+            unfilterRowSse<4>(filter, row, prev, n);
+        else
+            unfilterRow<4>(filter, row, prev, n);
+        break;
 #else
-        case 3: unfilterRow<3>(filter, row, prev, n); break;
-        case 4: unfilterRow<4>(filter, row, prev, n); break;
+    case 3: unfilterRow<3>(filter, row, prev, n); break;
+    case 4: unfilterRow<4>(filter, row, prev, n); break;
 #endif
-        case 6: unfilterRow<6>(filter, row, prev, n); break;
-        default: unfilterRow<8>(filter, row, prev, n); break;
+    case 6: unfilterRow<6>(filter, row, prev, n); break;
+    default: unfilterRow<8>(filter, row, prev, n); break;
     }
 }
 
@@ -368,17 +368,17 @@ struct Layout {
     std::uint32_t h = 0;
     std::int32_t depth = 0;
     std::int32_t colourType = 0;
-    std::size_t rowBytes = 0;   // bytes of one row after its filter byte
-    std::size_t stride = 0;     // 1 + rowBytes: from one row to the next
-    std::size_t total = 0;      // stride x h: the inflated size
-    std::size_t bpp = 0;        // the byte distance of the row filters
+    std::size_t rowBytes = 0; // bytes of one row after its filter byte
+    std::size_t stride = 0;   // 1 + rowBytes: from one row to the next
+    std::size_t total = 0;    // stride x h: the inflated size
+    std::size_t bpp = 0;      // the byte distance of the row filters
 };
 
 // Colour and alpha of each palette index; indices past the palette are opaque black.
 struct PaletteTable {
     std::uint16_t colour[256];
     std::uint8_t alpha[256];
-    bool transparent = false;   // some entry has an alpha below 255
+    bool transparent = false; // some entry has an alpha below 255
 };
 
 // The chunk walk: the signature, then the chunks the decoder needs.
@@ -468,76 +468,74 @@ void unfilterRows(unsigned char* raw, const Layout& L) {
 
 // One unfiltered row s (after its filter byte) to w RGB565 words at dp and, where the image has
 // an alpha plane, w alpha values at da.
-void pixelRow(const std::uint8_t* s, std::uint16_t* dp, std::uint8_t* da, const Layout& L,
-              const PaletteTable& pal) {
+void pixelRow(const std::uint8_t* s, std::uint16_t* dp, std::uint8_t* da, const Layout& L, const PaletteTable& pal) {
     const std::uint32_t w = L.w;
-    const std::size_t sampleBytes = L.depth == 16 ? 2 : 1;   // 16-bit samples: the high byte counts
+    const std::size_t sampleBytes = L.depth == 16 ? 2 : 1; // 16-bit samples: the high byte counts
     switch (L.colourType) {
-        case 2:
-            if (L.depth == 8) {
-                std::uint32_t x = 0;
+    case 2:
+        if (L.depth == 8) {
+            std::uint32_t x = 0;
 #if defined(__SSE2__)
-                x = rgbRowSse(s, dp, w);
-                s += 3 * x;
+            x = rgbRowSse(s, dp, w);
+            s += 3 * x;
 #endif
-                if constexpr (std::endian::native == std::endian::little) {
-                    // One 4-byte load per pixel (its fourth byte belongs to the next pixel or
-                    // the next row's filter byte; the row's last pixel is done bytewise).
-                    for (; x + 1 < w; x++, s += 3) {
-                        std::uint32_t v;
-                        std::memcpy(&v, s, 4);
-                        dp[x] = static_cast<std::uint16_t>(((v & 0xF8u) << 8) | ((v >> 5) & 0x7E0u) |
-                                                           ((v >> 19) & 0x1Fu));
-                    }
-                }
-                for (; x < w; x++, s += 3) dp[x] = rgb565(s[0], s[1], s[2]);
-            } else {
-                for (std::uint32_t x = 0; x < w; x++, s += 6) dp[x] = rgb565(s[0], s[2], s[4]);
-            }
-            break;
-        case 6:
-            if (L.depth == 8) {
-                for (std::uint32_t x = 0; x < w; x++, s += 4) {
-                    dp[x] = rgb565(s[0], s[1], s[2]);
-                    da[x] = s[3];
-                }
-            } else {
-                for (std::uint32_t x = 0; x < w; x++, s += 8) {
-                    dp[x] = rgb565(s[0], s[2], s[4]);
-                    da[x] = s[6];
+            if constexpr (std::endian::native == std::endian::little) {
+                // One 4-byte load per pixel (its fourth byte belongs to the next pixel or
+                // the next row's filter byte; the row's last pixel is done bytewise).
+                for (; x + 1 < w; x++, s += 3) {
+                    std::uint32_t v;
+                    std::memcpy(&v, s, 4);
+                    dp[x] = static_cast<std::uint16_t>(((v & 0xF8u) << 8) | ((v >> 5) & 0x7E0u) | ((v >> 19) & 0x1Fu));
                 }
             }
-            break;
-        case 4:
-            for (std::uint32_t x = 0; x < w; x++, s += 2 * sampleBytes) {
-                dp[x] = rgb565(s[0], s[0], s[0]);
-                da[x] = s[sampleBytes];
+            for (; x < w; x++, s += 3) dp[x] = rgb565(s[0], s[1], s[2]);
+        } else {
+            for (std::uint32_t x = 0; x < w; x++, s += 6) dp[x] = rgb565(s[0], s[2], s[4]);
+        }
+        break;
+    case 6:
+        if (L.depth == 8) {
+            for (std::uint32_t x = 0; x < w; x++, s += 4) {
+                dp[x] = rgb565(s[0], s[1], s[2]);
+                da[x] = s[3];
             }
-            break;
-        case 0:
-            if (L.depth >= 8) {
-                for (std::uint32_t x = 0; x < w; x++, s += sampleBytes) dp[x] = rgb565(s[0], s[0], s[0]);
-            } else {
-                const std::uint32_t mask = (1u << L.depth) - 1;
-                const std::uint32_t scale = 255 / mask;   // 1 bit: 255, 2 bits: 85, 4 bits: 17
-                for (std::uint32_t x = 0; x < w; x++) {
-                    std::uint32_t bit = x * L.depth;
-                    std::uint32_t g = ((s[bit >> 3] >> (8 - L.depth - (bit & 7))) & mask) * scale;
-                    dp[x] = rgb565(g, g, g);
-                }
+        } else {
+            for (std::uint32_t x = 0; x < w; x++, s += 8) {
+                dp[x] = rgb565(s[0], s[2], s[4]);
+                da[x] = s[6];
             }
-            break;
-        case 3: {
+        }
+        break;
+    case 4:
+        for (std::uint32_t x = 0; x < w; x++, s += 2 * sampleBytes) {
+            dp[x] = rgb565(s[0], s[0], s[0]);
+            da[x] = s[sampleBytes];
+        }
+        break;
+    case 0:
+        if (L.depth >= 8) {
+            for (std::uint32_t x = 0; x < w; x++, s += sampleBytes) dp[x] = rgb565(s[0], s[0], s[0]);
+        } else {
             const std::uint32_t mask = (1u << L.depth) - 1;
+            const std::uint32_t scale = 255 / mask; // 1 bit: 255, 2 bits: 85, 4 bits: 17
             for (std::uint32_t x = 0; x < w; x++) {
                 std::uint32_t bit = x * L.depth;
-                std::uint32_t idx = (s[bit >> 3] >> (8 - L.depth - (bit & 7))) & mask;
-                dp[x] = pal.colour[idx];
-                if (da != nullptr) da[x] = pal.alpha[idx];
+                std::uint32_t g = ((s[bit >> 3] >> (8 - L.depth - (bit & 7))) & mask) * scale;
+                dp[x] = rgb565(g, g, g);
             }
-            break;
         }
-        default: break;
+        break;
+    case 3: {
+        const std::uint32_t mask = (1u << L.depth) - 1;
+        for (std::uint32_t x = 0; x < w; x++) {
+            std::uint32_t bit = x * L.depth;
+            std::uint32_t idx = (s[bit >> 3] >> (8 - L.depth - (bit & 7))) & mask;
+            dp[x] = pal.colour[idx];
+            if (da != nullptr) da[x] = pal.alpha[idx];
+        }
+        break;
+    }
+    default: break;
     }
 }
 
@@ -730,8 +728,8 @@ void GnoImage::getRGB(std::int32_t* target, std::int32_t offset, std::int32_t sc
     for (std::int32_t j = y; j < yEnd; j++) {
         const std::uint16_t* s = pixels + static_cast<std::size_t>(j) * width;
         const std::uint8_t* a = useAlpha ? alpha + static_cast<std::size_t>(j) * width : nullptr;
-        std::uint32_t* d = reinterpret_cast<std::uint32_t*>(target) + offset +
-                           static_cast<std::ptrdiff_t>(j - y) * scanLength - x;
+        std::uint32_t* d =
+            reinterpret_cast<std::uint32_t*>(target) + offset + static_cast<std::ptrdiff_t>(j - y) * scanLength - x;
         if (useAlpha) {
             for (std::int32_t i = x; i < xEnd; i++) d[i] = static_cast<std::uint32_t>(a[i]) << 24 | fromRgb565(s[i]);
         } else {

@@ -14,7 +14,7 @@ class InputStream;
 
 class GnoImage : public GnoObject {
 public:
-    GnoImage();   // 0 x 0, no pixels
+    GnoImage(); // 0 x 0, no pixels
     ~GnoImage() override;
 
     // Decodes the PNG in data[offset .. offset + length - 1]; a new image the caller owns, 0 x 0
@@ -29,8 +29,8 @@ public:
     // A deep copy.
     static GnoImage* createImage(GnoImage* src);
     // Not supported here: null.
-    static GnoImage* createImage(GnoImage* src, std::int32_t x, std::int32_t y, std::int32_t width,
-                                 std::int32_t height, std::int32_t transform);
+    static GnoImage* createImage(GnoImage* src, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                                 std::int32_t transform);
     static GnoImage* createImage(Osp::Base::String* name);
 
     // The decoder proper. 0 on success: *pixels gets a new newArr array of width x height words,
@@ -39,13 +39,12 @@ public:
     // that cannot be decoded (interlaced, unknown colour type or depth, more than 16,777,215
     // pixels, sizes that overflow); the out-parameters are then not touched.
     static std::int32_t png2native(unsigned char* data, std::int32_t length, std::uint16_t** pixels,
-                                   std::uint8_t** alpha, std::int32_t* width, std::int32_t* height,
-                                   bool* transparent);
+                                   std::uint8_t** alpha, std::int32_t* width, std::int32_t* height, bool* transparent);
     // The same; failure, when not null, gets null on success and otherwise a sentence saying why
     // the data cannot be decoded (a constant string, not to be freed).
     static std::int32_t png2native(unsigned char* data, std::int32_t length, std::uint16_t** pixels,
-                                   std::uint8_t** alpha, std::int32_t* width, std::int32_t* height,
-                                   bool* transparent, const char** failure);
+                                   std::uint8_t** alpha, std::int32_t* width, std::int32_t* height, bool* transparent,
+                                   const char** failure);
 
     std::int32_t getWidth() { return width; }
     std::int32_t getHeight() { return height; }
@@ -58,8 +57,8 @@ public:
     // plane when the image is transparent, else 0xFF.
     void getRGB(std::int32_t* target, std::int32_t offset, std::int32_t scanLength, std::int32_t x, std::int32_t y,
                 std::int32_t xEnd, std::int32_t yEnd);
-    void getRGB(std::uint32_t* target, std::int32_t offset, std::int32_t scanLength, std::int32_t x,
-                std::int32_t y, std::int32_t xEnd, std::int32_t yEnd) {
+    void getRGB(std::uint32_t* target, std::int32_t offset, std::int32_t scanLength, std::int32_t x, std::int32_t y,
+                std::int32_t xEnd, std::int32_t yEnd) {
         getRGB(reinterpret_cast<std::int32_t*>(target), offset, scanLength, x, y, xEnd, yEnd);
     }
 
@@ -79,11 +78,11 @@ public:
 
     std::int32_t width;
     std::int32_t height;
-    std::uint16_t* pixels;      // newArr array of width x height words, owned; null when 0 x 0
-    std::uint8_t* alpha;        // newArr array of width x height bytes, owned, or null
-    std::uint8_t globalAlpha;   // 255 at creation
-    bool transparent;           // the alpha plane is present and in use
-    ImageGraphics* graphics;    // owned, made by getGraphics()
+    std::uint16_t* pixels;    // newArr array of width x height words, owned; null when 0 x 0
+    std::uint8_t* alpha;      // newArr array of width x height bytes, owned, or null
+    std::uint8_t globalAlpha; // 255 at creation
+    bool transparent;         // the alpha plane is present and in use
+    ImageGraphics* graphics;  // owned, made by getGraphics()
 
 protected:
     void dynamic_ctor();

@@ -45,8 +45,8 @@ void GnoObject::wait(std::int32_t timeoutMs) {
     std::int32_t start = System::currentTimeMillis();
     while (std::atomic_ref<bool>(waiting).load()) {
         Osp::Base::Runtime::Thread::Yield();
-        std::int32_t elapsed = static_cast<std::int32_t>(
-            static_cast<std::uint32_t>(System::currentTimeMillis()) - static_cast<std::uint32_t>(start));
+        std::int32_t elapsed = static_cast<std::int32_t>(static_cast<std::uint32_t>(System::currentTimeMillis()) -
+                                                         static_cast<std::uint32_t>(start));
         if (elapsed > timeoutMs && std::atomic_ref<bool>(waiting).exchange(false)) {
             waiters->removeElement(this);
             return;

@@ -32,7 +32,7 @@ public:
     static void static_ctor() {}
     static void static_dtor() {}
 
-    Vector* waiters;   // owned, made on the first wait
+    Vector* waiters; // owned, made on the first wait
     bool waiting;
 
 protected:

@@ -29,5 +29,5 @@ public:
     static void static_dtor() {}
 
 protected:
-    std::int32_t position;   // touched only by the default reset and skip
+    std::int32_t position; // touched only by the default reset and skip
 };

@@ -38,7 +38,7 @@ Osp::Base::String* Integer::toHexString(std::int32_t n) {
 
 std::int32_t Integer::parseInt(Osp::Base::String* str) {
     if (!str) return 0;
-    std::uint32_t result = 0;   // wraps on overflow, as 32-bit words do
+    std::uint32_t result = 0; // wraps on overflow, as 32-bit words do
     for (std::int32_t i = 0; i < str->GetLength(); i++) {
         result = result * 10u + static_cast<std::uint32_t>(static_cast<std::int32_t>(str->CharAt(i)) - 48);
     }

@@ -9,12 +9,11 @@ namespace {
 // cos(d degrees) x 10000 for d = 0 .. 90. Rounded to the nearest integer, except entries 7, 31,
 // 35, 39, 77 and 89, which are one off that rule; the values are kept as the effects expect them.
 constexpr std::int32_t COS_VALUES[91] = {
-    10000, 9998, 9994, 9986, 9976, 9962, 9945, 9926, 9903, 9877, 9848, 9816, 9781, 9744, 9703, 9659,
-    9613,  9563, 9511, 9455, 9397, 9336, 9272, 9205, 9135, 9063, 8988, 8910, 8829, 8746, 8660, 8571,
-    8480,  8387, 8290, 8191, 8090, 7986, 7880, 7772, 7660, 7547, 7431, 7314, 7193, 7071, 6947, 6820,
-    6691,  6561, 6428, 6293, 6157, 6018, 5878, 5736, 5592, 5446, 5299, 5150, 5000, 4848, 4695, 4540,
-    4384,  4226, 4067, 3907, 3746, 3584, 3420, 3256, 3090, 2924, 2756, 2588, 2419, 2249, 2079, 1908,
-    1736,  1564, 1392, 1219, 1045, 872,  698,  523,  349,  174,  0};
+    10000, 9998, 9994, 9986, 9976, 9962, 9945, 9926, 9903, 9877, 9848, 9816, 9781, 9744, 9703, 9659, 9613, 9563, 9511,
+    9455,  9397, 9336, 9272, 9205, 9135, 9063, 8988, 8910, 8829, 8746, 8660, 8571, 8480, 8387, 8290, 8191, 8090, 7986,
+    7880,  7772, 7660, 7547, 7431, 7314, 7193, 7071, 6947, 6820, 6691, 6561, 6428, 6293, 6157, 6018, 5878, 5736, 5592,
+    5446,  5299, 5150, 5000, 4848, 4695, 4540, 4384, 4226, 4067, 3907, 3746, 3584, 3420, 3256, 3090, 2924, 2756, 2588,
+    2419,  2249, 2079, 1908, 1736, 1564, 1392, 1219, 1045, 872,  698,  523,  349,  174,  0};
 
 // The table entry, building the table on first use. Falls back to the constant table when the
 // allocation fails, so the trigonometry never reads a null table.
@@ -29,7 +28,9 @@ std::int32_t absDiff(std::int32_t a, std::int32_t b) {
 }
 } // namespace
 
-std::int32_t Math::abs(std::int32_t a) { return a < 0 ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(a)) : a; }
+std::int32_t Math::abs(std::int32_t a) {
+    return a < 0 ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(a)) : a;
+}
 
 std::int32_t Math::min(std::int32_t a, std::int32_t b) { return a < b ? a : b; }
 

@@ -24,13 +24,13 @@ public:
     // Binary search in array[from .. to - 1], sorted ascending or descending: an exact match's
     // index, else the closer of the two last neighbours (a tie gives the lower index). from
     // when the range is empty.
-    static std::int32_t search2(const std::int32_t* array, std::int32_t from, std::int32_t to,
-                                std::int32_t value, bool ascending);
+    static std::int32_t search2(const std::int32_t* array, std::int32_t from, std::int32_t to, std::int32_t value,
+                                bool ascending);
     // Linear: the first exact match from index from; else, at the first value past value, the
     // closer of it and its predecessor (from when that is the first element); the last index
     // when no value reaches value; from for an empty range.
-    static std::int32_t search(const std::int32_t* array, std::int32_t from, std::int32_t to,
-                               std::int32_t value, bool ascending);
+    static std::int32_t search(const std::int32_t* array, std::int32_t from, std::int32_t to, std::int32_t value,
+                               bool ascending);
 
     // Builds the cosine table (also done on first use); dispose() releases it.
     static void initCosTable();

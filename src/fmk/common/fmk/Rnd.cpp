@@ -2,9 +2,7 @@
 
 Rnd::Rnd() : x(123456789u), y(362436069u), z(21288629u), w(14921776u), carry(0u) { init(123456789); }
 
-Rnd::Rnd(std::int32_t seed) : x(123456789u), y(362436069u), z(21288629u), w(14921776u), carry(0u) {
-    init(seed);
-}
+Rnd::Rnd(std::int32_t seed) : x(123456789u), y(362436069u), z(21288629u), w(14921776u), carry(0u) { init(seed); }
 
 Rnd::Rnd(std::int32_t a, std::int32_t b, std::int32_t c)
     : x(123456789u), y(362436069u), z(21288629u), w(14921776u), carry(0u) {

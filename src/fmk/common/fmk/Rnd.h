@@ -6,7 +6,7 @@
 
 class Rnd {
 public:
-    Rnd();                                               // seed 123456789
+    Rnd(); // seed 123456789
     explicit Rnd(std::int32_t seed);
     Rnd(std::int32_t a, std::int32_t b, std::int32_t c);
     virtual ~Rnd();

@@ -37,7 +37,7 @@ std::int32_t StrUtils::parseInts(Osp::Base::String* text, std::int32_t* out) {
     if (!text) return 0;
     std::int32_t room = arrLen(out);
     std::int32_t stored = 0;
-    std::int32_t start = -1;   // start of the open number, -1 outside one
+    std::int32_t start = -1; // start of the open number, -1 outside one
     std::int32_t n = text->GetLength();
     auto store = [&](std::int32_t end) {
         if (stored < room) out[stored++] = convert(*text, start, end);
@@ -47,7 +47,7 @@ std::int32_t StrUtils::parseInts(Osp::Base::String* text, std::int32_t* out) {
         char16_t c = text->CharAt(i);
         if (start >= 0) {
             if (isDigit(c)) continue;
-            store(i);   // the ending character may start the next number
+            store(i); // the ending character may start the next number
         }
         if (c == u'-' || isDigit(c)) start = i;
     }
@@ -68,7 +68,7 @@ void StrUtils::appendPadded(StringBuffer* sb, Osp::Base::String* str, char16_t p
     while (sb->length - start < width) {
         std::int32_t before = sb->length;
         sb->insert(start, pad);
-        if (sb->length == before) break;   // out of memory
+        if (sb->length == before) break; // out of memory
     }
 }
 

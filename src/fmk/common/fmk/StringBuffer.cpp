@@ -8,8 +8,7 @@
 
 namespace {
 // Shortest decimal text that reads back as the same value.
-template <class F>
-std::int32_t formatFloat(F value, char16_t* out) {
+template <class F> std::int32_t formatFloat(F value, char16_t* out) {
     char text[64];
     auto res = std::to_chars(text, text + sizeof text, value);
     std::int32_t n = static_cast<std::int32_t>(res.ptr - text);
@@ -78,7 +77,7 @@ StringBuffer* StringBuffer::insertText(std::int32_t index, const char16_t* chars
     std::int64_t needed = static_cast<std::int64_t>(length) + count;
     if (needed > ARR_MAX_LEN) return this;
     ensureCapacity(static_cast<std::int32_t>(needed));
-    if (capacity < needed) return this;   // out of memory: the text stays as it was
+    if (capacity < needed) return this; // out of memory: the text stays as it was
     std::memmove(charData + index + count, charData + index,
                  sizeof(char16_t) * static_cast<std::size_t>(length - index));
     std::memmove(charData + index, chars, sizeof(char16_t) * static_cast<std::size_t>(count));
@@ -167,7 +166,7 @@ Osp::Base::String* StringBuffer::toString() { return new Osp::Base::String(charD
 
 StringBuffer* StringBuffer::deleteFrom(std::int32_t start, std::int32_t end) {
     if (start < 0) start = 0;
-    if (start > length) start = length;   // else the kept head would be read past the text
+    if (start > length) start = length; // else the kept head would be read past the text
     if (end > length) end = length;
     if (end < start) end = start;
     StringBuffer* result = new StringBuffer(length - (end - start));

@@ -7,7 +7,7 @@
 
 class StringBuffer : public GnoObject {
 public:
-    StringBuffer();                                   // capacity 16
+    StringBuffer(); // capacity 16
     explicit StringBuffer(std::int32_t initialCapacity);
     // A copy of the string's characters; null gives an empty buffer.
     explicit StringBuffer(Osp::Base::String* str);
@@ -23,13 +23,13 @@ public:
     StringBuffer* append(const char16_t* chars, std::int32_t offset, std::int32_t count);
     // The whole array (a newArr array: its length comes from the header word).
     StringBuffer* append(char16_t* chars);
-    StringBuffer* append(Osp::Base::String* str);     // nothing for null
-    StringBuffer* append(const char* utf8);           // nothing for null
-    StringBuffer* append(bool b);                     // "true" / "false"
-    StringBuffer* append(std::int32_t value);         // decimal text
+    StringBuffer* append(Osp::Base::String* str); // nothing for null
+    StringBuffer* append(const char* utf8);       // nothing for null
+    StringBuffer* append(bool b);                 // "true" / "false"
+    StringBuffer* append(std::int32_t value);     // decimal text
     StringBuffer* append(float value);
     StringBuffer* append(double value);
-    StringBuffer* append(GnoObject* obj);             // obj->toString(); nothing for null
+    StringBuffer* append(GnoObject* obj); // obj->toString(); nothing for null
     // A plain char would silently become its decimal code: use u'x' or a "text".
     StringBuffer* append(char) = delete;
 
@@ -55,7 +55,7 @@ public:
     static void static_ctor() {}
     static void static_dtor() {}
 
-    char16_t* charData;       // newArr array of capacity characters
+    char16_t* charData; // newArr array of capacity characters
     std::int32_t capacity;
     std::int32_t length;
 

@@ -31,7 +31,8 @@ std::int32_t Vector::capacity() const { return arrLen(items); }
 
 bool Vector::grow(std::int32_t minCapacity) {
     std::int32_t old = capacity();
-    std::int64_t wanted = increment > 0 ? static_cast<std::int64_t>(old) + increment : 2 * static_cast<std::int64_t>(old);
+    std::int64_t wanted =
+        increment > 0 ? static_cast<std::int64_t>(old) + increment : 2 * static_cast<std::int64_t>(old);
     if (wanted < minCapacity) wanted = minCapacity;
     if (wanted > ARR_MAX_LEN) wanted = ARR_MAX_LEN;
     if (wanted < minCapacity) return false;

@@ -10,8 +10,8 @@ class VectorEnumerator;
 
 class Vector : public GnoObject {
 public:
-    Vector();                                          // capacity 10, doubling
-    explicit Vector(std::int32_t initialCapacity);     // doubling
+    Vector();                                      // capacity 10, doubling
+    explicit Vector(std::int32_t initialCapacity); // doubling
     Vector(std::int32_t initialCapacity, std::int32_t capacityIncrement);
     ~Vector() override;
 
@@ -55,9 +55,9 @@ public:
     static void static_ctor() {}
     static void static_dtor() {}
 
-    GnoObject** items;        // slots from newArr; its length is the capacity
+    GnoObject** items; // slots from newArr; its length is the capacity
     std::int32_t count;
-    std::int32_t increment;   // growth step; 0 or less doubles
+    std::int32_t increment; // growth step; 0 or less doubles
 
 protected:
     void dynamic_ctor(std::int32_t initialCapacity, std::int32_t capacityIncrement);

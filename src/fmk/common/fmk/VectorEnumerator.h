@@ -16,6 +16,6 @@ public:
     // Null once the end is reached.
     GnoObject* nextElement() override;
 
-    Vector* vector;           // not owned
+    Vector* vector; // not owned
     std::int32_t nextIndex;
 };

@@ -52,8 +52,8 @@ public:
 
 private:
     struct Line {
-        std::string key;   // empty: kept verbatim
-        std::string text;  // the value, or the whole line when key is empty
+        std::string key;  // empty: kept verbatim
+        std::string text; // the value, or the whole line when key is empty
     };
     void load();
     bool store(const std::vector<Line>& lines);

@@ -65,8 +65,6 @@ void CallbackQueue::setWakeHook(std::function<void()> hook) {
     wakeHook() = std::move(hook);
 }
 
-std::int32_t DispatchPendingCallbacks() {
-    return CallbackQueue::dispatch();
-}
+std::int32_t DispatchPendingCallbacks() { return CallbackQueue::dispatch(); }
 
 } // namespace Osp::App

@@ -42,7 +42,8 @@ result ByteBuffer::CopyFrom(ByteBuffer& source) {
     std::int32_t n = source.GetRemaining();
     if (&source == this) return n == 0 ? E_SUCCESS : E_INVALID_ARG;
     if (n > GetRemaining()) return E_OVERFLOW;
-    if (n > 0) std::memcpy(bytes_.get() + position_, source.bytes_.get() + source.position_, static_cast<std::size_t>(n));
+    if (n > 0)
+        std::memcpy(bytes_.get() + position_, source.bytes_.get() + source.position_, static_cast<std::size_t>(n));
     position_ += n;
     source.position_ += n;
     return E_SUCCESS;

@@ -13,11 +13,23 @@ std::u16string utf8ToUtf16(std::string_view in) {
         unsigned char b = static_cast<unsigned char>(in[i]);
         std::uint32_t cp;
         std::size_t extra;
-        if (b < 0x80) { cp = b; extra = 0; }
-        else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; extra = 1; }
-        else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; extra = 2; }
-        else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; extra = 3; }
-        else { out += u'\uFFFD'; i++; continue; }
+        if (b < 0x80) {
+            cp = b;
+            extra = 0;
+        } else if ((b & 0xE0) == 0xC0) {
+            cp = b & 0x1F;
+            extra = 1;
+        } else if ((b & 0xF0) == 0xE0) {
+            cp = b & 0x0F;
+            extra = 2;
+        } else if ((b & 0xF8) == 0xF0) {
+            cp = b & 0x07;
+            extra = 3;
+        } else {
+            out += u'\uFFFD';
+            i++;
+            continue;
+        }
         std::size_t j = 1;
         for (; j <= extra && i + j < in.size(); j++) {
             unsigned char c = static_cast<unsigned char>(in[i + j]);
@@ -27,7 +39,7 @@ std::u16string utf8ToUtf16(std::string_view in) {
         bool overlong = (extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000);
         if (j <= extra || overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             out += u'\uFFFD';
-            i += j;  // skip the lead byte and the continuation bytes that belonged to it
+            i += j; // skip the lead byte and the continuation bytes that belonged to it
             continue;
         }
         if (cp >= 0x10000) {

@@ -11,9 +11,9 @@ namespace Osp::Base {
 class String {
 public:
     String() = default;
-    String(const char* utf8);                       // null gives the empty string
+    String(const char* utf8); // null gives the empty string
     String(std::string_view utf8);
-    String(const char16_t* utf16);                  // NUL-terminated; null gives the empty string
+    String(const char16_t* utf16); // NUL-terminated; null gives the empty string
     String(const char16_t* utf16, std::int32_t length);
     String(std::u16string text) : text_(std::move(text)) {}
     explicit String(char16_t ch) : text_(1, ch) {}
@@ -48,12 +48,18 @@ public:
     String ToLowerCase() const;
     String ToUpperCase() const;
 
-    String& Append(const String& s) { text_ += s.text_; return *this; }
-    String& Append(char16_t ch) { text_ += ch; return *this; }
+    String& Append(const String& s) {
+        text_ += s.text_;
+        return *this;
+    }
+    String& Append(char16_t ch) {
+        text_ += ch;
+        return *this;
+    }
     String& Append(const char* utf8) { return Append(String(utf8)); }
-    String& Append(std::int32_t value);   // decimal text
+    String& Append(std::int32_t value); // decimal text
     String& Append(std::int64_t value);
-    String& Append(double value);         // shortest text that reads back the same
+    String& Append(double value); // shortest text that reads back the same
     String& Insert(const String& s, std::int32_t index);
     String& Remove(std::int32_t start, std::int32_t length);
     void Clear() { text_.clear(); }

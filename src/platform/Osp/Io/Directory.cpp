@@ -31,8 +31,10 @@ bool removeTree(const std::string& dir) {
             ok = false;
             continue;
         }
-        if (S_ISDIR(st.st_mode)) ok = removeTree(p) && ok;
-        else ok = ::unlink(p.c_str()) == 0 && ok;
+        if (S_ISDIR(st.st_mode))
+            ok = removeTree(p) && ok;
+        else
+            ok = ::unlink(p.c_str()) == 0 && ok;
     }
     ::closedir(d);
     return ::rmdir(dir.c_str()) == 0 && ok;

@@ -20,12 +20,9 @@ struct ModeInfo {
 };
 
 const ModeInfo kModes[] = {
-    {{"rb", "r", nullptr}, "rb", true, false, false},
-    {{"wb", "w", nullptr}, "wb", false, true, true},
-    {{"wb+", "w+b", "w+"}, "w+b", true, true, true},
-    {{"r+b", "rb+", "r+"}, "r+b", true, true, false},
-    {{"ab", "a", nullptr}, "ab", false, true, true},
-    {{"a+b", "ab+", "a+"}, "a+b", true, true, true},
+    {{"rb", "r", nullptr}, "rb", true, false, false}, {{"wb", "w", nullptr}, "wb", false, true, true},
+    {{"wb+", "w+b", "w+"}, "w+b", true, true, true},  {{"r+b", "rb+", "r+"}, "r+b", true, true, false},
+    {{"ab", "a", nullptr}, "ab", false, true, true},  {{"a+b", "ab+", "a+"}, "a+b", true, true, true},
 };
 
 const ModeInfo* findMode(const char* mode) {
@@ -143,13 +140,9 @@ std::int32_t File::Tell() const {
     return static_cast<std::int32_t>(pos);
 }
 
-bool File::Flush() {
-    return file_ && std::fflush(file_) == 0;
-}
+bool File::Flush() { return file_ && std::fflush(file_) == 0; }
 
-bool File::Sync() {
-    return Flush() && ::fsync(fileno(file_)) == 0;
-}
+bool File::Sync() { return Flush() && ::fsync(fileno(file_)) == 0; }
 
 bool File::Remove(const Osp::Base::String& path) {
     std::string native;
@@ -180,10 +173,10 @@ bool File::Copy(const Osp::Base::String& from, const Osp::Base::String& to, bool
     struct stat dst;
     if (::stat(b.c_str(), &dst) == 0) {
         if (failIfExist || S_ISDIR(dst.st_mode)) return false;
-        if (dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) return true;  // a file copied onto itself
+        if (dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) return true; // a file copied onto itself
     }
     std::string tmp = b + ".part" + std::to_string(::getpid());
-    ::unlink(tmp.c_str());   // a stale leftover (or a planted link) goes; a link is not followed
+    ::unlink(tmp.c_str()); // a stale leftover (or a planted link) goes; a link is not followed
     if (!copyNative(a, tmp)) {
         ::unlink(tmp.c_str());
         return false;

@@ -14,7 +14,7 @@ namespace {
 std::mutex rootsMutex;
 std::string homeOverride;
 std::string resOverride;
-std::string homeCache;  // resolved (real) home root, empty until found
+std::string homeCache; // resolved (real) home root, empty until found
 std::string resCache;
 
 bool isDir(const std::string& p) {
@@ -188,7 +188,7 @@ bool FileRoots::toNativePath(const std::string& path, std::string& native, Acces
     if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
     std::string rel;
     if (!cleanRelative(rest, rel)) return false;
-    if (rel.empty() && access == Access::Write) return false;  // the root itself is never changed
+    if (rel.empty() && access == Access::Write) return false; // the root itself is never changed
     std::string root = home ? getHomeRoot() : getResRoot();
     if (root.empty()) return false;
     std::string full = root + rel;

@@ -48,7 +48,7 @@ struct AudioIn::Impl {
 
     void closeStream() {
         setAccepting(false);
-        stream.reset();  // no capture callback runs after this
+        stream.reset(); // no capture callback runs after this
     }
 
     // Application thread: moves the waiting bytes into the queued buffers and hands back each one
@@ -60,8 +60,10 @@ struct AudioIn::Impl {
         std::vector<std::uint8_t> data;
         std::lock_guard<std::mutex> lock(fifo->mutex);
         data.swap(fifo->bytes);
-        if (last) fifo->accepting = false;
-        else fifo->pumpPosted = false;
+        if (last)
+            fifo->accepting = false;
+        else
+            fifo->pumpPosted = false;
         return data;
     }
 
@@ -103,9 +105,7 @@ struct AudioIn::Impl {
     }
 };
 
-AudioIn::AudioIn() : impl_(std::make_shared<Impl>()) {
-    impl_->fifo->owner = impl_;
-}
+AudioIn::AudioIn() : impl_(std::make_shared<Impl>()) { impl_->fifo->owner = impl_; }
 
 AudioIn::~AudioIn() {
     impl_->closeStream();
@@ -170,7 +170,7 @@ result AudioIn::AddBuffer(const ByteBuffer* buffer) {
         return E_INVALID_STATE;
     auto* b = const_cast<ByteBuffer*>(buffer);
     for (ByteBuffer* q : m.queue)
-        if (q == b) return E_INVALID_ARG;  // already queued
+        if (q == b) return E_INVALID_ARG; // already queued
     b->Clear();
     m.queue.push_back(b);
     return E_SUCCESS;
@@ -192,7 +192,7 @@ result AudioIn::Stop() {
     Impl& m = *impl_;
     if (m.state != AUDIOIN_STATE_RECORDING) return E_INVALID_STATE;
     std::shared_ptr<Impl> self = impl_;
-    m.stream->stop();  // no capture callback runs after this
+    m.stream->stop(); // no capture callback runs after this
     m.state = AUDIOIN_STATE_STOPPED;
     m.drain(self);
     return E_SUCCESS;
@@ -219,9 +219,7 @@ result AudioIn::Unprepare() {
     return E_SUCCESS;
 }
 
-AudioInState AudioIn::GetState() const {
-    return impl_->state;
-}
+AudioInState AudioIn::GetState() const { return impl_->state; }
 
 std::int64_t AudioIn::GetDroppedBytes() const {
     std::lock_guard<std::mutex> lock(impl_->fifo->mutex);

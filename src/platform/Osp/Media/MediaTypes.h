@@ -5,8 +5,15 @@ namespace Osp::Media {
 
 enum AudioInputDevice { AUDIO_INPUT_DEVICE_MIC = 0 };
 
-enum AudioSampleType { AUDIO_TYPE_NONE = 0, AUDIO_TYPE_PCM_U8 = 1, AUDIO_TYPE_PCM_S8 = 2, AUDIO_TYPE_PCM_U16_LE = 3,
-                       AUDIO_TYPE_PCM_U16_BE = 4, AUDIO_TYPE_PCM_S16_LE = 5, AUDIO_TYPE_PCM_S16_BE = 6 };
+enum AudioSampleType {
+    AUDIO_TYPE_NONE = 0,
+    AUDIO_TYPE_PCM_U8 = 1,
+    AUDIO_TYPE_PCM_S8 = 2,
+    AUDIO_TYPE_PCM_U16_LE = 3,
+    AUDIO_TYPE_PCM_U16_BE = 4,
+    AUDIO_TYPE_PCM_S16_LE = 5,
+    AUDIO_TYPE_PCM_S16_BE = 6
+};
 
 enum AudioChannelType { AUDIO_CHANNEL_TYPE_NONE = 0, AUDIO_CHANNEL_TYPE_MONO = 1, AUDIO_CHANNEL_TYPE_STEREO = 2 };
 

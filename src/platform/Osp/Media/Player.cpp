@@ -21,9 +21,7 @@ constexpr std::int32_t kMaxFileBytes = 64 * 1024 * 1024;
 std::uint32_t le32(const std::uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
-std::uint32_t le16(const std::uint8_t* p) {
-    return p[0] | (p[1] << 8);
-}
+std::uint32_t le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
 
 struct Clip {
     Osp::Core::AudioFormat format;
@@ -113,7 +111,7 @@ struct Player::Impl {
     std::uint32_t generation = 0;
 
     void closeStream() {
-        stream.reset();  // no playback callback runs after this
+        stream.reset(); // no playback callback runs after this
         source.reset();
         durationMs = 0;
     }
@@ -200,14 +198,10 @@ result Player::Play() {
     Impl& m = *impl_;
     switch (m.state) {
     case PLAYER_STATE_STOPPED:
-    case PLAYER_STATE_ENDOFCLIP:
-        m.source->rewind();
-        [[fallthrough]];
+    case PLAYER_STATE_ENDOFCLIP: m.source->rewind(); [[fallthrough]];
     case PLAYER_STATE_OPENED:
-    case PLAYER_STATE_PAUSED:
-        break;
-    default:
-        return E_INVALID_STATE;
+    case PLAYER_STATE_PAUSED: break;
+    default: return E_INVALID_STATE;
     }
     m.generation++;
     m.source->setGeneration(m.generation);
@@ -248,16 +242,10 @@ result Player::SetVolume(int volume) {
     return E_SUCCESS;
 }
 
-int Player::GetVolume() const {
-    return impl_->volume;
-}
+int Player::GetVolume() const { return impl_->volume; }
 
-PlayerState Player::GetState() const {
-    return impl_->state;
-}
+PlayerState Player::GetState() const { return impl_->state; }
 
-std::int32_t Player::GetDuration() const {
-    return impl_->durationMs;
-}
+std::int32_t Player::GetDuration() const { return impl_->durationMs; }
 
 } // namespace Osp::Media

@@ -20,7 +20,7 @@ void RuntimeInfo::ClearTestValues() { testInternalSet = false; }
 
 bool RuntimeInfo::GetValue(const Osp::Base::String& key, std::int64_t& value) {
     if (key == Osp::Base::String("AvailableExternalStorage")) {
-        value = -1;  // no memory card on a desktop
+        value = -1; // no memory card on a desktop
         return true;
     }
     if (key == Osp::Base::String("AvailableInternalStorage")) {

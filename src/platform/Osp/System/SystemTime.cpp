@@ -47,12 +47,8 @@ void SystemTime::AdvanceTestClock(std::int64_t ms) {
     testClockMs.fetch_add(ms);
 }
 
-void SystemTime::UseRealClock() {
-    testClockOn.store(false);
-}
+void SystemTime::UseRealClock() { testClockOn.store(false); }
 
-bool SystemTime::IsTestClock() {
-    return testClockOn.load();
-}
+bool SystemTime::IsTestClock() { return testClockOn.load(); }
 
 } // namespace Osp::System

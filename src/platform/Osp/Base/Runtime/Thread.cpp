@@ -4,8 +4,6 @@
 
 namespace Osp::Base::Runtime {
 
-void Thread::Yield() {
-    std::this_thread::yield();
-}
+void Thread::Yield() { std::this_thread::yield(); }
 
 } // namespace Osp::Base::Runtime

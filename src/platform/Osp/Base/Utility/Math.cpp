@@ -4,8 +4,6 @@
 
 namespace Osp::Base::Utility {
 
-double Math::Sqrt(double value) {
-    return std::sqrt(value);
-}
+double Math::Sqrt(double value) { return std::sqrt(value); }
 
 } // namespace Osp::Base::Utility
