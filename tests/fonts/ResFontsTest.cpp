@@ -13,6 +13,7 @@
 #include "Res.h"
 #include "Str.h"
 #include "fmk/FileInputStream.h"
+#include "support/ClassScope.h"
 
 namespace {
 
@@ -73,8 +74,7 @@ TEST(ResFonts, CoverEveryRequiredCharacter) {
 TEST(ResFonts, CoverEveryCharacterOfTheStringTables) {
     // Every registered string in every language: the language names, the interface texts and
     // the registry's own words.
-    Res::static_ctor();
-    Str::static_ctor();
+    auto classes = std::make_unique<ClassScope>(std::initializer_list<const char*>{"Res", "Str"});
     std::set<char16_t> used;
     int strings = 0;
     for (std::int32_t lang = 0; lang < Res::LANG_COUNT; lang++) {
@@ -87,8 +87,7 @@ TEST(ResFonts, CoverEveryCharacterOfTheStringTables) {
             for (std::int32_t i = 0; i < s->GetLength(); i++) used.insert(s->CharAt(i));
         }
     }
-    Str::static_dtor();
-    Res::static_dtor();
+    classes.reset();
     ASSERT_GT(strings, 5 * 55);
     EXPECT_TRUE(used.count(u'\u00e9') && used.count(u'\u00df') && used.count(u'\u00bf'));
 

@@ -12,6 +12,7 @@
 #include "ResFont.h"
 #include "ResImage.h"
 #include "ResourcesTestSupport.h"
+#include "support/ClassScope.h"
 #include "support/TestPng.h"
 
 namespace {
@@ -129,8 +130,7 @@ TEST_F(ResImageFontTest, MissingFontFileGivesTheFallbackFontAndKeepsIt) {
 
 TEST(ResFontShipped, TheTwoFontsOfTheApplicationLoad) {
     Osp::Io::FileRoots::setResRoot(""); // the resource folder of the source tree
-    BitMapFont::static_ctor();
-    Res::static_ctor();
+    ClassScope classes{"Res", "BitMapFont"};
     EXPECT_TRUE(Res::isFont(Res::FntDef));
     std::int32_t medium = Res::addFont(new String("/Res/bmf15.bmf"));
     std::int32_t small = Res::addFont(new String("/Res/bmf13.bmf"));
@@ -141,8 +141,6 @@ TEST(ResFontShipped, TheTwoFontsOfTheApplicationLoad) {
     EXPECT_GT(m->getNumChars(), 90);
     EXPECT_GT(s->getNumChars(), 90);
     EXPECT_GT(m->getLineHeight(), s->getLineHeight());
-    Res::static_dtor();
-    BitMapFont::static_dtor();
 }
 
 TEST(ResImageDirect, ResourceFieldsAsRegistered) {

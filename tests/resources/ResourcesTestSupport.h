@@ -8,6 +8,7 @@
 #include "Osp/Base/String.h"
 #include "Res.h"
 #include "Str.h"
+#include "support/ClassScope.h"
 
 using Osp::Base::String;
 
@@ -15,8 +16,8 @@ inline std::string utf8(const String* s) { return s ? s->ToUtf8() : std::string(
 
 class RegistryFixture : public ::testing::Test {
 protected:
-    void SetUp() override { Res::static_ctor(); }
-    void TearDown() override { Res::static_dtor(); }
+    void SetUp() override { TfMidlet::static_ctors({"Res"}); }
+    void TearDown() override { TfMidlet::static_dtors({"Res"}); }
 };
 
 // The registry as start-up leaves it: its own ids, the saving screen's placeholder at 12, then
@@ -24,13 +25,11 @@ protected:
 class StringTableFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Res::static_ctor();
+        // Between the registry and the string tables, as the saving screen registers it.
+        TfMidlet::static_ctors({"Res"});
         placeholderId = Res::addStr(new String());
-        Str::static_ctor();
+        TfMidlet::static_ctors({"Str"});
     }
-    void TearDown() override {
-        Str::static_dtor();
-        Res::static_dtor();
-    }
+    void TearDown() override { TfMidlet::static_dtors({"Res", "Str"}); }
     std::int32_t placeholderId = -1;
 };

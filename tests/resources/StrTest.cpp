@@ -5,6 +5,7 @@
 
 #include "ResourcesTestSupport.h"
 #include "fmk/GnoArray.h"
+#include "support/ClassScope.h"
 
 namespace {
 
@@ -173,11 +174,11 @@ TEST_F(StrTest, NonAsciiCharactersArriveAsSingleCodeUnits) {
 }
 
 TEST(StrLifecycle, FinaliserReleasesTheNameIds) {
-    Res::static_ctor();
-    Str::static_ctor();
-    Str::static_dtor();
+    {
+        ClassScope classes{"Res", "Str"};
+        EXPECT_NE(Str::str_LangNameIds, nullptr);
+    }
     EXPECT_EQ(Str::str_LangNameIds, nullptr);
-    Res::static_dtor();
 }
 
 } // namespace
