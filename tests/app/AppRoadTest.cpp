@@ -303,3 +303,15 @@ TEST_F(AppTest, KeysQueuedForAScreenNeverReachTheNextOne) {
     EXPECT_EQ(host->current(), G::stateRecord);
     EXPECT_FALSE(host->audio().captureRunning());
 }
+
+TEST_F(AppTest, TouchesInPhoneDevicePixelsReachTheScreensConverted) {
+    host->start();
+    ASSERT_EQ(host->current(), G::stateFirstLang);
+    // The band above the picture (device y < 160) gives negative logical y and hits nothing.
+    host->tapDevice(0, 0);
+    host->tapDevice(240, 100);
+    EXPECT_EQ(host->current(), G::stateFirstLang);
+    // The middle soft key at logical (120, 304) is device (240, 160 + 608).
+    host->tapDevice(240, 768);
+    EXPECT_EQ(host->current(), G::stateSplash);
+}
