@@ -72,7 +72,9 @@ protected:
             std::string kv = *e, key = kv.substr(0, kv.find('='));
             if (!env.count(key) && key != "PARLOMAT_HOME" && key != "PARLOMAT_SILENT") envText.push_back(kv);
         }
-        for (auto& [k, v] : env) envText.push_back(k + "=" + v);
+        // An empty value leaves the variable out altogether.
+        for (auto& [k, v] : env)
+            if (!v.empty()) envText.push_back(k + "=" + v);
         std::vector<char*> envp;
         for (std::string& e : envText) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -188,9 +190,13 @@ TEST_F(EndToEnd, FailuresBeforeTheStartAreClearAndChangeNothing) {
     } cases[] = {
         {"wait 10\ntap 1 2 3\n", "dummy", 2, "script.txt: line 2: tap takes 2 numbers"},
         {"quit\n", "no-such-display", 1, "cannot open a window: no display"},
+        // No desktop at all: SDL would fall back to a driver that shows nothing.
+        {"quit\n", "", 1, "cannot open a window: no display"},
     };
     for (const Case& c : cases) {
         env["SDL_VIDEODRIVER"] = c.videoDriver;
+        env["DISPLAY"] = "";
+        env["WAYLAND_DISPLAY"] = "";
         writeScript(c.script);
         start({"--script", (dir / "script.txt").string()});
         EXPECT_EQ(finish(), c.status) << c.message;

@@ -145,7 +145,20 @@ int main(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0"); // a desktop window, not a game
     if (opt.listDevices) return listDevices();
 
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    bool windowless = false;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+        // Without a desktop SDL falls back to drivers that show nothing; they are only for
+        // tests and demos that ask for them by name (SDL_VIDEODRIVER).
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        windowless = driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+                     (asked == nullptr || SDL_strcasecmp(asked, driver) != 0);
+        if (windowless) {
+            SDL_Quit();
+            SDL_SetError("only the %s video driver is available", driver);
+        }
+    }
+    if (windowless || SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         std::fprintf(stderr,
                      "parlomat: cannot open a window: no display (%s).\n"
                      "Parlomat needs a graphical desktop: X11 (DISPLAY) or Wayland (WAYLAND_DISPLAY).\n",
