@@ -8,14 +8,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "AudioFiles.h"
 #include "FxCatalogue.h"
 #include "FxRun.h"
 #include "WavProc.h"
 #include "WpMicPostProc.h"
-#include "WpRobot.h"
 #include "fmk/GnoArray.h"
 
 namespace {
@@ -23,12 +21,6 @@ namespace {
 std::string speechPath = BENCH_SPEECH;
 std::int32_t* raw = nullptr;     // the recording as loaded
 std::int32_t* cleaned = nullptr; // after the post-processing: what the effects get
-
-std::int32_t* toArr(const std::vector<std::int32_t>& v) {
-    std::int32_t* a = newArr<std::int32_t>(static_cast<std::int32_t>(v.size()));
-    std::copy(v.begin(), v.end(), a);
-    return a;
-}
 
 // One whole run (FxRun), counting its steps into steps.
 std::int32_t* runOnce(WavProc& fx, std::int32_t* in, std::int64_t& steps) {
@@ -39,7 +31,7 @@ std::int32_t* runOnce(WavProc& fx, std::int32_t* in, std::int64_t& steps) {
 void BM_Effect(benchmark::State& state) {
     std::int32_t index = static_cast<std::int32_t>(state.range(0));
     std::unique_ptr<WavProc> fx(FxCatalogue::createWavProc(index));
-    if (auto* r = dynamic_cast<WpRobot*>(fx.get())) r->setSeed(1);
+    fx->setSeed(1);
     std::int64_t steps = 0, runs = 0;
     for (auto _ : state) {
         std::int32_t* out = runOnce(*fx, cleaned, steps);
@@ -77,13 +69,13 @@ int main(int argc, char** argv) {
             argc -= 2;
             break;
         }
-    std::vector<std::int32_t> samples;
+    ArrPtr<std::int32_t> samples;
     std::string why;
     if (!AudioFiles::load(speechPath, samples, why)) {
         std::fprintf(stderr, "bench_voice: %s: %s\n", speechPath.c_str(), why.c_str());
         return 1;
     }
-    raw = toArr(samples);
+    raw = samples.release();
     WpMicPostProc post;
     std::int64_t steps = 0;
     cleaned = runOnce(post, raw, steps);

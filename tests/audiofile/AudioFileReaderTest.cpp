@@ -175,6 +175,38 @@ TEST_F(AudioFileReaderTest, BadInputGivesASentenceAndKeepsTheOutput) {
     }
 }
 
+TEST_F(AudioFileReaderTest, The8KhzArrayHoldsWhatReadMonoGives) {
+    // Canonical files at both rates (also longer than what is kept), another format, and failures.
+    writeSf("c8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, signal(24001, 2));
+    writeSf("c16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, signal(32003, 3));
+    writeSf("st.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, signal(2 * 44100, 4));
+    std::string cut = readBytes("c8.wav");
+    cut.resize(44 + 100);
+    writeBytes("cut.wav", cut);
+    struct Case {
+        const char* name;
+        double seconds;
+    };
+    for (const Case& c : std::vector<Case>{{"c8.wav", 30},
+                                           {"c8.wav", 2.5},
+                                           {"c16.wav", 30},
+                                           {"c16.wav", 1},
+                                           {"st.wav", 30},
+                                           {"st.wav", 0.5},
+                                           {"cut.wav", 30},
+                                           {"missing.wav", 30},
+                                           {"c8.wav", 0}}) {
+        const bool ok = read(c.name, 8000, c.seconds);
+        std::string why;
+        ArrPtr<std::int32_t> a(AudioFileReader::readMono8Khz(path(c.name), c.seconds, why));
+        ASSERT_EQ(a != nullptr, ok) << c.name << " " << c.seconds;
+        EXPECT_EQ(why, error) << c.name << " " << c.seconds;
+        if (ok) {
+            EXPECT_EQ(std::vector<std::int16_t>(a.get(), a.get() + arrLen(a.get())), out) << c.name << " " << c.seconds;
+        }
+    }
+}
+
 TEST_F(AudioFileReaderTest, ReadingBetweenTwoSavesOfTheApplicationLeavesItsStateAlone) {
     const std::string home = path("home");
     fs::create_directory(home);

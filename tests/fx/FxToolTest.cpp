@@ -196,10 +196,10 @@ TEST_F(FxToolTest, OtherFormatsAreMixedAndResampled) {
         int seconds = std::string(c.name) == "long.wav" ? 70 : 2;
         writeSf(c.name, c.format, c.rate, c.channels, voice(seconds * c.rate, c.rate));
         EXPECT_FALSE(canonical(path(c.name))) << c.name;
-        std::vector<std::int32_t> s;
+        ArrPtr<std::int32_t> s;
         std::string why;
         ASSERT_TRUE(AudioFiles::load(path(c.name), s, why)) << c.name << ": " << why;
-        EXPECT_NEAR(static_cast<double>(s.size()), seconds * 8000.0, 2) << c.name;
+        EXPECT_NEAR(static_cast<double>(arrLen(s.get())), seconds * 8000.0, 2) << c.name;
         ASSERT_EQ(run({"no-effect", "--no-post", path(c.name), path("o.wav")}), 0) << errText;
     }
 }
@@ -325,11 +325,11 @@ TEST_F(FxToolTest, InputsUpTo120SecondsAreTaken) {
     for (const Case& c : std::vector<Case>{{119.9, true}, {120.0, true}, {120.2, false}, {240.0, false}}) {
         const int n = static_cast<int>(c.seconds * 8000);
         testsound::write(path("long.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, std::vector<short>(n, 100));
-        std::vector<std::int32_t> s;
+        ArrPtr<std::int32_t> s;
         std::string why;
         EXPECT_EQ(AudioFiles::load(path("long.wav"), s, why), c.taken) << c.seconds << " s";
         if (c.taken) {
-            EXPECT_EQ(s.size(), static_cast<size_t>(n)) << c.seconds << " s";
+            EXPECT_EQ(arrLen(s.get()), n) << c.seconds << " s";
         } else {
             EXPECT_EQ(why, "Cannot read " + path("long.wav") + ": the recording is longer than 120 s.");
         }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FxCatalogue.h"
+#include "Lpc.h"
 #include "VoiceTestUtil.h"
 #include "WpNoEffect.h"
 #include "WpPitchAndTimeStretch.h"
@@ -83,4 +84,33 @@ TEST(FxCatalogue, ReusedObjectsDoNotRememberEarlierRuns) {
         ASSERT_TRUE(first && other && again) << i;
         EXPECT_EQ(toVector(again.get()), toVector(first.get())) << i;
     }
+}
+
+TEST(FxCatalogue, SeedReachesOnlyTheEffectsWithNoise) {
+    // Through the base class: the vocoder's noise follows the seed, every other effect ignores it.
+    Lpc::static_ctor();
+    Samples in = makeSamples(voicetest::tone(3200, 3));
+    auto output = [&](std::int32_t index, const std::int32_t* seed) {
+        std::unique_ptr<WavProc> fx(FxCatalogue::createWavProc(index));
+        if (seed) fx->setSeed(*seed);
+        Samples out = runEffect(*fx, in.get());
+        EXPECT_TRUE(out) << index;
+        return out ? toVector(out.get()) : std::vector<std::int32_t>{};
+    };
+    const std::int32_t five = 5, six = 6;
+    for (std::int32_t i = 0; i < FxCatalogue::COUNT; ++i) {
+        std::vector<std::int32_t> seeded = output(i, &five);
+        EXPECT_EQ(output(i, &five), seeded) << i;
+        if (i == FxCatalogue::ROBOT || i == FxCatalogue::INTONATION_FLIP) {
+            WpRobot direct(i == FxCatalogue::ROBOT ? WpRobot::MODE_ROBOT : WpRobot::MODE_INTONATION_FLIP);
+            direct.setSeed(five);
+            Samples out = runEffect(direct, in.get());
+            ASSERT_TRUE(out) << i;
+            EXPECT_EQ(toVector(out.get()), seeded) << i;
+            EXPECT_NE(output(i, &six), seeded) << i;
+        } else {
+            EXPECT_EQ(output(i, nullptr), seeded) << i;
+        }
+    }
+    Lpc::static_dtor();
 }

@@ -13,7 +13,6 @@
 #include "VoiceTestUtil.h"
 #include "WavProc.h"
 #include "WpMicPostProc.h"
-#include "WpRobot.h"
 
 using voicetest::makeSamples;
 using voicetest::pattern;
@@ -38,7 +37,7 @@ public:
 std::unique_ptr<WavProc> makeEffect(std::int32_t index) {
     if (index == FxCatalogue::COUNT) return std::make_unique<WpMicPostProc>();
     std::unique_ptr<WavProc> fx(FxCatalogue::createWavProc(index));
-    if (auto* robot = dynamic_cast<WpRobot*>(fx.get())) robot->setSeed(3);
+    fx->setSeed(3);
     return fx;
 }
 
@@ -85,6 +84,34 @@ TEST(FxRun, EveryEffectRefusesTheRunWhenAnAllocationFails) {
             ASSERT_TRUE(again) << index << " allocation " << n;
             EXPECT_EQ(toVector(again.get()), toVector(reference.get())) << index << " allocation " << n;
         }
+    }
+    Lpc::static_dtor();
+}
+
+TEST(FxRun, RunOwnedGivesTheSameResultsWithoutCopyingTheInput) {
+    Samples in = makeSamples(pattern(5000));
+    for (std::int32_t index = 0; index <= FxCatalogue::COUNT; ++index) {
+        std::unique_ptr<WavProc> fx = makeEffect(index);
+        Samples reference = runEffect(*fx, in.get());
+        ASSERT_TRUE(reference) << index;
+        std::int64_t before = arrAllocCount();
+        Samples copied = runEffect(*fx, in.get());
+        const std::int64_t copying = arrAllocCount() - before;
+        std::int32_t* given = newArrCopy(in.get(), arrLen(in.get()));
+        before = arrAllocCount();
+        Samples owned(FxRun::runOwned(*fx, given, 8000));
+        EXPECT_EQ(arrAllocCount() - before, copying - 1) << index; // all but the input copy
+        ASSERT_TRUE(owned) << index;
+        EXPECT_EQ(toVector(owned.get()), toVector(reference.get())) << index;
+        EXPECT_EQ(fx->getLastProgress(), WavProc::PROGRESS_IDLE) << index;
+
+        // A run that fails releases the input as well (the sanitizer build checks for leaks).
+        failArrAllocAt(1);
+        Samples failed(FxRun::runOwned(*fx, newArrCopy(in.get(), 5), 8000));
+        failArrAllocAt(0);
+        EXPECT_EQ(failed, nullptr) << index;
+        EXPECT_EQ(fx->getLastProgress(), WavProc::PROGRESS_IDLE) << index;
+        EXPECT_EQ(FxRun::runOwned(*fx, nullptr, 8000), nullptr) << index;
     }
     Lpc::static_dtor();
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -69,6 +72,22 @@ TEST(GranularSynth, DoubleStretchPlaysAnOctaveUp) {
     EXPECT_EQ(out.get()[300], 0);
 }
 
+namespace {
+
+// The first offset of the smallest sum of |grain[o + k] - out[k]|, summed plainly.
+std::int32_t plainBest(const std::vector<std::int32_t>& g, const std::vector<std::int32_t>& out, int fade, int search) {
+    std::int32_t best = 0;
+    long long bestSum = -1;
+    for (int o = 0; o < search; ++o) {
+        long long sum = 0;
+        for (int k = 0; k < fade; ++k) sum += std::llabs(static_cast<long long>(g[o + k]) - out[k]);
+        if (bestSum < 0 || sum < bestSum) bestSum = sum, best = o;
+    }
+    return best;
+}
+
+} // namespace
+
 TEST(GranularSynth, AlignmentFindsTheSmallestSumAndTheFirstTie) {
     std::mt19937 gen(42);
     std::uniform_int_distribution<std::int32_t> dist(-32768, 32767);
@@ -117,15 +136,26 @@ TEST(GranularSynth, AlignmentFindsTheSmallestSumAndTheFirstTie) {
             };
             for (auto& v : g) v = value();
             for (auto& v : out) v = value();
-            std::int32_t best = 0;
-            long long bestSum = -1;
-            for (int o = 0; o < search; ++o) {
-                long long sum = 0;
-                for (int k = 0; k < fade; ++k) sum += std::llabs(static_cast<long long>(g[o + k]) - out[k]);
-                if (bestSum < 0 || sum < bestSum) bestSum = sum, best = o;
-            }
-            EXPECT_EQ(GranularSynth::findBestOffset(g.data(), out.data(), fade, search), best)
+            EXPECT_EQ(GranularSynth::findBestOffset(g.data(), out.data(), fade, search),
+                      plainBest(g, out, fade, search))
                 << fade << "/" << search << " trial " << trial;
+        }
+    }
+    // Smooth signals, as speech is, where the bounds leave few offsets to sum exactly; fades
+    // and searches that end inside a vector, and the output a shifted, slightly changed copy.
+    for (auto [fade, search] :
+         std::vector<std::pair<int, int>>{{100, 100}, {97, 100}, {36, 57}, {255, 256}, {13, 9}, {203, 33}, {8, 17}}) {
+        for (int trial = 0; trial < 4; ++trial) {
+            const double amp = trial % 2 ? 30000.0 : 900.0;
+            std::vector<std::int32_t> g(fade + search + 1), out(fade);
+            for (int i = 0; i < static_cast<int>(g.size()); ++i)
+                g[i] = static_cast<std::int32_t>(amp * (0.6 * std::sin(0.07 * i + trial) + 0.3 * std::sin(0.23 * i)));
+            const int shift = (7 * trial + 5) % std::max(search, 1);
+            const int noise = trial < 2 ? 9 : static_cast<int>(amp / 10);
+            for (int k = 0; k < fade; ++k) out[k] = g[shift + k] + dist(gen) % noise;
+            EXPECT_EQ(GranularSynth::findBestOffset(g.data(), out.data(), fade, search),
+                      plainBest(g, out, fade, search))
+                << fade << "/" << search << " smooth trial " << trial;
         }
     }
 }

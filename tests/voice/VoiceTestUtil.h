@@ -20,10 +20,7 @@
 
 namespace voicetest {
 
-struct ArrDeleter {
-    void operator()(void* p) const { deleteArrFunc(p); }
-};
-using Samples = std::unique_ptr<std::int32_t, ArrDeleter>;
+using Samples = ArrPtr<std::int32_t>;
 
 inline Samples makeSamples(const std::vector<std::int32_t>& v) {
     Samples s(newArr<std::int32_t>(static_cast<std::int32_t>(v.size())));

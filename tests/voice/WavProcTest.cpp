@@ -63,6 +63,37 @@ TEST(WavProc, RunsInitProcessGetResult) {
     EXPECT_EQ(toVector(again.get()), (std::vector<std::int32_t>{198, 4, 6, 0}));
 }
 
+TEST(WavProc, InitOwnedRunsOnTheArrayItself) {
+    // The effect takes the array over: no copy, and it goes with the run, whatever its end
+    // (the leak checker of the sanitizer build sees one that stays behind).
+    for (bool refusedDst : {false, true}) {
+        ScriptedFx fx({1024});
+        std::int32_t* in = makeSamples({1, 2, 3}).release();
+        if (refusedDst) failArrAllocAt(1);
+        fx.initOwned(in, 8000);
+        failArrAllocAt(0);
+        EXPECT_EQ(fx.inits, 1) << refusedDst;
+        EXPECT_EQ(fx.getLastProgress(), 0) << refusedDst;
+        if (refusedDst) {
+            EXPECT_EQ(fx.source(), nullptr);
+            EXPECT_EQ(fx.process(), -1);
+            EXPECT_EQ(fx.getResult(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(fx.source(), in);
+        EXPECT_EQ(fx.process(), 1024);
+        Samples out(fx.getResult());
+        EXPECT_EQ(toVector(out.get()), (std::vector<std::int32_t>{2, 4, 6, 0}));
+        EXPECT_EQ(fx.source(), nullptr);
+    }
+    // Without an array the run is refused at its first step.
+    ScriptedFx none({1024});
+    none.initOwned(nullptr, 8000);
+    EXPECT_EQ(none.inits, 0);
+    EXPECT_EQ(none.process(), -1);
+    EXPECT_EQ(none.getLastProgress(), -1);
+}
+
 TEST(WavProc, CleanUpWhenIdleIsHarmless) {
     ScriptedFx fx({1024});
     fx.cleanUp();

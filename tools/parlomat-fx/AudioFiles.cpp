@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "WavFile.h"
 #include "audiofile/AudioFileReader.h"
@@ -117,7 +118,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 }
 
 // Writes through libsndfile into tmp; false with a reason.
-bool writeWithSndfile(const std::string& tmp, AudioFiles::OutFormat format, const std::vector<std::int32_t>& samples,
+bool writeWithSndfile(const std::string& tmp, AudioFiles::OutFormat format, std::span<const std::int32_t> samples,
                       std::int32_t rate, std::string& why) {
     SF_INFO info;
     if (!sfInfoFor(format, rate, info)) {
@@ -150,19 +151,19 @@ bool writeWithSndfile(const std::string& tmp, AudioFiles::OutFormat format, cons
 
 } // namespace
 
-bool AudioFiles::load(const std::string& path, std::vector<std::int32_t>& samples, std::string& error) {
+bool AudioFiles::load(const std::string& path, ArrPtr<std::int32_t>& samples, std::string& error) {
     // One second more than the limit is read, so that a longer input is refused, not cut.
-    std::vector<std::int16_t> mono;
-    if (!AudioFileReader::readMono(path, 8000, MAX_SAMPLES / 8000 + 1.0, mono, error)) return false;
-    if (mono.size() > static_cast<std::size_t>(MAX_SAMPLES)) {
+    ArrPtr<std::int32_t> mono(AudioFileReader::readMono8Khz(path, MAX_SAMPLES / 8000 + 1.0, error));
+    if (!mono) return false;
+    if (arrLen(mono.get()) > MAX_SAMPLES) {
         error = "Cannot read " + path + ": the recording is longer than " + std::to_string(MAX_SAMPLES / 8000) + " s.";
         return false;
     }
-    samples.assign(mono.begin(), mono.end());
+    samples = std::move(mono);
     return true;
 }
 
-bool AudioFiles::load(std::FILE* in, const std::string& name, std::vector<std::int32_t>& samples, std::string& error) {
+bool AudioFiles::load(std::FILE* in, const std::string& name, ArrPtr<std::int32_t>& samples, std::string& error) {
     // The readers want a file they can look into twice: the stream is copied into one first.
     TempFile t;
     if (t.fd < 0 || !copyToFd(in, t.fd)) {
@@ -217,7 +218,7 @@ AudioFiles::OutFormat AudioFiles::formatOf(const std::string& path) {
     return OutFormat::None;
 }
 
-bool AudioFiles::save(const std::string& path, const std::vector<std::int32_t>& samples, std::int32_t rate,
+bool AudioFiles::save(const std::string& path, std::span<const std::int32_t> samples, std::int32_t rate,
                       std::string& error) {
     auto fail = [&](const std::string& why) {
         error = "Cannot write " + path + ": " + why + ".";
@@ -252,8 +253,8 @@ bool AudioFiles::save(const std::string& path, const std::vector<std::int32_t>& 
     return true;
 }
 
-bool AudioFiles::save(std::FILE* out, const std::string& name, const std::vector<std::int32_t>& samples,
-                      std::int32_t rate, std::string& error) {
+bool AudioFiles::save(std::FILE* out, const std::string& name, std::span<const std::int32_t> samples, std::int32_t rate,
+                      std::string& error) {
     auto fail = [&](const std::string& why) {
         error = "Cannot write " + name + ": " + why + ".";
         return false;

@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
-#include <vector>
+
+#include "fmk/GnoArray.h"
 
 class AudioFiles {
 public:
@@ -23,10 +25,11 @@ public:
     // The name that stands for standard input or output.
     static constexpr const char* STDIO = "-";
 
-    // Loads a file as 8000 Hz samples. False with a sentence naming the file and the reason.
-    static bool load(const std::string& path, std::vector<std::int32_t>& samples, std::string& error);
+    // Loads a file as 8000 Hz samples, into a new length-prefixed array (the form the effects
+    // run on). False with a sentence naming the file and the reason; samples is then untouched.
+    static bool load(const std::string& path, ArrPtr<std::int32_t>& samples, std::string& error);
     // The same for everything a stream holds (standard input); name stands for it in messages.
-    static bool load(std::FILE* in, const std::string& name, std::vector<std::int32_t>& samples, std::string& error);
+    static bool load(std::FILE* in, const std::string& name, ArrPtr<std::int32_t>& samples, std::string& error);
 
     // The format chosen by the output name's extension (case-insensitive), or None; WAV for
     // standard output.
@@ -38,10 +41,10 @@ public:
     // otherwise the samples are resampled to rate (0 = 8000) and written with libsndfile.
     // False with a sentence naming the file and the reason; an existing file is then left as
     // it was.
-    static bool save(const std::string& path, const std::vector<std::int32_t>& samples, std::int32_t rate,
+    static bool save(const std::string& path, std::span<const std::int32_t> samples, std::int32_t rate,
                      std::string& error);
     // Writes a WAV file (8000 Hz, or rate) to a stream (standard output); name stands for it in
     // messages.
-    static bool save(std::FILE* out, const std::string& name, const std::vector<std::int32_t>& samples,
-                     std::int32_t rate, std::string& error);
+    static bool save(std::FILE* out, const std::string& name, std::span<const std::int32_t> samples, std::int32_t rate,
+                     std::string& error);
 };

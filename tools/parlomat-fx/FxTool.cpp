@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <span>
 
 #include "AudioFiles.h"
 #include "FxCatalogue.h"
@@ -17,7 +18,6 @@
 #include "Lpc.h"
 #include "WavProc.h"
 #include "WpMicPostProc.h"
-#include "WpRobot.h"
 #include "fmk/GnoArray.h"
 
 #ifndef PARLOMAT_VERSION
@@ -162,15 +162,10 @@ std::string FxTool::allModeName(const std::string& input, std::int32_t effect) {
     return stem + "-" + FxCatalogue::key(effect) + ".wav";
 }
 
-bool FxTool::runEffect(WavProc& fx, const std::vector<std::int32_t>& in, std::vector<std::int32_t>& out,
-                       void (*progress)(void*, std::int32_t), void* ctx) {
-    if (in.size() > static_cast<size_t>(ARR_MAX_LEN)) return false;
+ArrPtr<std::int32_t> FxTool::runEffect(WavProc& fx, ArrPtr<std::int32_t> samples, void (*progress)(void*, std::int32_t),
+                                       void* ctx) {
     if (progress) progress(ctx, 0);
-    std::int32_t* result = FxRun::run(fx, in.data(), static_cast<std::int32_t>(in.size()), 8000, progress, ctx);
-    if (!result) return false;
-    out.assign(result, result + arrLen(result));
-    deleteArrFunc(result);
-    return true;
+    return ArrPtr<std::int32_t>(FxRun::runOwned(fx, samples.release(), 8000, progress, ctx));
 }
 
 int FxTool::main(int argc, char** argv) {
@@ -332,7 +327,7 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
 
     EffectState state;
     bool showBar = !o.quiet && isatty(fileno(err));
-    std::vector<std::vector<std::int32_t>> loaded(inputs.size());
+    std::vector<ArrPtr<std::int32_t>> loaded(inputs.size());
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         bool ok = inputs[i] == AudioFiles::STDIO ? AudioFiles::load(in, "standard input", loaded[i], why)
                                                  : AudioFiles::load(inputs[i], loaded[i], why);
@@ -342,26 +337,32 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
         WpMicPostProc post;
         Bar bar{err, inputs.size() > 1 ? fs::path(inputs[i]).filename().string() + ": post-processing"
                                        : std::string("post-processing")};
-        std::vector<std::int32_t> cleaned;
-        if (!runEffect(post, loaded[i], cleaned, showBar ? drawBar : nullptr, &bar))
-            return failure(inputs[i] + ": the post-processing failed");
-        loaded[i].swap(cleaned);
+        loaded[i] = runEffect(post, std::move(loaded[i]), showBar ? drawBar : nullptr, &bar);
+        if (!loaded[i]) return failure(inputs[i] + ": the post-processing failed");
     }
     if (!folder.empty()) {
         std::error_code ec;
         fs::create_directories(folder, ec);
         if (ec) return failure(folder + ": " + ec.message());
     }
-    for (const Job& job : jobs) {
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        const Job& job = jobs[j];
         std::unique_ptr<WavProc> fx(FxCatalogue::createWavProc(job.effect));
-        if (auto* robot = dynamic_cast<WpRobot*>(fx.get())) robot->setSeed(o.haveSeed ? o.seed : freshSeed());
+        if (fx) fx->setSeed(o.haveSeed ? o.seed : freshSeed());
         const bool toStdout = job.output == AudioFiles::STDIO;
         Bar bar{err, toStdout ? std::string("standard output") : fs::path(job.output).filename().string()};
-        std::vector<std::int32_t> result;
-        if (!fx || !runEffect(*fx, loaded[job.input], result, showBar ? drawBar : nullptr, &bar))
-            return failure(inputs[job.input] + ": the effect " + FxCatalogue::key(job.effect) + " failed");
-        bool saved = toStdout ? AudioFiles::save(out, "standard output", result, o.rate, why)
-                              : AudioFiles::save(job.output, result, o.rate, why);
+        // The input's last job runs on the samples themselves, the others on a copy.
+        const bool lastUse = std::none_of(jobs.begin() + static_cast<long>(j) + 1, jobs.end(),
+                                          [&](const Job& later) { return later.input == job.input; });
+        ArrPtr<std::int32_t>& samples = loaded[job.input];
+        ArrPtr<std::int32_t> runOn =
+            lastUse ? std::move(samples) : ArrPtr<std::int32_t>(newArrCopy(samples.get(), arrLen(samples.get())));
+        ArrPtr<std::int32_t> result;
+        if (fx) result = runEffect(*fx, std::move(runOn), showBar ? drawBar : nullptr, &bar);
+        if (!result) return failure(inputs[job.input] + ": the effect " + FxCatalogue::key(job.effect) + " failed");
+        const std::span<const std::int32_t> outSamples(result.get(), static_cast<std::size_t>(arrLen(result.get())));
+        bool saved = toStdout ? AudioFiles::save(out, "standard output", outSamples, o.rate, why)
+                              : AudioFiles::save(job.output, outSamples, o.rate, why);
         if (!saved) return failure(why);
     }
     return 0;

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "fmk/GnoArray.h"
+
 class WavProc;
 
 class FxTool {
@@ -32,10 +34,11 @@ public:
     // The catalogue index of an effect key ("robot"), English name ("High pitch"), both in any
     // case, or index text ("1"); -1 when unknown.
     static std::int32_t parseEffect(const std::string& text);
-    // Runs one effect over samples with the step protocol (FxRun); false when the run fails.
-    // progress (may be null) receives 0, then every progress value returned by process().
-    static bool runEffect(WavProc& fx, const std::vector<std::int32_t>& in, std::vector<std::int32_t>& out,
-                          void (*progress)(void* ctx, std::int32_t value), void* ctx);
+    // Runs one effect over samples with the step protocol (FxRun), which takes them over; the
+    // result, or null when the run fails. progress (may be null) receives 0, then every
+    // progress value returned by process().
+    static ArrPtr<std::int32_t> runEffect(WavProc& fx, ArrPtr<std::int32_t> samples,
+                                          void (*progress)(void* ctx, std::int32_t value), void* ctx);
     // One line of the progress bar for a progress value 0..1024: the whole label, the bar and
     // the percentage.
     static std::string progressLine(const std::string& label, std::int32_t value);

@@ -9,10 +9,11 @@ std::int32_t* FxRun::run(WavProc& fx, std::int32_t* input, std::int32_t srate, P
     return run(fx, input, arrLen(input), srate, progress, ctx);
 }
 
-std::int32_t* FxRun::run(WavProc& fx, const std::int32_t* input, std::int32_t n, std::int32_t srate, Progress progress,
-                         void* ctx) {
-    fx.init(input, n, srate);
-    const std::int64_t bound = maxSteps(n);
+namespace {
+
+// The steps of a run over n input samples that init has started, and its result.
+std::int32_t* finish(WavProc& fx, std::int32_t n, FxRun::Progress progress, void* ctx) {
+    const std::int64_t bound = FxRun::maxSteps(n);
     for (std::int64_t step = 0; step < bound; ++step) {
         std::int32_t p = fx.process();
         if (progress) progress(ctx, p);
@@ -21,4 +22,18 @@ std::int32_t* FxRun::run(WavProc& fx, const std::int32_t* input, std::int32_t n,
     }
     fx.cleanUp(); // stalled
     return nullptr;
+}
+
+} // namespace
+
+std::int32_t* FxRun::run(WavProc& fx, const std::int32_t* input, std::int32_t n, std::int32_t srate, Progress progress,
+                         void* ctx) {
+    fx.init(input, n, srate);
+    return finish(fx, n, progress, ctx);
+}
+
+std::int32_t* FxRun::runOwned(WavProc& fx, std::int32_t* input, std::int32_t srate, Progress progress, void* ctx) {
+    const std::int32_t n = arrLen(input);
+    fx.initOwned(input, srate);
+    return finish(fx, n, progress, ctx);
 }

@@ -28,4 +28,8 @@ public:
     // The same over the n plain values at input.
     static std::int32_t* run(WavProc& fx, const std::int32_t* input, std::int32_t n, std::int32_t srate,
                              Progress progress = nullptr, void* ctx = nullptr);
+    // The same over input itself, which the run takes over (WavProc::initOwned): released by
+    // the effect whatever the outcome, so the caller must not use it afterwards.
+    static std::int32_t* runOwned(WavProc& fx, std::int32_t* input, std::int32_t srate, Progress progress = nullptr,
+                                  void* ctx = nullptr);
 };

@@ -1,6 +1,7 @@
 #include "GranularSynth.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -296,24 +297,61 @@ SIMD_AVX2 std::int32_t searchPairsAvx2(const std::int32_t* grain, const std::int
 // leave too many, the pair search does all offsets.
 constexpr std::int32_t BYTES_MAX_FADE = 256; // H stays below 65536 (255 per sample)
 
-// 16 bytes (v >> shift) + 128 of v[0 .. 15], in order.
-SIMD_AVX2 __attribute__((always_inline)) inline __m128i topBytes16(const std::int32_t* v, __m128i shift) {
-    __m256i a = _mm256_sra_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)), shift);
-    __m256i b = _mm256_sra_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + 8)), shift);
+// Lanes 0 .. 7 of a vector, and which of them are below left (all where left >= 8, none where
+// left <= 0): the mask of a load of the last values of an array.
+SIMD_AVX2 __attribute__((always_inline)) inline __m256i lanesBelow(std::int32_t left) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// The sum of |grain[k] - out[k]| for k < fade, as sumAt; the last block by masked loads.
+SIMD_AVX2 __attribute__((always_inline)) inline std::int32_t sumAtAvx2(const std::int32_t* grain,
+                                                                       const std::int32_t* out, std::int32_t fade) {
+    __m256i a = _mm256_setzero_si256();
+    std::int32_t k = 0;
+    for (; k + 8 <= fade; k += 8) {
+        __m256i d = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + k)),
+                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grain + k)));
+        a = _mm256_add_epi32(a, _mm256_abs_epi32(d));
+    }
+    if (k < fade) {
+        const __m256i mask = lanesBelow(fade - k);
+        __m256i d = _mm256_sub_epi32(_mm256_maskload_epi32(reinterpret_cast<const int*>(out + k), mask),
+                                     _mm256_maskload_epi32(reinterpret_cast<const int*>(grain + k), mask));
+        a = _mm256_add_epi32(a, _mm256_abs_epi32(d));
+    }
+    __m128i h = _mm_add_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1));
+    h = _mm_add_epi32(h, _mm_shuffle_epi32(h, 0x4E));
+    h = _mm_add_epi32(h, _mm_shuffle_epi32(h, 0xB1));
+    return _mm_cvtsi128_si32(h);
+}
+
+// 16 bytes (x >> shift) + 128 of the values of a and then b, in order.
+SIMD_AVX2 __attribute__((always_inline)) inline __m128i topBytes16(__m256i a, __m256i b, __m128i shift) {
+    a = _mm256_sra_epi32(a, shift);
+    b = _mm256_sra_epi32(b, shift);
     // packs works on 128-bit halves: a0-3 b0-3 | a4-7 b4-7, then 16 bytes of those words.
     __m256i w = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
     __m128i bytes = _mm_packs_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
     return _mm_xor_si128(bytes, _mm_set1_epi8(static_cast<char>(0x80)));
 }
 
-// bytes[0 .. n) from v (values within -128 << shift .. (128 << shift) - 1), then 128 up to len.
+// bytes[0 .. n) from v (values within -128 << shift .. (128 << shift) - 1), then 128 up to len,
+// written 16 at a time (bytes holds len rounded up to 16): the values past n are taken as 0.
 SIMD_AVX2 __attribute__((always_inline)) inline void toTopBytes(const std::int32_t* v, std::int32_t n, std::int32_t s,
                                                                 std::uint8_t* bytes, std::int32_t len) {
     const __m128i shift = _mm_cvtsi32_si128(s);
     std::int32_t i = 0;
-    for (; i + 16 <= n; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), topBytes16(v + i, shift));
-    for (; i < n; ++i) bytes[i] = static_cast<std::uint8_t>((v[i] >> s) + 128);
-    for (; i < len; ++i) bytes[i] = 128;
+    for (; i + 16 <= n; i += 16) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), topBytes16(a, b, shift));
+    }
+    for (; i < len; i += 16) {
+        __m256i a = _mm256_setzero_si256(), b = a;
+        if (i < n) a = _mm256_maskload_epi32(reinterpret_cast<const int*>(v + i), lanesBelow(n - i));
+        if (i + 8 < n) b = _mm256_maskload_epi32(reinterpret_cast<const int*>(v + i + 8), lanesBelow(n - i - 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), topBytes16(a, b, shift));
+    }
 }
 
 SIMD_AVX2 std::int32_t searchPcm16Avx2(const std::int32_t* grain, const std::int32_t* out, std::int32_t fade,
@@ -329,6 +367,13 @@ SIMD_AVX2 std::int32_t searchPcm16Avx2(const std::int32_t* grain, const std::int
             lo8 = _mm256_min_epi32(lo8, x);
             hi8 = _mm256_max_epi32(hi8, x);
         }
+        // The last eight values overlap the ones before, which minimum and maximum take twice.
+        if (i < n && n >= 8) {
+            __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + n - 8));
+            lo8 = _mm256_min_epi32(lo8, x);
+            hi8 = _mm256_max_epi32(hi8, x);
+            i = n;
+        }
         for (; i < n; ++i) lo = std::min(lo, v[i]), hi = std::max(hi, v[i]);
     }
     alignas(32) std::int32_t lanes[16];
@@ -339,8 +384,9 @@ SIMD_AVX2 std::int32_t searchPcm16Avx2(const std::int32_t* grain, const std::int
 
     const std::int32_t n = fade / 8 * 8; // samples the bounds cover
     if (n == 0 || fade > BYTES_MAX_FADE) return searchPairsAvx2(grain, out, fade, search);
-    std::int32_t s = 0;
-    while (lo < -(128 << s) || hi > (128 << s) - 1) ++s;
+    // The smallest s with -128 << s <= lo and hi <= (128 << s) - 1: m >> s below 128.
+    const auto m = static_cast<std::uint32_t>(std::max(hi, -1 - lo));
+    const std::int32_t s = std::max(0, static_cast<std::int32_t>(std::bit_width(m)) - 7);
 
     // Bytes of the grain for every offset group of 32 (padded), and of out.
     const std::int32_t groups = (search + 31) / 32;
@@ -381,7 +427,7 @@ SIMD_AVX2 std::int32_t searchPcm16Avx2(const std::int32_t* grain, const std::int
         std::uint32_t v = static_cast<std::uint32_t>(_mm_extract_epi16(m, 0));
         if (v < hc) hc = v, c = o0 + _mm_extract_epi16(m, 1);
     }
-    const std::int32_t u = sumAt(grain + c, out, fade);
+    const std::int32_t u = sumAtAvx2(grain + c, out, fade);
     // The candidates: 2^s H(o) - (2^s - 1) n <= u, that is H(o) <= t.
     const std::int64_t t64 = (static_cast<std::int64_t>(u) + ((std::int64_t{1} << s) - 1) * n) >> s;
     const __m256i t =
@@ -402,7 +448,7 @@ SIMD_AVX2 std::int32_t searchPcm16Avx2(const std::int32_t* grain, const std::int
             const std::int32_t o = o0 + __builtin_ctz(m) / 2;
             m &= m - 1; // each offset has two bits
             if (o == c) continue;
-            std::int32_t sum = sumAt(grain + o, out, fade);
+            std::int32_t sum = sumAtAvx2(grain + o, out, fade);
             if (sum < bestSum || (sum == bestSum && o < best)) bestSum = sum, best = o;
         }
     }

@@ -4,19 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstring>
 #include <libgen.h>
 #include <memory>
+#include <vector>
 
 #include "WavProps.h"
 #include "fmk/GnoArray.h"
+#include "fmk/SimdDispatch.h"
 
 namespace {
 
-struct ArrDeleter {
-    void operator()(void* p) const { deleteArrFunc(p); }
-};
-using Bytes = std::unique_ptr<signed char, ArrDeleter>;
+using Bytes = ArrPtr<signed char>;
 
 constexpr std::int32_t H = WavFile::HEADER_SIZE;
 
@@ -33,27 +33,48 @@ bool readHeader(std::FILE* in, WavProps& props) {
     return WavFile::isLoadable(props.sampleRate, props.numSamples);
 }
 
-inline std::int32_t sampleAt(const unsigned char* b, std::int32_t i) {
-    return static_cast<signed char>(b[2 * i + 1]) * 256 + b[2 * i];
+// 16-bit little-endian samples to the processor's order and back, in place: nothing to do on
+// a little-endian processor, a byte swap of each on a big-endian one.
+inline void littleEndianInPlace(std::int16_t* v, std::int32_t n) {
+    if constexpr (std::endian::native == std::endian::little) return;
+    for (std::int32_t i = 0; i < n; ++i) {
+        auto u = static_cast<std::uint16_t>(v[i]);
+        v[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
+    }
 }
 
-// Reads m output samples into out, each the mean of per (1 or 2) source samples, a block at a
-// time; false when the data ends first.
-template <typename T> bool readData(std::FILE* in, std::int32_t per, std::int32_t m, T* out) {
-    std::vector<unsigned char> block(static_cast<std::size_t>(2 * WavFile::BLOCK_SAMPLES));
+// Reads n 16-bit samples into out; false when the data ends first.
+bool readSamples16(std::FILE* in, std::int32_t n, std::int16_t* out) {
+    auto count = static_cast<std::size_t>(n);
+    if (std::fread(out, 2, count, in) != count) return false;
+    littleEndianInPlace(out, n);
+    return true;
+}
+
+// The conversions of whole blocks, built for AVX2 as well: the samples widened to 32 bits, the
+// means of sample pairs, and the low 16 bits of 32-bit samples (two's complement).
+SIMD_CLONES void widen(const std::int16_t* b, std::int32_t* o, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i) o[i] = b[i];
+}
+SIMD_CLONES void pairMeans(const std::int16_t* b, std::int32_t* o, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i) o[i] = (b[2 * i] + b[2 * i + 1]) >> 1;
+}
+SIMD_CLONES void low16(const std::int32_t* s, std::int16_t* b, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i) b[i] = static_cast<std::int16_t>(static_cast<std::uint32_t>(s[i]));
+}
+
+// Reads m 8000 Hz samples into out, each the mean of per (1 or 2) samples of the file, a block
+// at a time; false when the data ends first.
+bool read8KhzData(std::FILE* in, std::int32_t per, std::int32_t m, std::int32_t* out) {
+    std::vector<std::int16_t> block(static_cast<std::size_t>(WavFile::BLOCK_SAMPLES));
     const std::int32_t outPerBlock = WavFile::BLOCK_SAMPLES / per;
     for (std::int32_t at = 0; at < m; at += outPerBlock) {
         std::int32_t count = m - at < outPerBlock ? m - at : outPerBlock;
-        auto bytes = static_cast<std::size_t>(2 * per * count);
-        if (std::fread(block.data(), 1, bytes, in) != bytes) return false;
-        const unsigned char* b = block.data();
-        T* o = out + at;
-        if (per == 1) {
-            for (std::int32_t i = 0; i < count; ++i) o[i] = static_cast<T>(sampleAt(b, i));
-        } else {
-            for (std::int32_t i = 0; i < count; ++i)
-                o[i] = static_cast<T>((sampleAt(b, 2 * i) + sampleAt(b, 2 * i + 1)) >> 1);
-        }
+        if (!readSamples16(in, per * count, block.data())) return false;
+        if (per == 1)
+            widen(block.data(), out + at, count);
+        else
+            pairMeans(block.data(), out + at, count);
     }
     return true;
 }
@@ -95,7 +116,7 @@ std::int32_t* WavFile::read8Khz(std::FILE* in) {
     const std::int32_t m = props.numSamples / per;
     std::int32_t* out = newArr<std::int32_t>(m);
     if (!out) return nullptr;
-    if (!readData(in, per, m, out)) {
+    if (!read8KhzData(in, per, m, out)) {
         deleteArrFunc(out);
         return nullptr;
     }
@@ -106,7 +127,7 @@ bool WavFile::read(std::FILE* in, std::int32_t& rate, std::vector<std::int16_t>&
     WavProps props;
     if (!in || !readHeader(in, props)) return false;
     std::vector<std::int16_t> v(static_cast<std::size_t>(props.numSamples));
-    if (!readData(in, 1, props.numSamples, v.data())) return false;
+    if (!readSamples16(in, props.numSamples, v.data())) return false;
     rate = props.sampleRate;
     samples.swap(v);
     return true;
@@ -130,18 +151,15 @@ bool WavFile::write(std::FILE* out, const std::int32_t* samples, std::int32_t n,
     if (!h) return false;
     WavProps(n, rate).toByteArray(h.get(), 0);
     if (std::fwrite(h.get(), 1, H, out) != static_cast<std::size_t>(H)) return false;
-    std::vector<unsigned char> block(static_cast<std::size_t>(2 * BLOCK_SAMPLES));
+    std::vector<std::int16_t> block(static_cast<std::size_t>(BLOCK_SAMPLES));
     for (std::int32_t at = 0; at < n; at += BLOCK_SAMPLES) {
         std::int32_t count = n - at < BLOCK_SAMPLES ? n - at : BLOCK_SAMPLES;
-        unsigned char* b = block.data();
+        std::int16_t* b = block.data();
         const std::int32_t* s = samples + at;
-        for (std::int32_t i = 0; i < count; ++i) {
-            auto v = static_cast<std::uint32_t>(s[i]);
-            b[2 * i] = static_cast<unsigned char>(v & 0xFF);
-            b[2 * i + 1] = static_cast<unsigned char>((v >> 8) & 0xFF);
-        }
-        auto bytes = static_cast<std::size_t>(2 * count);
-        if (std::fwrite(b, 1, bytes, out) != bytes) return false;
+        low16(s, b, count);
+        littleEndianInPlace(b, count);
+        auto values = static_cast<std::size_t>(count);
+        if (std::fwrite(b, 2, values, out) != values) return false;
     }
     return std::fflush(out) == 0;
 }

@@ -15,8 +15,14 @@ WavProc::~WavProc() {
 void WavProc::init(std::int32_t* samples, std::int32_t rate) { init(samples, arrLen(samples), rate); }
 
 void WavProc::init(const std::int32_t* samples, std::int32_t n, std::int32_t rate) {
+    start(newArrCopy(samples, n), rate);
+}
+
+void WavProc::initOwned(std::int32_t* samples, std::int32_t rate) { start(samples, rate); }
+
+void WavProc::start(std::int32_t* input, std::int32_t rate) {
     lastProgress = 0;
-    src = newArrCopy(samples, n);
+    src = input;
     srate = rate;
     if (!src) return; // the first process() refuses the run
     doInit();

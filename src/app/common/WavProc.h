@@ -4,6 +4,7 @@
 // A whole-buffer transformation runs as a sequence of short steps so that the processing
 // screen can drive it from the event loop and draw progress in between:
 //   init(samples, 8000)      copies the input into src, progress 0, calls doInit()
+//                            (initOwned takes the caller's array over as src instead)
 //   process()                one step: doProcess(), returns progress 0..1024
 //   getResult()              dst, handed to the caller, then cleanUp() (idle)
 //   cleanUp()                idle again (progress -1), releases the run's buffers
@@ -48,6 +49,10 @@ public:
     virtual void init(std::int32_t* samples, std::int32_t srate);
     // The same on the n plain values at samples.
     void init(const std::int32_t* samples, std::int32_t n, std::int32_t srate);
+    // Starts a run on samples itself, without a copy: the effect takes the array over (a
+    // newArr array, released with the run whatever its end; null refuses the run). For a
+    // caller that has no further use for its buffer.
+    void initOwned(std::int32_t* samples, std::int32_t srate);
     // One step; returns the new progress, or -1 when the step was refused (the effect is idle).
     virtual std::int32_t process();
     // The output dst, which the caller then owns, and cleanUp(). Null when there is no output.
@@ -58,6 +63,9 @@ public:
     // Whether doInit() got every piece of the run's working state (dst apart, which the base
     // checks itself). Effects without working state keep the default, true.
     virtual bool doReady() const { return true; }
+    // Makes the noise of every later run repeatable, drawn from a generator seeded with seed.
+    // Effects without noise ignore it.
+    virtual void setSeed(std::int32_t seed) { (void)seed; }
     virtual std::int32_t getSrate();
     virtual std::int32_t getLastProgress();
     // Back to idle: progress -1, doCleanup(), src and dst released. Safe when idle.
@@ -83,8 +91,12 @@ public:
                                       std::int32_t n, std::int32_t len);
 
 protected:
-    std::int32_t* src; // owned copy of the input
+    std::int32_t* src; // owned input: a copy, or the array handed over to initOwned
     std::int32_t* dst; // owned output, allocated by doInit()
     std::int32_t lastProgress;
     std::int32_t srate;
+
+private:
+    // Starts a run on input, which the effect owns from here on.
+    void start(std::int32_t* input, std::int32_t srate);
 };

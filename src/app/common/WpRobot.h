@@ -43,7 +43,7 @@ public:
     bool doReady() const override;
 
     // Seeds the noise of every later run with Rnd(seed) instead of the clock.
-    void setSeed(std::int32_t seed);
+    void setSeed(std::int32_t seed) override;
     // Seeds the noise of every later run from the millisecond clock again (the default).
     void useClockSeed();
 

@@ -170,3 +170,24 @@ bool AudioFileReader::readMono(const std::string& path, std::int32_t rate, doubl
     out.swap(samples);
     return true;
 }
+
+std::int32_t* AudioFileReader::readMono8Khz(const std::string& path, double maxSeconds, std::string& error) {
+    if (maxSeconds > 0) {
+        std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+        if (f && startsCanonical(f.get())) {
+            ArrPtr<std::int32_t> buf(WavFile::read8Khz(f.get()));
+            if (buf && arrLen(buf.get()) <= std::floor(maxSeconds * 8000)) return buf.release();
+        }
+    }
+    // Every other file, and every failure with its sentence, as readMono reads it.
+    std::vector<std::int16_t> samples;
+    if (!readMono(path, 8000, maxSeconds, samples, error)) return nullptr;
+    std::int32_t* out = newArr<std::int32_t>(
+        samples.size() <= static_cast<std::size_t>(ARR_MAX_LEN) ? static_cast<std::int32_t>(samples.size()) : -1);
+    if (!out) {
+        error = "Cannot read " + path + ": there is not enough memory for it.";
+        return nullptr;
+    }
+    std::copy(samples.begin(), samples.end(), out);
+    return out;
+}

@@ -19,6 +19,11 @@ public:
     static bool readMono(const std::string& nativePath, std::int32_t rate, double maxSeconds,
                          std::vector<std::int16_t>& out, std::string& error);
 
+    // readMono at 8000 Hz into a new length-prefixed array (fmk/GnoArray.h, owned by the
+    // caller), the form the effects run on: a canonical WAV is read straight into it. Null on
+    // failure, with error as readMono gives it.
+    static std::int32_t* readMono8Khz(const std::string& nativePath, double maxSeconds, std::string& error);
+
     // Resamples samples in the 16-bit range between rates (libsoxr, high quality); the result
     // is rounded and clamped to 16 bits. Empty for empty input or a resampler failure.
     static std::vector<std::int16_t> resample(const std::vector<float>& in, double fromRate, double toRate);

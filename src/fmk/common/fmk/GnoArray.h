@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 constexpr std::int32_t ARR_MAX_LEN = 0xFFFFFF;
 constexpr std::uint32_t ARR_MULTI_DIM = 1u << 24;
@@ -40,6 +41,12 @@ std::int64_t arrAllocCount();
 std::int32_t arrLen(const void* array);
 // The raw header word; 0 for null.
 std::uint32_t arrHeader(const void* array);
+
+// Holds an array of this kind and releases it (deleteArrFunc) with itself.
+struct ArrDeleter {
+    void operator()(void* array) const { deleteArrFunc(array); }
+};
+template <class T> using ArrPtr = std::unique_ptr<T, ArrDeleter>;
 
 // Typed form: n elements of T, or null when n is negative, too large for the header or
 // memory runs out.
