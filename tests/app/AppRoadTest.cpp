@@ -192,6 +192,9 @@ TEST_F(AppTest, SavingTwiceMakesTwoNumberedCopiesOfTheProcessedFile) {
     ASSERT_FALSE(processed.empty());
     EXPECT_EQ(appBytes("rec_00000.wav"), processed);
     EXPECT_EQ(text(Save::uriStrId), "/Home/Parlomat/rec_00000.wav");
+    // The host hears of each saved file once, by its real path.
+    EXPECT_EQ(host->game()->takeSavedPath(), host->appFile("rec_00000.wav"));
+    EXPECT_EQ(host->game()->takeSavedPath(), "");
 
     host->tap(MSK_X, SK_Y); // OK
     ASSERT_EQ(host->current(), G::stateOptions);
@@ -200,6 +203,7 @@ TEST_F(AppTest, SavingTwiceMakesTwoNumberedCopiesOfTheProcessedFile) {
     EXPECT_EQ(G::stateProcess, job);
     EXPECT_EQ(appBytes("rec_00001.wav"), processed);
     EXPECT_EQ(text(Save::uriStrId), "/Home/Parlomat/rec_00001.wav");
+    EXPECT_EQ(host->game()->takeSavedPath(), host->appFile("rec_00001.wav"));
     EXPECT_FALSE(has("rec_00002.wav"));
 }
 

@@ -14,7 +14,6 @@
 #include "HostOptions.h"
 #include "HostScript.h"
 #include "PngFile.h"
-#include "SaveWatcher.h"
 #include "sdl/SdlKeyMap.h"
 #include "sdl/ViewPlacement.h"
 
@@ -225,27 +224,6 @@ TEST(HostScript, ABadLineIsReportedWithItsNumberAndNothingRuns) {
     std::string error;
     EXPECT_FALSE(s.load("/nonexistent/script.txt", error));
     EXPECT_EQ(error, "cannot read /nonexistent/script.txt");
-}
-
-TEST(SaveWatcher, ReportsOnlyNewSavedRecordings) {
-    fs::path home = freshDir("saves");
-    fs::path folder = home / "Parlomat";
-    SaveWatcher w(folder.string()); // the folder does not exist yet
-    EXPECT_TRUE(w.poll().empty());
-    fs::create_directories(folder);
-    std::ofstream(folder / "rec_00007.wav") << "x";
-    std::ofstream(folder / "PlmLastProc.wav") << "x";
-    EXPECT_EQ(w.poll(), std::vector<std::string>{(folder / "rec_00007.wav").string()});
-    EXPECT_TRUE(w.poll().empty());
-
-    SaveWatcher later(folder.string()); // files there at start are not new
-    std::ofstream(folder / "rec_0001.wav") << "x";
-    std::ofstream(folder / "rec_00001.wav.tmp") << "x";
-    std::ofstream(folder / "rec_00002.wav") << "x";
-    EXPECT_EQ(later.poll(), std::vector<std::string>{(folder / "rec_00002.wav").string()});
-    EXPECT_TRUE(SaveWatcher::isSavedName("rec_12345.wav"));
-    EXPECT_FALSE(SaveWatcher::isSavedName("rec_1234a.wav"));
-    EXPECT_FALSE(SaveWatcher::isSavedName("rec_12345.WAV"));
 }
 
 TEST(PngFile, ScreenshotsKeepEveryRgb565Value) {

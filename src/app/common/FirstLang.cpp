@@ -11,6 +11,14 @@
 #include "Str.h"
 #include "Tf.h"
 
+bool FirstLang::followFocusedLanguage() {
+    if (Menu::getFocusedIndex() == Res::getCurrLangIndex()) return false;
+    Res::setCurrLangIndex(Menu::getFocusedIndex());
+    SkBar::paint(true);
+    Tf::flush(G::psSkBg);
+    return true;
+}
+
 FirstLang::FirstLang() = default;
 FirstLang::~FirstLang() = default;
 
@@ -30,10 +38,8 @@ void FirstLang::onEvent(Event* ev) {
     std::int32_t l = SkBar::update(ev, true);
     std::int32_t f = Menu::getFocusedStrId();
     std::int32_t s = Menu::update(ev);
-    if (Menu::getFocusedIndex() != Res::getCurrLangIndex()) {
-        Res::setCurrLangIndex(Menu::getFocusedIndex());
-        SkBar::paint(true);
-        Tf::flush(G::psSkBg);
+    if (followFocusedLanguage()) {
+        // The labels are in the focused language now.
     } else if (l == Str::str_SK_QUIT) {
         GameInterface::Active = false;
         Tf::dispose();

@@ -14,6 +14,10 @@ public:
     void onEnter() override;
     void onExit() override {}
 
+    // In a list of the language names: when the focused name is not the current language, makes
+    // it current and repaints the soft keys in it; false when it was current already.
+    static bool followFocusedLanguage();
+
     static void static_ctor() {}
     static void static_dtor() {}
 };

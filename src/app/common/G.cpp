@@ -262,7 +262,7 @@ void G::setLastPlayedFx(std::int32_t index) { lastPlayedFx = index; }
 std::int32_t G::getSavedLang() {
     int lang = -1;
     Osp::Base::result r = Osp::App::AppRegistry::GetInstance()->Get(String(LANG_KEY), lang);
-    if (r == Osp::App::E_KEY_NOT_FOUND || r != Osp::Base::E_SUCCESS) return -1;
+    if (r != Osp::Base::E_SUCCESS) return -1; // no such key, or a value that is no number
     return lang >= 0 && lang < Res::LANG_COUNT ? lang : -1;
 }
 

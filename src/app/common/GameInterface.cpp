@@ -11,7 +11,6 @@
 #include "Main.h"
 #include "Osp/Graphics/Bitmap.h"
 #include "Osp/Io/FileRoots.h"
-#include "Osp/System/SettingInfo.h"
 #include "Parlomat.h"
 #include "Process.h"
 #include "Save.h"
@@ -70,14 +69,9 @@ void GameInterface::AppPause() {
 
 void GameInterface::AppResume() {
     if (midlet == nullptr || Tf::canvas == nullptr) return;
-    bool silent = false;
-    Osp::System::SettingInfo::GetValue(Osp::Base::String("SilentMode"), silent);
+    bool silent = TfCanvas::isSilentMode();
     if (silent && TfCanvas::safeToShowIsSilentPopup && !TfCanvas::silentPopupShown) {
-        if (!TfCanvas::showIsSilentPopup) {
-            SkBar::save();
-            TfCanvas::silentPopupShown = true;
-            TfCanvas::showIsSilentPopup = true;
-        }
+        TfCanvas::raiseSilentQuestion();
     } else if (!TfCanvas::showIsSilentPopup || !silent) {
         // A question raised while the application was paused (the options screen entered on a
         // pause) stays up with the scheduler paused until it is answered.
@@ -87,8 +81,7 @@ void GameInterface::AppResume() {
         TfCanvas::silentPopupShown = false;
         AudioDev::isSilent = false;
         if (TfCanvas::showIsSilentPopup) {
-            TfCanvas::showIsSilentPopup = false;
-            SkBar::restore();
+            TfCanvas::dropSilentQuestion();
             SkBar::paint(true);
         }
     }
@@ -148,11 +141,10 @@ std::int32_t GameInterface::msUntilDue() const {
 }
 
 std::string GameInterface::takeSavedPath() {
-    Osp::Base::String* saved = midlet != nullptr ? Save::lastSavedPath() : nullptr;
-    if (saved == nullptr) return std::string();
+    if (midlet == nullptr || Save::savedCount() == reportedSaves_) return std::string();
+    reportedSaves_ = Save::savedCount();
     std::string native;
-    if (!Osp::Io::FileRoots::toNativePath(*saved, native) || native == reportedSave_) return std::string();
-    reportedSave_ = native;
+    Osp::Io::FileRoots::toNativePath(*Save::lastSavedPath(), native);
     return native;
 }
 

@@ -95,7 +95,8 @@ public:
     bool importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate);
 
     // The native path of a recording saved since the last call (the saving screen's new
-    // rec_NNNNN.wav), or empty text. Hosts report it to the user.
+    // rec_NNNNN.wav), or empty text. Cheap when nothing was saved: hosts call it after every
+    // iteration and report each path to the user.
     std::string takeSavedPath();
 
     // How long the host may sleep before the next iteration has work: 0 when an event is due
@@ -116,5 +117,5 @@ public:
     Osp::Graphics::Bitmap* bitmap; // owned
 
 private:
-    std::string reportedSave_;
+    std::int32_t reportedSaves_ = 0; // saved files already handed out by takeSavedPath()
 };

@@ -117,10 +117,8 @@ std::int32_t Menu::update(Event* ev) {
         if (hit >= 0) {
             if (hit == old) result = getFocusedStrId();
             focused = hit;
-        } else {
-            std::int32_t third = (SkBar::x2 - SkBar::x1 + 1) / 3;
-            Bounds middle(SkBar::x1 + third, SkBar::y1, third, SkBar::y2 - SkBar::y1 + 1);
-            if (Bounds::contains(&middle, px, py)) result = getFocusedStrId();
+        } else if (SkBar::inThird(1, px, py)) {
+            result = getFocusedStrId();
         }
     } else {
         return Res::Null;

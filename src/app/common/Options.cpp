@@ -2,13 +2,13 @@
 
 #include "Bounds.h"
 #include "FileOps.h"
+#include "FirstLang.h"
 #include "G.h"
 #include "GameInterface.h"
 #include "Header.h"
 #include "Main.h"
 #include "Menu.h"
 #include "Message.h"
-#include "Osp/System/SettingInfo.h"
 #include "PaStretcher.h"
 #include "Res.h"
 #include "SkBar.h"
@@ -24,12 +24,6 @@ bool recordingExists() {
     return G::getPlmFolderUri() != nullptr && FileOps::exists(G::getPlmFolderUri(), G::uriPartWavRecorded);
 }
 
-bool silentMode() {
-    bool silent = false;
-    Osp::System::SettingInfo::GetValue(Osp::Base::String("SilentMode"), silent);
-    return silent;
-}
-
 } // namespace
 
 Options::Options() : mode(MODE_LIST), focusedStrId(0) {}
@@ -40,11 +34,9 @@ Osp::Base::String** Options::getSubscriptions() { return G::eventTypesAllStd; }
 void Options::onEnter() { showOptions(); }
 
 void Options::askSilentQuestion() {
-    if (!TfCanvas::silentPopupShown && silentMode()) {
-        TfCanvas::showIsSilentPopup = true;
+    if (!TfCanvas::silentPopupShown && TfCanvas::isSilentMode()) {
         Tf::setPaused(true);
-        SkBar::save();
-        TfCanvas::silentPopupShown = true;
+        TfCanvas::raiseSilentQuestion();
     }
     TfCanvas::safeToShowIsSilentPopup = true;
 }
@@ -118,10 +110,8 @@ void Options::onEvent(Event* ev) {
         if (s != Res::Null) {
             G::saveCurrentLang();
             showOptions();
-        } else if (Menu::getFocusedIndex() != Res::getCurrLangIndex()) {
-            Res::setCurrLangIndex(Menu::getFocusedIndex());
-            SkBar::paint(true);
-            Tf::flush(G::psSkBg);
+        } else if (FirstLang::followFocusedLanguage()) {
+            // The labels are in the focused language now.
         } else if (l == Str::str_SK_BACK) {
             std::int32_t saved = G::getSavedLang();
             Res::setCurrLangIndex(saved >= 0 ? saved : 0);

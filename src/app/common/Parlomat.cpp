@@ -71,12 +71,6 @@ bool Parlomat::checkMemCardRemoved() { return true; }
 
 bool Parlomat::checkEnoughSpace() { return true; }
 
-Osp::Base::String Parlomat::tempPathFor(const Osp::Base::String& path) {
-    Osp::Base::String t(path);
-    t.Append(".part");
-    return t;
-}
-
 bool Parlomat::save8KhzWav(std::int32_t* samples, Osp::Base::String* path) {
     if (!checkMemCardRemoved() || !checkEnoughSpace()) return false;
     if (!path || !samples || !TempHdrBuf || !TempSmpBuf) return false;

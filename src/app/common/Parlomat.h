@@ -57,9 +57,6 @@ public:
     static bool checkMemCardRemoved();
     static bool checkEnoughSpace();
 
-    // The temporary name a save writes before renaming it over path.
-    static Osp::Base::String tempPathFor(const Osp::Base::String& path);
-
     static signed char* TempHdrBuf; // 44 bytes, owned
     static signed char* TempSmpBuf; // 20480 bytes, owned
 };

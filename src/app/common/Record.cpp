@@ -14,16 +14,14 @@
 
 namespace {
 
-void showWaitText(std::int32_t textId) {
+// The effect picture under a message, with the given middle and right soft keys.
+void showWaitText(std::int32_t textId, std::int32_t msk, std::int32_t rsk) {
     Main::paintBgAndFx();
     Message::setText(textId, G::fntMedium);
     Message::paint();
-}
-
-// Deletes folder + name if it exists; false when it exists and cannot be deleted.
-bool removeIfThere(Osp::Base::String* name) {
-    if (!FileOps::exists(G::getPlmFolderUri(), name)) return true;
-    return FileOps::deleteFile(G::getPlmFolderUri(), name);
+    SkBar::setStr(Res::Null, msk, rsk);
+    SkBar::paint(false);
+    Tf::flush();
 }
 
 } // namespace
@@ -33,16 +31,18 @@ Record::~Record() = default;
 
 Osp::Base::String** Record::getSubscriptions() { return G::eventTypesAllStd; }
 
+bool Record::removeIfThere(Osp::Base::String* name) {
+    if (!FileOps::exists(G::getPlmFolderUri(), name)) return true;
+    return FileOps::deleteFile(G::getPlmFolderUri(), name);
+}
+
 void Record::stopAndDiscard() {
     AudioDev::stopRec();
     removeIfThere(G::uriPartWavRecorded);
 }
 
 void Record::onEnter() {
-    showWaitText(Str::str_PLEASE_WAIT);
-    SkBar::setStr(Res::Null, Res::Null, Res::Null);
-    SkBar::paint(false);
-    Tf::flush();
+    showWaitText(Str::str_PLEASE_WAIT, Res::Null, Res::Null);
     if (!removeIfThere(G::uriPartWavRecorded) || !removeIfThere(G::uriPartWavProcessed)) {
         MessageAndQuit::show(3);
         return;
@@ -56,10 +56,7 @@ void Record::onEnter() {
     }
     Tf::unschedule(Tf::EV_T_KEY_PRESS, nullptr);
     Tf::unschedule(Tf::EV_T_KEY_RELEASE, nullptr);
-    showWaitText(Str::str_START_RECORDING);
-    SkBar::setStr(Res::Null, Str::str_SK_RECORD, Str::str_SK_BACK);
-    SkBar::paint(false);
-    Tf::flush();
+    showWaitText(Str::str_START_RECORDING, Str::str_SK_RECORD, Str::str_SK_BACK);
 }
 
 void Record::onEvent(Event* ev) {

@@ -13,6 +13,9 @@ public:
     void onEnter() override;
     void onExit() override {}
 
+    // Deletes name in the application folder if it is there; false when it is there and cannot
+    // be deleted.
+    static bool removeIfThere(Osp::Base::String* name);
     // Stops the recorder (result ignored) and deletes the recording file if it exists.
     static void stopAndDiscard();
 

@@ -1,9 +1,10 @@
 #include "Recording.h"
 
+#include "Record.h"
+
 #include "AudioDev.h"
 #include "Bounds.h"
 #include "Event.h"
-#include "FileOps.h"
 #include "G.h"
 #include "Main.h"
 #include "MessageAndQuit.h"
@@ -11,6 +12,7 @@
 #include "Parlomat.h"
 #include "Process.h"
 #include "Progress.h"
+#include "Record.h"
 #include "Res.h"
 #include "SkBar.h"
 #include "Str.h"
@@ -30,14 +32,10 @@ std::int32_t Recording::progressFor(std::int32_t elapsed) {
 }
 
 void Recording::paintWheels(std::int32_t f) {
-    Main::paintBg(G::piWheels15, nullptr);
+    // Frame 0 is the background itself; the others are drawn over it.
     PaImage* frames[6] = {nullptr, G::piWheels15, G::piWheels30, G::piWheels45, G::piWheels60, G::piWheels75};
-    PaImage* p = frames[f % 6];
-    if (p == nullptr) {
-        Main::paintBg(G::piWheels15, nullptr);
-    } else {
-        p->paintOn(G::scr, 0, 0, G::piWheels15, nullptr);
-    }
+    Main::paintBg(G::piWheels15, nullptr);
+    if (PaImage* p = frames[f % 6]) p->paintOn(G::scr, 0, 0, G::piWheels15, nullptr);
 }
 
 void Recording::onEnter() {
@@ -47,16 +45,20 @@ void Recording::onEnter() {
     }
     Tf::schedEvent(G::EV_T_TIME_OUT, nullptr, nullptr, MAX_MS);
     startMs = System::currentTimeMillis();
-    Main::paintBgAndFx();
-    Progress::paintInit(Str::str_LBL_RECORDING);
-    Progress::paintProgress(0);
-    SkBar::setStr(Res::Null, Res::Null, Res::Null);
-    SkBar::paint(false);
-    Tf::flush();
+    showProgressBox(Str::str_LBL_RECORDING);
     Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, FRAME_MS);
     frame = 0;
     lastMs = startMs;
     G::setLastPlayedFx(-1);
+}
+
+void Recording::showProgressBox(std::int32_t titleId) {
+    Main::paintBgAndFx();
+    Progress::paintInit(titleId);
+    Progress::paintProgress(0);
+    SkBar::setStr(Res::Null, Res::Null, Res::Null);
+    SkBar::paint(false);
+    Tf::flush();
 }
 
 void Recording::onExit() {
@@ -98,23 +100,17 @@ void Recording::onEvent(Event* ev) {
     std::int32_t l = SkBar::update(ev, true);
     bool stop = l == Str::str_SK_STOP || ev->type == G::EV_T_TIME_OUT;
     bool discard = ev->type == Tf::EV_T_SYS_PAUSE || ev->type == Tf::EV_T_SYS_DISPOSE;
-    if (stop || discard) finish(ev, stop);
+    if (stop || discard) finish(stop);
 }
 
-void Recording::finish(Event*, bool keep) {
-    Main::paintBgAndFx();
-    Progress::paintInit(Str::str_PLEASE_WAIT);
-    Progress::paintProgress(0);
-    SkBar::setStr(Res::Null, Res::Null, Res::Null);
-    SkBar::paint(false);
-    Tf::flush();
+void Recording::finish(bool keep) {
+    showProgressBox(Str::str_PLEASE_WAIT);
     if (!AudioDev::stopRec()) {
         MessageAndQuit::show(6);
         return;
     }
     if (!keep) {
-        if (FileOps::exists(G::getPlmFolderUri(), G::uriPartWavRecorded) &&
-            !FileOps::deleteFile(G::getPlmFolderUri(), G::uriPartWavRecorded)) {
+        if (!Record::removeIfThere(G::uriPartWavRecorded)) {
             MessageAndQuit::show(3);
         } else {
             State::setState(G::stateOptions, true, true);

@@ -35,5 +35,8 @@ public:
 
 private:
     void animate();
-    void finish(Event* ev, bool keep);
+    // Stops the recorder; keep hands the recording to the post-processing, else it is deleted.
+    void finish(bool keep);
+    // The effect picture under the progress box with the title and an empty bar, no soft keys.
+    static void showProgressBox(std::int32_t titleId);
 };

@@ -16,6 +16,7 @@
 
 std::int32_t Save::uriStrId = Res::Null;
 Osp::Base::String* Save::savedPath = nullptr;
+std::int32_t Save::saves = 0;
 
 Save::Save() : fileName(nullptr) {}
 
@@ -30,9 +31,12 @@ void Save::static_ctor() {
     uriStrId = Res::addStr("");
     delete savedPath;
     savedPath = nullptr;
+    saves = 0;
 }
 
 Osp::Base::String* Save::lastSavedPath() { return savedPath; }
+
+std::int32_t Save::savedCount() { return saves; }
 
 Osp::Base::String** Save::getSubscriptions() { return G::eventTypesAllStd; }
 
@@ -74,6 +78,7 @@ void Save::onEnter() {
     }
     delete savedPath;
     savedPath = new Osp::Base::String(to);
+    saves++;
     Main::paintBgAndFx();
     Header::paint(false);
     SkBar::setStr(Res::Null, Str::str_SK_OK, Res::Null);

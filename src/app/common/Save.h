@@ -21,12 +21,15 @@ public:
     static void static_ctor();
     static void static_dtor();
 
-    // The virtual path of the file saved last (null before the first save); the host reports it.
+    // The virtual path of the file saved last (null before the first save) and the number of
+    // files saved so far in this run; the host reports each new one.
     static Osp::Base::String* lastSavedPath();
+    static std::int32_t savedCount();
 
     Osp::Base::String* fileName; // owned: the last saved file's name, without folder
     static std::int32_t uriStrId;
 
 private:
     static Osp::Base::String* savedPath;
+    static std::int32_t saves;
 };

@@ -79,6 +79,14 @@ void SkBar::init() {
     y2 = Bounds::get(G::psSkBg, Bounds::BOTTOM);
 }
 
+bool SkBar::inThird(std::int32_t key, std::int32_t x, std::int32_t y) {
+    Bounds bar(0, 0, 0, 0);
+    G::psSkBg->getBounds(&bar);
+    std::int32_t third = bar.w / 3;
+    Bounds part(x1 + key * third, bar.y, third, bar.h);
+    return Bounds::contains(&part, x, y);
+}
+
 void SkBar::setStr(std::int32_t lsk, std::int32_t msk, std::int32_t rsk) {
     strLsk = lsk;
     strMsk = msk;
@@ -124,17 +132,13 @@ std::int32_t SkBar::update(Event* ev, bool repaint) {
     } else if (t == Tf::EV_T_POINTER_RELEASE) {
         std::int32_t x = ev->packedX();
         std::int32_t y = ev->packedY();
-        Bounds bar(0, 0, 0, 0);
-        G::psSkBg->getBounds(&bar);
-        std::int32_t third = bar.w / 3;
         struct Key {
             std::int32_t label;
             Osp::Base::String* sub;
         } keys[3] = {{strLsk, Tf::EV_ST_KEY_LSK}, {strMsk, Tf::EV_ST_KEY_MSK}, {strRsk, Tf::EV_ST_KEY_RSK}};
         for (std::int32_t i = 0; i < 3; i++) {
             if (keys[i].label == Res::Null) continue;
-            Bounds part(x1 + i * third, bar.y, third, bar.h);
-            if (Bounds::contains(&part, x, y)) {
+            if (inThird(i, x, y)) {
                 pressed = keys[i].sub;
                 result = keys[i].label;
                 break;

@@ -30,6 +30,9 @@ public:
     // The label of the key that ev activates, or Res::Null. With repaint, the bar is repainted
     // (with background) and flushed after every event.
     static std::int32_t update(Event* ev, bool repaint);
+    // Whether (x, y) lies in the third of the bar that belongs to key 0 (left), 1 (middle) or
+    // 2 (right): a third of the bar's width (integer division), its whole height.
+    static bool inThird(std::int32_t key, std::int32_t x, std::int32_t y);
 
     static void save();
     static void restore();

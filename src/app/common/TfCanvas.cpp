@@ -5,6 +5,7 @@
 #include "Event.h"
 #include "G.h"
 #include "Message.h"
+#include "Osp/System/SettingInfo.h"
 #include "Res.h"
 #include "SkBar.h"
 #include "Str.h"
@@ -118,6 +119,23 @@ void TfCanvas::paintSilentQuestion(GnoGraphics* g) {
     screen->set(&copy);
 }
 
+bool TfCanvas::isSilentMode() {
+    bool silent = false;
+    Osp::System::SettingInfo::GetValue(Osp::Base::String("SilentMode"), silent);
+    return silent;
+}
+
+void TfCanvas::raiseSilentQuestion() {
+    if (!showIsSilentPopup) SkBar::save();
+    showIsSilentPopup = true;
+    silentPopupShown = true;
+}
+
+void TfCanvas::dropSilentQuestion() {
+    showIsSilentPopup = false;
+    SkBar::restore();
+}
+
 void TfCanvas::answerSilentQuestion(std::int32_t x, std::int32_t y) {
     Event ev(Tf::EV_T_POINTER_RELEASE, nullptr, Event::packPoint(x, y), 0);
     // The bar the answer repaints belongs to the question, not to the screen underneath.
@@ -126,8 +144,7 @@ void TfCanvas::answerSilentQuestion(std::int32_t x, std::int32_t y) {
     screen->set(&copy);
     if (l == Str::str_SK_YES || l == Str::str_SK_NO) {
         AudioDev::isSilent = l == Str::str_SK_NO;
-        showIsSilentPopup = false;
-        SkBar::restore();
+        dropSilentQuestion();
         showNotify();
     }
     pressX = -1;

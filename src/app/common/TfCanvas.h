@@ -57,6 +57,14 @@ public:
     // The options screen has been reached once, so the question may be asked on resume.
     static bool safeToShowIsSilentPopup;
 
+    // Whether "SilentMode" reads true (the sound is to be silent).
+    static bool isSilentMode();
+    // Puts the question up, unless it is up already, with the labels and the message painters
+    // of the screen underneath put aside; it counts as asked in this foreground period.
+    static void raiseSilentQuestion();
+    // Takes the question down and brings back what it put aside.
+    static void dropSilentQuestion();
+
 private:
     void paintSilentQuestion(GnoGraphics* g);
     void answerSilentQuestion(std::int32_t x, std::int32_t y);

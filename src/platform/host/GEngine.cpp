@@ -8,11 +8,9 @@
 
 #include "GameInterface.h"
 #include "PngFile.h"
-#include "SaveWatcher.h"
 #include "audiofile/AudioFileReader.h"
 
 #include "Osp/App/CallbackQueue.h"
-#include "Osp/Io/FileRoots.h"
 #include "sdl/SdlKeyMap.h"
 #include "sdl/SdlWake.h"
 #include "sdl/SdlWindow.h"
@@ -54,7 +52,6 @@ int GEngine::run() {
     }
     gi_ = std::make_unique<GameInterface>(); // every class initialiser runs
     gi_->AppInit();
-    saves_ = std::make_unique<SaveWatcher>(Osp::Io::FileRoots::getHomeRoot() + "/Parlomat");
     scriptNextAt_ = Clock::now();
     postLoop();
     while (!stop_) {
@@ -287,8 +284,8 @@ void GEngine::importDropped(const std::string& path) {
 }
 
 void GEngine::reportSaves() {
-    for (const std::string& path : saves_->poll()) {
-        std::printf("%s\n", path.c_str());
-        std::fflush(stdout);
-    }
+    std::string path = gi_->takeSavedPath();
+    if (path.empty()) return;
+    std::printf("%s\n", path.c_str());
+    std::fflush(stdout);
 }

@@ -26,7 +26,6 @@
 #include "sdl/SdlKeyMap.h"
 
 class GameInterface;
-class SaveWatcher;
 union SDL_Event;
 
 namespace Osp::Sdl {
@@ -80,7 +79,6 @@ private:
     Clock::time_point scriptNextAt_{};
 
     std::unique_ptr<GameInterface> gi_;
-    std::unique_ptr<SaveWatcher> saves_;
     std::uint32_t loopType_ = 0;
     bool loopPosted_ = false;
     bool hidden_ = false;

@@ -2,13 +2,12 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "Osp/Io/FileRoots.h"
 
 using Osp::Base::E_FAILURE;
 using Osp::Base::E_SUCCESS;
@@ -37,16 +36,6 @@ std::string defaultFolder() {
 }
 
 std::string folder() { return folderOverrideSet ? folderOverride : defaultFolder(); }
-
-// Creates dir and its missing parents.
-bool makeFolders(const std::string& dir) {
-    if (dir.empty()) return false;
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    std::string::size_type slash = dir.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !makeFolders(dir.substr(0, slash))) return false;
-    return ::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
-}
 
 // A key is text without '=' or line breaks, not starting with '#', without surrounding blanks.
 bool validKey(const std::string& k) {
@@ -102,7 +91,7 @@ AppRegistry::Line* AppRegistry::find(const std::string& key) {
 
 bool AppRegistry::store(const std::vector<Line>& lines) {
     std::string dir = folder();
-    if (!makeFolders(dir)) return false;
+    if (!Osp::Io::FileRoots::makeNativeFolders(dir)) return false;
     std::string path = GetPath();
     std::string tmp = path + ".part";
     ::unlink(tmp.c_str());

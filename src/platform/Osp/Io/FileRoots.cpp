@@ -197,4 +197,6 @@ bool FileRoots::toNativePath(const std::string& path, std::string& native, Acces
     return true;
 }
 
+bool FileRoots::makeNativeFolders(const std::string& nativeDir) { return makeDirs(nativeDir); }
+
 } // namespace Osp::Io

@@ -26,6 +26,9 @@ public:
     // The native folders of the roots (found or created on first call); empty when none exists.
     static std::string getHomeRoot();
     static std::string getResRoot();
+    // Creates a native folder and the missing ones above it (private to the user); true when it
+    // is a folder afterwards.
+    static bool makeNativeFolders(const std::string& nativeDir);
 
     // The native path of a virtual path, for reading. False when the path is refused.
     static bool toNativePath(const Osp::Base::String& virtualPath, std::string& native);
