@@ -33,10 +33,10 @@
 #include <stb_image.h>
 #endif
 
-#include "AppImage.h"
 #include "fmk/CanvasGraphics.h"
 #include "fmk/GnoArray.h"
 #include "fmk/GnoImage.h"
+#include "pixels/AppImage.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "AudioFiles.h"
-#include "FxCatalogue.h"
-#include "FxRun.h"
-#include "WavProc.h"
-#include "WpMicPostProc.h"
 #include "fmk/GnoArray.h"
+#include "screens/FxCatalogue.h"
+#include "voice/FxRun.h"
+#include "voice/WavProc.h"
+#include "voice/WpMicPostProc.h"
 
 namespace {
 

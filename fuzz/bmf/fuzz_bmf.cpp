@@ -8,13 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "AppImage.h"
-#include "BitMapCharacter.h"
-#include "BitMapFont.h"
 #include "Osp/Base/String.h"
 #include "fmk/ByteArrayInputStream.h"
 #include "fmk/ByteArrayOutputStream.h"
 #include "fmk/GnoArray.h"
+#include "fonts/BitMapCharacter.h"
+#include "fonts/BitMapFont.h"
+#include "pixels/AppImage.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // ends the application.
 
 #include "AppTestSupport.h"
-#include "Fx.h"
 #include "Osp/System/RuntimeInfo.h"
-#include "WavProc.h"
 #include "fmk/GnoArray.h"
+#include "screens/Fx.h"
+#include "voice/WavProc.h"
 
 #include "Osp/Io/FileRoots.h"
 

@@ -2,8 +2,8 @@
 
 #include "AppTestSupport.h"
 
-#include "Process.h"
-#include "WavProc.h"
+#include "screens/Process.h"
+#include "voice/WavProc.h"
 
 using namespace apptest;
 

@@ -3,10 +3,10 @@
 
 #include "AppTestSupport.h"
 
-#include "Fx.h"
-#include "Process.h"
-#include "Save.h"
-#include "WavProc.h"
+#include "screens/Fx.h"
+#include "screens/Process.h"
+#include "screens/Save.h"
+#include "voice/WavProc.h"
 
 using namespace apptest;
 

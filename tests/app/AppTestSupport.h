@@ -21,18 +21,18 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "AppImage.h"
-#include "AudioDev.h"
-#include "G.h"
-#include "GameInterface.h"
-#include "MessageAndQuit.h"
 #include "Osp/System/SettingInfo.h"
-#include "Res.h"
-#include "SkBar.h"
-#include "State.h"
-#include "Str.h"
-#include "Tf.h"
-#include "TfCanvas.h"
+#include "audio/AudioDev.h"
+#include "events/State.h"
+#include "events/Tf.h"
+#include "events/TfCanvas.h"
+#include "pixels/AppImage.h"
+#include "resources/Res.h"
+#include "resources/Str.h"
+#include "screens/G.h"
+#include "screens/GameInterface.h"
+#include "screens/MessageAndQuit.h"
+#include "screens/SkBar.h"
 #include "testhost/AppTestHost.h"
 
 namespace apptest {

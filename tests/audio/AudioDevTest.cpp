@@ -2,16 +2,16 @@
 // and its header, playback with its end-of-clip event, volume steps.
 
 #include "AudioTestUtil.h"
-#include "TfMidlet.h"
+#include "screens/TfMidlet.h"
 
 #include <csignal>
 #include <sys/resource.h>
 
-#include "AudioDev.h"
-#include "Event.h"
-#include "Tf.h"
-#include "WavProps.h"
+#include "audio/AudioDev.h"
+#include "events/Event.h"
+#include "events/Tf.h"
 #include "fmk/GnoArray.h"
+#include "voice/WavProps.h"
 
 #include "Osp/App/CallbackQueue.h"
 #include "Osp/System/SystemTime.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <sys/resource.h>
 
-#include "FileOps.h"
 #include "Osp/System/RuntimeInfo.h"
+#include "audio/FileOps.h"
 
 using Osp::Base::String;
 using namespace audiotest;

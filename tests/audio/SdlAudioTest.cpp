@@ -3,15 +3,15 @@
 // buffer. No sound hardware is needed.
 
 #include "AudioTestUtil.h"
-#include "TfMidlet.h"
+#include "screens/TfMidlet.h"
 
 #include <chrono>
 #include <thread>
 
-#include "AudioDev.h"
-#include "Event.h"
-#include "Tf.h"
-#include "WavProps.h"
+#include "audio/AudioDev.h"
+#include "events/Event.h"
+#include "events/Tf.h"
+#include "voice/WavProps.h"
 
 #include "Osp/App/CallbackQueue.h"
 #include "Osp/Media/Player.h"

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "Osp/Io/FileRoots.h"
-#include "Parlomat.h"
-#include "WavFile.h"
 #include "audiofile/AudioFileReader.h"
 #include "fmk/GnoArray.h"
+#include "screens/Parlomat.h"
 #include "support/TestSound.h"
+#include "voice/WavFile.h"
 
 namespace fs = std::filesystem;
 

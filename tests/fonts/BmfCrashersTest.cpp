@@ -9,8 +9,8 @@
 #include <iterator>
 #include <memory>
 
-#include "AppImage.h"
 #include "FontTestUtil.h"
+#include "pixels/AppImage.h"
 
 using namespace fonttest;
 

@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "BitMapCharacter.h"
-#include "BitMapFont.h"
 #include "Osp/Base/String.h"
 #include "fmk/ByteArrayInputStream.h"
 #include "fmk/ByteArrayOutputStream.h"
 #include "fmk/GnoArray.h"
+#include "fonts/BitMapCharacter.h"
+#include "fonts/BitMapFont.h"
 
 namespace fonttest {
 

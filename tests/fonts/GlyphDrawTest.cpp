@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "AppImage.h"
 #include "FontTestUtil.h"
+#include "pixels/AppImage.h"
 
 using namespace fonttest;
 using Osp::Base::String;

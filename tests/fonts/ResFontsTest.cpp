@@ -7,12 +7,12 @@
 #include <set>
 #include <vector>
 
-#include "BitMapCharacter.h"
-#include "BitMapFont.h"
 #include "Osp/Io/FileRoots.h"
-#include "Res.h"
-#include "Str.h"
 #include "fmk/FileInputStream.h"
+#include "fonts/BitMapCharacter.h"
+#include "fonts/BitMapFont.h"
+#include "resources/Res.h"
+#include "resources/Str.h"
 #include "support/ClassScope.h"
 
 namespace {

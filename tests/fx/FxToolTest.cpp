@@ -14,10 +14,10 @@
 
 #include "AudioFiles.h"
 #include "FxTool.h"
-#include "Lpc.h"
-#include "WavFile.h"
 #include "support/FullDisk.h"
 #include "support/TestSound.h"
+#include "voice/Lpc.h"
+#include "voice/WavFile.h"
 
 namespace fs = std::filesystem;
 

@@ -20,8 +20,8 @@
 #include <map>
 #include <thread>
 
-#include "GameInterface.h"
 #include "PngFile.h"
+#include "screens/GameInterface.h"
 
 extern char** environ;
 

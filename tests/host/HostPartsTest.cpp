@@ -10,10 +10,10 @@
 #include <sstream>
 
 #include "GEngine.h"
-#include "GameInterface.h"
 #include "HostOptions.h"
 #include "HostScript.h"
 #include "PngFile.h"
+#include "screens/GameInterface.h"
 #include "sdl/SdlKeyMap.h"
 #include "sdl/ViewPlacement.h"
 

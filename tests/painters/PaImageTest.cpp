@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "ImageOps.h"
-#include "PaImage.h"
 #include "PaintersTestSupport.h"
+#include "painters/PaImage.h"
+#include "pixels/ImageOps.h"
 
 using namespace paintertest;
 using Osp::Base::String;

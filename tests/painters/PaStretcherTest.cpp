@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "PaStretcher.h"
 #include "PaintersTestSupport.h"
+#include "painters/PaStretcher.h"
 
 using namespace paintertest;
 using Osp::Base::String;

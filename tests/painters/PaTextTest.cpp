@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "PaTextArea.h"
-#include "PaTextLabel.h"
 #include "PaintersTestSupport.h"
 #include "fmk/Vector.h"
+#include "painters/PaTextArea.h"
+#include "painters/PaTextLabel.h"
 
 using namespace paintertest;
 using Osp::Base::String;

@@ -1,6 +1,6 @@
-#include "PaColor.h"
-#include "PainterArray.h"
 #include "PaintersTestSupport.h"
+#include "painters/PaColor.h"
+#include "painters/PainterArray.h"
 
 using paintertest::PainterTest;
 

@@ -12,18 +12,18 @@
 
 #include <gtest/gtest.h>
 
-#include "AppImage.h"
-#include "BitMapCharacter.h"
-#include "BitMapFont.h"
-#include "Bounds.h"
 #include "Osp/Base/String.h"
 #include "Osp/Io/FileRoots.h"
-#include "PixProps.h"
-#include "Point.h"
-#include "Res.h"
 #include "fmk/ByteArrayOutputStream.h"
 #include "fmk/GnoArray.h"
 #include "fmk/StrUtils.h"
+#include "fonts/BitMapCharacter.h"
+#include "fonts/BitMapFont.h"
+#include "pixels/AppImage.h"
+#include "pixels/Bounds.h"
+#include "pixels/PixProps.h"
+#include "pixels/Point.h"
+#include "resources/Res.h"
 #include "support/ClassScope.h"
 #include "support/TestPng.h"
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "AppImage.h"
-#include "Bounds.h"
-#include "PixProps.h"
-#include "Point.h"
+#include "pixels/AppImage.h"
+#include "pixels/Bounds.h"
+#include "pixels/PixProps.h"
+#include "pixels/Point.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "AppImage.h"
-#include "Bounds.h"
-#include "ImageOps.h"
-#include "PixProps.h"
+#include "pixels/AppImage.h"
+#include "pixels/Bounds.h"
+#include "pixels/ImageOps.h"
+#include "pixels/PixProps.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <random>
 
-#include "AppImage.h"
-#include "PixProps.h"
+#include "pixels/AppImage.h"
+#include "pixels/PixProps.h"
 
 namespace {
 

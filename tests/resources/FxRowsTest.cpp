@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "FxCatalogue.h"
-#include "PaImage.h"
-#include "Res.h"
-#include "Str.h"
+#include "painters/PaImage.h"
+#include "resources/Res.h"
+#include "resources/Str.h"
+#include "screens/FxCatalogue.h"
 #include "support/ClassScope.h"
 
 TEST(FxRows, NameFromTheStringTableAndAPictureOfTheStatedPlaceAndSize) {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MIDlet.h"
 #include "Osp/Io/FileRoots.h"
+#include "events/MIDlet.h"
 #include "fmk/FileInputStream.h"
 #include "fmk/GnoArray.h"
 

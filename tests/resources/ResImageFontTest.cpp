@@ -6,12 +6,12 @@
 #include <fstream>
 #include <vector>
 
-#include "AppImage.h"
-#include "BitMapFont.h"
 #include "Osp/Io/FileRoots.h"
-#include "ResFont.h"
-#include "ResImage.h"
 #include "ResourcesTestSupport.h"
+#include "fonts/BitMapFont.h"
+#include "pixels/AppImage.h"
+#include "resources/ResFont.h"
+#include "resources/ResImage.h"
 #include "support/ClassScope.h"
 #include "support/TestPng.h"
 

@@ -3,10 +3,10 @@
 
 #include <climits>
 
-#include "ResString.h"
 #include "ResourcesTestSupport.h"
 #include "fmk/GnoArray.h"
 #include "fmk/Vector.h"
+#include "resources/ResString.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "Osp/Base/String.h"
-#include "Res.h"
-#include "Str.h"
+#include "resources/Res.h"
+#include "resources/Str.h"
 #include "support/ClassScope.h"
 
 using Osp::Base::String;

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TfMidlet.h"
+#include "screens/TfMidlet.h"
 
 class ClassScope {
 public:

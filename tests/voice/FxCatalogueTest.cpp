@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "FxCatalogue.h"
-#include "Lpc.h"
 #include "VoiceTestUtil.h"
-#include "WpNoEffect.h"
-#include "WpPitchAndTimeStretch.h"
-#include "WpReverse.h"
-#include "WpRobot.h"
+#include "screens/FxCatalogue.h"
+#include "voice/Lpc.h"
+#include "voice/WpNoEffect.h"
+#include "voice/WpPitchAndTimeStretch.h"
+#include "voice/WpReverse.h"
+#include "voice/WpRobot.h"
 
 using voicetest::makeSamples;
 using voicetest::runEffect;

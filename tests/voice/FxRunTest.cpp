@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "FxCatalogue.h"
-#include "FxRun.h"
-#include "Lpc.h"
 #include "VoiceTestUtil.h"
-#include "WavProc.h"
-#include "WpMicPostProc.h"
+#include "screens/FxCatalogue.h"
+#include "voice/FxRun.h"
+#include "voice/Lpc.h"
+#include "voice/WavProc.h"
+#include "voice/WpMicPostProc.h"
 
 using voicetest::makeSamples;
 using voicetest::pattern;

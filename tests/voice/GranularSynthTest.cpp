@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "GranularSynth.h"
 #include "VoiceTestUtil.h"
+#include "voice/GranularSynth.h"
 
 using voicetest::makeSamples;
 using voicetest::Samples;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Lpc.h"
 #include "fmk/GnoArray.h"
+#include "voice/Lpc.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "MeanFilter.h"
 #include "VoiceTestUtil.h"
-#include "WpMicPostProc.h"
+#include "voice/MeanFilter.h"
+#include "voice/WpMicPostProc.h"
 
 using voicetest::makeSamples;
 using voicetest::runEffect;

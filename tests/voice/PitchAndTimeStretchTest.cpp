@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "VoiceTestUtil.h"
-#include "WpMicPostProc.h"
-#include "WpPitchAndTimeStretch.h"
+#include "voice/WpMicPostProc.h"
+#include "voice/WpPitchAndTimeStretch.h"
 
 using voicetest::makeSamples;
 using voicetest::runEffect;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "MeanFilter.h"
 #include "VoiceTestUtil.h"
-#include "WpNoEffect.h"
-#include "WpReverse.h"
+#include "voice/MeanFilter.h"
+#include "voice/WpNoEffect.h"
+#include "voice/WpReverse.h"
 
 using voicetest::makeSamples;
 using voicetest::runEffect;

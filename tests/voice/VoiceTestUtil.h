@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "FxRun.h"
 #include "Osp/Io/FileRoots.h"
-#include "WavProc.h"
 #include "fmk/GnoArray.h"
+#include "voice/FxRun.h"
+#include "voice/WavProc.h"
 
 namespace voicetest {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "VoiceTestUtil.h"
-#include "WavFile.h"
-#include "WavProps.h"
+#include "voice/WavFile.h"
+#include "voice/WavProps.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <iterator>
 #include <vector>
 
-#include "Parlomat.h"
 #include "VoiceTestUtil.h"
-#include "WavProps.h"
+#include "screens/Parlomat.h"
 #include "support/FullDisk.h"
+#include "voice/WavProps.h"
 
 using voicetest::makeSamples;
 using voicetest::Samples;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "VoiceTestUtil.h"
-#include "WavProc.h"
+#include "voice/WavProc.h"
 
 using voicetest::makeSamples;
 using voicetest::Samples;

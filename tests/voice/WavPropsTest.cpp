@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "WavProps.h"
 #include "fmk/GnoArray.h"
+#include "voice/WavProps.h"
 
 namespace {
 

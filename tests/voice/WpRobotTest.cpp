@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "Lpc.h"
 #include "VoiceTestUtil.h"
-#include "WpRobot.h"
 #include "fmk/Rnd.h"
+#include "voice/Lpc.h"
+#include "voice/WpRobot.h"
 
 using voicetest::makeSamples;
 using voicetest::runEffect;

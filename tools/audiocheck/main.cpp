@@ -14,10 +14,10 @@
 #include <string>
 #include <thread>
 
-#include "AudioDev.h"
-#include "Tf.h"
-#include "TfMidlet.h"
-#include "WavProps.h"
+#include "audio/AudioDev.h"
+#include "events/Tf.h"
+#include "screens/TfMidlet.h"
+#include "voice/WavProps.h"
 
 #include "Osp/App/CallbackQueue.h"
 #include "Osp/Io/Directory.h"

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "WavFile.h"
 #include "audiofile/AudioFileReader.h"
 #include "fmk/GnoArray.h"
+#include "voice/WavFile.h"
 
 namespace fs = std::filesystem;
 

@@ -13,12 +13,12 @@
 #include <span>
 
 #include "AudioFiles.h"
-#include "FxCatalogue.h"
-#include "FxRun.h"
-#include "Lpc.h"
-#include "WavProc.h"
-#include "WpMicPostProc.h"
 #include "fmk/GnoArray.h"
+#include "screens/FxCatalogue.h"
+#include "voice/FxRun.h"
+#include "voice/Lpc.h"
+#include "voice/WavProc.h"
+#include "voice/WpMicPostProc.h"
 
 #ifndef PARLOMAT_VERSION
 #define PARLOMAT_VERSION "0"

@@ -18,20 +18,20 @@
 
 #include <png.h>
 
-#include "AppImage.h"
-#include "BitMapFont.h"
-#include "Bounds.h"
 #include "Osp/Base/String.h"
 #include "Osp/Io/FileRoots.h"
-#include "PaImage.h"
-#include "PaStretcher.h"
-#include "PaTextArea.h"
-#include "PaTextLabel.h"
-#include "PixProps.h"
-#include "Point.h"
-#include "Res.h"
-#include "TfMidlet.h"
 #include "fmk/StrUtils.h"
+#include "fonts/BitMapFont.h"
+#include "painters/PaImage.h"
+#include "painters/PaStretcher.h"
+#include "painters/PaTextArea.h"
+#include "painters/PaTextLabel.h"
+#include "pixels/AppImage.h"
+#include "pixels/Bounds.h"
+#include "pixels/PixProps.h"
+#include "pixels/Point.h"
+#include "resources/Res.h"
+#include "screens/TfMidlet.h"
 
 namespace {
 

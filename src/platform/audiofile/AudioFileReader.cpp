@@ -12,8 +12,8 @@
 #include <cstring>
 #include <memory>
 
-#include "WavFile.h"
 #include "fmk/GnoArray.h"
+#include "voice/WavFile.h"
 
 namespace {
 

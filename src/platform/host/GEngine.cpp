@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "GameInterface.h"
 #include "PngFile.h"
 #include "audiofile/AudioFileReader.h"
+#include "screens/GameInterface.h"
 
 #include "Osp/App/CallbackQueue.h"
 #include "sdl/SdlKeyMap.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "GameInterface.h"
+#include "screens/GameInterface.h"
 
 namespace {
 

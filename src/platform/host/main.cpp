@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "GEngine.h"
-#include "GameInterface.h"
 #include "HostOptions.h"
 #include "HostScript.h"
 #include "PngFile.h"
+#include "screens/GameInterface.h"
 
 #include "Osp/App/AppRegistry.h"
 #include "Osp/Io/FileRoots.h"

@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "GameInterface.h"
 #include "Osp/App/AppRegistry.h"
 #include "Osp/App/CallbackQueue.h"
 #include "Osp/Io/FileRoots.h"
 #include "Osp/System/SystemTime.h"
-#include "State.h"
 #include "core/AudioBackend.h"
+#include "events/State.h"
+#include "screens/GameInterface.h"
 
 namespace Osp::Testhost {
 

@@ -1,0 +1,237 @@
+#include "AudioDev.h"
+
+#include "events/Tf.h"
+#include "fmk/GnoArray.h"
+#include "voice/WavProps.h"
+
+using Osp::Base::ByteBuffer;
+using Osp::Base::E_SUCCESS;
+using Osp::Base::String;
+using namespace Osp::Media;
+
+std::int32_t AudioDev::state = AudioDev::STATE_READY;
+AudioIn* AudioDev::pRecorder = nullptr;
+AudioDev::AudioInListener* AudioDev::pRecorderListener = nullptr;
+Osp::Io::File* AudioDev::record = nullptr;
+signed char* AudioDev::recordFileHeader = nullptr;
+std::int32_t AudioDev::recordLength = 0;
+ByteBuffer* AudioDev::__pByteBuffer1 = nullptr;
+ByteBuffer* AudioDev::__pByteBuffer2 = nullptr;
+ByteBuffer* AudioDev::__pByteBuffer3 = nullptr;
+ByteBuffer* AudioDev::__pTempBuffer = nullptr;
+Player* AudioDev::pPlayer = nullptr;
+AudioDev::PlayerListener* AudioDev::pPlayerListener = nullptr;
+String* AudioDev::endOfMediaEventType = nullptr;
+std::int32_t AudioDev::volumeLevel = 50;
+bool AudioDev::isSilent = false;
+String* AudioDev::msg = nullptr;
+
+void AudioDev::static_ctor() {
+    state = STATE_READY;
+    volumeLevel = 50;
+    isSilent = false;
+    pRecorderListener = new AudioInListener();
+    pPlayerListener = new PlayerListener();
+    msg = new String();
+    pRecorder = nullptr;
+    record = nullptr;
+    recordFileHeader = nullptr;
+    recordLength = 0;
+    __pByteBuffer1 = __pByteBuffer2 = __pByteBuffer3 = __pTempBuffer = nullptr;
+    pPlayer = nullptr;
+    endOfMediaEventType = nullptr;
+}
+
+void AudioDev::static_dtor() {
+    delete pPlayer;
+    pPlayer = nullptr;
+    delete pPlayerListener;
+    pPlayerListener = nullptr;
+    delete pRecorder; // stops capturing before the buffers go
+    pRecorder = nullptr;
+    delete pRecorderListener;
+    pRecorderListener = nullptr;
+    releaseBuffers();
+    delete __pTempBuffer;
+    __pTempBuffer = nullptr;
+    delete record;
+    record = nullptr;
+    deleteArrFunc(recordFileHeader);
+    recordFileHeader = nullptr;
+    delete msg;
+    msg = nullptr;
+    endOfMediaEventType = nullptr;
+    state = STATE_READY;
+}
+
+void AudioDev::releaseBuffers() {
+    delete __pByteBuffer1;
+    delete __pByteBuffer2;
+    delete __pByteBuffer3;
+    __pByteBuffer1 = __pByteBuffer2 = __pByteBuffer3 = nullptr;
+}
+
+bool AudioDev::writeHeader() {
+    if (!record || !recordFileHeader) return false;
+    WavProps props;
+    props.numSamples = recordLength >> 1;
+    props.toByteArray(recordFileHeader, 0);
+    return record->Seek(Osp::Io::FileSeekPosition::Begin, 0) &&
+           record->Write(recordFileHeader, WavProps::HEADER_SIZE) == WavProps::HEADER_SIZE;
+}
+
+bool AudioDev::initRec(String* path) {
+    if (state != STATE_READY) return false;
+    delete pRecorder;
+    pRecorder = new AudioIn();
+    if (pRecorder->Construct(*pRecorderListener) != E_SUCCESS) return false;
+    if (pRecorder->Prepare(AUDIO_INPUT_DEVICE_MIC, AUDIO_TYPE_PCM_S16_LE, AUDIO_CHANNEL_TYPE_MONO, REC_SAMPLE_RATE) !=
+        E_SUCCESS)
+        return false;
+
+    releaseBuffers();
+    __pByteBuffer1 = new ByteBuffer();
+    __pByteBuffer2 = new ByteBuffer();
+    __pByteBuffer3 = new ByteBuffer();
+    __pByteBuffer1->Construct(REC_BUFFER_BYTES);
+    __pByteBuffer2->Construct(REC_BUFFER_BYTES);
+    __pByteBuffer3->Construct(REC_BUFFER_BYTES);
+    pRecorder->AddBuffer(__pByteBuffer1);
+    pRecorder->AddBuffer(__pByteBuffer2);
+    if (pRecorder->AddBuffer(__pByteBuffer3) != E_SUCCESS) return false;
+
+    delete record;
+    record = new Osp::Io::File();
+    deleteArrFunc(recordFileHeader);
+    recordFileHeader = newArr<signed char>(WavProps::HEADER_SIZE);
+    recordLength = 0;
+    // A file that cannot be created (or take its first bytes) would swallow the whole recording:
+    // refuse at once so that the screen reports the failure before the user speaks.
+    if (!path || !record->Construct(*path, "wb+") ||
+        record->Write(recordFileHeader, WavProps::HEADER_SIZE) != WavProps::HEADER_SIZE || !record->Flush()) {
+        delete record;
+        record = nullptr;
+        return false;
+    }
+    state = STATE_REC_PREPARED;
+    return true;
+}
+
+bool AudioDev::startRec() {
+    if (state != STATE_REC_PREPARED) return false;
+    if (!pRecorder) {
+        state = STATE_RECORDING;
+        return true;
+    }
+    if (pRecorder->Start() != E_SUCCESS) return false;
+    state = STATE_RECORDING;
+    return true;
+}
+
+void AudioDev::AudioInListener::OnAudioInBufferIsFilled(ByteBuffer* buffer) {
+    if (Tf::paused || !pRecorder || !buffer) return;
+    buffer->SetPosition(0);
+    __pTempBuffer = new ByteBuffer();
+    __pTempBuffer->Construct(buffer->GetLimit());
+    __pTempBuffer->CopyFrom(*buffer);
+    ConsumeBuffer(__pTempBuffer);
+    buffer->Clear();
+    delete __pTempBuffer;
+    __pTempBuffer = nullptr;
+    if (pRecorder) pRecorder->AddBuffer(buffer);
+}
+
+void AudioDev::ConsumeBuffer(ByteBuffer* buffer) {
+    std::int32_t n = buffer->GetLimit();
+    // Only bytes that reached the file count, so that the header never claims more samples than
+    // the file holds. Each append is flushed to find that out; after a failed one (a full disk)
+    // the next append goes where this one began, over whatever part of it was written.
+    if (record && record->IsOpen()) {
+        if (record->Write(buffer->GetPointer(), n) == n && record->Flush())
+            recordLength += n;
+        else
+            record->Seek(Osp::Io::FileSeekPosition::Begin, WavProps::HEADER_SIZE + recordLength);
+    }
+    if (pRecorder) {
+        AudioInState s = pRecorder->GetState();
+        if (s == AUDIOIN_STATE_STOPPED || s == AUDIOIN_STATE_UNPREPARED) {
+            writeHeader();
+            // Later appends follow the counted bytes (the end of the file unless an append failed).
+            if (record) record->Seek(Osp::Io::FileSeekPosition::Begin, WavProps::HEADER_SIZE + recordLength);
+        }
+    }
+}
+
+bool AudioDev::stopRec() {
+    if (state != STATE_REC_PREPARED && state != STATE_RECORDING) return false;
+    state = STATE_READY;
+    if (!pRecorder) return true;
+    if (pRecorder->GetState() == AUDIOIN_STATE_RECORDING) {
+        if (Tf::paused)
+            pRecorder->Reset();
+        else
+            pRecorder->Stop();
+    }
+    pRecorder->Unprepare();
+    AudioInState s = pRecorder->GetState();
+    if (!Tf::paused && (s == AUDIOIN_STATE_STOPPED || s == AUDIOIN_STATE_UNPREPARED)) {
+        writeHeader();
+        if (record) record->Flush();
+    }
+    delete record;
+    record = nullptr;
+    delete pRecorder;
+    pRecorder = nullptr;
+    return true;
+}
+
+bool AudioDev::startPlay(String* path, String* eventType) {
+    if (state != STATE_READY) {
+        if (msg) *msg = String("NOT_STATE_READY");
+        return false;
+    }
+    delete pPlayer;
+    pPlayer = new Player();
+    if (pPlayer->Construct(*pPlayerListener, nullptr) != E_SUCCESS) return false;
+    if (!path || pPlayer->OpenFile(*path, false) != E_SUCCESS) return false;
+    pPlayer->SetVolume(isSilent ? 0 : volumeLevel);
+    if (pPlayer->Play() != E_SUCCESS) return false;
+    endOfMediaEventType = eventType;
+    state = STATE_PLAYING;
+    return true;
+}
+
+void AudioDev::PlayerListener::OnPlayerOpened(unsigned long r) {
+    if (r != 0 && pPlayer) pPlayer->Close();
+}
+
+void AudioDev::PlayerListener::OnPlayerEndOfClip() {
+    if (pPlayer) pPlayer->Close();
+    Tf::schedEvent(endOfMediaEventType, nullptr, nullptr, 0);
+}
+
+void AudioDev::PlayerListener::OnPlayerErrorOccurred(PlayerErrorReason) {
+    if (pPlayer) pPlayer->Close();
+}
+
+bool AudioDev::stopPlay() {
+    if (state != STATE_PLAYING) return false;
+    if (pPlayer) {
+        PlayerState s = pPlayer->GetState();
+        if ((s == PLAYER_STATE_PLAYING || s == PLAYER_STATE_PAUSED) && pPlayer->Stop() == E_SUCCESS) {
+            pPlayer->Close();
+            delete pPlayer;
+            pPlayer = nullptr;
+        }
+    }
+    state = STATE_READY;
+    return true;
+}
+
+void AudioDev::changeVolume(int d) {
+    if (d >= 0 && volumeLevel < VOLUME_MAX)
+        volumeLevel += VOLUME_STEP;
+    else if (d < 0 && volumeLevel > 9)
+        volumeLevel -= VOLUME_STEP;
+    if (pPlayer && !isSilent) pPlayer->SetVolume(volumeLevel);
+}

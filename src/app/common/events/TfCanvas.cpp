@@ -1,0 +1,185 @@
+#include "TfCanvas.h"
+
+#include "Event.h"
+#include "Osp/System/SettingInfo.h"
+#include "Tf.h"
+#include "audio/AudioDev.h"
+#include "fmk/GnoGraphics.h"
+#include "pixels/AppImage.h"
+#include "resources/Res.h"
+#include "resources/Str.h"
+#include "screens/G.h"
+#include "screens/Message.h"
+#include "screens/SkBar.h"
+
+bool TfCanvas::wrongRes = false;
+bool TfCanvas::showIsSilentPopup = false;
+bool TfCanvas::silentPopupShown = false;
+bool TfCanvas::safeToShowIsSilentPopup = false;
+
+void TfCanvas::static_ctor() {
+    wrongRes = false;
+    showIsSilentPopup = false;
+}
+
+TfCanvas::TfCanvas() : screen(new AppImage(SCREEN_W, SCREEN_H)), pressX(-1), pressY(-1) {}
+
+TfCanvas::~TfCanvas() { delete screen; }
+
+Osp::Base::String* TfCanvas::keySubType(std::int32_t code) {
+    switch (code) {
+    case -1: return Tf::EV_ST_KEY_UP;
+    case -2: return Tf::EV_ST_KEY_DOWN;
+    case -3: return Tf::EV_ST_KEY_LEFT;
+    case -4: return Tf::EV_ST_KEY_RIGHT;
+    case -5: return Tf::EV_ST_KEY_MSK;
+    case -6: return Tf::EV_ST_KEY_LSK;
+    case -7: return Tf::EV_ST_KEY_RSK;
+    default: return nullptr;
+    }
+}
+
+void TfCanvas::schedKey(Osp::Base::String* type, Osp::Base::String* subType) {
+    Tf::schedEvent(type, subType, nullptr, 0);
+}
+
+void TfCanvas::keyPressed(std::int32_t code) {
+    if (Tf::isPaused()) return;
+    schedKey(Tf::EV_T_KEY_PRESS, keySubType(code));
+}
+
+void TfCanvas::keyReleased(std::int32_t code) {
+    if (Tf::isPaused()) return;
+    schedKey(Tf::EV_T_KEY_RELEASE, keySubType(code));
+}
+
+void TfCanvas::pointerPressed(std::int32_t x, std::int32_t y) {
+    pressX = x;
+    pressY = y;
+}
+
+void TfCanvas::pointerDragged(std::int32_t x, std::int32_t) {
+    if (Tf::isPaused()) return;
+    if (pressX == -1 || pressY == -1) {
+        pressX = -1;
+        pressY = -1;
+        return;
+    }
+    // A drag to the right steps to the previous item (KeyLeft), to the left to the next one.
+    if (x - pressX > DRAG_STEP - 1) {
+        pressX = x;
+        schedKey(Tf::EV_T_KEY_PRESS, Tf::EV_ST_KEY_LEFT);
+        schedKey(Tf::EV_T_KEY_RELEASE, Tf::EV_ST_KEY_LEFT);
+    }
+    if (x - pressX < -(DRAG_STEP - 1)) {
+        pressX = x;
+        schedKey(Tf::EV_T_KEY_PRESS, Tf::EV_ST_KEY_RIGHT);
+        schedKey(Tf::EV_T_KEY_RELEASE, Tf::EV_ST_KEY_RIGHT);
+    }
+}
+
+void TfCanvas::pointerReleased(std::int32_t x, std::int32_t y) {
+    if (Tf::isPaused()) {
+        if (showIsSilentPopup) answerSilentQuestion(x, y);
+        return;
+    }
+    pressX = -1;
+    pressY = -1;
+    Tf::schedEvent(Tf::EV_T_POINTER_RELEASE, nullptr, Event::packPoint(x, y), 0);
+}
+
+void TfCanvas::paint(GnoGraphics* g) {
+    if (wrongRes) {
+        paintWRMessage(g);
+        return;
+    }
+    if (!screen) {
+        g->setColor(NO_SCREEN_RGB);
+        g->fillRect(0, 0, SCREEN_W, SCREEN_H);
+        return;
+    }
+    if (showIsSilentPopup) {
+        paintSilentQuestion(g);
+        return;
+    }
+    std::int32_t w = screen->w;
+    g->drawRGB(screen->pixels, 0, w, 0, 0, w, screen->h, false);
+}
+
+void TfCanvas::paintSilentQuestion(GnoGraphics* g) {
+    // Drawn over a copy: the question never stays in the back buffer.
+    AppImage copy(screen);
+    SkBar::setStr(Str::str_SK_YES, Res::Null, Str::str_SK_NO);
+    SkBar::paint(true);
+    Message::setText(Str::str_SILENT_DEVICE, G::fntMedium);
+    Message::paint();
+    Tf::flush();
+    std::int32_t w = screen->w;
+    g->drawRGB(screen->pixels, 0, w, 0, 0, w, screen->h, false);
+    screen->set(&copy);
+}
+
+bool TfCanvas::isSilentMode() {
+    bool silent = false;
+    Osp::System::SettingInfo::GetValue(Osp::Base::String("SilentMode"), silent);
+    return silent;
+}
+
+void TfCanvas::raiseSilentQuestion() {
+    if (!showIsSilentPopup) SkBar::save();
+    showIsSilentPopup = true;
+    silentPopupShown = true;
+}
+
+void TfCanvas::dropSilentQuestion() {
+    showIsSilentPopup = false;
+    SkBar::restore();
+}
+
+void TfCanvas::answerSilentQuestion(std::int32_t x, std::int32_t y) {
+    Event ev(Tf::EV_T_POINTER_RELEASE, nullptr, Event::packPoint(x, y), 0);
+    // The bar the answer repaints belongs to the question, not to the screen underneath.
+    AppImage copy(screen);
+    std::int32_t l = SkBar::update(&ev, true);
+    screen->set(&copy);
+    if (l == Str::str_SK_YES || l == Str::str_SK_NO) {
+        AudioDev::isSilent = l == Str::str_SK_NO;
+        dropSilentQuestion();
+        showNotify();
+    }
+    pressX = -1;
+    pressY = -1;
+}
+
+void TfCanvas::paintWRMessage(GnoGraphics*) {}
+
+void TfCanvas::hideNotify() { Tf::setPaused(true); }
+
+void TfCanvas::showNotify() {
+    if (screen) {
+        if (getWidth() > getHeight()) {
+            wrongRes = true;
+            hideNotify();
+        } else {
+            Tf::setPaused(false);
+            repaint();
+        }
+    } else {
+        screen = new AppImage(SCREEN_W, SCREEN_H);
+        Tf::mainLoop();
+    }
+}
+
+void TfCanvas::sizeChanged(std::int32_t w, std::int32_t h) {
+    if (w > h) {
+        wrongRes = true;
+        hideNotify();
+        repaint();
+    } else if (Tf::isPaused()) {
+        wrongRes = false;
+        showNotify();
+        repaint();
+    }
+}
+
+void TfCanvas::run() { Tf::dispatchStep(); }

@@ -1,0 +1,279 @@
+#include "G.h"
+
+#include "FirstLang.h"
+#include "Fx.h"
+#include "FxCatalogue.h"
+#include "Header.h"
+#include "Options.h"
+#include "Osp/App/AppRegistry.h"
+#include "Play.h"
+#include "Playing.h"
+#include "Record.h"
+#include "Recording.h"
+#include "Save.h"
+#include "Scroller.h"
+#include "SkBar.h"
+#include "Splash.h"
+#include "audio/FileOps.h"
+#include "events/Tf.h"
+#include "fmk/GnoArray.h"
+#include "painters/PaImage.h"
+#include "painters/PaStretcher.h"
+#include "pixels/AppImage.h"
+#include "pixels/Bounds.h"
+#include "resources/Res.h"
+#include "voice/WpMicPostProc.h"
+
+using Osp::Base::String;
+
+AppImage* G::scr = nullptr;
+Bounds* G::scrB = nullptr;
+State* G::stateSplash = nullptr;
+State* G::stateFirstLang = nullptr;
+State* G::stateOptions = nullptr;
+State* G::stateRecord = nullptr;
+State* G::stateRecording = nullptr;
+State* G::statePlay = nullptr;
+State* G::statePlaying = nullptr;
+State* G::stateSave = nullptr;
+State* G::stateProcess = nullptr;
+String* G::uriWavFolder = nullptr;
+String* G::uriPartWavRecorded = nullptr;
+String* G::uriPartWavProcessed = nullptr;
+String* G::plmFolderUri = nullptr;
+std::int32_t G::currFx = 0;
+std::int32_t G::lastPlayedFx = -1;
+Fx** G::fxs = nullptr;
+WavProc* G::fxMicPostProc = nullptr;
+String* G::EV_T_END_OF_MEDIA = nullptr;
+String* G::EV_T_TIME_OUT = nullptr;
+String** G::eventTypesAllStd = nullptr;
+String** G::eventTypesRecording = nullptr;
+String** G::eventTypesPlaying = nullptr;
+std::int32_t G::fntMedium = Res::Null;
+std::int32_t G::fntSmall = Res::Null;
+PaImage* G::piBg = nullptr;
+PaImage* G::piMicLedFlash = nullptr;
+PaImage* G::piMicOverlay = nullptr;
+PaImage* G::piWheelsOverlay = nullptr;
+PaImage* G::piButtonsPlay = nullptr;
+PaImage* G::piButtonsRec = nullptr;
+PaImage* G::piButtonsStop = nullptr;
+PaImage* G::piArrowLeftWhite = nullptr;
+PaImage* G::piArrowRightWhite = nullptr;
+PaImage* G::piArrowRightBlack = nullptr;
+PaImage* G::piWheels15 = nullptr;
+PaImage* G::piWheels30 = nullptr;
+PaImage* G::piWheels45 = nullptr;
+PaImage* G::piWheels60 = nullptr;
+PaImage* G::piWheels75 = nullptr;
+PaStretcher* G::psFocusBar = nullptr;
+PaStretcher* G::psSkBg = nullptr;
+PaStretcher* G::psWndBg = nullptr;
+
+namespace {
+
+const char* const LANG_KEY = "lang";
+
+struct ImageRow {
+    PaImage** painter;
+    const char* path;
+    bool opaque;
+};
+
+const ImageRow IMAGES[] = {
+    {&G::piBg, "/Res/background_0_0_240_320.png", true},
+    {&G::piMicLedFlash, "/Res/mic_led_0_192_83_86.png", false},
+    {&G::piMicOverlay, "/Res/mic_overlay_13_151_49_42.png", false},
+    {&G::piWheelsOverlay, "/Res/wheels_overlay_175_179_57_14.png", false},
+    {&G::piButtonsPlay, "/Res/play_154_212_35_23.png", false},
+    {&G::piButtonsRec, "/Res/record_155_213_51_27.png", false},
+    {&G::piButtonsStop, "/Res/stop_195_226_29_21.png", false},
+    {&G::piArrowLeftWhite, "/Res/arrow_left_white.png", false},
+    {&G::piArrowRightWhite, "/Res/arrow_right_white.png", false},
+    {&G::piArrowRightBlack, "/Res/arrow_right_black.png", false},
+    {&G::piWheels15, "/Res/wheels_15_176_179_64_32.png", false},
+    {&G::piWheels30, "/Res/wheels_30_176_179_64_32.png", false},
+    {&G::piWheels45, "/Res/wheels_45_176_179_64_32.png", false},
+    {&G::piWheels60, "/Res/wheels_60_176_179_64_32.png", false},
+    {&G::piWheels75, "/Res/wheels_75_176_179_64_32.png", false},
+};
+
+struct StretcherRow {
+    PaStretcher** painter;
+    const char* path;
+};
+
+const StretcherRow STRETCHERS[] = {
+    {&G::psFocusBar, "/Res/focus_bar_x5y5.png"},
+    {&G::psSkBg, "/Res/footer_bg_x0y15.png"},
+    {&G::psWndBg, "/Res/menu_bg_x16y16.png"},
+};
+
+String** keys(std::initializer_list<String*> list) {
+    String** a = newArr<String*>(static_cast<std::int32_t>(list.size()));
+    std::int32_t i = 0;
+    for (String* k : list) a[i++] = k;
+    return a;
+}
+
+void deleteState(State*& s) {
+    delete s;
+    s = nullptr;
+}
+
+String* pathIn(String* name) {
+    auto* p = new String(G::plmFolderUri != nullptr ? *G::plmFolderUri : String());
+    if (name != nullptr) p->Append(*name);
+    return p;
+}
+
+} // namespace
+
+void G::static_ctor() {
+    currFx = 0;
+    lastPlayedFx = -1;
+    uriWavFolder = nullptr;
+    uriPartWavRecorded = nullptr;
+    uriPartWavProcessed = nullptr;
+    plmFolderUri = nullptr;
+    fxs = nullptr;
+
+    EV_T_END_OF_MEDIA = new String("EndOfMedia");
+    EV_T_TIME_OUT = new String("TimeOut");
+
+    eventTypesAllStd = keys({Tf::EV_T_SYS_PAUSE, Tf::EV_T_SYS_RESUME, Tf::EV_T_SYS_DISPOSE, Tf::EV_T_KEY_PRESS,
+                             Tf::EV_T_KEY_RELEASE, Tf::EV_T_POINTER_RELEASE, Tf::EV_T_UPDATE});
+    eventTypesRecording = keys({Tf::EV_T_SYS_PAUSE, Tf::EV_T_SYS_RESUME, Tf::EV_T_SYS_DISPOSE, Tf::EV_T_KEY_PRESS,
+                                Tf::EV_T_KEY_RELEASE, Tf::EV_T_POINTER_RELEASE, Tf::EV_T_UPDATE, EV_T_TIME_OUT});
+    eventTypesPlaying = keys({Tf::EV_T_SYS_PAUSE, Tf::EV_T_SYS_RESUME, Tf::EV_T_SYS_DISPOSE, Tf::EV_T_KEY_PRESS,
+                              Tf::EV_T_KEY_RELEASE, Tf::EV_T_POINTER_RELEASE, Tf::EV_T_UPDATE, EV_T_END_OF_MEDIA});
+
+    scr = Tf::getScreen();
+    scrB = new Bounds(0, 0, scr != nullptr ? scr->w : 0, scr != nullptr ? scr->h : 0);
+
+    for (const ImageRow& r : IMAGES) *r.painter = new PaImage();
+    for (const StretcherRow& r : STRETCHERS) *r.painter = new PaStretcher();
+
+    fntMedium = Res::addFont(new String("/Res/bmf15.bmf"));
+    fntSmall = Res::addFont(new String("/Res/bmf13.bmf"));
+
+    for (const ImageRow& r : IMAGES) (*r.painter)->set(r.path, true, r.opaque);
+    for (const StretcherRow& r : STRETCHERS) (*r.painter)->set(r.path, true, false);
+
+    fxs = newArr<Fx*>(FxCatalogue::COUNT);
+    for (std::int32_t i = 0; i < FxCatalogue::COUNT; i++) {
+        const FxCatalogue::Row* row = FxCatalogue::row(i);
+        String pic(row->picture);
+        fxs[i] = new Fx(*row->nameId, &pic, row->create());
+    }
+
+    SkBar::init();
+    Header::init();
+    Scroller::init();
+
+    stateSplash = new Splash();
+    stateFirstLang = new FirstLang();
+    stateOptions = new Options();
+    stateRecord = new Record();
+    stateRecording = new Recording();
+    statePlay = new Play();
+    statePlaying = new Playing();
+    stateSave = new Save();
+    stateProcess = nullptr;
+
+    fxMicPostProc = new WpMicPostProc();
+}
+
+void G::static_dtor() {
+    delete fxMicPostProc;
+    fxMicPostProc = nullptr;
+    deleteState(stateSplash);
+    deleteState(stateFirstLang);
+    deleteState(stateOptions);
+    deleteState(stateRecord);
+    deleteState(stateRecording);
+    deleteState(statePlay);
+    deleteState(statePlaying);
+    deleteState(stateSave);
+    deleteState(stateProcess);
+    if (fxs != nullptr) {
+        for (std::int32_t i = 0; i < arrLen(fxs); i++) delete fxs[i];
+        deleteArrFunc(fxs);
+        fxs = nullptr;
+    }
+    for (const ImageRow& r : IMAGES) {
+        delete *r.painter;
+        *r.painter = nullptr;
+    }
+    for (const StretcherRow& r : STRETCHERS) {
+        delete *r.painter;
+        *r.painter = nullptr;
+    }
+    delete scrB;
+    scrB = nullptr;
+    scr = nullptr;
+    deleteArrFunc(eventTypesAllStd);
+    deleteArrFunc(eventTypesRecording);
+    deleteArrFunc(eventTypesPlaying);
+    eventTypesAllStd = eventTypesRecording = eventTypesPlaying = nullptr;
+    delete EV_T_END_OF_MEDIA;
+    delete EV_T_TIME_OUT;
+    EV_T_END_OF_MEDIA = EV_T_TIME_OUT = nullptr;
+    delete uriWavFolder;
+    delete uriPartWavRecorded;
+    delete uriPartWavProcessed;
+    delete plmFolderUri;
+    uriWavFolder = uriPartWavRecorded = uriPartWavProcessed = plmFolderUri = nullptr;
+    fntMedium = fntSmall = Res::Null;
+}
+
+void G::replaceProcess(State* job) {
+    delete stateProcess;
+    stateProcess = job;
+}
+
+void G::setDirTones() {
+    delete uriWavFolder;
+    delete uriPartWavRecorded;
+    delete uriPartWavProcessed;
+    uriWavFolder = new String("/Home/Parlomat/");
+    uriPartWavRecorded = new String("PlmLastRec.wav");
+    uriPartWavProcessed = new String("PlmLastProc.wav");
+}
+
+String* G::getPlmFolderUri() { return plmFolderUri; }
+
+void G::setPlmFolderUri(String* uri) {
+    String* copy = uri != nullptr ? new String(*uri) : nullptr;
+    delete plmFolderUri;
+    plmFolderUri = copy;
+}
+
+String* G::newRecordedPath() { return pathIn(uriPartWavRecorded); }
+
+String* G::newProcessedPath() { return pathIn(uriPartWavProcessed); }
+
+std::int32_t G::getCurrFx() { return currFx; }
+void G::setCurrFx(std::int32_t index) { currFx = index; }
+std::int32_t G::getLastPlayedFx() { return lastPlayedFx; }
+void G::setLastPlayedFx(std::int32_t index) { lastPlayedFx = index; }
+
+std::int32_t G::getSavedLang() {
+    int lang = -1;
+    Osp::Base::result r = Osp::App::AppRegistry::GetInstance()->Get(String(LANG_KEY), lang);
+    if (r != Osp::Base::E_SUCCESS) return -1; // no such key, or a value that is no number
+    return lang >= 0 && lang < Res::LANG_COUNT ? lang : -1;
+}
+
+void G::saveCurrentLang() {
+    Osp::App::AppRegistry* reg = Osp::App::AppRegistry::GetInstance();
+    String text = String::FromInt(Res::getCurrLangIndex());
+    if (reg->Set(String(LANG_KEY), text) == Osp::App::E_KEY_NOT_FOUND) reg->Add(String(LANG_KEY), text);
+}
+
+void G::deleteRecordedAndProcessed() {
+    if (plmFolderUri == nullptr) return;
+    FileOps::deleteFile(plmFolderUri, uriPartWavRecorded);
+    FileOps::deleteFile(plmFolderUri, uriPartWavProcessed);
+}

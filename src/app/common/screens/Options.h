@@ -1,0 +1,37 @@
+#pragma once
+// The hub screen: a list of Record, Save (while a recording exists), Help and Language; the help
+// text; and the language list, where the focused language takes effect at once, Select keeps it
+// and Back restores the saved one. The right soft key leads back to the play screen while a
+// recording exists, else it ends the application. The silent-mode question is raised here the
+// first time the screen is shown while the sound is to be silent.
+
+#include <cstdint>
+
+#include "events/State.h"
+
+class Options : public State {
+public:
+    static constexpr std::int32_t MODE_LIST = 1;
+    static constexpr std::int32_t MODE_HELP = 2;
+    static constexpr std::int32_t MODE_LANGUAGE = 3;
+
+    Options();
+    ~Options() override;
+    void onEvent(Event* ev) override;
+    Osp::Base::String** getSubscriptions() override;
+    void onEnter() override;
+    void onExit() override {}
+    virtual void showOptions();
+    virtual void showHelp();
+    virtual void showLanguage();
+
+    // Raises the silent-mode question when the sound is to be silent and it has not been asked
+    // in this foreground period; from now on it may also be asked on resume.
+    static void askSilentQuestion();
+
+    static void static_ctor() {}
+    static void static_dtor() {}
+
+    std::int32_t mode;
+    std::int32_t focusedStrId;
+};

@@ -1,0 +1,81 @@
+#include "Play.h"
+
+#include "Fx.h"
+#include "G.h"
+#include "GameInterface.h"
+#include "Header.h"
+#include "Main.h"
+#include "MessageAndQuit.h"
+#include "Parlomat.h"
+#include "Process.h"
+#include "Scroller.h"
+#include "SkBar.h"
+#include "events/Event.h"
+#include "events/Tf.h"
+#include "painters/PaImage.h"
+#include "pixels/Bounds.h"
+#include "resources/Res.h"
+#include "resources/Str.h"
+
+Play::Play() = default;
+Play::~Play() = default;
+
+Osp::Base::String** Play::getSubscriptions() { return G::eventTypesAllStd; }
+
+void Play::paintAll() {
+    Main::paintBg();
+    SkBar::paint(true);
+    Header::paint(true);
+    Scroller::paint(true);
+}
+
+void Play::onEnter() {
+    SkBar::setStr(Str::str_SK_OPTIONS, Str::str_SK_PLAY, Str::str_SK_QUIT);
+    Header::set(true, true, false, false);
+    paintAll();
+    Tf::flush();
+}
+
+void Play::onEvent(Event* ev) {
+    std::int32_t l = SkBar::update(ev, true);
+    if (l == Str::str_SK_OPTIONS) {
+        State::setState(G::stateOptions, true, true);
+    } else if (l == Str::str_SK_PLAY) {
+        if (G::getLastPlayedFx() == G::getCurrFx()) {
+            State::setState(G::statePlaying, true, true);
+            return;
+        }
+        SkBar::setStr(Res::Null, Res::Null, Res::Null);
+        Header::set(false, true, false, false);
+        paintAll();
+        std::int32_t* samples = Parlomat::loadLastRec8Khz();
+        if (samples == nullptr) {
+            // The recording is gone or damaged: nothing can be played any more.
+            MessageAndQuit::show(3);
+            return;
+        }
+        G::replaceProcess(
+            new Process(samples, G::fxs[G::getCurrFx()]->wavProc, G::newProcessedPath(), G::statePlaying, this));
+        State::setState(G::stateProcess, true, true);
+    } else if (l == Str::str_SK_QUIT) {
+        GameInterface::Active = false;
+        Tf::dispose();
+    } else if (ev->type == Tf::EV_T_KEY_PRESS) {
+        Tf::unschedule(Tf::EV_T_KEY_PRESS, nullptr);
+        Tf::unschedule(Tf::EV_T_KEY_RELEASE, nullptr);
+        if (ev->subType == Tf::EV_ST_KEY_LEFT) {
+            Scroller::scroll(true);
+        } else if (ev->subType == Tf::EV_ST_KEY_RIGHT) {
+            Scroller::scroll(false);
+        }
+    } else if (ev->type == Tf::EV_T_POINTER_RELEASE) {
+        std::int32_t x = ev->packedX();
+        std::int32_t y = ev->packedY();
+        Header::placeArrows();
+        if (Bounds::contains(G::piArrowLeftWhite, x, y)) {
+            Tf::schedEvent(Tf::EV_T_KEY_PRESS, Tf::EV_ST_KEY_LEFT, nullptr, 0);
+        } else if (Bounds::contains(G::piArrowRightWhite, x, y)) {
+            Tf::schedEvent(Tf::EV_T_KEY_PRESS, Tf::EV_ST_KEY_RIGHT, nullptr, 0);
+        }
+    }
+}

@@ -1,0 +1,130 @@
+#include "Recording.h"
+
+#include "Record.h"
+
+#include "G.h"
+#include "Main.h"
+#include "MessageAndQuit.h"
+#include "Parlomat.h"
+#include "Process.h"
+#include "Progress.h"
+#include "Record.h"
+#include "SkBar.h"
+#include "audio/AudioDev.h"
+#include "events/Event.h"
+#include "events/Tf.h"
+#include "fmk/System.h"
+#include "painters/PaImage.h"
+#include "pixels/Bounds.h"
+#include "resources/Res.h"
+#include "resources/Str.h"
+
+Recording::Recording() : startMs(0), lastMs(0), frame(0) {}
+Recording::~Recording() = default;
+
+Osp::Base::String** Recording::getSubscriptions() { return G::eventTypesRecording; }
+
+std::int32_t Recording::progressFor(std::int32_t elapsed) {
+    std::int64_t v = ((static_cast<std::int64_t>(elapsed) << 10) + 10000) / 20000;
+    if (v < 0) v = 0;
+    if (v > 1024) v = 1024;
+    return static_cast<std::int32_t>(v);
+}
+
+void Recording::paintWheels(std::int32_t f) {
+    // Frame 0 is the background itself; the others are drawn over it.
+    PaImage* frames[6] = {nullptr, G::piWheels15, G::piWheels30, G::piWheels45, G::piWheels60, G::piWheels75};
+    Main::paintBg(G::piWheels15, nullptr);
+    if (PaImage* p = frames[f % 6]) p->paintOn(G::scr, 0, 0, G::piWheels15, nullptr);
+}
+
+void Recording::onEnter() {
+    if (!AudioDev::startRec()) {
+        MessageAndQuit::show(6);
+        return;
+    }
+    Tf::schedEvent(G::EV_T_TIME_OUT, nullptr, nullptr, MAX_MS);
+    startMs = System::currentTimeMillis();
+    showProgressBox(Str::str_LBL_RECORDING);
+    Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, FRAME_MS);
+    frame = 0;
+    lastMs = startMs;
+    G::setLastPlayedFx(-1);
+}
+
+void Recording::showProgressBox(std::int32_t titleId) {
+    Main::paintBgAndFx();
+    Progress::paintInit(titleId);
+    Progress::paintProgress(0);
+    SkBar::setStr(Res::Null, Res::Null, Res::Null);
+    SkBar::paint(false);
+    Tf::flush();
+}
+
+void Recording::onExit() {
+    Tf::unschedule(G::EV_T_TIME_OUT, nullptr);
+    Tf::unschedule(Tf::EV_T_UPDATE, nullptr);
+}
+
+void Recording::animate() {
+    if (AudioDev::recordLength > 0) {
+        SkBar::setStr(Res::Null, Str::str_SK_STOP, Res::Null);
+        SkBar::paint(true);
+    }
+    std::int32_t now = System::currentTimeMillis();
+    std::int32_t elapsed =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(startMs));
+    Progress::paintProgress(progressFor(elapsed));
+    if ((frame & 31) > 15) {
+        Main::paintBg(G::piMicLedFlash, nullptr);
+    } else {
+        G::piMicLedFlash->paintOn(G::scr, 0, 0, G::scrB, nullptr);
+    }
+    paintWheels(frame);
+    G::piButtonsRec->paintOn(G::scr, 0, 0, G::scrB, nullptr);
+    Progress::flushProgress();
+    Tf::flush(G::piMicLedFlash);
+    Tf::flush(G::piWheels15);
+    Tf::flush(G::piButtonsRec);
+    if (elapsed < MAX_MS) Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, FRAME_MS);
+    frame += 1;
+    if (static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(lastMs)) > 7000)
+        lastMs = now;
+}
+
+void Recording::onEvent(Event* ev) {
+    if (ev->type == Tf::EV_T_UPDATE) {
+        animate();
+        return;
+    }
+    std::int32_t l = SkBar::update(ev, true);
+    bool stop = l == Str::str_SK_STOP || ev->type == G::EV_T_TIME_OUT;
+    bool discard = ev->type == Tf::EV_T_SYS_PAUSE || ev->type == Tf::EV_T_SYS_DISPOSE;
+    if (stop || discard) finish(stop);
+}
+
+void Recording::finish(bool keep) {
+    showProgressBox(Str::str_PLEASE_WAIT);
+    if (!AudioDev::stopRec()) {
+        MessageAndQuit::show(6);
+        return;
+    }
+    if (!keep) {
+        if (!Record::removeIfThere(G::uriPartWavRecorded)) {
+            MessageAndQuit::show(3);
+        } else {
+            State::setState(G::stateOptions, true, true);
+        }
+        return;
+    }
+    std::int32_t* samples = Parlomat::loadLastRec8Khz();
+    if (samples == nullptr) {
+        // A recording that cannot be read back leaves the user nowhere to go on: say so.
+        MessageAndQuit::show(3);
+        return;
+    }
+    Main::paintBgAndFx();
+    SkBar::paint(false);
+    G::replaceProcess(new Process(samples, G::fxMicPostProc, G::newRecordedPath(), G::statePlay, G::stateOptions));
+    State::setState(G::stateProcess, true, true);
+}

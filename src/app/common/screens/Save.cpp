@@ -1,0 +1,98 @@
+#include "Save.h"
+
+#include "Fx.h"
+#include "G.h"
+#include "Header.h"
+#include "Main.h"
+#include "Message.h"
+#include "MessageAndQuit.h"
+#include "Parlomat.h"
+#include "Process.h"
+#include "SkBar.h"
+#include "audio/FileOps.h"
+#include "events/Tf.h"
+#include "resources/Res.h"
+#include "resources/Str.h"
+
+std::int32_t Save::uriStrId = Res::Null;
+Osp::Base::String* Save::savedPath = nullptr;
+std::int32_t Save::saves = 0;
+
+Save::Save() : fileName(nullptr) {}
+
+Save::~Save() { delete fileName; }
+
+void Save::static_dtor() {
+    delete savedPath;
+    savedPath = nullptr;
+}
+
+void Save::static_ctor() {
+    uriStrId = Res::addStr("");
+    delete savedPath;
+    savedPath = nullptr;
+    saves = 0;
+}
+
+Osp::Base::String* Save::lastSavedPath() { return savedPath; }
+
+std::int32_t Save::savedCount() { return saves; }
+
+Osp::Base::String** Save::getSubscriptions() { return G::eventTypesAllStd; }
+
+void Save::onEnter() {
+    if (G::getLastPlayedFx() != G::getCurrFx()) {
+        std::int32_t* samples = Parlomat::loadLastRec8Khz();
+        if (samples == nullptr) {
+            // Without a readable recording there is nothing to save and no way on.
+            MessageAndQuit::show(3);
+            return;
+        }
+        G::replaceProcess(
+            new Process(samples, G::fxs[G::getCurrFx()]->wavProc, G::newProcessedPath(), this, G::stateOptions));
+        State::setState(G::stateProcess, true, true);
+        return;
+    }
+    Main::paintBgAndFx();
+    Header::set(false, false, false, false);
+    Header::paint(false);
+    SkBar::setStr(Res::Null, Res::Null, Res::Null);
+    SkBar::paint(true);
+    Tf::flush();
+    delete fileName;
+    Osp::Base::String prefix("rec_");
+    Osp::Base::String suffix(".wav");
+    fileName = FileOps::getNextAvailableName(*G::getPlmFolderUri(), prefix, suffix);
+    if (fileName == nullptr) {
+        MessageAndQuit::show(3);
+        return;
+    }
+    Osp::Base::String* from = G::newProcessedPath();
+    Osp::Base::String to(*G::getPlmFolderUri());
+    to.Append(*fileName);
+    bool ok = FileOps::copy(*from, to);
+    delete from;
+    if (!ok) {
+        MessageAndQuit::show(3);
+        return;
+    }
+    delete savedPath;
+    savedPath = new Osp::Base::String(to);
+    saves++;
+    Main::paintBgAndFx();
+    Header::paint(false);
+    SkBar::setStr(Res::Null, Str::str_SK_OK, Res::Null);
+    SkBar::paint(false);
+    auto* shown = new Osp::Base::String(*G::uriWavFolder);
+    shown->Append(*fileName);
+    Res::replaceStr(uriStrId, shown);
+    Message::setText(Str::str_LBL_SOUND_SAVED_PHONE, G::fntMedium, uriStrId, G::fntSmall);
+    Message::paint();
+    Tf::flush();
+    Tf::unschedule(Tf::EV_T_KEY_PRESS, nullptr);
+    Tf::unschedule(Tf::EV_T_KEY_RELEASE, nullptr);
+}
+
+void Save::onEvent(Event* ev) {
+    if (SkBar::update(ev, true) == Str::str_SK_OK) State::setState(G::stateOptions, true, true);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Keeps the transformed recording: copies the processed file to the next free numbered file
+// (rec_00000.wav, rec_00001.wav, ...) in the application folder and shows its name. When the
+// processed file does not hold the selected effect yet, a processing job runs first and comes
+// back here.
+
+#include <cstdint>
+
+#include "events/State.h"
+
+class Save : public State {
+public:
+    Save();
+    ~Save() override;
+    void onEvent(Event* ev) override;
+    Osp::Base::String** getSubscriptions() override;
+    void onEnter() override;
+    void onExit() override {}
+
+    // Registers the placeholder string for the saved file's name.
+    static void static_ctor();
+    static void static_dtor();
+
+    // The virtual path of the file saved last (null before the first save) and the number of
+    // files saved so far in this run; the host reports each new one.
+    static Osp::Base::String* lastSavedPath();
+    static std::int32_t savedCount();
+
+    Osp::Base::String* fileName; // owned: the last saved file's name, without folder
+    static std::int32_t uriStrId;
+
+private:
+    static Osp::Base::String* savedPath;
+    static std::int32_t saves;
+};

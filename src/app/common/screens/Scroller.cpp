@@ -1,0 +1,157 @@
+#include "Scroller.h"
+
+#include "Fx.h"
+#include "G.h"
+#include "Header.h"
+#include "Main.h"
+#include "events/Tf.h"
+#include "fmk/GnoArray.h"
+#include "painters/PaImage.h"
+#include "pixels/AppImage.h"
+#include "pixels/Bounds.h"
+#include "pixels/ImageOps.h"
+#include "resources/Res.h"
+
+Bounds* Scroller::bounds = nullptr;
+std::int32_t Scroller::scrollImgId = Res::Null;
+std::int32_t Scroller::numFxs = 0;
+std::int32_t Scroller::cFxIndex = 0;
+std::int32_t Scroller::nFxIndex = 0;
+bool Scroller::left = false;
+
+namespace {
+
+constexpr std::uint32_t HALF_MASK = ~0x01010101u;
+
+inline std::uint32_t half(std::uint32_t p) { return (p & HALF_MASK) >> 1; }
+
+// Copies the picture of effect fx into the strip, its band at x offset bandX.
+void copyPicture(AppImage* strip, std::int32_t fx, std::int32_t bandX) {
+    PaImage* pic = G::fxs[fx]->pic;
+    AppImage* img = Res::getImage(pic->getImage());
+    if (img == nullptr || img->w <= 0) return;
+    std::int32_t y = pic->getY() - Scroller::bounds->y;
+    if (y < 0 || y + img->h > strip->h) return;
+    ImageOps::copyWidth16To1(img, strip, bandX + pic->getX(), y);
+}
+
+// The three blur passes over one row of n pixels.
+void blurRow(std::uint32_t* p, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; i++) p[i] = half(p[i]) + half(p[i > 0 ? i - 1 : i]);
+    for (std::int32_t i = n - 1; i >= 0; i--) p[i] = half(p[i]) + half(p[i < n - 1 ? i + 1 : i]);
+    std::uint32_t prevOld = p[0];
+    for (std::int32_t i = 0; i < n; i++) {
+        std::uint32_t old = p[i];
+        std::uint32_t q = i > 0 ? p[i - 1] : prevOld;
+        p[i] = half(old) + half(half(old) + half(q));
+    }
+}
+
+inline std::uint32_t channel(std::uint32_t p, std::int32_t shift) { return (p >> shift) & 0xFF; }
+
+// The pixel k sixteenths of the way from a to b.
+std::uint32_t lerp16(std::uint32_t a, std::uint32_t b, std::int32_t k) {
+    auto rb = [&](std::int32_t s) {
+        return static_cast<std::uint32_t>(
+            ((16 - k) * static_cast<std::int32_t>(channel(a, s)) + k * static_cast<std::int32_t>(channel(b, s))) / 16);
+    };
+    auto ag = [&](std::int32_t s) {
+        std::int32_t ca = static_cast<std::int32_t>(channel(a, s));
+        std::int32_t step = (static_cast<std::int32_t>(channel(b, s)) - ca) / 16;
+        return static_cast<std::uint32_t>(ca + k * step);
+    };
+    return ag(24) << 24 | rb(16) << 16 | ag(8) << 8 | rb(0);
+}
+
+// A premultiplied colour over an opaque background pixel.
+std::uint32_t over(std::uint32_t src, std::uint32_t bg) {
+    std::uint32_t inv = 256 - (src >> 24);
+    std::uint32_t out = 0xFF000000u;
+    for (std::int32_t s = 0; s <= 16; s += 8) {
+        std::uint32_t c = channel(src, s) + ((channel(bg, s) * inv) >> 8);
+        if (c > 255) c = 255;
+        out |= c << s;
+    }
+    return out;
+}
+
+} // namespace
+
+void Scroller::static_dtor() {
+    delete bounds;
+    bounds = nullptr;
+}
+
+void Scroller::init() {
+    delete bounds;
+    std::int32_t top = Bounds::get(Header::bounds, Bounds::BOTTOM) + 1;
+    std::int32_t bottom = Bounds::get(G::piMicOverlay, Bounds::BOTTOM);
+    bounds = new Bounds(0, top, G::scrB->w, bottom - top + 1);
+    scrollImgId = Res::addImage((G::scrB->w >> 3) + 1, bounds->h);
+    numFxs = arrLen(G::fxs);
+    cFxIndex = nFxIndex = 0;
+    left = false;
+}
+
+void Scroller::paint(bool withBg) {
+    if (withBg) Main::paintBg(bounds, nullptr);
+    G::fxs[G::getCurrFx()]->pic->paintOn(G::scr, 0, 0, G::scrB, nullptr);
+}
+
+void Scroller::scroll(bool toLeft) {
+    Header::set(true, false, toLeft, !toLeft);
+    Header::paint(true);
+    initScroll(toLeft);
+    for (std::int32_t t = 0; t <= 1024; t += 512) {
+        paint(true, t);
+        Tf::flush();
+    }
+    G::setCurrFx(nFxIndex);
+    Header::set(true, true, false, false);
+    Header::paint(true);
+    paint(true);
+    Tf::flush();
+}
+
+void Scroller::initScroll(bool toLeft) {
+    left = toLeft;
+    AppImage* strip = Res::getImage(scrollImgId);
+    if (strip == nullptr) return;
+    strip->set(0u);
+    std::int32_t cur = G::getCurrFx();
+    std::int32_t nxt = toLeft ? cur - 1 : cur + 1;
+    if (nxt < 0) nxt = numFxs - 1;
+    if (nxt >= numFxs) nxt = 0;
+    cFxIndex = cur;
+    nFxIndex = nxt;
+    std::int32_t sw = G::scrB->w;
+    copyPicture(strip, cur, toLeft ? sw : 0);
+    copyPicture(strip, nxt, toLeft ? 0 : sw);
+    for (std::int32_t r = strip->h - 1; r >= 0; r--) blurRow(strip->pixels + r * strip->w, strip->w);
+}
+
+void Scroller::paint(bool withBg, std::int32_t t) {
+    AppImage* strip = Res::getImage(scrollImgId);
+    AppImage* bg = Res::getImage(G::piBg->getImage());
+    if (strip == nullptr || bg == nullptr) return;
+    std::int32_t p = left ? 1024 - t : t;
+    if (withBg) Main::paintBg(bounds, nullptr);
+    std::int32_t sw = strip->w;
+    std::int32_t start = ((sw / 3) * p >> 10) + sw / 8;
+    std::int32_t span = sw >> 1;
+    for (std::int32_t r = 0; r < strip->h; r++) {
+        std::int32_t y = bounds->y + r;
+        if (y < 0 || y >= G::scr->h || y >= bg->h) continue;
+        const std::uint32_t* row = strip->pixels + r * sw;
+        for (std::int32_t i = start; i < start + span && i + 1 < sw; i++) {
+            for (std::int32_t k = 0; k < 16; k++) {
+                std::int32_t x = 16 * (i - start) + k;
+                if (x >= G::scr->w || x >= bg->w) continue;
+                std::uint32_t src = lerp16(row[i], row[i + 1], k);
+                G::scr->pixels[y * G::scr->w + x] = over(src, bg->pixels[y * bg->w + x]);
+            }
+        }
+    }
+    G::piMicOverlay->paintOn(G::scr, 0, 0, G::scrB, nullptr);
+    G::piWheelsOverlay->paintOn(G::scr, 0, 0, G::scrB, nullptr);
+}

@@ -1,0 +1,60 @@
+#include "Splash.h"
+
+#include "G.h"
+#include "MessageAndQuit.h"
+#include "Parlomat.h"
+#include "audio/FileOps.h"
+#include "events/Event.h"
+#include "events/MIDlet.h"
+#include "events/Tf.h"
+#include "fmk/FileInputStream.h"
+#include "pixels/AppImage.h"
+
+namespace {
+
+// Copies the area (0, 0, w, h) of the picture at path into the back buffer at (0, y).
+void showPicture(const char* path, std::int32_t y, std::int32_t w, std::int32_t h) {
+    FileInputStream* in = MIDlet::getResourceAsStream(path);
+    AppImage* img = Tf::loadImage(in);
+    if (img != nullptr && img->w > 0) G::scr->set(img, 0, 0, w < img->w ? w : img->w, h < img->h ? h : img->h, 0, y);
+    in->close();
+    delete in;
+    delete img;
+}
+
+} // namespace
+
+Splash::Splash() = default;
+Splash::~Splash() = default;
+
+Osp::Base::String** Splash::getSubscriptions() { return G::eventTypesAllStd; }
+
+void Splash::onEnter() {
+    FileOps::setRoot();
+    G::setDirTones();
+    showPicture("/Res/splash_top.png", 0, 240, 248);
+    showPicture("/Res/splash_eu.png", 248, 240, 72);
+    Tf::flush();
+    std::int32_t card = FileOps::getAvailMemCard();
+    std::int32_t phone = FileOps::getAvailPhone();
+    if (card == -1 && phone == -1) {
+        MessageAndQuit::show(4);
+        return;
+    }
+    if (card <= 1024 && phone <= 1024) {
+        MessageAndQuit::show(2);
+        return;
+    }
+    G::setPlmFolderUri(G::uriWavFolder);
+    if (!FileOps::mkdir(G::getPlmFolderUri())) {
+        MessageAndQuit::show(4);
+        return;
+    }
+    Parlomat::deleteTempFiles();
+    Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, SHOW_MS);
+}
+
+void Splash::onEvent(Event* ev) {
+    if (ev->type == Tf::EV_T_UPDATE || (ev->type == Tf::EV_T_KEY_PRESS && ev->subType == Tf::EV_ST_KEY_MSK))
+        State::setState(G::stateOptions, true, true);
+}

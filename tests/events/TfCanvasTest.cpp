@@ -1,0 +1,150 @@
+// The canvas: key and touch input turned into events, and the back buffer reaching a 16-bit
+// surface.
+
+#include <vector>
+
+#include "CoreTestSupport.h"
+#include "events/TfCanvas.h"
+#include "fmk/CanvasGraphics.h"
+#include "fmk/GnoImage.h"
+#include "pixels/AppImage.h"
+
+namespace {
+
+// Pending events as text, in due order, without delivering them.
+std::vector<std::string> pending() {
+    std::vector<std::string> out;
+    for (Event* ev = Tf::firstEvent; ev; ev = ev->next) out.push_back(describe("", ev).substr(1));
+    return out;
+}
+
+using Strings = std::vector<std::string>;
+const Strings RIGHT_PAIR = {"KeyPress/KeyRight", "KeyRelease/KeyRight"};
+const Strings LEFT_PAIR = {"KeyPress/KeyLeft", "KeyRelease/KeyLeft"};
+
+class TfCanvasTest : public CoreFixture {
+protected:
+    TfCanvas* canvas() { return Tf::canvas; }
+};
+
+TEST_F(TfCanvasTest, KeyCodesMapToSubTypes) {
+    for (std::int32_t code : {-1, -2, -3, -4, -5, -6, -7, 42}) {
+        canvas()->keyPressed(code);
+        canvas()->keyReleased(code);
+    }
+    EXPECT_EQ(pending(), (Strings{"KeyPress/KeyUp", "KeyRelease/KeyUp", "KeyPress/KeyDown", "KeyRelease/KeyDown",
+                                  "KeyPress/KeyLeft", "KeyRelease/KeyLeft", "KeyPress/KeyRight", "KeyRelease/KeyRight",
+                                  "KeyPress/KeyMsk", "KeyRelease/KeyMsk", "KeyPress/KeyLsk", "KeyRelease/KeyLsk",
+                                  "KeyPress/KeyRsk", "KeyRelease/KeyRsk", "KeyPress", "KeyRelease"}));
+}
+
+struct DragCase {
+    const char* name;
+    std::int32_t pressX;
+    std::vector<std::int32_t> moves; // x of each drag report
+    std::vector<Strings> afterEach;  // events added by each report
+};
+
+class TfCanvasDragTest : public TfCanvasTest, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(TfCanvasDragTest, OneKeyPairPerHundredPixels) {
+    const DragCase& c = GetParam();
+    canvas()->pointerPressed(c.pressX, 100);
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < c.moves.size(); i++) {
+        canvas()->pointerDragged(c.moves[i], 100);
+        Strings now = pending();
+        EXPECT_EQ(Strings(now.begin() + static_cast<long>(seen), now.end()), c.afterEach[i])
+            << c.name << ", report " << i;
+        seen = now.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TfCanvasDragTest,
+    ::testing::Values(DragCase{"Left250AtOnce", 250, {0}, {RIGHT_PAIR}},
+                      DragCase{"LeftInSteps", 250, {160, 70, 0}, {{}, RIGHT_PAIR, {}}},
+                      DragCase{"Exactly99", 0, {99}, {{}}}, DragCase{"Exactly100", 0, {100}, {LEFT_PAIR}},
+                      DragCase{"BackAndForth", 100, {200, 99}, {LEFT_PAIR, RIGHT_PAIR}},
+                      DragCase{"LongDragRight", 0, {100, 150, 200, 299}, {LEFT_PAIR, {}, LEFT_PAIR, {}}}),
+    [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TfCanvasTest, DragWithoutPressDoesNothing) {
+    canvas()->pointerDragged(200, 10);
+    canvas()->pointerDragged(0, 10);
+    EXPECT_TRUE(pending().empty());
+    EXPECT_EQ(canvas()->pressX, -1);
+}
+
+TEST_F(TfCanvasTest, ReleasePacksThePointAndForgetsThePress) {
+    canvas()->pointerPressed(239, 319);
+    canvas()->pointerReleased(239, 319);
+    ASSERT_EQ(pending().size(), 1u);
+    EXPECT_EQ(Tf::firstEvent->type, Tf::EV_T_POINTER_RELEASE);
+    EXPECT_EQ(Tf::firstEvent->subType, nullptr);
+    EXPECT_EQ(Tf::firstEvent->packedData(), 0x00EF013Fu);
+    EXPECT_EQ(canvas()->pressX, -1);
+    EXPECT_EQ(canvas()->pressY, -1);
+    // The press is forgotten, so a following drag makes nothing.
+    canvas()->pointerDragged(0, 319);
+    EXPECT_EQ(pending().size(), 1u);
+}
+
+TEST_F(TfCanvasTest, InputWhilePausedSchedulesNothing) {
+    Tf::setPaused(true);
+    canvas()->keyPressed(-1);
+    canvas()->keyReleased(-1);
+    canvas()->pointerPressed(200, 5); // the press is still recorded
+    canvas()->pointerDragged(0, 5);
+    canvas()->pointerReleased(0, 5);
+    EXPECT_TRUE(pending().empty());
+    EXPECT_EQ(canvas()->pressX, 200);
+}
+
+TEST_F(TfCanvasTest, HideAndShowPauseAndResume) {
+    canvas()->hideNotify();
+    EXPECT_TRUE(Tf::isPaused());
+    canvas()->showNotify();
+    EXPECT_FALSE(Tf::isPaused());
+    // A canvas wider than tall paints its wrong-orientation hook and stays paused.
+    canvas()->sizeChanged(320, 240);
+    EXPECT_TRUE(TfCanvas::wrongRes);
+    EXPECT_TRUE(Tf::isPaused());
+    canvas()->sizeChanged(240, 320);
+    EXPECT_FALSE(TfCanvas::wrongRes);
+    EXPECT_FALSE(Tf::isPaused());
+}
+
+TEST_F(TfCanvasTest, PaintCopiesTheBackBufferAsRgb565) {
+    AppImage* screen = Tf::getScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->w, 240);
+    ASSERT_EQ(screen->h, 320);
+    screen->set(0xFF0000FFu);               // blue everywhere
+    screen->set(0xFFFF0000u, 10, 20, 5, 5); // a red square
+    screen->set(0x80808080u, 239, 319);     // alpha is ignored by the copy
+    std::vector<std::uint16_t> frame(240 * 320, 0x1234);
+    CanvasGraphics g(reinterpret_cast<unsigned char*>(frame.data()), 240, 320);
+    canvas()->paint(&g);
+    EXPECT_EQ(frame[0], 0x001F);
+    EXPECT_EQ(frame[10 + 20 * 240], 0xF800);
+    EXPECT_EQ(frame[14 + 24 * 240], 0xF800);
+    EXPECT_EQ(frame[15 + 24 * 240], 0x001F);
+    EXPECT_EQ(frame[239 + 319 * 240], 0x8410);
+}
+
+TEST_F(TfCanvasTest, PaintWithoutBackBufferShowsTheFallbackColour) {
+    delete canvas()->screen;
+    canvas()->screen = nullptr;
+    std::vector<std::uint16_t> frame(240 * 320, 0);
+    CanvasGraphics g(reinterpret_cast<unsigned char*>(frame.data()), 240, 320);
+    canvas()->paint(&g);
+    EXPECT_EQ(frame[0], GnoImage::toRgb565(0x80FF00));
+    EXPECT_EQ(frame[239 + 319 * 240], GnoImage::toRgb565(0x80FF00));
+    // Showing the canvas makes the back buffer again.
+    canvas()->showNotify();
+    ASSERT_NE(Tf::getScreen(), nullptr);
+    EXPECT_EQ(Tf::getScreen()->w, 240);
+}
+
+} // namespace
