@@ -6,10 +6,13 @@
 set -euo pipefail
 
 build=(cmake make g++ pkg-config zlib1g-dev libsdl2-dev libgtest-dev libgmock-dev
-       libpng-dev libsndfile1-dev libsoxr-dev libfreetype-dev)
+       libpng-dev libsndfile1-dev libsoxr-dev libfreetype-dev libpipewire-0.3-dev)
 case "${1:-build}" in
   build|run) pkgs=("${build[@]}") ;;
-  test)  pkgs=("${build[@]}" desktop-file-utils appstream clang-format) ;;
+  # The live tests run a private PipeWire session: the server, its session manager, the PulseAudio
+  # front end and its clients (pactl, parecord), and a session bus for them.
+  test)  pkgs=("${build[@]}" desktop-file-utils appstream clang-format pipewire pipewire-bin wireplumber pipewire-pulse
+               pulseaudio-utils dbus) ;;
   bench) pkgs=("${build[@]}" libbenchmark-dev libpixman-1-dev libspng-dev libstb-dev sox espeak-ng valgrind rubberband-cli) ;;
   fuzz)  pkgs=("${build[@]}" clang libclang-rt-14-dev) ;;
   art)   pkgs=(librsvg2-bin) ;;

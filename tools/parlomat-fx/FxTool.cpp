@@ -148,14 +148,7 @@ std::string FxTool::progressLine(const std::string& label, std::int32_t value) {
     return line + pct;
 }
 
-std::int32_t FxTool::parseEffect(const std::string& text) {
-    const std::string t = lower(text);
-    for (std::int32_t i = 0; i < FxCatalogue::COUNT; ++i)
-        if (t == FxCatalogue::key(i) || t == lower(FxCatalogue::englishName(i))) return i;
-    std::int32_t n;
-    if (parseInt(text, 0, FxCatalogue::COUNT - 1, n)) return n;
-    return -1;
-}
+std::int32_t FxTool::parseEffect(const std::string& text) { return FxCatalogue::indexOfName(text.c_str()); }
 
 std::string FxTool::allModeName(const std::string& input, std::int32_t effect) {
     std::string stem = input == AudioFiles::STDIO ? std::string("stdin") : fs::path(input).stem().string();

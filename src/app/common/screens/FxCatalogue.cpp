@@ -1,5 +1,6 @@
 #include "FxCatalogue.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "resources/Str.h"
@@ -57,4 +58,22 @@ std::int32_t FxCatalogue::indexOfKey(const char* k) {
     for (std::int32_t i = 0; i < COUNT; ++i)
         if (std::strcmp(ROWS[i].key, k) == 0) return i;
     return -1;
+}
+
+std::int32_t FxCatalogue::indexOfName(const char* name) {
+    if (!name || !*name) return -1;
+    auto same = [](const char* a, const char* b) {
+        for (; *a && *b; ++a, ++b)
+            if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+                return false;
+        return *a == *b;
+    };
+    for (std::int32_t i = 0; i < COUNT; ++i)
+        if (same(name, ROWS[i].key) || same(name, englishName(i))) return i;
+    std::int32_t n = 0;
+    for (const char* c = name; *c; ++c) {
+        if (!std::isdigit(static_cast<unsigned char>(*c)) || n >= COUNT) return -1;
+        n = n * 10 + (*c - '0');
+    }
+    return n < COUNT ? n : -1;
 }

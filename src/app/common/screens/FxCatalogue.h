@@ -40,4 +40,7 @@ public:
     static const char* key(std::int32_t index);
     // The index of a key, or -1.
     static std::int32_t indexOfKey(const char* key);
+    // The index of an effect named on a command line: its key ("high-pitch"), its English name
+    // ("High pitch"), both in any case, or its index in decimal ("3"); -1 for anything else.
+    static std::int32_t indexOfName(const char* name);
 };

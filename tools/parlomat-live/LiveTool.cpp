@@ -1,0 +1,179 @@
+#include "LiveTool.h"
+
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include "pipewire/PwLiveSession.h"
+#include "screens/FxCatalogue.h"
+#include "voice/LiveVoice.h"
+
+namespace {
+
+std::atomic<bool> signalled{false};
+
+void onSignal(int) { signalled.store(true); }
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+bool parseNumber(const std::string& s, double lo, double hi, double& v) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    double x = std::strtod(s.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !(x >= lo && x <= hi)) return false;
+    v = x;
+    return true;
+}
+
+} // namespace
+
+const char* LiveTool::usage() {
+    return "usage: parlomat-live [--effect NAME] [--input NODE] [--monitor] [--quantum N] [--seconds S] [--stats]\n"
+           "Changes the voice of the microphone live and offers it as the source \"Parlomat microphone\".\n"
+           "\n"
+           "  --effect NAME   no-effect (default), robot, high-pitch, low-pitch, drunk, intonation-flip\n"
+           "                  (a key, an English name such as \"High pitch\", or an index)\n"
+           "  --input NODE    capture the PipeWire node NODE (node.name or serial) instead of the default source\n"
+           "  --monitor       hear myself: play the changed voice on the default output too (use headphones)\n"
+           "  --quantum N     block size asked of the graph, frames at 48 kHz (default 256; 128 or 512...)\n"
+           "  --seconds S     stop after S seconds (default: run until Ctrl-C)\n"
+           "  --stats         print one JSON line of figures at the end\n"
+           "  --help          print this help and exit\n";
+}
+
+bool LiveTool::parse(const std::vector<std::string>& args, Options& o, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); i++) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = a + " needs a value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--monitor") {
+            o.monitor = true;
+        } else if (a == "--stats") {
+            o.stats = true;
+        } else if (a == "--effect") {
+            if (!value(v)) return false;
+            o.effect = FxCatalogue::indexOfName(v.c_str());
+            if (o.effect < 0) {
+                error = "unknown effect '" + v + "' (robot, high-pitch, low-pitch, drunk, intonation-flip, no-effect)";
+                return false;
+            }
+            if (!LiveVoice::availableLive(o.effect)) {
+                error = std::string(FxCatalogue::englishName(o.effect)) + " is not available live";
+                return false;
+            }
+        } else if (a == "--input") {
+            if (!value(o.input)) return false;
+        } else if (a == "--quantum") {
+            double q = 0;
+            if (!value(v)) return false;
+            if (!parseNumber(v, 16, 8192, q) || q != static_cast<double>(static_cast<std::int32_t>(q))) {
+                error = "--quantum: not a whole number of frames from 16 to 8192: '" + v + "'";
+                return false;
+            }
+            o.quantum = static_cast<std::int32_t>(q);
+        } else if (a == "--seconds") {
+            if (!value(v)) return false;
+            if (!parseNumber(v, 0.001, 1e7, o.seconds)) {
+                error = "--seconds: not a positive number: '" + v + "'";
+                return false;
+            }
+        } else {
+            error = "unknown option: " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string LiveTool::statsJson(const Options& o, const Osp::Core::LiveCounters& c, double cpuPercent,
+                                double latencyMs) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "{\"effect\":\"%s\",\"quantum\":%d,\"rate\":%d,\"frames\":%llu,\"input_missing\":%llu,"
+                  "\"output_starved\":%llu,\"fifo_overruns\":%llu,\"longest_callback_us\":%d,\"cpu_percent\":%.2f,"
+                  "\"latency_ms\":%.2f}",
+                  FxCatalogue::key(o.effect), c.quantum != 0 ? c.quantum : o.quantum, c.rate,
+                  static_cast<unsigned long long>(c.frames), static_cast<unsigned long long>(c.inputMissing),
+                  static_cast<unsigned long long>(c.outputStarved), static_cast<unsigned long long>(c.fifoOverruns),
+                  c.longestCallbackUs, cpuPercent, latencyMs);
+    return buf;
+}
+
+int LiveTool::run(const Options& o, Osp::Core::LiveSession& session, const std::atomic<bool>& stop, std::FILE* out,
+                  std::FILE* err) {
+    LiveVoice voice;
+    if (!voice.setEffect(o.effect)) {
+        std::fprintf(err, "parlomat-live: %s is not available live\n", FxCatalogue::englishName(o.effect));
+        return 2;
+    }
+    Osp::Core::LiveSettings settings;
+    settings.input = o.input;
+    settings.monitor = o.monitor;
+    settings.quantum = o.quantum;
+    session.setMonitor(o.monitor);
+    std::string error;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point t0 = Clock::now();
+    const double cpu0 = cpuSeconds();
+    if (!session.start(&voice, settings, error)) {
+        std::fprintf(err, "parlomat-live: %s\n", error.c_str());
+        return 1;
+    }
+    Osp::Core::LiveCounters c = session.counters();
+    std::fprintf(err, "parlomat-live: \"Parlomat microphone\" is on: %s at %d Hz, quantum %d; %s\n",
+                 FxCatalogue::englishName(o.effect), c.rate, o.quantum,
+                 o.seconds > 0 ? "running for the given time" : "Ctrl-C ends");
+    const Clock::time_point until = t0 + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(o.seconds > 0 ? o.seconds : 1e9));
+    while (!stop.load() && Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        voice.collect();
+    }
+    session.stop();
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double cpu = wall > 0 ? 100.0 * (cpuSeconds() - cpu0) / wall : 0.0;
+    voice.collect();
+    if (o.stats) std::fprintf(out, "%s\n", statsJson(o, session.counters(), cpu, voice.latencyMs()).c_str());
+    std::fflush(out);
+    return 0;
+}
+
+int LiveTool::main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    Options o;
+    std::string error;
+    if (!parse(args, o, error)) {
+        std::fprintf(stderr, "parlomat-live: %s\nTry 'parlomat-live --help'.\n", error.c_str());
+        return 2;
+    }
+    if (o.help) {
+        std::fputs(usage(), stdout);
+        return 0;
+    }
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    Osp::Pipewire::PwLiveSession session;
+    return run(o, session, signalled, stdout, stderr);
+}

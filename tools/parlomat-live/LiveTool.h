@@ -1,0 +1,45 @@
+#pragma once
+// parlomat-live: the live voice without a window.
+//
+//   parlomat-live [--effect NAME] [--input NODE] [--monitor] [--quantum N] [--seconds S] [--stats]
+//
+// Captures the default source (or NODE), runs the chosen effect on it and offers the result as
+// the virtual microphone "Parlomat microphone" until SIGINT or SIGTERM, or for S seconds, then
+// exits 0. --stats prints one JSON line on standard output at the end (the effect, the block
+// size and rate of the graph, the frames processed, the glitch counters, the longest callback,
+// the process's CPU time as a percentage of one core, the effect's added latency). Exit status:
+// 0 success, 1 no live session (no PipeWire server, no such input), 2 a usage error (also an
+// effect that cannot run live).
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/LiveSession.h"
+
+class LiveTool {
+public:
+    struct Options {
+        std::int32_t effect = 0;
+        std::string input;
+        bool monitor = false;
+        std::int32_t quantum = 256;
+        double seconds = 0; // 0: until a signal
+        bool stats = false;
+        bool help = false;
+    };
+
+    // The whole command; out and err receive the normal and the error text.
+    static int main(int argc, char** argv);
+    // Parses the arguments after the program name; false with a one-line reason.
+    static bool parse(const std::vector<std::string>& args, Options& o, std::string& error);
+    // Runs the voice on session until stop becomes true or the time is up.
+    static int run(const Options& o, Osp::Core::LiveSession& session, const std::atomic<bool>& stop, std::FILE* out,
+                   std::FILE* err);
+    // The --stats line (no newline).
+    static std::string statsJson(const Options& o, const Osp::Core::LiveCounters& c, double cpuPercent,
+                                 double latencyMs);
+    static const char* usage();
+};
