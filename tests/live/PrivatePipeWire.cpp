@@ -1,0 +1,185 @@
+#include "PrivatePipeWire.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace livetest {
+
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+PrivatePipeWire::PrivatePipeWire() = default;
+
+PrivatePipeWire::~PrivatePipeWire() { stop(); }
+
+std::string PrivatePipeWire::run(const std::string& command, bool* ok) {
+    std::string out;
+    std::FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
+    if (p == nullptr) {
+        if (ok) *ok = false;
+        return out;
+    }
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int status = pclose(p);
+    if (ok) *ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return out;
+}
+
+pid_t PrivatePipeWire::spawn(const std::vector<std::string>& argv) {
+    std::string log = dir_ + "/" + std::filesystem::path(argv[0]).filename().string() + ".log";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+        }
+        int null = open("/dev/null", O_RDONLY);
+        if (null >= 0) dup2(null, 0);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    if (pid > 0) extra_.push_back(pid);
+    return pid;
+}
+
+int PrivatePipeWire::finish(pid_t pid, int sig, int timeoutMs) {
+    if (pid <= 0) return -1;
+    kill(pid, sig);
+    int status = 0;
+    for (int t = 0; t < timeoutMs; t += 5) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (r < 0) return -1;
+        struct timespec ts {
+            0, 5000000
+        };
+        nanosleep(&ts, nullptr);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+bool PrivatePipeWire::start(std::string& error) {
+    char tmpl[] = "/tmp/parlomat-pw-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) {
+        error = "cannot make a temporary folder";
+        return false;
+    }
+    dir_ = tmpl;
+    const std::string runtime = dir_ + "/run";
+    mkdir(runtime.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (dir_ + "/state").c_str(), 1);
+    for (const char* v : {"PIPEWIRE_REMOTE", "PIPEWIRE_RUNTIME_DIR", "PULSE_SERVER", "PULSE_RUNTIME_PATH"}) unsetenv(v);
+    const std::string bus = dir_ + "/bus";
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + bus).c_str(), 1);
+
+    auto daemon = [&](std::vector<std::string> argv, const std::string& readyPath) {
+        pid_t pid = spawn(argv);
+        extra_.pop_back();
+        daemons_.push_back(pid);
+        if (pid < 0 || (!readyPath.empty() && !waitUntil(5000, [&] { return exists(readyPath); }))) {
+            error = argv[0] + " did not start: " + readFile(dir_ + "/" + argv[0] + ".log");
+            return false;
+        }
+        return true;
+    };
+    if (!daemon({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + bus}, bus) ||
+        !daemon({"pipewire"}, runtime + "/pipewire-0") || !daemon({"wireplumber"}, "") ||
+        !daemon({"pipewire-pulse"}, runtime + "/pulse/native"))
+        return false;
+    bool ok = false;
+    if (!waitUntil(5000, [&] {
+            run("pactl info", &ok);
+            return ok;
+        })) {
+        error = "pipewire-pulse does not answer: " + readFile(dir_ + "/pipewire-pulse.log");
+        return false;
+    }
+    run("pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=fake_mic "
+        "node.description=\"Fake microphone\" media.class=Audio/Source/Virtual audio.position=[MONO] "
+        "object.linger=true }'",
+        &ok);
+    if (!ok || !waitUntil(3000, [] { return pulseHasSource("fake_mic"); })) {
+        error = "the fake microphone did not appear: " + readFile(dir_ + "/wireplumber.log");
+        return false;
+    }
+    run("pactl set-default-source fake_mic", &ok);
+    if (!ok || !waitUntil(3000, [] { return run("pactl get-default-source").rfind("fake_mic", 0) == 0; })) {
+        error = "the fake microphone did not become the default source";
+        return false;
+    }
+    return true;
+}
+
+void PrivatePipeWire::stop() {
+    for (auto it = extra_.rbegin(); it != extra_.rend(); ++it) finish(*it, SIGTERM);
+    extra_.clear();
+    for (auto it = daemons_.rbegin(); it != daemons_.rend(); ++it) finish(*it, SIGTERM);
+    daemons_.clear();
+    if (!dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+        dir_.clear();
+    }
+}
+
+bool PrivatePipeWire::forceQuantum(std::int32_t quantum) {
+    bool ok = false;
+    run("pw-metadata -n settings 0 clock.force-quantum " + std::to_string(quantum), &ok);
+    return ok;
+}
+
+bool PrivatePipeWire::pulseHasSource(const std::string& name) {
+    std::istringstream lines(run("pactl list short sources"));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream f(line);
+        std::string index, n;
+        f >> index >> n;
+        if (n == name) return true;
+    }
+    return false;
+}
+
+bool PrivatePipeWire::link(const std::string& from, const std::string& to, int timeoutMs) {
+    bool ok = false;
+    return waitUntil(timeoutMs, [&] {
+        run("pw-link '" + from + "' '" + to + "'", &ok);
+        return ok;
+    });
+}
+
+} // namespace livetest

@@ -1,0 +1,71 @@
+#pragma once
+// A private, headless PipeWire session for the live tests and benchmarks: a session bus, the
+// PipeWire server, WirePlumber and the PulseAudio front end started as child processes, with
+// XDG_RUNTIME_DIR (and the configuration and state folders) in a fresh temporary folder, so
+// nothing of the desktop's own session is seen or touched. The environment of this process is
+// pointed at it (children started later inherit it). A fake microphone "fake_mic" (a null-audio
+// sink with media.class Audio/Source/Virtual) is made the default source; what is played into
+// its input port comes out of its capture port in the same cycle.
+//
+// The processes are stopped by their ids (SIGTERM, then SIGKILL after a second) and the folder
+// is removed when the object is destroyed.
+
+#include <sys/types.h>
+
+#include <ctime>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace livetest {
+
+class PrivatePipeWire {
+public:
+    PrivatePipeWire();
+    ~PrivatePipeWire();
+    PrivatePipeWire(const PrivatePipeWire&) = delete;
+    PrivatePipeWire& operator=(const PrivatePipeWire&) = delete;
+
+    // Starts everything and waits until the fake microphone is the default source; false with
+    // the reason (and the daemons' logs) in error.
+    bool start(std::string& error);
+    void stop();
+    const std::string& folder() const { return dir_; }
+
+    // Runs a shell command in the session's environment; its standard output, or "" and
+    // ok=false when it fails.
+    static std::string run(const std::string& command, bool* ok = nullptr);
+    // Starts a program in the background (argv[0] looked up in PATH, output to a log file in the
+    // folder); its process id, or -1.
+    pid_t spawn(const std::vector<std::string>& argv);
+    // SIGTERM (then SIGKILL after timeoutMs) and waits; the exit status, or -1.
+    static int finish(pid_t pid, int signal, int timeoutMs = 1000);
+    // Polls pred every 5 ms for at most ms milliseconds.
+    template <typename Pred> static bool waitUntil(int ms, Pred pred);
+
+    // The graph's block size forced to quantum frames (0: not forced any more).
+    static bool forceQuantum(std::int32_t quantum);
+    // Whether `pactl list short sources` lists a source of that name.
+    static bool pulseHasSource(const std::string& name);
+    // Links an output port to an input port (pw-link), retrying while the ports appear.
+    static bool link(const std::string& from, const std::string& to, int timeoutMs = 2000);
+
+private:
+    std::string dir_;
+    std::vector<pid_t> daemons_;
+    std::vector<pid_t> extra_;
+};
+
+template <typename Pred> bool PrivatePipeWire::waitUntil(int ms, Pred pred) {
+    for (int t = 0; t <= ms; t += 5) {
+        if (pred()) return true;
+        struct timespec ts {
+            0, 5000000
+        };
+        nanosleep(&ts, nullptr);
+    }
+    return pred();
+}
+
+} // namespace livetest

@@ -1,0 +1,7 @@
+# The PipeWire backend, the live voice and the command-line tool, in a private PipeWire session
+# that the program starts once: one test for the whole program, run with nothing beside it so
+# that the real-time figures are the session's own.
+target_link_libraries(test_${area} PRIVATE parlomat_pipewire parlomat_audiofile)
+add_dependencies(test_${area} parlomat-live)
+target_compile_definitions(test_${area} PRIVATE PARLOMAT_LIVE_BIN="$<TARGET_FILE:parlomat-live>")
+set(whole_program_test ON)
