@@ -35,8 +35,8 @@ TEST(LiveVoice, BackwardsAndFastTalkerCannotBeLive) {
         const bool live =
             fx >= 0 && fx < LiveVoice::COUNT && fx != LiveVoice::BACKWARDS && fx != LiveVoice::FAST_TALKER;
         EXPECT_EQ(LiveVoice::availableLive(fx), live) << fx;
-        EXPECT_EQ(LiveVoice::createChain(fx, 48000) != nullptr, live) << fx;
-        delete LiveVoice::createChain(fx, 48000);
+        std::unique_ptr<LiveChain> chain(LiveVoice::createChain(fx, 48000));
+        EXPECT_EQ(chain != nullptr, live) << fx;
     }
     // Refused before and after prepare(), the current effect stays.
     LiveVoice voice;
