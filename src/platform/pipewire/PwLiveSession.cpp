@@ -107,7 +107,9 @@ struct PwLiveSession::Impl {
     spa_hook monitorHook{};
     std::string streamError;
 
-    // Real-time side.
+    // Real-time side. An output is triggered (and fed) only while it is streaming: triggering a
+    // stream that is still being set up crashes inside PipeWire.
+    std::atomic<bool> micLive{false};
     std::atomic<pw_stream*> monitorLive{nullptr};
     SampleFifo micFifo;
     SampleFifo monFifo;
@@ -144,6 +146,7 @@ void PwLiveSession::Impl::recountLinks() {
 void PwLiveSession::Impl::captureProcess() noexcept {
     const std::uint64_t t0 = nowNs();
     std::uint32_t n = 0;
+    const bool toMic = micLive.load(std::memory_order_acquire);
     pw_stream* mon = monitorLive.load(std::memory_order_acquire);
     if (pw_buffer* b = pw_stream_dequeue_buffer(capture)) {
         spa_data& d = b->buffer->datas[0];
@@ -155,7 +158,7 @@ void PwLiveSession::Impl::captureProcess() noexcept {
             for (std::uint32_t done = 0; done < n;) {
                 const std::uint32_t k = std::min<std::uint32_t>(n - done, kMaxFrames);
                 proc->process(in + done, scratch.data(), static_cast<std::int32_t>(k));
-                overrun |= micFifo.write(scratch.data(), k) < k;
+                if (toMic) overrun |= micFifo.write(scratch.data(), k) < k;
                 if (mon != nullptr) overrun |= monFifo.write(scratch.data(), k) < k;
                 done += k;
             }
@@ -170,7 +173,7 @@ void PwLiveSession::Impl::captureProcess() noexcept {
         quantum.store(static_cast<std::int32_t>(n), std::memory_order_relaxed);
         captured.store(true, std::memory_order_relaxed);
     }
-    pw_stream_trigger_process(mic);
+    if (toMic) pw_stream_trigger_process(mic);
     if (mon != nullptr) pw_stream_trigger_process(mon);
     const std::uint64_t us = (nowNs() - t0) / 1000u;
     raiseTo(longestUs, static_cast<std::int32_t>(std::min<std::uint64_t>(us, 1u << 30)));
@@ -288,6 +291,9 @@ const pw_registry_events kRegistryEvents = [] {
 }();
 
 void onStreamState(Impl* s, pw_stream* stream, pw_stream_state state, const char* error) {
+    if (stream != nullptr && stream == s->mic) s->micLive.store(state == PW_STREAM_STATE_STREAMING);
+    if (stream != nullptr && stream == s->monitorStream)
+        s->monitorLive.store(state == PW_STREAM_STATE_STREAMING ? stream : nullptr);
     if (state == PW_STREAM_STATE_ERROR) {
         s->streamError = error != nullptr ? error : "stream error";
     } else if (stream == s->mic && (state == PW_STREAM_STATE_PAUSED || state == PW_STREAM_STATE_STREAMING)) {
@@ -318,7 +324,8 @@ void onMicProcess(void* data) {
 }
 void onMonitorProcess(void* data) {
     auto* s = static_cast<Impl*>(data);
-    s->outputProcess(s->monitorStream, s->monFifo, false);
+    // Not monitorStream: the control thread clears that one before it destroys the stream.
+    if (pw_stream* st = s->monitorLive.load(std::memory_order_acquire)) s->outputProcess(st, s->monFifo, false);
 }
 
 pw_stream_events streamEvents(void (*state)(void*, pw_stream_state, pw_stream_state, const char*),
@@ -409,6 +416,8 @@ void PwLiveSession::disconnect() {
         pw_thread_loop_lock(loop_);
         // The capture first: once it is gone nothing triggers the outputs.
         if (impl_->capture != nullptr) pw_stream_destroy(impl_->capture);
+        impl_->capture = nullptr;
+        impl_->micLive.store(false);
         impl_->monitorLive.store(nullptr);
         if (impl_->mic != nullptr) pw_stream_destroy(impl_->mic);
         if (impl_->monitorStream != nullptr) pw_stream_destroy(impl_->monitorStream);
@@ -534,7 +543,6 @@ bool PwLiveSession::start(Osp::Core::LiveProcessor* processor, const Osp::Core::
     if (ok && monitorWanted_) {
         s->monitorStream = makeOutput(false, error);
         ok = s->monitorStream != nullptr;
-        s->monitorLive.store(s->monitorStream, std::memory_order_release);
     }
     if (ok) {
         ok = waitFor(s, [this] { return micNodeId_.load() != 0; });
@@ -569,14 +577,14 @@ bool PwLiveSession::setMonitor(bool on) {
         std::string error;
         s->monitorStream = makeOutput(false, error);
         ok = s->monitorStream != nullptr;
-        s->monitorLive.store(s->monitorStream, std::memory_order_release);
     } else if (!on && s->monitorStream != nullptr) {
+        pw_stream* going = s->monitorStream;
+        s->monitorStream = nullptr; // its state changes from now on leave monitorLive alone
         s->monitorLive.store(nullptr, std::memory_order_release);
         // Once the data thread has run this, no capture callback still holds the stream.
         pw_data_loop_invoke(pw_context_get_data_loop(context_), syncWithData, SPA_ID_INVALID, nullptr, 0, true,
                             nullptr);
-        pw_stream_destroy(s->monitorStream);
-        s->monitorStream = nullptr;
+        pw_stream_destroy(going);
     }
     pw_thread_loop_unlock(loop_);
     if (!ok) monitorWanted_ = false;
