@@ -12,7 +12,8 @@
 //           WpRobot::flippedPeriod). A stream has no whole-clip mean: m is the running mean of
 //           the voiced frames' periods, starting from 7.5 ms (the offline sum's 60 samples) as
 //           one frame, a plain mean over the first MEAN_FRAMES voiced frames and an exponential
-//           one of the same weight after them, so it follows a new speaker within seconds.
+//           one of the same weight after them: it settles on a speaker within seconds and then
+//           moves too slowly to follow the intonation it mirrors.
 // The analysis is the offline one at 8000 x scale Hz (Lpc.h): the rate must be 8000 or 16000.
 // The frame's samples become 16-bit values for it; the rebuilt frame is not clamped (the live
 // chain's soft limiter follows) and is brought to the input's level by LEVEL.
@@ -34,7 +35,7 @@ public:
     static constexpr float PRIOR_PERIOD = 60.0f;     // at 8000 Hz
     static constexpr std::int32_t MEAN_FRAMES = 100; // 2 s of voiced frames
     static constexpr std::int32_t NOISE_SEED = 20120704;
-    static constexpr float LEVEL = 0.5f;
+    static constexpr float LEVEL = 0.75f;
 
     LiveRobot(std::int32_t rate, std::int32_t mode);
     ~LiveRobot() override = default;
