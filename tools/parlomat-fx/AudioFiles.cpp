@@ -108,6 +108,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 // libsndfile output into a crash-safe file: every write goes through SafeFile::write, so that
 // a failed one (a full disk) is named instead of libsndfile's "Unspecified internal error".
+// The SafeFile must be fresh from open() (errorNumber() 0).
 SF_VIRTUAL_IO safeFileIo() {
     SF_VIRTUAL_IO io{};
     io.get_filelen = [](void* u) {
@@ -122,8 +123,13 @@ SF_VIRTUAL_IO safeFileIo() {
         ssize_t got = ::read(static_cast<Osp::Io::SafeFile*>(u)->fd(), ptr, static_cast<std::size_t>(n));
         return static_cast<sf_count_t>(got < 0 ? 0 : got);
     };
+    // A failed write is kept in the SafeFile and the rest is dropped, but libsndfile is told
+    // that all went well: it then finishes and frees its encoder as usual (its Vorbis encoder
+    // leaks when a write fails), and the caller asks the SafeFile afterwards.
     io.write = [](const void* ptr, sf_count_t n, void* u) {
-        return static_cast<Osp::Io::SafeFile*>(u)->write(ptr, static_cast<std::size_t>(n)) ? n : sf_count_t{0};
+        auto* f = static_cast<Osp::Io::SafeFile*>(u);
+        if (f->errorNumber() == 0) f->write(ptr, static_cast<std::size_t>(n));
+        return n;
     };
     io.tell = [](void* u) {
         return static_cast<sf_count_t>(::lseek(static_cast<Osp::Io::SafeFile*>(u)->fd(), 0, SEEK_CUR));
