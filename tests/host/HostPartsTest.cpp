@@ -69,18 +69,22 @@ TEST(ViewPlacement, PositionsMapBackThroughTheInverse) {
     EXPECT_EQ(small.toLogicalY(16), -2);
 }
 
-TEST(ViewPlacement, StartingWindowIsTwiceThePictureWhenTheScreenHasRoom) {
+TEST(ViewPlacement, StartingWindowIsTheLargestWholeMultipleUpToTheScaleThatFits) {
     struct Case {
-        int uw, uh, w, h;
+        int uw, uh, scale, w, h;
     } cases[] = {
-        {1920, 1050, 480, 640}, {1366, 700, 480, 640}, {1024, 600, 414, 552}, // 600 - 48 of frame
-        {300, 2000, 284, 378},                                                // narrow: the width decides
-        {0, 0, 480, 640},                                                     // unknown screen
-        {50, 50, 60, 80},                                                     // never below a quarter
+        {1920, 1050, 2, 480, 640},  {1366, 700, 2, 480, 640},
+        {1024, 600, 2, 240, 320},   // 600 - 48 of frame: twice does not fit, once does, no margins
+        {300, 2000, 2, 240, 320},   // narrow: the width decides
+        {3840, 2100, 4, 960, 1280}, // a 4K screen at 200 %: twice the picture at twice the pixels
+        {1920, 1050, 4, 720, 960},  // the largest multiple up to the scale
+        {0, 0, 2, 480, 640},        // unknown screen
+        {200, 300, 2, 184, 245},    // not even once: the largest 3:4 size within the room
+        {50, 50, 2, 60, 80},        // never below a quarter
     };
     for (const Case& c : cases) {
         std::int32_t w = 0, h = 0;
-        ViewPlacement::initialWindowSize(c.uw, c.uh, 240, 320, 2, w, h);
+        ViewPlacement::initialWindowSize(c.uw, c.uh, 240, 320, c.scale, w, h);
         EXPECT_EQ(w, c.w) << c.uw << "x" << c.uh;
         EXPECT_EQ(h, c.h) << c.uw << "x" << c.uh;
     }
@@ -151,12 +155,33 @@ TEST(HostOptions, EveryOptionAndTheBadOnes) {
         {{"--home"}, "--home needs a value"},
         {{"--import", ""}, "--import needs a value"},
         {{"--fullscreen"}, "unknown option: --fullscreen"},
-        {{"file.wav"}, "unknown option: file.wav"},
+        {{"-x.wav"}, "unknown option: -x.wav"},
+        {{"a.wav", "b.wav"}, "only one file can be imported: b.wav"},
+        {{"--import", "a.wav", "b.wav"}, "only one file can be imported: b.wav"},
     };
     for (const Bad& b : bad) {
         HostOptions p;
         EXPECT_FALSE(p.parse(static_cast<int>(b.args.size()), b.args.data(), error));
         EXPECT_EQ(error, b.error);
+    }
+}
+
+TEST(HostOptions, ABareFileIsTheFileToImport) {
+    // As a file manager starts the desktop entry's Exec=parlomat %f; after "--" even a name
+    // that starts with a dash is a file.
+    const struct {
+        std::vector<const char*> args;
+        const char* file;
+    } cases[] = {
+        {{"speech.wav"}, "speech.wav"},
+        {{"--silent", "/music/take 1.flac"}, "/music/take 1.flac"},
+        {{"--", "-odd.wav"}, "-odd.wav"},
+    };
+    for (const auto& c : cases) {
+        HostOptions o;
+        std::string error;
+        EXPECT_TRUE(o.parse(static_cast<int>(c.args.size()), c.args.data(), error)) << error;
+        EXPECT_EQ(o.importFile, c.file);
     }
 }
 

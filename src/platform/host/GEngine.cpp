@@ -152,6 +152,9 @@ void GEngine::handle(const SDL_Event& e) {
         return;
     }
     std::int32_t x = 0, y = 0;
+    // Input may change the picture without an iteration (an answer to the silent-mode question
+    // resumes the application with nothing due): it is presented again.
+    if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_KEYDOWN) dirty_ = true;
     switch (e.type) {
     case SDL_QUIT: stop_ = true; break;
     case SDL_WINDOWEVENT:

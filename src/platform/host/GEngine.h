@@ -11,7 +11,8 @@
 // of loop events; restored, it resumes (AppResume: the silent-mode check) and posts one loop
 // event. Keyboard focus does not matter. When a screen ends the application the iteration still
 // paints and presents, then the host quits; closing the window, SIGINT and SIGTERM (SDL's quit
-// event) and a script's quit end it at once. AppQuit runs before run() returns.
+// event) and a script's quit end it at once. AppQuit runs before run() returns. Input presents
+// the picture again even when no iteration follows.
 //
 // The caller starts SDL's video and event subsystems, installs the audio backend and SdlWake
 // before, and removes them after run().

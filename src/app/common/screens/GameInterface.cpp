@@ -11,6 +11,7 @@
 #include "Process.h"
 #include "Save.h"
 #include "SkBar.h"
+#include "VolumeOverlay.h"
 #include "audio/AudioDev.h"
 #include "audio/FileOps.h"
 #include "events/Event.h"
@@ -59,7 +60,15 @@ void GameInterface::AppPaintPicture() {
     if (midlet == nullptr || Tf::canvas == nullptr) return;
     Osp::Graphics::BufferInfo info;
     bitmap->Lock(info);
-    Tf::canvas->paint(graphics);
+    if (VolumeOverlay::visible() && G::scr != nullptr) {
+        // Over a copy: the overlay never stays in the back buffer.
+        AppImage copy(G::scr);
+        VolumeOverlay::paint();
+        Tf::canvas->paint(graphics);
+        G::scr->set(&copy);
+    } else {
+        Tf::canvas->paint(graphics);
+    }
     bitmap->Unlock();
 }
 
@@ -127,17 +136,30 @@ void GameInterface::keyReleased(std::int32_t code) {
 }
 
 void GameInterface::changeVolume(std::int32_t d) {
-    if (midlet != nullptr) AudioDev::changeVolume(d);
+    if (midlet == nullptr) return;
+    AudioDev::changeVolume(d);
+    G::saveVolume();
+    VolumeOverlay::show();
+}
+
+void GameInterface::toggleMute() {
+    if (midlet == nullptr) return;
+    AudioDev::toggleMute();
+    G::saveVolume();
+    VolumeOverlay::show();
 }
 
 std::int32_t GameInterface::msUntilDue() const {
     if (midlet == nullptr) return -1;
     if (Tf::isDisposed) return 0;
-    if (Tf::isPaused() || Tf::firstEvent == nullptr) return -1;
+    // The volume overlay going away changes the picture too.
+    std::int32_t overlay = VolumeOverlay::visible() ? VolumeOverlay::msLeft() : -1;
+    if (Tf::isPaused() || Tf::firstEvent == nullptr) return overlay;
     std::int32_t now = System::currentTimeMillis();
     std::int32_t d =
         static_cast<std::int32_t>(static_cast<std::uint32_t>(Tf::firstEvent->time) - static_cast<std::uint32_t>(now));
-    return d > 0 ? d : 0;
+    if (d < 0) d = 0;
+    return overlay >= 0 && overlay < d ? overlay : d;
 }
 
 std::string GameInterface::takeSavedPath() {

@@ -59,8 +59,8 @@ public:
     // One dispatch step of the scheduler (at most one due event delivered). Nothing once the
     // application object is gone.
     void AppRun();
-    // Converts the back buffer (or the silent-mode question drawn over it) into the RGB565
-    // picture.
+    // Converts the back buffer (with the silent-mode question and the volume overlay drawn over
+    // it, never into it) into the RGB565 picture.
     void AppPaintPicture();
     // The application is hidden: the canvas's hideNotify() (the scheduler pauses).
     void AppPause();
@@ -84,8 +84,11 @@ public:
     // Game keys (KEY_*; other codes reach the screens as keys without a sub-type).
     void keyPressed(std::int32_t code);
     void keyReleased(std::int32_t code);
-    // The side volume keys: +1 louder, -1 quieter.
+    // The side volume keys: +1 louder, -1 quieter (a step ends the mute); the Mute key mutes or
+    // ends the mute. Each change is kept in the settings (loaded again at the next start) and
+    // shown for a second by the volume overlay, drawn over the picture.
     void changeVolume(std::int32_t d);
+    void toggleMute();
 
     // Makes samples (mono, rate 8000 or 16000 Hz, at most 20 s are used) the current
     // recording, as if just recorded: written as the 16 kHz recording file in the data folder,
@@ -100,8 +103,9 @@ public:
     std::string takeSavedPath();
 
     // How long the host may sleep before the next iteration has work: 0 when an event is due
-    // (or shut-down has begun), the milliseconds until the earliest pending event, or -1 when
-    // nothing is pending or the scheduler is paused (only input or a callback can bring work).
+    // (or shut-down has begun), the milliseconds until the earliest pending event or until the
+    // volume overlay goes (whichever comes first; the overlay also while the scheduler is
+    // paused), or -1 when nothing is pending (only input or a callback can bring work).
     std::int32_t msUntilDue() const;
 
     // The RGB565 picture, PIC_W x PIC_H, rows of PIC_W pixels (valid until destruction).

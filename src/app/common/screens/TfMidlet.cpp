@@ -22,6 +22,7 @@
 #include "Scroller.h"
 #include "SkBar.h"
 #include "Splash.h"
+#include "VolumeOverlay.h"
 #include "audio/AudioDev.h"
 #include "audio/FileOps.h"
 #include "events/State.h"
@@ -136,6 +137,8 @@ const TfMidlet::ClassInit CLASSES[] = {
     // The globals, then the list widget that reads their font.
     CLASS_INIT(G),
     CLASS_INIT(Menu),
+    // The volume shown after a change: the window image and G's font.
+    CLASS_INIT(VolumeOverlay),
 };
 
 } // namespace
