@@ -123,6 +123,10 @@ TEST(SdlKeyMap, DesktopKeysAreThePhoneKeys) {
         {SDLK_MINUS, K::VolumeDown, 0},
         {SDLK_KP_MINUS, K::VolumeDown, 0},
         {SDLK_VOLUMEDOWN, K::VolumeDown, 0},
+        {SDLK_AUDIOMUTE, K::Mute, 0},
+        {SDLK_MUTE, K::Mute, 0},
+        {SDLK_m, K::Mute, 0},
+        {SDLK_F11, K::Fullscreen, 0},
         {SDLK_a, K::None, 0},
         {SDLK_TAB, K::None, 0},
     };
@@ -193,6 +197,10 @@ TEST(HostScript, StepsBecomeActions) {
                           "drag 20 100 50 100\n"
                           "key left\n"
                           "key volup\n"
+                          "key mute\n"
+                          "press F11\n"
+                          "press AudioMute # the media key\n"
+                          "window w.txt\n"
                           "background\n"
                           "foreground\n"
                           "screenshot out.png\n"
@@ -204,9 +212,11 @@ TEST(HostScript, StepsBecomeActions) {
     using K = HostScript::Kind;
     std::vector<K> kinds;
     for (const HostScript::Action& a : s.actions()) kinds.push_back(a.kind);
-    EXPECT_EQ(kinds, (std::vector<K>{K::Wait, K::Press, K::Release, K::Press, K::Wait, K::Move, K::Wait, K::Move,
-                                     K::Wait, K::Move, K::Release, K::Key, K::Volume, K::Background, K::Foreground,
-                                     K::Screenshot, K::Drop, K::Quit}));
+    EXPECT_EQ(kinds,
+              (std::vector<K>{K::Wait,       K::Press,      K::Release,    K::Press,      K::Wait,    K::Move,
+                              K::Wait,       K::Move,       K::Wait,       K::Move,       K::Release, K::Key,
+                              K::Volume,     K::Mute,       K::DesktopKey, K::DesktopKey, K::Window,  K::Background,
+                              K::Foreground, K::Screenshot, K::Drop,       K::Quit}));
     const auto& a = s.actions();
     EXPECT_EQ(a[0].a, 250);
     EXPECT_EQ(a[1].a, 120);
@@ -218,8 +228,11 @@ TEST(HostScript, StepsBecomeActions) {
     EXPECT_EQ(a[10].a, 50);
     EXPECT_EQ(a[11].a, GameInterface::KEY_LEFT);
     EXPECT_EQ(a[12].a, 1);
-    EXPECT_EQ(a[15].file, "out.png");
-    EXPECT_EQ(a[16].file, "speech.flac");
+    EXPECT_EQ(a[14].a, SDLK_F11);
+    EXPECT_EQ(a[15].a, SDLK_AUDIOMUTE);
+    EXPECT_EQ(a[16].file, "w.txt");
+    EXPECT_EQ(a[19].file, "out.png");
+    EXPECT_EQ(a[20].file, "speech.flac");
 }
 
 TEST(HostScript, ABadLineIsReportedWithItsNumberAndNothingRuns) {
@@ -232,10 +245,12 @@ TEST(HostScript, ABadLineIsReportedWithItsNumberAndNothingRuns) {
         {"tap 1 2x\n", "line 1: not a whole number: 2x"},
         {"# ok\nwait -5\n", "line 2: wait needs a time of 0 ms or more"},
         {"wait 99999999999\n", "line 1: not a whole number: 99999999999"},
-        {"key enter\n", "line 1: unknown key enter (left, right, up, down, select, lsk, rsk, volup, voldown)"},
+        {"key enter\n", "line 1: unknown key enter (left, right, up, down, select, lsk, rsk, volup, voldown, mute)"},
         {"screenshot\n", "line 1: screenshot takes one file name"},
         {"drop a.wav b.wav\n", "line 1: drop takes one file name"},
         {"quit now\n", "line 1: quit takes nothing"},
+        {"press Hyperspace\n", "line 1: unknown desktop key Hyperspace (SDL's names: F11, Escape...)"},
+        {"window\n", "line 1: window takes one file name"},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.text);

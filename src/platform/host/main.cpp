@@ -102,14 +102,6 @@ void setIcon(Osp::Sdl::SdlWindow& window) {
 }
 
 int runApp(const HostOptions& opt, const HostScript* script) {
-    std::vector<std::int16_t> imported;
-    bool haveImport = false;
-    if (!opt.importFile.empty()) {
-        std::string error;
-        haveImport = GEngine::readAudioFile(opt.importFile, imported, error);
-        if (!haveImport)
-            std::fprintf(stderr, "parlomat: cannot import %s: %s\n", opt.importFile.c_str(), error.c_str());
-    }
     Osp::Sdl::SdlWindow window;
     std::string error;
     if (!window.open("Parlomat", GameInterface::PIC_W, GameInterface::PIC_H, error)) {
@@ -129,7 +121,7 @@ int runApp(const HostOptions& opt, const HostScript* script) {
         {
             GEngine engine(window);
             engine.setScript(script);
-            if (haveImport) engine.setImport(std::move(imported), opt.importFile);
+            if (!opt.importFile.empty()) engine.setImport(opt.importFile);
             status = engine.run();
         } // the application's class finalisers have run
         Osp::Sdl::SdlWake::uninstall();

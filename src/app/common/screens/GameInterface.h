@@ -93,9 +93,21 @@ public:
     // Makes samples (mono, rate 8000 or 16000 Hz, at most 20 s are used) the current
     // recording, as if just recorded: written as the 16 kHz recording file in the data folder,
     // then post-processed like a fresh recording on the processing screen, which leads to the
-    // play screen. Accepted only while the options or the play screen is current and the
-    // scheduler runs; false (nothing changed) otherwise or when the file cannot be written.
-    bool importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate);
+    // play screen. Accepted only while acceptsImport(); false (nothing changed) otherwise or
+    // when the file cannot be written. cut (or more than 20 s of samples): the file was longer
+    // than 20 s; a notice says that only the first 20 s were kept, and its OK starts the
+    // processing.
+    bool importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut = false);
+    // Whether an import is taken now: the options or the play screen is current (also while it
+    // plays: the playback stops), the scheduler runs and no question is up.
+    bool acceptsImport() const;
+    // Why a file handed over could not be imported (the reader's kinds of failure).
+    enum class ImportProblem { Missing, Folder, Unreadable, Empty, NotAudio, Damaged };
+    // Tells the user in the window that the file name (shown as given, usually without its
+    // folder) was not imported and why: a notice over the current screen whose OK returns
+    // there (to the play screen, not playing, when it was playing). Only while acceptsImport();
+    // false (nothing shown) otherwise.
+    bool showImportRefused(ImportProblem why, const std::string& name);
 
     // The native path of a recording saved since the last call (the saving screen's new
     // rec_NNNNN.wav), or empty text. Cheap when nothing was saved: hosts call it after every

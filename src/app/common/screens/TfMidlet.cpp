@@ -10,6 +10,7 @@
 #include "Menu.h"
 #include "Message.h"
 #include "MessageAndQuit.h"
+#include "Notice.h"
 #include "Options.h"
 #include "Parlomat.h"
 #include "Play.h"
@@ -102,6 +103,7 @@ const TfMidlet::ClassInit CLASSES[] = {
     CLASS_INIT(MeanFilter),
     CLASS_INIT(Message),
     CLASS_INIT(MessageAndQuit),
+    CLASS_INIT(Notice),
     CLASS_INIT(Options),
     CLASS_INIT(PaColor),
     CLASS_INIT(PaImage),

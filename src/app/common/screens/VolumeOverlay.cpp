@@ -19,9 +19,9 @@ bool VolumeOverlay::shown = false;
 
 namespace {
 
-constexpr std::int32_t WND_W = 150, WND_H = 62, WND_Y = 30;
+constexpr std::int32_t WND_W = 164, WND_H = 68, WND_Y = 30;
 constexpr std::int32_t TXT_Y = 14;
-constexpr std::int32_t STEP_W = 10, STEP_H = 10, STEP_GAP = 3, STEPS_Y = 38;
+constexpr std::int32_t STEP_W = 12, STEP_H = 14, STEP_GAP = 4, STEPS_Y = 38;
 constexpr std::uint32_t LIT = 0xFFFFFFFF;
 constexpr std::uint32_t UNLIT = 0x50505050; // white at 5/16, premultiplied
 
