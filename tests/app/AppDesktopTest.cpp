@@ -94,7 +94,9 @@ TEST_F(AppDesktopTest, ARefusedImportSaysWhyAndOkReturnsToTheScreenUnchanged) {
         EXPECT_EQ(text(n->text), "notes.wav\n" + text(*c.reason));
         EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));
         EXPECT_FALSE(host->game()->acceptsImport()); // one thing at a time
-        if (c.problem == P::NotAudio) EXPECT_TRUE(matchesRef(shown(), "import-refused"));
+        if (c.problem == P::NotAudio) {
+            EXPECT_TRUE(matchesRef(shown(), "import-refused"));
+        }
         host->key(GameInterface::KEY_MSK); // OK, from the keyboard
         ASSERT_EQ(host->current(), G::stateOptions);
         EXPECT_TRUE(matchesRef(shown(), "options"));

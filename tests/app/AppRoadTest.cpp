@@ -229,7 +229,9 @@ TEST_F(AppTest, TheSavedPathIsTheRealOneBrokenAfterSlashesToFitTheMessage) {
     for (std::string row; std::getline(rows, row); n++) {
         Osp::Base::String r(row.c_str());
         // Wider only where one folder name alone is (the test's own folder).
-        if (row.find('/') + 1 < row.size()) EXPECT_LE(font->getStringWidth(&r), Message::TEXT_W) << row;
+        if (row.find('/') + 1 < row.size()) {
+            EXPECT_LE(font->getStringWidth(&r), Message::TEXT_W) << row;
+        }
         EXPECT_EQ(row.back() == '/' || rows.eof(), true) << "a row ends after a slash: " << row;
         joined += row;
     }
