@@ -21,7 +21,7 @@
 #include <sstream>
 #include <thread>
 
-#include "PngFile.h"
+#include "png/PngFile.h"
 #include "screens/GameInterface.h"
 
 extern char** environ;
