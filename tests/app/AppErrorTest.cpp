@@ -111,7 +111,7 @@ TEST_F(AppErrorTest, DamagedRecordingCannotBeLoadedForSaving) {
     startToPlay();
     damageRecording();
     host->tap(LSK_X, SK_Y);
-    activateRow(1, 4); // Save: the processed file holds no effect yet
+    activateRow(1, 5); // Save: the processed file holds no effect yet
     EXPECT_EQ(errorCode(), 3);
 }
 
@@ -128,7 +128,7 @@ TEST_F(AppErrorTest, ProcessedFileGoneBeforeSaving) {
     playToEnd();
     fs::remove(host->appFile("PlmLastProc.wav"));
     host->tap(LSK_X, SK_Y);
-    activateRow(1, 4);
+    activateRow(1, 5);
     EXPECT_EQ(errorCode(), 3);
     EXPECT_FALSE(has("rec_00000.wav"));
 }

@@ -61,7 +61,7 @@ TEST_F(AppPauseTest, BackOrPauseWhileWaitingToRecordReturnsToOptions) {
 TEST_F(AppPauseTest, PauseWhileRecordingStopsAndDeletesTheRecording) {
     startToOptions();
     host->setMicrophone(speech16k(3));
-    activateRow(0, 3);
+    activateRow(0, 4);
     host->tap(MSK_X, SK_Y);
     host->advance(1500);
     ASSERT_EQ(host->current(), G::stateRecording);
@@ -77,7 +77,7 @@ TEST_F(AppPauseTest, PauseWhileRecordingStopsAndDeletesTheRecording) {
 TEST_F(AppPauseTest, PauseDuringPostProcessingReturnsToOptions) {
     startToOptions();
     host->setMicrophone(speech16k(3));
-    activateRow(0, 3);
+    activateRow(0, 4);
     host->tap(MSK_X, SK_Y);
     host->advance(2000);
     Process* job = intoJob(); // Stop

@@ -72,7 +72,7 @@ TEST_F(AppTest, TheMiddleKeyLeavesTheSplashAtOnce) {
 TEST_F(AppTest, RecordingStoppedByStopIsPostProcessedAndLeadsToPlay) {
     startToOptions();
     host->setMicrophone(speech16k(3));
-    activateRow(0, 3);
+    activateRow(0, 4);
     ASSERT_EQ(host->current(), G::stateRecord);
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_RECORD, Str::str_SK_BACK}));
     EXPECT_TRUE(matchesRef(*host, "record"));
@@ -190,7 +190,7 @@ TEST_F(AppTest, SavingTwiceMakesTwoNumberedCopiesOfTheProcessedFile) {
     EXPECT_TRUE(matchesRef(*host, "options-save"));
 
     State* job = G::stateProcess;
-    activateRow(1, 4);               // Save
+    activateRow(1, 5);               // Save
     EXPECT_EQ(G::stateProcess, job); // the processed file holds Robot already
     ASSERT_EQ(host->current(), G::stateSave);
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));
@@ -205,7 +205,7 @@ TEST_F(AppTest, SavingTwiceMakesTwoNumberedCopiesOfTheProcessedFile) {
 
     host->tap(MSK_X, SK_Y); // OK
     ASSERT_EQ(host->current(), G::stateOptions);
-    activateRow(1, 4);
+    activateRow(1, 5);
     ASSERT_EQ(host->current(), G::stateSave);
     EXPECT_EQ(G::stateProcess, job);
     EXPECT_EQ(appBytes("rec_00001.wav"), processed);
@@ -223,7 +223,7 @@ TEST_F(AppTest, TheSavedPathIsTheRealOneBrokenAfterSlashesToFitTheMessage) {
     startToPlay();
     EXPECT_TRUE(playToEnd());
     host->tap(LSK_X, SK_Y);
-    activateRow(1, 4);
+    activateRow(1, 5);
     ASSERT_EQ(host->current(), G::stateSave);
     std::string shown = text(Save::uriStrId), joined;
     BitMapFont* font = Res::getFont(G::fntSmall);
@@ -248,7 +248,7 @@ TEST_F(AppTest, SavingAfterChangingTheEffectProcessesFirst) {
     host->key(GameInterface::KEY_LEFT); // Intonation flip, not processed yet
     host->tap(LSK_X, SK_Y);
     State* job = G::stateProcess;
-    activateRow(1, 4);
+    activateRow(1, 5);
     EXPECT_NE(G::stateProcess, job);
     ASSERT_EQ(host->current(), G::stateSave);
     EXPECT_EQ(G::getLastPlayedFx(), 7);
@@ -264,7 +264,7 @@ TEST_F(AppTest, QuitRemovesTheTemporaryFilesAndTheNextStartUsesTheSavedLanguage)
     ASSERT_EQ(host->current(), G::statePlay);
     playToEnd();
     host->tap(LSK_X, SK_Y);
-    activateRow(1, 4); // Save
+    activateRow(1, 5); // Save
     ASSERT_TRUE(has("rec_00000.wav"));
     host->tap(MSK_X, SK_Y);
     host->tap(RSK_X, SK_Y); // Back to Play
@@ -318,7 +318,7 @@ TEST_F(AppTest, QuitOnTheOptionsListEndsTheApplication) {
 TEST_F(AppTest, ReturningToOptionsFocusesTheItemLeftLast) {
     startToPlay();
     host->tap(LSK_X, SK_Y);
-    tapRow(2, 4); // focus Help without opening it
+    tapRow(2, 5); // focus Help without opening it
     EXPECT_EQ(host->current(), G::stateOptions);
     host->tap(RSK_X, SK_Y); // Back
     ASSERT_EQ(host->current(), G::statePlay);
@@ -330,7 +330,7 @@ TEST_F(AppTest, ReturningToOptionsFocusesTheItemLeftLast) {
 
 TEST_F(AppTest, HelpShowsTheTextAndOkReturnsToTheList) {
     startToOptions();
-    activateRow(1, 3);
+    activateRow(1, 4);
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));
     EXPECT_TRUE(matchesRef(*host, "help"));
     host->tap(MSK_X, SK_Y);
@@ -341,7 +341,7 @@ TEST_F(AppTest, HelpShowsTheTextAndOkReturnsToTheList) {
 TEST_F(AppTest, TheStopKeyComesWithTheFirstRecordedData) {
     startToOptions();
     host->setMicrophone(speech16k(3));
-    activateRow(0, 3);
+    activateRow(0, 4);
     host->tap(MSK_X, SK_Y);
     host->advance(500); // the first 0.75 s buffer is not full yet
     EXPECT_EQ(labels(), (Labels{Res::Null, Res::Null, Res::Null}));

@@ -276,7 +276,7 @@ protected:
         if (stop) host->tap(MSK_X, SK_Y);
         host->advance(20);
     }
-    int optionsRows() const { return std::filesystem::exists(host->appFile("PlmLastRec.wav")) ? 4 : 3; }
+    int optionsRows() const { return std::filesystem::exists(host->appFile("PlmLastRec.wav")) ? 5 : 4; }
 
     std::filesystem::path dir;
     std::unique_ptr<Osp::Testhost::AppTestHost> host;

@@ -100,6 +100,7 @@ void GEngine::iteration() {
         return;
     }
     tryImport();
+    tryLive();
     if (gi_->msUntilDue() == 0) postLoop();
     present(false);
 }
@@ -310,6 +311,15 @@ void GEngine::runScript() {
         case HostScript::Kind::Quit: stop_ = true; break;
         }
     }
+}
+
+void GEngine::setLive(std::int32_t fx) {
+    liveFx_ = fx;
+    livePending_ = true;
+}
+
+void GEngine::tryLive() {
+    if (livePending_ && !importPending_ && gi_->openLive(liveFx_)) livePending_ = false;
 }
 
 void GEngine::tryImport() {

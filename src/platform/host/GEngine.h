@@ -46,6 +46,9 @@ public:
     // is current): read now (a failure is reported on standard error at once), then handed over,
     // or its refusal shown in the window, as for a file dropped on it.
     void setImport(const std::string& path);
+    // Opens the Live screen with effect fx (-1: the selected one) as soon as the application
+    // accepts it (the options or the play screen is current).
+    void setLive(std::int32_t fx);
     // Runs the application until it ends; returns the exit status (0, or 1 when a script step
     // failed).
     int run();
@@ -81,6 +84,7 @@ private:
     void present(bool now);
     void runScript();
     void tryImport();
+    void tryLive();
     // Hands a file read for import over (true), or shows its refusal (true); false when the
     // application takes no import now.
     bool offer(Import& im);
@@ -108,4 +112,6 @@ private:
 
     Import import_;
     bool importPending_ = false;
+    bool livePending_ = false;
+    std::int32_t liveFx_ = -1;
 };

@@ -14,6 +14,8 @@ const char* HostOptions::usage() {
            "  --input NAME     record from the sound device NAME\n"
            "  --output NAME    play on the sound device NAME\n"
            "  --list-devices   list the sound devices and exit\n"
+           "  --live           open on the Live screen: the changed voice as the source \"Parlomat microphone\"\n"
+           "  --effect NAME    with --live: the effect to start with (robot, high-pitch, \"High pitch\", 3...)\n"
            "  --version        print the version and exit\n"
            "  --help           print this help and exit\n"
            "\n"
@@ -28,17 +30,17 @@ bool HostOptions::parse(int argc, const char* const* argv, std::string& error) {
         const char* name;
         std::string* target;
     };
-    const Valued valued[] = {{"--home", &home},
-                             {"--import", &importFile},
-                             {"--script", &scriptFile},
-                             {"--input", &inputDevice},
-                             {"--output", &outputDevice}};
+    const Valued valued[] = {{"--home", &home},         {"--import", &importFile},   {"--script", &scriptFile},
+                             {"--input", &inputDevice}, {"--output", &outputDevice}, {"--effect", &effect}};
     struct Flag {
         const char* name;
         bool* target;
     };
-    const Flag flags[] = {
-        {"--silent", &silent}, {"--list-devices", &listDevices}, {"--help", &help}, {"--version", &version}};
+    const Flag flags[] = {{"--silent", &silent},
+                          {"--list-devices", &listDevices},
+                          {"--help", &help},
+                          {"--version", &version},
+                          {"--live", &live}};
     bool onlyFiles = false; // after "--" every argument is a file
     for (int i = 0; i < argc; i++) {
         const char* arg = argv[i];
@@ -79,6 +81,10 @@ bool HostOptions::parse(int argc, const char* const* argv, std::string& error) {
             error = std::string("unknown option: ") + arg;
             return false;
         }
+    }
+    if (!effect.empty() && !live) {
+        error = "--effect needs --live";
+        return false;
     }
     return true;
 }

@@ -17,6 +17,8 @@ public:
     std::string scriptFile;   // --script FILE
     std::string inputDevice;  // --input NAME
     std::string outputDevice; // --output NAME
+    std::string effect;       // --effect NAME (with --live)
+    bool live = false;        // --live: open on the Live screen
     bool silent = false;      // --silent
     bool listDevices = false; // --list-devices
     bool help = false;        // --help

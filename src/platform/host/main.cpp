@@ -21,12 +21,18 @@
 #include "HostOptions.h"
 #include "HostScript.h"
 #include "png/PngFile.h"
+#include "screens/FxCatalogue.h"
 #include "screens/GameInterface.h"
+#include "voice/LiveVoice.h"
 
 #include "Osp/App/AppRegistry.h"
 #include "Osp/Io/FileRoots.h"
 #include "Osp/System/SettingInfo.h"
 #include "core/AudioBackend.h"
+#include "core/LiveSession.h"
+#ifdef PARLOMAT_HAVE_PIPEWIRE
+#include "pipewire/PwLiveSession.h"
+#endif
 #include "sdl/SdlAudioBackend.h"
 #include "sdl/SdlWake.h"
 #include "sdl/SdlWindow.h"
@@ -101,7 +107,7 @@ void setIcon(Osp::Sdl::SdlWindow& window) {
     if (PngFile::decodeArgb(kParlomatIconPng, kParlomatIconPngSize, argb, w, h)) window.setIcon(argb.data(), w, h);
 }
 
-int runApp(const HostOptions& opt, const HostScript* script) {
+int runApp(const HostOptions& opt, const HostScript* script, std::int32_t liveFx) {
     Osp::Sdl::SdlWindow window;
     std::string error;
     if (!window.open("Parlomat", GameInterface::PIC_W, GameInterface::PIC_H, error)) {
@@ -117,14 +123,20 @@ int runApp(const HostOptions& opt, const HostScript* script) {
         if (!checkDevice(audio, opt.inputDevice, true) || !checkDevice(audio, opt.outputDevice, false)) return 2;
         audio.setDevices(opt.inputDevice, opt.outputDevice);
         Osp::Core::AudioBackend::install(&audio); // before any media object exists
+#ifdef PARLOMAT_HAVE_PIPEWIRE
+        Osp::Pipewire::PwLiveSession live;
+        Osp::Core::LiveSession::install(&live);
+#endif
         Osp::Sdl::SdlWake::install();
         {
             GEngine engine(window);
             engine.setScript(script);
             if (!opt.importFile.empty()) engine.setImport(opt.importFile);
+            if (opt.live) engine.setLive(liveFx);
             status = engine.run();
         } // the application's class finalisers have run
         Osp::Sdl::SdlWake::uninstall();
+        Osp::Core::LiveSession::install(nullptr);
         Osp::Core::AudioBackend::install(nullptr);
     } // the sound system closes
     return status;
@@ -146,6 +158,16 @@ int main(int argc, char** argv) {
     if (opt.version) {
         std::printf("parlomat %s\n", PARLOMAT_VERSION);
         return 0;
+    }
+    std::int32_t liveFx = -1;
+    if (!opt.effect.empty()) {
+        liveFx = FxCatalogue::indexOfName(opt.effect.c_str());
+        if (liveFx < 0 || !LiveVoice::availableLive(liveFx)) {
+            std::string why = liveFx < 0 ? "unknown effect: " + opt.effect
+                                         : std::string(FxCatalogue::englishName(liveFx)) + " is not available live";
+            std::fprintf(stderr, "parlomat: %s\n", why.c_str());
+            return 2;
+        }
     }
     HostScript script;
     if (!opt.scriptFile.empty() && !script.load(opt.scriptFile, error)) {
@@ -187,7 +209,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     noteEndSignals();
-    int status = runApp(opt, opt.scriptFile.empty() ? nullptr : &script);
+    int status = runApp(opt, opt.scriptFile.empty() ? nullptr : &script, liveFx);
     SDL_Quit();
     return gEndSignal != 0 ? 128 + gEndSignal : status;
 }

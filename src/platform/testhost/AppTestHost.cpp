@@ -7,6 +7,7 @@
 #include "Osp/Io/FileRoots.h"
 #include "Osp/System/SystemTime.h"
 #include "core/AudioBackend.h"
+#include "core/LiveSession.h"
 #include "events/State.h"
 #include "screens/GameInterface.h"
 
@@ -25,12 +26,14 @@ AppTestHost::AppTestHost(const std::string& homeDir) : home_(homeDir) {
     Osp::System::SystemTime::SetTestClock(1000);
     Osp::App::CallbackQueue::clear();
     Osp::Core::AudioBackend::install(&audio_);
+    Osp::Core::LiveSession::install(&live_);
 }
 
 AppTestHost::~AppTestHost() {
     quit();
     Osp::App::CallbackQueue::clear();
     Osp::Core::AudioBackend::install(nullptr);
+    Osp::Core::LiveSession::install(nullptr);
     Osp::App::AppRegistry::SetFolder(std::string());
     Osp::Io::FileRoots::setHomeRoot(std::string());
     Osp::System::SystemTime::UseRealClock();

@@ -6,8 +6,8 @@
 // its length. Nothing sleeps: advance(ms) moves the clock in small steps and runs every
 // iteration that has work.
 //
-// The host uses a data folder of its own (settings included) and restores the process's file
-// roots, clock and audio backend when it is destroyed.
+// The host uses a data folder of its own (settings included) and a fake live session, and
+// restores the process's file roots, clock, audio backend and live session when it is destroyed.
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "testhost/FakeAudioBackend.h"
+#include "testhost/FakeLiveSession.h"
 
 class GameInterface;
 class State;
@@ -59,6 +60,8 @@ public:
     // What the speaker has taken so far (16-bit samples at the playback rate).
     const std::vector<std::int16_t>& played() const { return played_; }
     FakeAudioBackend& audio() { return audio_; }
+    // The live session the application finds installed (a test may install none instead).
+    FakeLiveSession& live() { return live_; }
 
     State* current() const;
     GameInterface* game() const { return gi_.get(); }
@@ -75,6 +78,7 @@ private:
 
     std::string home_;
     FakeAudioBackend audio_;
+    FakeLiveSession live_;
     std::unique_ptr<GameInterface> gi_;
     std::vector<std::int16_t> mic_;
     std::size_t micPos_ = 0;

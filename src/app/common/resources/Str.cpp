@@ -73,6 +73,16 @@ std::int32_t Str::str_IMPORT_EMPTY_TXT = Res::Null;
 std::int32_t Str::str_IMPORT_NOT_AUDIO_TXT = Res::Null;
 std::int32_t Str::str_IMPORT_DAMAGED_TXT = Res::Null;
 std::int32_t Str::str_IMPORT_CUT_TXT = Res::Null;
+std::int32_t Str::str_MI_LIVE = Res::Null;
+std::int32_t Str::str_LIVE_NEEDS_PIPEWIRE = Res::Null;
+std::int32_t Str::str_LIVE_NOT_AVAILABLE = Res::Null;
+std::int32_t Str::str_LIVE_INPUT = Res::Null;
+std::int32_t Str::str_LIVE_HEAR_MYSELF = Res::Null;
+std::int32_t Str::str_LIVE_ON = Res::Null;
+std::int32_t Str::str_LIVE_OFF = Res::Null;
+std::int32_t Str::str_LIVE_HEADPHONES = Res::Null;
+std::int32_t Str::str_LIVE_USED_BY = Res::Null;
+std::int32_t Str::str_LIVE_LATENCY = Res::Null;
 
 namespace {
 
@@ -259,6 +269,30 @@ const Text TEXTS[] = {
       "El archivo dura más de 20 segundos: solo se han conservado los primeros 20 segundos.",
       "Le fichier dure plus de 20 secondes : seules les 20 premières secondes ont été conservées.",
       "Il file dura più di 20 secondi: sono stati mantenuti solo i primi 20 secondi."}},
+    {&Str::str_MI_LIVE, {"Live", "Live", "En directo", "En direct", "Dal vivo"}},
+    {&Str::str_LIVE_NEEDS_PIPEWIRE,
+     {"Live voice needs PipeWire, the sound server of the Linux desktop, and it is not running.",
+      "Die Live-Stimme braucht PipeWire, den Soundserver des Linux-Desktops, und der läuft nicht.",
+      "La voz en directo necesita PipeWire, el servidor de sonido del escritorio Linux, y no está en marcha.",
+      "La voix en direct a besoin de PipeWire, le serveur de son du bureau Linux, qui ne tourne pas.",
+      "La voce dal vivo richiede PipeWire, il server audio del desktop Linux, che non è in esecuzione."}},
+    {&Str::str_LIVE_NOT_AVAILABLE,
+     {"Not available live", "Live nicht verfügbar", "No disponible en directo", "Indisponible en direct",
+      "Non disponibile dal vivo"}},
+    {&Str::str_LIVE_INPUT, {"Input", "Eingang", "Entrada", "Entrée", "Ingresso"}},
+    {&Str::str_LIVE_HEAR_MYSELF, {"Hear myself", "Mithören", "Oírme", "M'entendre", "Ascoltarmi"}},
+    {&Str::str_LIVE_ON, {"On", "Ein", "Sí", "Oui", "Sì"}},
+    {&Str::str_LIVE_OFF, {"Off", "Aus", "No", "Non", "No"}},
+    {&Str::str_LIVE_HEADPHONES,
+     {"Use headphones, or it echoes.", "Kopfhörer nutzen, sonst hallt es.", "Usa auriculares o habrá eco.",
+      "Utilisez un casque, sinon ça résonne.", "Usa le cuffie, o ci sarà eco."}},
+    {&Str::str_LIVE_USED_BY,
+     {"Parlomat microphone: used by %d applications", "Parlomat-Mikrofon: von %d Anwendungen genutzt",
+      "Micrófono Parlomat: usado por %d aplicaciones", "Micro Parlomat : utilisé par %d applications",
+      "Microfono Parlomat: usato da %d applicazioni"}},
+    {&Str::str_LIVE_LATENCY,
+     {"Added latency: %d ms", "Zusätzliche Latenz: %d ms", "Latencia añadida: %d ms", "Latence ajoutée : %d ms",
+      "Latenza aggiunta: %d ms"}},
 };
 
 } // namespace

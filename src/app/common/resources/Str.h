@@ -93,4 +93,15 @@ public:
     static std::int32_t str_IMPORT_NOT_AUDIO_TXT;
     static std::int32_t str_IMPORT_DAMAGED_TXT;
     static std::int32_t str_IMPORT_CUT_TXT;
+    // The live voice, registered after every text above.
+    static std::int32_t str_MI_LIVE;
+    static std::int32_t str_LIVE_NEEDS_PIPEWIRE;
+    static std::int32_t str_LIVE_NOT_AVAILABLE;
+    static std::int32_t str_LIVE_INPUT;
+    static std::int32_t str_LIVE_HEAR_MYSELF;
+    static std::int32_t str_LIVE_ON;
+    static std::int32_t str_LIVE_OFF;
+    static std::int32_t str_LIVE_HEADPHONES;
+    static std::int32_t str_LIVE_USED_BY; // "%d" stands for the number
+    static std::int32_t str_LIVE_LATENCY; // "%d" stands for the milliseconds
 };

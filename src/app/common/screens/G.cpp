@@ -4,6 +4,7 @@
 #include "Fx.h"
 #include "FxCatalogue.h"
 #include "Header.h"
+#include "Live.h"
 #include "Options.h"
 #include "Osp/App/AppRegistry.h"
 #include "Play.h"
@@ -37,6 +38,7 @@ State* G::stateRecording = nullptr;
 State* G::statePlay = nullptr;
 State* G::statePlaying = nullptr;
 State* G::stateSave = nullptr;
+State* G::stateLive = nullptr;
 State* G::stateProcess = nullptr;
 String* G::uriWavFolder = nullptr;
 String* G::uriPartWavRecorded = nullptr;
@@ -189,6 +191,7 @@ void G::static_ctor() {
     statePlay = new Play();
     statePlaying = new Playing();
     stateSave = new Save();
+    stateLive = new Live();
     stateProcess = nullptr;
 
     fxMicPostProc = new WpMicPostProc();
@@ -205,6 +208,7 @@ void G::static_dtor() {
     deleteState(statePlay);
     deleteState(statePlaying);
     deleteState(stateSave);
+    deleteState(stateLive);
     deleteState(stateProcess);
     if (fxs != nullptr) {
         for (std::int32_t i = 0; i < arrLen(fxs); i++) delete fxs[i];

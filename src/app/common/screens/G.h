@@ -34,6 +34,7 @@ public:
     static State* statePlay;
     static State* statePlaying;
     static State* stateSave;
+    static State* stateLive;
     static State* stateProcess;
     // Makes job the processing job: the previous one (never the current state) is destroyed.
     static void replaceProcess(State* job);

@@ -20,6 +20,7 @@
 #include "events/Tf.h"
 #include "events/TfCanvas.h"
 #include "fmk/CanvasGraphics.h"
+#include "fmk/GnoArray.h"
 #include "fmk/System.h"
 #include "pixels/AppImage.h"
 #include "resources/Res.h"
@@ -198,6 +199,14 @@ bool GameInterface::showImportRefused(ImportProblem why, const std::string& name
     State* back = State::currState == G::statePlaying ? G::statePlay : State::currState;
     if (State::currState == G::statePlaying) AudioDev::stopPlay();
     Notice::show(Str::str_DLG_TITLE_NOT_IMPORTED, Notice::newText(Osp::Base::String(name.c_str()), id), back);
+    return true;
+}
+
+bool GameInterface::openLive(std::int32_t fx) {
+    if (midlet == nullptr || Tf::isPaused() || Tf::isDisposed || TfCanvas::showIsSilentPopup) return false;
+    if (State::currState != G::stateOptions && State::currState != G::statePlay) return false;
+    if (fx >= 0 && fx < arrLen(G::fxs)) G::setCurrFx(fx);
+    State::setState(G::stateLive, true, true);
     return true;
 }
 

@@ -109,6 +109,11 @@ public:
     // false (nothing shown) otherwise.
     bool showImportRefused(ImportProblem why, const std::string& name);
 
+    // Opens the Live screen with effect fx selected (0..7; another value keeps the selection), as
+    // if Live had been chosen in the options list. Accepted only while the options or the play
+    // screen is current and the scheduler runs; false otherwise.
+    bool openLive(std::int32_t fx);
+
     // The native path of a recording saved since the last call (the saving screen's new
     // rec_NNNNN.wav), or empty text. Cheap when nothing was saved: hosts call it after every
     // iteration and report each path to the user.

@@ -46,12 +46,13 @@ void Options::showOptions() {
     Header::set(false, false, false, false);
     Header::paint(false);
     bool rec = recordingExists();
-    std::int32_t* ids = newArr<std::int32_t>(rec ? 4 : 3);
+    std::int32_t* ids = newArr<std::int32_t>(rec ? 5 : 4);
     std::int32_t n = 0;
     ids[n++] = Str::str_SK_RECORD;
     if (rec) ids[n++] = Str::str_MI_SAVE;
     ids[n++] = Str::str_MI_HELP;
     ids[n++] = Str::str_MI_LANGUAGE;
+    ids[n++] = Str::str_MI_LIVE;
     Menu::init(ids);
     deleteArrFunc(ids);
     SkBar::setStr(Res::Null, Str::str_SK_SELECT, rec ? Str::str_SK_BACK : Str::str_SK_QUIT);
@@ -98,6 +99,8 @@ void Options::onEvent(Event* ev) {
             showHelp();
         } else if (s == Str::str_MI_LANGUAGE) {
             showLanguage();
+        } else if (s == Str::str_MI_LIVE) {
+            State::setState(G::stateLive, true, true);
         } else if (l == Str::str_SK_BACK) {
             State::setState(G::statePlay, true, true);
         } else if (l == Str::str_SK_QUIT) {

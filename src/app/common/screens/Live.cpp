@@ -1,0 +1,274 @@
+#include "Live.h"
+
+#include <cmath>
+
+#include "Fx.h"
+#include "G.h"
+#include "Header.h"
+#include "Main.h"
+#include "Message.h"
+#include "Scroller.h"
+#include "SkBar.h"
+#include "core/LiveSession.h"
+#include "events/Event.h"
+#include "events/Tf.h"
+#include "fonts/BitMapFont.h"
+#include "painters/PaColor.h"
+#include "painters/PaImage.h"
+#include "painters/PaStretcher.h"
+#include "pixels/Bounds.h"
+#include "pixels/PixProps.h"
+#include "resources/Res.h"
+#include "resources/Str.h"
+#include "voice/LiveVoice.h"
+#include "voice/Trunc.h"
+
+using Osp::Base::String;
+
+std::int32_t Live::quantum = 256;
+
+namespace {
+
+constexpr std::int32_t MARGIN_X = 10;
+constexpr std::int32_t ROW_H = 16;
+constexpr std::int32_t METER_X = 80;
+constexpr std::int32_t METER_H = 8;
+constexpr std::uint32_t WHITE = 0xFFFFFFFF;
+constexpr std::uint32_t WARNING = 0xFFFFD56A;
+constexpr std::uint32_t GREY = 0xFFC8C8C8;
+// The meter's scale: -60 dBFS to full scale.
+constexpr float METER_FLOOR_DB = -60.0f;
+// How much of the shown level stays from one update to the next when the input falls.
+constexpr float METER_DECAY = 0.7f;
+
+Osp::Core::LiveSession* session() { return Osp::Core::LiveSession::current(); }
+
+// The string strId with its "%d" replaced by n (a new string, owned by the caller).
+String* withNumber(std::int32_t strId, std::int32_t n) {
+    String* s = Res::getStr(strId);
+    String* out = new String(s != nullptr ? *s : String());
+    std::int32_t at = out->IndexOf(String("%d"));
+    if (at >= 0) {
+        out->Remove(at, 2);
+        out->Insert(String::FromInt(n), at);
+    }
+    return out;
+}
+
+void text(String* s, std::int32_t fnt, std::int32_t x, std::int32_t y, std::uint32_t argb) {
+    BitMapFont* f = Res::getFont(fnt);
+    if (f != nullptr && s != nullptr) f->drawString(s, G::scr, x, y, argb);
+}
+
+std::int32_t width(String* s, std::int32_t fnt) {
+    BitMapFont* f = Res::getFont(fnt);
+    return f != nullptr && s != nullptr ? f->getStringWidth(s) : 0;
+}
+
+void fill(std::uint32_t argb, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+    if (w <= 0 || h <= 0) return;
+    PaColor c(argb, x, y, w, h);
+    c.paintOn(G::scr, 0, 0, G::scrB, nullptr);
+}
+
+bool selectedIsLive() { return LiveVoice::availableLive(G::getCurrFx()); }
+
+} // namespace
+
+Live::Live() : mode(MODE_LIVE), started(false), monitor(false), level(0.0f), voice(new LiveVoice()) {}
+
+Live::~Live() {
+    // The application ends while the voice runs: the session must not outlive it.
+    if (started && session() != nullptr) session()->stop();
+    delete voice;
+}
+
+Osp::Base::String** Live::getSubscriptions() { return G::eventTypesAllStd; }
+
+bool Live::onSwitch(std::int32_t x, std::int32_t y) {
+    const std::int32_t top = PANEL_Y + 6 + ROW_H;
+    return x >= PANEL_X && x < PANEL_X + PANEL_W && y >= top && y < top + ROW_H;
+}
+
+void Live::applyEffect() {
+    std::int32_t fx = G::getCurrFx();
+    voice->collect();
+    voice->setEffect(LiveVoice::availableLive(fx) ? fx : LiveVoice::NO_EFFECT);
+}
+
+void Live::setMonitor(bool on) {
+    Osp::Core::LiveSession* s = session();
+    if (s != nullptr) s->setMonitor(on);
+    monitor = s != nullptr && s->monitor();
+}
+
+void Live::paintPanel() {
+    // What lies under the panel first: the background and the foot of the effect picture.
+    Bounds under(PANEL_X, PANEL_Y, PANEL_W, PANEL_H);
+    Main::paintBg(&under, nullptr);
+    PixProps dim(256, 0, 96);
+    G::fxs[G::getCurrFx()]->pic->paintOn(G::scr, 0, 0, &under, selectedIsLive() ? nullptr : &dim);
+    Bounds::setSize(G::psWndBg, PANEL_W, PANEL_H);
+    Bounds::setPos(G::psWndBg, PANEL_X, PANEL_Y);
+    G::psWndBg->paintOn(G::scr, 0, 0, G::scrB, nullptr);
+    Osp::Core::LiveSession* s = session();
+    const bool running = s != nullptr && s->running();
+
+    std::int32_t y = PANEL_Y + 6;
+    const std::int32_t x = PANEL_X + MARGIN_X;
+    // The input level.
+    text(Res::getStr(Str::str_LIVE_INPUT), G::fntSmall, x, y, WHITE);
+    float peak = voice->takeInputPeak();
+    float shown = peak > 0.0f ? (20.0f * std::log10(peak) - METER_FLOOR_DB) / -METER_FLOOR_DB : 0.0f;
+    shown = shown < 0.0f ? 0.0f : shown > 1.0f ? 1.0f : shown;
+    level = shown > level ? shown : level * METER_DECAY;
+    const std::int32_t meterW = PANEL_X + PANEL_W - MARGIN_X - METER_X;
+    const std::int32_t meterY = y + (ROW_H - METER_H) / 2;
+    const std::int32_t lit = truncToInt(level * static_cast<float>(meterW));
+    const std::int32_t green = meterW * 85 / 100;
+    fill(0xFF303030, METER_X, meterY, meterW, METER_H);
+    fill(0xFF3CC85A, METER_X, meterY, lit < green ? lit : green, METER_H);
+    if (lit > green) fill(0xFFE8503C, METER_X + green, meterY, lit - green, METER_H);
+    y += ROW_H;
+
+    // Hear myself: On / Off, and the warning.
+    String sw(*Res::getStr(Str::str_LIVE_HEAR_MYSELF));
+    sw.Append(": ");
+    sw.Append(*Res::getStr(monitor ? Str::str_LIVE_ON : Str::str_LIVE_OFF));
+    text(&sw, G::fntSmall, x, y, WHITE);
+    y += ROW_H;
+    text(Res::getStr(Str::str_LIVE_HEADPHONES), G::fntSmall, x, y, WARNING);
+    y += ROW_H + 4;
+
+    // Who uses the microphone (on two lines where one is too short), and the latency.
+    String* used = withNumber(Str::str_LIVE_USED_BY, running ? s->linkedApplications() : 0);
+    std::int32_t colon = used->IndexOf(u':');
+    if (width(used, G::fntSmall) > PANEL_W - 2 * MARGIN_X && colon > 0) {
+        String first = used->SubString(0, colon + 1);
+        String rest = used->SubString(colon + 1);
+        while (rest.GetLength() > 0 && rest[0] == u' ') rest.Remove(0, 1);
+        text(&first, G::fntSmall, x, y, GREY);
+        y += ROW_H;
+        text(&rest, G::fntSmall, x, y, GREY);
+    } else {
+        text(used, G::fntSmall, x, y, GREY);
+    }
+    delete used;
+    y += ROW_H;
+    double ms = voice->latencyMs();
+    if (running) {
+        Osp::Core::LiveCounters c = s->counters();
+        if (c.rate > 0) ms += 1000.0 * c.bufferedFrames / c.rate;
+    }
+    String* lat = withNumber(Str::str_LIVE_LATENCY, truncToInt(ms + 0.5));
+    text(lat, G::fntSmall, x, y, GREY);
+    delete lat;
+}
+
+void Live::paintAll() {
+    Main::paintBg();
+    Header::set(true, true, false, false);
+    Header::paint(false);
+    PaImage* pic = G::fxs[G::getCurrFx()]->pic;
+    if (selectedIsLive()) {
+        pic->paintOn(G::scr, 0, 0, G::scrB, nullptr);
+    } else {
+        // Grey and faded, with the reason over it.
+        PixProps dim(256, 0, 96);
+        pic->paintOn(G::scr, 0, 0, G::scrB, &dim);
+        String* why = Res::getStr(Str::str_LIVE_NOT_AVAILABLE);
+        const std::int32_t w = width(why, G::fntMedium);
+        Bounds::setSize(G::psWndBg, w + 32, 36);
+        Bounds::setPos(G::psWndBg, Bounds::CENTER, G::scrB, Bounds::CENTER, 0, -50);
+        G::psWndBg->paintOn(G::scr, 0, 0, G::scrB, nullptr);
+        text(why, G::fntMedium, G::psWndBg->getX() + 16, G::psWndBg->getY() + 9, WHITE);
+    }
+    SkBar::paint(false);
+}
+
+void Live::onEnter() {
+    mode = MODE_LIVE;
+    monitor = false;
+    level = 0.0f;
+    applyEffect();
+    Osp::Core::LiveSession* s = session();
+    bool ok = s != nullptr;
+    if (ok) {
+        s->setMonitor(false);
+        Osp::Core::LiveSettings settings;
+        settings.quantum = quantum;
+        std::string error;
+        ok = s->start(voice, settings, error);
+    }
+    started = ok;
+    Tf::unschedule(Tf::EV_T_KEY_PRESS, nullptr);
+    Tf::unschedule(Tf::EV_T_KEY_RELEASE, nullptr);
+    if (!ok) {
+        mode = MODE_NO_LIVE;
+        Main::paintBgAndFx();
+        Message::setText(Str::str_LIVE_NEEDS_PIPEWIRE, G::fntMedium);
+        Message::paint();
+        SkBar::setStr(Res::Null, Str::str_SK_OK, Res::Null);
+        SkBar::paint(false);
+        Tf::flush();
+        return;
+    }
+    SkBar::setStr(Res::Null, Str::str_LIVE_HEAR_MYSELF, Str::str_SK_BACK);
+    paintAll();
+    paintPanel();
+    Tf::flush();
+    Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, UPDATE_MS);
+}
+
+void Live::onExit() {
+    Tf::unschedule(Tf::EV_T_UPDATE, nullptr);
+    if (started && session() != nullptr) session()->stop();
+    started = false;
+    voice->collect();
+}
+
+void Live::onEvent(Event* ev) {
+    std::int32_t l = SkBar::update(ev, true);
+    if (mode == MODE_NO_LIVE) {
+        if (l == Str::str_SK_OK) State::setState(G::stateOptions, true, true);
+        return;
+    }
+    if (ev->type == Tf::EV_T_UPDATE) {
+        voice->collect();
+        paintPanel();
+        Tf::flush();
+        Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, UPDATE_MS);
+    } else if (l == Str::str_SK_BACK) {
+        State::setState(G::stateOptions, true, true);
+    } else if (l == Str::str_LIVE_HEAR_MYSELF) {
+        setMonitor(!monitor);
+        paintPanel();
+        Tf::flush();
+    } else if (ev->type == Tf::EV_T_SYS_DISPOSE) {
+        if (started && session() != nullptr) session()->stop();
+        started = false;
+    } else if (ev->type == Tf::EV_T_KEY_PRESS) {
+        Tf::unschedule(Tf::EV_T_KEY_PRESS, nullptr);
+        Tf::unschedule(Tf::EV_T_KEY_RELEASE, nullptr);
+        if (ev->subType == Tf::EV_ST_KEY_LEFT || ev->subType == Tf::EV_ST_KEY_RIGHT) {
+            Scroller::scroll(ev->subType == Tf::EV_ST_KEY_LEFT);
+            applyEffect();
+            paintAll();
+            paintPanel();
+            Tf::flush();
+        }
+    } else if (ev->type == Tf::EV_T_POINTER_RELEASE) {
+        std::int32_t x = ev->packedX();
+        std::int32_t y = ev->packedY();
+        Header::placeArrows();
+        if (Bounds::contains(G::piArrowLeftWhite, x, y)) {
+            Tf::schedEvent(Tf::EV_T_KEY_PRESS, Tf::EV_ST_KEY_LEFT, nullptr, 0);
+        } else if (Bounds::contains(G::piArrowRightWhite, x, y)) {
+            Tf::schedEvent(Tf::EV_T_KEY_PRESS, Tf::EV_ST_KEY_RIGHT, nullptr, 0);
+        } else if (onSwitch(x, y)) {
+            setMonitor(!monitor);
+            paintPanel();
+            Tf::flush();
+        }
+    }
+}

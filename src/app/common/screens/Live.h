@@ -1,0 +1,64 @@
+#pragma once
+// The live voice: the microphone goes through the selected effect to the virtual microphone
+// "Parlomat microphone" that calls, browsers and games can record from, while this screen is
+// current. The effect pictures as on the play screen (horizontal drags, the left and right keys
+// and taps on the arrows change the effect); an effect that cannot run live (Backwards, Fast
+// talker) is shown dimmed with "Not available live", and the voice meanwhile passes unchanged.
+// Below the picture: the input level, the "Hear myself" switch (the middle soft key or a tap on
+// its line; off at every entry) with a one-line warning to use headphones, how many
+// applications use the microphone and the added latency, refreshed every UPDATE_MS.
+//
+// The session is the platform's Osp::Core::LiveSession::current(). Without one, or when it does
+// not start, the screen shows that live voice needs PipeWire; Ok leads back to the options.
+// Back stops the session (the virtual microphone disappears) and returns to the options. The
+// voice keeps running while the application is in the background (a call goes on), and the
+// session stops when the application ends.
+
+#include <cstdint>
+
+#include "events/State.h"
+
+class LiveVoice;
+
+class Live : public State {
+public:
+    static constexpr std::int32_t MODE_LIVE = 1;
+    static constexpr std::int32_t MODE_NO_LIVE = 2;
+    static constexpr std::int32_t UPDATE_MS = 100;
+    // The panel under the picture, and the line of the switch in it.
+    static constexpr std::int32_t PANEL_X = 4;
+    static constexpr std::int32_t PANEL_Y = 178;
+    static constexpr std::int32_t PANEL_W = 232;
+    static constexpr std::int32_t PANEL_H = 108;
+
+    Live();
+    ~Live() override;
+    void onEvent(Event* ev) override;
+    Osp::Base::String** getSubscriptions() override;
+    void onEnter() override;
+    void onExit() override;
+
+    // Everything: background, header, the effect picture (dimmed when not live), the panel and
+    // the soft keys; flushes nothing.
+    virtual void paintAll();
+    // The panel alone, over the background.
+    virtual void paintPanel();
+    // Hands the selected effect (or No effect for one that cannot be live) to the voice.
+    virtual void applyEffect();
+    // Turns "Hear myself" on or off; the switch shows what the session took.
+    virtual void setMonitor(bool on);
+    // Whether (x, y) lies on the line of the switch.
+    static bool onSwitch(std::int32_t x, std::int32_t y);
+
+    // The block size asked of the graph (LiveSettings::quantum); the host may change it.
+    static std::int32_t quantum;
+
+    static void static_ctor() {}
+    static void static_dtor() {}
+
+    std::int32_t mode;
+    bool started; // this screen started the session, which runs its voice
+    bool monitor;
+    float level;      // the meter's shown level, 0..1 of its scale
+    LiveVoice* voice; // owned
+};

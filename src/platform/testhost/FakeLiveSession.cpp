@@ -1,0 +1,45 @@
+#include "testhost/FakeLiveSession.h"
+
+namespace Osp::Testhost {
+
+bool FakeLiveSession::start(Osp::Core::LiveProcessor* processor, const Osp::Core::LiveSettings& settings,
+                            std::string& error) {
+    stop();
+    if (!startError.empty()) {
+        error = startError;
+        return false;
+    }
+    if (processor == nullptr || !processor->prepare(kRate, 8192)) {
+        error = "the processor refused";
+        return false;
+    }
+    processor_ = processor;
+    settings_ = settings;
+    counters_ = Osp::Core::LiveCounters();
+    counters_.rate = kRate;
+    counters_.quantum = settings.quantum;
+    counters_.bufferedFrames = bufferedFrames;
+    starts_++;
+    return true;
+}
+
+void FakeLiveSession::stop() { processor_ = nullptr; }
+
+bool FakeLiveSession::setMonitor(bool on) {
+    if (on && monitorFails) {
+        monitor_ = false;
+        return false;
+    }
+    monitor_ = on;
+    return true;
+}
+
+std::vector<float> FakeLiveSession::feed(const std::vector<float>& in) {
+    std::vector<float> out(in.size(), 0.0f);
+    if (processor_ == nullptr || in.empty()) return out;
+    processor_->process(in.data(), out.data(), static_cast<std::int32_t>(in.size()));
+    counters_.frames += in.size();
+    return out;
+}
+
+} // namespace Osp::Testhost
