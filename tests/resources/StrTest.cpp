@@ -88,6 +88,16 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
         {&Str::str_IMPORT_NOT_AUDIO_TXT, 82},
         {&Str::str_IMPORT_DAMAGED_TXT, 83},
         {&Str::str_IMPORT_CUT_TXT, 84},
+        {&Str::str_MI_LIVE, 85},
+        {&Str::str_LIVE_NEEDS_PIPEWIRE, 86},
+        {&Str::str_LIVE_NOT_AVAILABLE, 87},
+        {&Str::str_LIVE_INPUT, 88},
+        {&Str::str_LIVE_HEAR_MYSELF, 89},
+        {&Str::str_LIVE_ON, 90},
+        {&Str::str_LIVE_OFF, 91},
+        {&Str::str_LIVE_HEADPHONES, 92},
+        {&Str::str_LIVE_USED_BY, 93},
+        {&Str::str_LIVE_LATENCY, 94},
     };
     std::set<std::int32_t> seen;
     for (const IdCase& c : cases) {
@@ -101,8 +111,8 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
             EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
         }
     }
-    EXPECT_EQ(seen.size(), 67u);
-    EXPECT_EQ(Res::nextId, 85);
+    EXPECT_EQ(seen.size(), 77u);
+    EXPECT_EQ(Res::nextId, 95);
 }
 
 TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {
