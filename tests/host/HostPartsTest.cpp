@@ -151,6 +151,12 @@ TEST(HostOptions, EveryOptionAndTheBadOnes) {
     EXPECT_TRUE(o.version);
     EXPECT_FALSE(o.help);
     EXPECT_FALSE(o.listDevices);
+    EXPECT_FALSE(o.live);
+    const char* live[] = {"--live", "--effect", "High pitch"};
+    HostOptions l;
+    ASSERT_TRUE(l.parse(3, live, error)) << error;
+    EXPECT_TRUE(l.live);
+    EXPECT_EQ(l.effect, "High pitch");
 
     struct Bad {
         std::vector<const char*> args;
@@ -162,6 +168,8 @@ TEST(HostOptions, EveryOptionAndTheBadOnes) {
         {{"-x.wav"}, "unknown option: -x.wav"},
         {{"a.wav", "b.wav"}, "only one file can be imported: b.wav"},
         {{"--import", "a.wav", "b.wav"}, "only one file can be imported: b.wav"},
+        {{"--effect", "robot"}, "--effect needs --live"},
+        {{"--live", "--effect"}, "--effect needs a value"},
     };
     for (const Bad& b : bad) {
         HostOptions p;

@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "LiveMeasure.h"
 #include "PrivatePipeWire.h"
 #include "pipewire/PwLiveSession.h"
 #include "screens/FxCatalogue.h"
+#include "voice/LiveChain.h"
+#include "voice/LiveFx.h"
 #include "voice/LiveVoice.h"
 
 using livetest::PrivatePipeWire;
@@ -59,6 +62,27 @@ public:
     int prepared = 0;
     std::int32_t rate = 0, max = 0;
     std::atomic<int> calls{0};
+};
+
+// Its input through the live chain's two resamplers (the graph's rate to 16 kHz and back) and
+// nothing else.
+class ResampledCopy final : public Osp::Core::LiveProcessor {
+public:
+    bool prepare(std::int32_t rate, std::int32_t) override {
+        chain = std::make_unique<LiveChain>(new Same(), rate);
+        return chain->ready();
+    }
+    void process(const float* in, float* out, std::int32_t n) noexcept override { chain->process(in, out, n); }
+
+private:
+    struct Same final : LiveFx {
+        bool ready() const override { return true; }
+        void process(const float* in, float* out, std::int32_t n) noexcept override {
+            for (std::int32_t i = 0; i < n; i++) out[i] = in[i];
+        }
+        double latencySamples() const override { return 0; }
+    };
+    std::unique_ptr<LiveChain> chain;
 };
 
 // A short parecord from the virtual microphone (low latency asked, or PulseAudio buffers 2 s).
@@ -196,6 +220,18 @@ TEST(PwLiveSession, NoEffectAddsNoLatency) {
             EXPECT_EQ(r.counters.glitches(), 0u) << "quantum " << quantum;
         }
     }
+}
+
+TEST(PwLiveSession, TheResamplingRoundTripAddsAtMostSevenMilliseconds) {
+    PwLiveSession session;
+    ResampledCopy copy;
+    livetest::Recording r = livetest::record(*gPw, session, copy, 256, gBursts, 1.6);
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    double corr = 0;
+    std::int32_t lag = livetest::waveformLag(r.heard, r.sent, 4800, &corr);
+    EXPECT_LE(lag, 7 * 48);
+    EXPECT_GT(corr, 0.5);
+    EXPECT_EQ(r.counters.glitches(), 0u);
 }
 
 // The live effects' delay behind their input, by envelope, and no glitch at 128 and 256.

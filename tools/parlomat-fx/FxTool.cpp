@@ -96,11 +96,6 @@ private:
     void* context_;
 };
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // True when both names lead to one existing file (also through links).
 bool sameFile(const std::string& a, const std::string& b) {
     struct stat sa, sb;
