@@ -1,5 +1,6 @@
 #include "GameInterface.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,39 @@ GameInterface::GameInterface() : midlet(nullptr), graphics(nullptr), bitmap(null
     bitmap->Lock(info);
     graphics = new CanvasGraphics(static_cast<unsigned char*>(info.pPixels), PIC_W, PIC_H);
     bitmap->Unlock();
+    next_.assign(static_cast<std::size_t>(PIC_W) * PIC_H, 0);
+    nextGraphics_ = new CanvasGraphics(reinterpret_cast<unsigned char*>(next_.data()), PIC_W, PIC_H);
+    TfCanvas::setFlushHook(&GameInterface::onFlush, this);
 }
 
 GameInterface::~GameInterface() {
     AppQuit();
+    TfCanvas::setFlushHook(nullptr, nullptr);
+    delete nextGraphics_;
     delete graphics;
     delete bitmap;
+}
+
+void GameInterface::onFlush(void* self) { static_cast<GameInterface*>(self)->flushed(); }
+
+void GameInterface::flushed() {
+    // Converting the back buffer may flush itself (the silent-mode question is drawn on a flush).
+    if (!inRun_ || inFlush_ || !presenter_ || midlet == nullptr || Tf::canvas == nullptr) return;
+    inFlush_ = true;
+    flushFrame();
+    inFlush_ = false;
+}
+
+void GameInterface::flushFrame() {
+    // The picture holds the last frame converted (flushed, or shown by the host): a flush that
+    // changes nothing since then is no new frame.
+    Tf::canvas->paint(nextGraphics_);
+    std::uint16_t* pic = bitmap->GetPixels();
+    std::size_t bytes = next_.size() * sizeof(std::uint16_t);
+    if (std::memcmp(next_.data(), pic, bytes) == 0) return;
+    if (flushedFrame_) presenter_(); // the frame flushed before in this event is shown first
+    std::memcpy(pic, next_.data(), bytes);
+    flushedFrame_ = true;
 }
 
 void GameInterface::AppInit() {
@@ -52,7 +80,10 @@ void GameInterface::AppPaint() {
 
 void GameInterface::AppRun() {
     if (midlet == nullptr || Tf::canvas == nullptr) return;
+    inRun_ = true;
+    flushedFrame_ = false;
     Tf::canvas->run();
+    inRun_ = false;
 }
 
 void GameInterface::AppPaintPicture() {
@@ -149,6 +180,45 @@ std::string GameInterface::takeSavedPath() {
 }
 
 const std::uint16_t* GameInterface::picture() const { return bitmap->GetPixels(); }
+
+std::vector<GameInterface::Rect> GameInterface::takeChanges() {
+    const std::uint16_t* pic = bitmap->GetPixels();
+    std::vector<Rect> bands;
+    if (taken_.empty()) {
+        taken_.assign(pic, pic + static_cast<std::size_t>(PIC_W) * PIC_H);
+        bands.push_back(Rect{0, 0, PIC_W, PIC_H});
+        return bands;
+    }
+    // Rows a few apart go into one band: fewer, slightly larger uploads.
+    constexpr std::int32_t JOIN_GAP = 8;
+    for (std::int32_t y = 0; y < PIC_H; y++) {
+        const std::uint16_t* a = pic + y * PIC_W;
+        std::uint16_t* b = taken_.data() + y * PIC_W;
+        if (std::memcmp(a, b, PIC_W * sizeof(std::uint16_t)) == 0) continue;
+        std::int32_t x0 = 0, x1 = PIC_W;
+        while (a[x0] == b[x0]) x0++;
+        while (a[x1 - 1] == b[x1 - 1]) x1--;
+        std::memcpy(b + x0, a + x0, static_cast<std::size_t>(x1 - x0) * sizeof(std::uint16_t));
+        if (!bands.empty() && y - (bands.back().y + bands.back().h) < JOIN_GAP) {
+            Rect& r = bands.back();
+            std::int32_t l = r.x < x0 ? r.x : x0;
+            std::int32_t rt = r.x + r.w > x1 ? r.x + r.w : x1;
+            r = Rect{l, r.y, rt - l, y + 1 - r.y};
+        } else {
+            bands.push_back(Rect{x0, y, x1 - x0, 1});
+        }
+    }
+    // Too many bands: the last ones become one.
+    while (bands.size() > static_cast<std::size_t>(MAX_CHANGES)) {
+        Rect b = bands.back();
+        bands.pop_back();
+        Rect& r = bands.back();
+        std::int32_t l = r.x < b.x ? r.x : b.x;
+        std::int32_t rt = r.x + r.w > b.x + b.w ? r.x + r.w : b.x + b.w;
+        r = Rect{l, r.y, rt - l, b.y + b.h - r.y};
+    }
+    return bands;
+}
 
 std::uint32_t GameInterface::surroundColor() { return Parlomat::pBkgColor; }
 
