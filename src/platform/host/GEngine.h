@@ -4,8 +4,15 @@
 // itself, so input and window events queued meanwhile are handled between iterations; one
 // iteration is one dispatch step of the scheduler. While an event is due the iterations run back
 // to back; otherwise the host sleeps (SdlWake::waitEvent) until the next due time, the next input
-// or a platform callback. The picture is converted and presented at most once
-// per display refresh, and only when an iteration or the window asks for it.
+// or a platform callback. The picture is converted at most once per display refresh after
+// the iterations, and presented only when it changed (only the changed bands go to the window).
+// A frame a screen flushes in the middle of an event and then paints over (the effect slide)
+// is presented before the event goes on, one display refresh after the one before: the slide
+// takes as many refreshes as it has frames.
+//
+// PARLOMAT_FRAME_LOG=FILE writes a line per present ("MS present X,Y,WxH ..." or "MS present
+// whole", milliseconds since the start) and per press, release and key of the user or a
+// script, for measuring what reaches the display and when.
 //
 // Life cycle: the window minimised or hidden pauses the application (AppPause) and ends the chain
 // of loop events; restored, it resumes (AppResume: the silent-mode check) and posts one loop
@@ -18,14 +25,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "HostScript.h"
+#include "screens/GameInterface.h"
 #include "sdl/SdlKeyMap.h"
 
-class GameInterface;
 union SDL_Event;
 
 namespace Osp::Sdl {
@@ -68,6 +76,9 @@ private:
     void pause();
     void resume();
     void present(bool now);
+    void show(Clock::time_point t);
+    void presentFlushed();
+    void logLine(const char* what, const std::vector<GameInterface::Rect>* rects);
     void runScript();
     void tryImport();
     void importDropped(const std::string& path);
@@ -87,10 +98,10 @@ private:
     int status_ = 0;
 
     bool dirty_ = true;  // an iteration or the window may have changed what is shown
-    bool redraw_ = true; // the window needs the picture again even if it has not changed
+    bool redraw_ = true; // the window needs the whole picture again even if it has not changed
     Clock::time_point lastPresent_{};
-    std::vector<std::uint16_t> shown_;
-    std::uint32_t shownSurround_ = 0;
+    Clock::time_point started_{};
+    std::FILE* frameLog_ = nullptr; // owned; PARLOMAT_FRAME_LOG
 
     std::vector<std::int16_t> import_;
     std::string importName_;

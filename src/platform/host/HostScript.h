@@ -5,6 +5,7 @@
 //   wait MS                  let the application run for MS milliseconds of real time
 //   tap X Y                  press and release at logical (X, Y)
 //   drag X1 Y1 X2 Y2         press at (X1, Y1), move to (X2, Y2) in steps, release there
+//   press X Y, move X Y, release X Y   one of those on its own (a drag in the making, to film)
 //   key NAME                 left, right, up, down, select, lsk, rsk (pressed and released),
 //                            volup, voldown (the side volume keys)
 //   background, foreground   the window is minimised / restored

@@ -261,7 +261,7 @@ AppImage* Tf::getScreen() { return canvas ? canvas->screen : nullptr; }
 void Tf::flush() {
     if (!canvas) return;
     canvas->repaint();
-    TfCanvas::flushed();
+    TfCanvas::flushed(0, 0, TfCanvas::SCREEN_W, TfCanvas::SCREEN_H);
 }
 
 void Tf::flush(Bounded* area) {
@@ -276,5 +276,5 @@ void Tf::flush(Bounded* area) {
 void Tf::flush(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
     if (!canvas) return;
     canvas->repaint(x, y, w, h);
-    TfCanvas::flushed();
+    TfCanvas::flushed(x, y, w, h);
 }

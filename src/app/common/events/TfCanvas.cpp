@@ -25,8 +25,8 @@ void TfCanvas::setFlushHook(FlushHook hook, void* ctx) {
     flushCtx = ctx;
 }
 
-void TfCanvas::flushed() {
-    if (flushHook) flushHook(flushCtx);
+void TfCanvas::flushed(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+    if (flushHook) flushHook(flushCtx, x, y, w, h);
 }
 
 void TfCanvas::static_ctor() {

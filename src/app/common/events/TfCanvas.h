@@ -40,11 +40,12 @@ public:
     // One dispatch step of the scheduler.
     virtual void run();
 
-    // The host's hook for Tf::flush, called with ctx on every flush (null: none).
-    using FlushHook = void (*)(void* ctx);
+    // The host's hook for Tf::flush, called with ctx and the flushed area (the whole screen for
+    // a flush without one) on every flush (null: none).
+    using FlushHook = void (*)(void* ctx, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
     static void setFlushHook(FlushHook hook, void* ctx);
-    // Passes a flush on to the hook.
-    static void flushed();
+    // Passes a flush of that area on to the hook.
+    static void flushed(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
     // Drawn instead of the screen while the canvas is wider than tall; draws nothing here.
     virtual void paintWRMessage(GnoGraphics* g);
 

@@ -47,26 +47,51 @@ GameInterface::~GameInterface() {
     delete bitmap;
 }
 
-void GameInterface::onFlush(void* self) { static_cast<GameInterface*>(self)->flushed(); }
-
-void GameInterface::flushed() {
+void GameInterface::onFlush(void* self, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+    auto* gi = static_cast<GameInterface*>(self);
     // Converting the back buffer may flush itself (the silent-mode question is drawn on a flush).
-    if (!inRun_ || inFlush_ || !presenter_ || midlet == nullptr || Tf::canvas == nullptr) return;
-    inFlush_ = true;
-    flushFrame();
-    inFlush_ = false;
+    if (!gi->inRun_ || gi->inFlush_ || !gi->presenter_ || gi->midlet == nullptr || Tf::canvas == nullptr) return;
+    gi->inFlush_ = true;
+    gi->flushFrame(Rect{x, y, w, h});
+    gi->inFlush_ = false;
 }
 
-void GameInterface::flushFrame() {
-    // The picture holds the last frame converted (flushed, or shown by the host): a flush that
-    // changes nothing since then is no new frame.
-    Tf::canvas->paint(nextGraphics_);
-    std::uint16_t* pic = bitmap->GetPixels();
-    std::size_t bytes = next_.size() * sizeof(std::uint16_t);
-    if (std::memcmp(next_.data(), pic, bytes) == 0) return;
-    if (flushedFrame_) presenter_(); // the frame flushed before in this event is shown first
-    std::memcpy(pic, next_.data(), bytes);
-    flushedFrame_ = true;
+bool GameInterface::changedSince(const Rect& a) {
+    AppImage* scr = Tf::getScreen();
+    nextGraphics_->drawRGB(scr->pixels, a.y * scr->w + a.x, scr->w, a.x, a.y, a.w, a.h, false);
+    const std::uint16_t* pic = bitmap->GetPixels();
+    for (std::int32_t y = a.y; y < a.y + a.h; y++)
+        if (std::memcmp(next_.data() + y * PIC_W + a.x, pic + y * PIC_W + a.x, a.w * sizeof(std::uint16_t)) != 0)
+            return true;
+    return false;
+}
+
+void GameInterface::flushFrame(Rect a) {
+    // The question and the wrong-orientation hook are drawn over the screen by paint(): the
+    // host's picture after the iteration shows them.
+    AppImage* scr = Tf::getScreen();
+    if (TfCanvas::showIsSilentPopup || TfCanvas::wrongRes || scr == nullptr || scr->w != PIC_W || scr->h != PIC_H)
+        return;
+    std::int32_t x1 = a.x + a.w < PIC_W ? a.x + a.w : PIC_W, y1 = a.y + a.h < PIC_H ? a.y + a.h : PIC_H;
+    a.x = a.x > 0 ? a.x : 0;
+    a.y = a.y > 0 ? a.y : 0;
+    a.w = x1 - a.x;
+    a.h = y1 - a.y;
+    if (a.w <= 0 || a.h <= 0) return;
+    // What this event flushed before and has painted over since is shown first.
+    for (const Rect& f : flushedAreas_) {
+        if (!changedSince(f)) continue;
+        presenter_();
+        flushedAreas_.clear();
+        break;
+    }
+    graphics->drawRGB(scr->pixels, a.y * scr->w + a.x, scr->w, a.x, a.y, a.w, a.h, false);
+    constexpr std::size_t MAX_AREAS = 8;
+    if (flushedAreas_.size() < MAX_AREAS) {
+        flushedAreas_.push_back(a);
+    } else {
+        flushedAreas_.assign(1, Rect{0, 0, PIC_W, PIC_H});
+    }
 }
 
 void GameInterface::AppInit() {
@@ -81,7 +106,7 @@ void GameInterface::AppPaint() {
 void GameInterface::AppRun() {
     if (midlet == nullptr || Tf::canvas == nullptr) return;
     inRun_ = true;
-    flushedFrame_ = false;
+    flushedAreas_.clear();
     Tf::canvas->run();
     inRun_ = false;
 }

@@ -126,9 +126,11 @@ public:
     // it, top to bottom; empty when nothing changed. The first call reports the whole picture.
     std::vector<Rect> takeChanges();
 
-    // Called, during AppRun(), with the picture holding a frame that a screen flushed and is
-    // about to paint over; null (the default) for none. The presenter shows the frame (it may
-    // call takeChanges() and wait for its display) and returns.
+    // Called, during AppRun(), with the picture holding a frame that a screen flushed and has
+    // begun to paint over; null (the default) for none. The presenter shows the frame (it may
+    // call takeChanges() and wait for its display) and returns. While a presenter is set, each
+    // flush during AppRun() converts its area into the picture; a flush that changes pixels of
+    // an area flushed earlier in the same AppRun() calls the presenter first.
     void setFramePresenter(std::function<void()> presenter) { presenter_ = std::move(presenter); }
     // The colour the host fills around the picture (Parlomat::pBkgColor), 0xAARRGGBB.
     static std::uint32_t surroundColor();
@@ -141,16 +143,17 @@ public:
     Osp::Graphics::Bitmap* bitmap; // owned
 
 private:
-    static void onFlush(void* self);
-    void flushed();
-    void flushFrame();
+    static void onFlush(void* self, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+    void flushFrame(Rect area);
+    bool changedSince(const Rect& area);
 
     std::int32_t reportedSaves_ = 0; // saved files already handed out by takeSavedPath()
     std::function<void()> presenter_;
-    bool inRun_ = false;                     // AppRun() is delivering an event
-    bool inFlush_ = false;                   // a flush is being handled
-    bool flushedFrame_ = false;              // the picture holds a frame flushed during this AppRun()
-    std::vector<std::uint16_t> next_;        // a flushed frame waiting for the one before to be shown
+    bool inRun_ = false;   // AppRun() is delivering an event
+    bool inFlush_ = false; // a flush is being handled
+    // The areas flushed into the picture during this AppRun() and not yet shown.
+    std::vector<Rect> flushedAreas_;
+    std::vector<std::uint16_t> next_;        // the back buffer converted, to compare with the picture
     CanvasGraphics* nextGraphics_ = nullptr; // owned, drawing into next_
     std::vector<std::uint16_t> taken_;       // the picture as takeChanges() last saw it
 };
