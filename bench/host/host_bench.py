@@ -4,6 +4,7 @@
     bench/host/host_bench.py idle [BINARY]      idle CPU for 15 s on the options and the play screen
     bench/host/host_bench.py latency [BINARY]   Play tap to first played sample, 20 s recording, each effect
     bench/host/host_bench.py cpu [BINARY]       CPU while recording, playing and dragging, under Xvfb and dummy video
+    bench/host/host_bench.py slide [BINARY]     when the slide's frames reach an Xvfb window, after a tap or a release
 
 BINARY defaults to build/release/parlomat. The sound is the test sentence
 tests/data/speech-16k-mono.raw.
@@ -31,6 +32,12 @@ same drivers, the yardstick build/bench/bench/host/present_floor (make bench): a
 that uploads and presents the whole picture at twice its size every 10 ms. For x11 the Xvfb
 server's own CPU over the same 10 s is given too (it copies what is presented into its frame
 buffer).
+
+Slide: the program under Xvfb (x11, a real window) with PARLOMAT_FRAME_LOG, on the play screen:
+ten taps on the right header arrow, 600 ms apart, then ten drags of 90 px released slowly (the
+slide goes on from the drag), and ten of 40 px (slid back). For each, the presents that follow
+the release (the tap's release, or the drag's): the time from the release to the first one, and
+the gaps between the next ones, in ms; and the display's refresh as SDL reports it.
 """
 import os
 import signal
@@ -223,8 +230,48 @@ def cpu(binary):
         print("%-28s %-6s %5.1f %% of one core%s" % (what, video, c[0], extra))
 
 
+def slide(binary):
+    xvfb, display = start_xvfb()
+    try:
+        with tempfile.TemporaryDirectory() as tmp:
+            write_wav(os.path.join(tmp, "speech3.wav"), 3)
+            script = TO_OPTIONS + "wait 2000\n"
+            script += "tap 220 12\nwait 600\n" * 10
+            for dx in [-90] * 10 + [-40] * 10:
+                script += "press 180 100\n"
+                for i in range(1, 10):
+                    script += "wait 30\nmove %d 100\n" % (180 + dx * i // 9)
+                script += "wait 200\nrelease %d 100\nwait 600\n" % (180 + dx)
+            log = os.path.join(tmp, "frames.log")
+            proc = start(binary, tmp, script + "quit\n", SPEECH, ["--import", "speech3.wav"],
+                         {"SDL_VIDEODRIVER": "x11", "DISPLAY": display, "PARLOMAT_FRAME_LOG": log})
+            proc.wait(timeout=120)
+            lines = [l.split() for l in open(log)]
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+    runs, cur = [], None
+    for l in lines:
+        t, what = float(l[0]), l[1]
+        if what == "release":
+            cur = [t]
+            runs.append(cur)
+        elif what == "press":
+            cur = None
+        elif what == "present" and cur is not None and t - cur[0] < 300:
+            cur.append(t)
+    runs = runs[2:]  # the two taps of the language list
+    for name, group in (("tap on the arrow", runs[0:10]), ("drag of 90 px", runs[10:20]), ("drag of 40 px", runs[20:30])):
+        first = [r[1] - r[0] for r in group if len(r) > 1]
+        gaps = [b - a for r in group for a, b in zip(r[1:], r[2:])]
+        counts = sorted(set(len(r) - 1 for r in group))
+        print("%-18s frames %s; release to first frame %.1f..%.1f ms; gaps %.1f..%.1f ms (median %.1f)" %
+              (name, "/".join(map(str, counts)), min(first), max(first), min(gaps), max(gaps),
+               sorted(gaps)[len(gaps) // 2]))
+
+
 if __name__ == "__main__":
-    modes = {"idle": idle, "latency": latency, "cpu": cpu}
+    modes = {"idle": idle, "latency": latency, "cpu": cpu, "slide": slide}
     if len(sys.argv) < 2 or sys.argv[1] not in modes:
         raise SystemExit(__doc__)
     binary = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "build", "release", "parlomat"))
