@@ -238,10 +238,10 @@ def slide(binary):
             script = TO_OPTIONS + "wait 2000\n"
             script += "tap 220 12\nwait 600\n" * 10
             for dx in [-90] * 10 + [-40] * 10:
-                script += "press 180 100\n"
+                script += "down 180 100\n"
                 for i in range(1, 10):
                     script += "wait 30\nmove %d 100\n" % (180 + dx * i // 9)
-                script += "wait 200\nrelease %d 100\nwait 600\n" % (180 + dx)
+                script += "wait 200\nup %d 100\nwait 600\n" % (180 + dx)
             log = os.path.join(tmp, "frames.log")
             proc = start(binary, tmp, script + "quit\n", SPEECH, ["--import", "speech3.wav"],
                          {"SDL_VIDEODRIVER": "x11", "DISPLAY": display, "PARLOMAT_FRAME_LOG": log})

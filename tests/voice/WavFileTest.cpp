@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,9 +7,12 @@
 #include <iterator>
 #include <vector>
 
+#include "Osp/Io/SafeFile.h"
 #include "VoiceTestUtil.h"
 #include "screens/Parlomat.h"
 #include "support/FullDisk.h"
+#include "support/ReadOnlyFolder.h"
+#include "support/ReportLog.h"
 #include "voice/WavProps.h"
 
 using voicetest::makeSamples;
@@ -54,6 +54,13 @@ protected:
         Osp::Base::String p(path);
         return Samples(Parlomat::loadWavTo8Khz(p));
     }
+    // No temporary file of a save is left in the data folder.
+    bool noTemporaries() {
+        std::int32_t pid = 0;
+        for (const auto& e : std::filesystem::directory_iterator(home.dir))
+            if (Osp::Io::SafeFile::isTempName(e.path().filename().string(), "", pid)) return false;
+        return true;
+    }
 
     voicetest::HomeFolder home;
 };
@@ -68,7 +75,7 @@ TEST_F(WavFile, SavedBytesKeepTheLow16Bits) {
     EXPECT_EQ(header, wavBytes(WavProps(5, 8000), {}));
     EXPECT_EQ(std::vector<unsigned char>(b.begin() + 44, b.end()),
               (std::vector<unsigned char>{0x01, 0x00, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x80, 0x70, 0x11}));
-    EXPECT_FALSE(std::filesystem::exists(home.native("a.wav.part")));
+    EXPECT_TRUE(noTemporaries());
 }
 
 TEST_F(WavFile, RoundTripAcrossChunks) {
@@ -104,31 +111,47 @@ TEST_F(WavFile, Loads16kHzAsPairAverages) {
     for (int i = 0; i < 15000; ++i) ASSERT_EQ(back.get()[i], (v[2 * i] + v[2 * i + 1]) >> 1) << i;
 }
 
+TEST_F(WavFile, SaveAndLoadConvertThroughTheScratchBuffers) {
+    // The application's conversions run on Parlomat's scratch buffers: without them they refuse.
+    ASSERT_TRUE(save({5, 6}, "/Home/s.wav"));
+    Parlomat::static_dtor();
+    EXPECT_FALSE(save({1, 2}, "/Home/s.wav"));
+    EXPECT_FALSE(load("/Home/s.wav"));
+    Parlomat::static_ctor();
+    EXPECT_EQ(toVector(load("/Home/s.wav").get()), (std::vector<std::int32_t>{5, 6}));
+}
+
 TEST_F(WavFile, RejectsUnsupportedMissingAndDamagedFiles) {
     struct Case {
         const char* what;
         std::vector<unsigned char> bytes;
+        const char* report; // what the refusal tells the report sink
     };
     std::vector<unsigned char> truncated = wavBytes(WavProps(1000, 8000), std::vector<std::int32_t>(500, 3));
     std::vector<unsigned char> truncated16 = wavBytes(WavProps(30000, 16000), std::vector<std::int32_t>(29999, 3));
     std::vector<unsigned char> headerOnly = wavBytes(WavProps(10, 8000), {});
     std::vector<unsigned char> shortHeader(headerOnly.begin(), headerOnly.begin() + 30);
     for (const Case& c : std::vector<Case>{
-             {"11025 Hz", wavBytes(WavProps(10, 11025), std::vector<std::int32_t>(10))},
-             {"44100 Hz", wavBytes(WavProps(10, 44100), std::vector<std::int32_t>(10))},
-             {"all-zero header", std::vector<unsigned char>(44 + 20)},
-             {"empty file", {}},
-             {"short header", shortHeader},
-             {"no samples", wavBytes(WavProps(0, 8000), {})},
-             {"one sample at 16 kHz", wavBytes(WavProps(1, 16000), {9})},
-             {"over a minute", wavBytes(WavProps(480001, 8000), std::vector<std::int32_t>(10))},
-             {"negative count", wavBytes(WavProps(-5, 8000), std::vector<std::int32_t>(10))},
-             {"data cut short", truncated},
-             {"data cut short at 16 kHz", truncated16},
-             {"header only", headerOnly},
+             {"11025 Hz", wavBytes(WavProps(10, 11025), std::vector<std::int32_t>(10)),
+              "not loadable: 11025 Hz, 10 samples"},
+             {"44100 Hz", wavBytes(WavProps(10, 44100), std::vector<std::int32_t>(10)), "not loadable: 44100 Hz"},
+             {"all-zero header", std::vector<unsigned char>(44 + 20), "not loadable: 0 Hz, 0 samples"},
+             {"empty file", {}, "the file ends inside its 44-byte header"},
+             {"short header", shortHeader, "the file ends inside its 44-byte header"},
+             {"no samples", wavBytes(WavProps(0, 8000), {}), "not loadable: 8000 Hz, 0 samples"},
+             {"one sample at 16 kHz", wavBytes(WavProps(1, 16000), {9}), "not loadable: 16000 Hz, 1 samples"},
+             {"over a minute", wavBytes(WavProps(480001, 8000), std::vector<std::int32_t>(10)),
+              "not loadable: 8000 Hz, 480001 samples"},
+             {"negative count", wavBytes(WavProps(-5, 8000), std::vector<std::int32_t>(10)), "not loadable"},
+             {"data cut short", truncated, "the data ends before the 1000 samples its header announces"},
+             {"data cut short at 16 kHz", truncated16, "the data ends before the 30000 samples"},
+             {"header only", headerOnly, "the data ends before the 10 samples"},
          }) {
         writeNative("bad.wav", c.bytes);
+        testsupport::ReportLog log;
         EXPECT_FALSE(load("/Home/bad.wav")) << c.what;
+        EXPECT_TRUE(log.has(std::string("WAV file: ") + c.report))
+            << c.what << ": " << ::testing::PrintToString(log.lines);
     }
     EXPECT_FALSE(load("/Home/missing.wav"));
     EXPECT_FALSE(load("/Home/"));
@@ -139,11 +162,10 @@ TEST_F(WavFile, FailedSaveKeepsTheOldFileAndReportsFalse) {
     ASSERT_TRUE(save(old, "/Home/keep.wav"));
     const std::vector<unsigned char> before = readNative("keep.wav");
 
-    // The temporary name cannot be created (a folder is in the way).
-    std::filesystem::create_directory(home.native("keep.wav.part"));
-    EXPECT_FALSE(save({1, 2, 3}, "/Home/keep.wav"));
-    EXPECT_EQ(readNative("keep.wav"), before);
-    std::filesystem::remove(home.native("keep.wav.part"));
+    // The target is a folder: refused, the folder stays.
+    std::filesystem::create_directory(home.native("folder.wav"));
+    EXPECT_FALSE(save({1, 2, 3}, "/Home/folder.wav"));
+    EXPECT_TRUE(std::filesystem::is_directory(home.native("folder.wav")));
 
     // The disk fills up during the write: the file size limit stands in for a full disk.
     bool ok;
@@ -154,7 +176,7 @@ TEST_F(WavFile, FailedSaveKeepsTheOldFileAndReportsFalse) {
     }
     EXPECT_FALSE(ok);
     EXPECT_EQ(readNative("keep.wav"), before);
-    EXPECT_FALSE(std::filesystem::exists(home.native("keep.wav.part")));
+    EXPECT_TRUE(noTemporaries());
 
     // A folder that does not exist, a path outside the data folder, no path or no samples.
     EXPECT_FALSE(save({1}, "/Home/no/such/folder/x.wav"));
@@ -167,54 +189,16 @@ TEST_F(WavFile, FailedSaveKeepsTheOldFileAndReportsFalse) {
     EXPECT_EQ(readNative("keep.wav"), before);
 }
 
-namespace {
-
-// Makes a folder unwritable for the lifetime of the guard: by its permissions, or for root
-// (whom permissions do not stop) by the immutable attribute where the file system has it.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const std::string& dir) : dir(dir) {
-        if (geteuid() != 0) {
-            std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-            active = true;
-            return;
-        }
-        fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags |= FS_IMMUTABLE_FL;
-            active = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-    }
-    ~ReadOnlyFolder() {
-        if (geteuid() != 0) {
-            std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
-        } else if (fd >= 0) {
-            int flags = 0;
-            if (active && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags &= ~FS_IMMUTABLE_FL;
-                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-            }
-            ::close(fd);
-        }
-    }
-    std::string dir;
-    int fd = -1;
-    bool active = false;
-};
-
-} // namespace
-
 TEST_F(WavFile, SaveToAnUnwritableFolderReportsFalse) {
     ASSERT_TRUE(save(voicetest::tone(100), "/Home/ro.wav"));
     const std::vector<unsigned char> before = readNative("ro.wav");
     bool saved;
     {
-        ReadOnlyFolder ro(home.dir);
+        testsupport::ReadOnlyFolder ro(home.dir);
         if (!ro.active) GTEST_SKIP() << "cannot make a folder unwritable here";
         saved = save({1, 2, 3}, "/Home/ro.wav");
     }
     EXPECT_FALSE(saved);
     EXPECT_EQ(readNative("ro.wav"), before);
-    EXPECT_FALSE(std::filesystem::exists(home.native("ro.wav.part")));
+    EXPECT_TRUE(noTemporaries());
 }

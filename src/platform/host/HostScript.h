@@ -5,9 +5,13 @@
 //   wait MS                  let the application run for MS milliseconds of real time
 //   tap X Y                  press and release at logical (X, Y)
 //   drag X1 Y1 X2 Y2         press at (X1, Y1), move to (X2, Y2) in steps, release there
-//   press X Y, move X Y, release X Y   one of those on its own (a drag in the making, to film)
+//   down X Y, move X Y, up X Y   the pointer pressed, moved, released: a drag in parts (to film)
 //   key NAME                 left, right, up, down, select, lsk, rsk (pressed and released),
-//                            volup, voldown (the side volume keys)
+//                            volup, voldown (the side volume keys), mute
+//   press KEY                a desktop key by its SDL name (F11, Escape, Return, M, Left...),
+//                            pressed and released through SDL's queue as the keyboard would
+//   window FILE              the window's state as text: "fullscreen 0|1", "size W H",
+//                            "minimum W H" (points), "drawable W H" (pixels), "scale N"
 //   background, foreground   the window is minimised / restored
 //   screenshot FILE          the 240 x 320 picture as a PNG file
 //   drop FILE                as dropping FILE on the window
@@ -23,11 +27,27 @@
 
 class HostScript {
 public:
-    enum class Kind { Wait, Press, Move, Release, Key, Volume, Background, Foreground, Screenshot, Drop, Quit };
+    enum class Kind {
+        Wait,
+        Press,
+        Move,
+        Release,
+        Key,
+        Volume,
+        Mute,
+        DesktopKey,
+        Background,
+        Foreground,
+        Screenshot,
+        Drop,
+        Window,
+        Quit
+    };
     struct Action {
         Kind kind;
-        std::int32_t a = 0, b = 0; // Wait: ms in a; Press/Move/Release: x, y; Key: game-key code; Volume: +1/-1
-        std::string file;          // Screenshot, Drop
+        std::int32_t a = 0, b = 0; // Wait: ms in a; Press/Move/Release: x, y; Key: game-key code; Volume: +1/-1;
+                                   // DesktopKey: the SDL key code
+        std::string file;          // Screenshot, Drop, Window
         std::int32_t line = 0;     // the line it comes from
     };
 

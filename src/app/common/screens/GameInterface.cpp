@@ -6,12 +6,14 @@
 
 #include "G.h"
 #include "Main.h"
+#include "Notice.h"
 #include "Osp/Graphics/Bitmap.h"
 #include "Osp/Io/FileRoots.h"
 #include "Parlomat.h"
 #include "Process.h"
 #include "Save.h"
 #include "SkBar.h"
+#include "VolumeOverlay.h"
 #include "audio/AudioDev.h"
 #include "audio/FileOps.h"
 #include "events/Event.h"
@@ -21,6 +23,8 @@
 #include "fmk/CanvasGraphics.h"
 #include "fmk/System.h"
 #include "pixels/AppImage.h"
+#include "resources/Res.h"
+#include "resources/Str.h"
 #include "voice/WavFile.h"
 
 bool GameInterface::Active = true;
@@ -115,7 +119,15 @@ void GameInterface::AppPaintPicture() {
     if (midlet == nullptr || Tf::canvas == nullptr) return;
     Osp::Graphics::BufferInfo info;
     bitmap->Lock(info);
-    Tf::canvas->paint(graphics);
+    if (VolumeOverlay::visible() && G::scr != nullptr) {
+        // Over a copy: the overlay never stays in the back buffer.
+        AppImage copy(G::scr);
+        VolumeOverlay::paint();
+        Tf::canvas->paint(graphics);
+        G::scr->set(&copy);
+    } else {
+        Tf::canvas->paint(graphics);
+    }
     bitmap->Unlock();
 }
 
@@ -183,17 +195,30 @@ void GameInterface::keyReleased(std::int32_t code) {
 }
 
 void GameInterface::changeVolume(std::int32_t d) {
-    if (midlet != nullptr) AudioDev::changeVolume(d);
+    if (midlet == nullptr) return;
+    AudioDev::changeVolume(d);
+    G::saveVolume();
+    VolumeOverlay::show();
+}
+
+void GameInterface::toggleMute() {
+    if (midlet == nullptr) return;
+    AudioDev::toggleMute();
+    G::saveVolume();
+    VolumeOverlay::show();
 }
 
 std::int32_t GameInterface::msUntilDue() const {
     if (midlet == nullptr) return -1;
     if (Tf::isDisposed) return 0;
-    if (Tf::isPaused() || Tf::firstEvent == nullptr) return -1;
+    // The volume overlay going away changes the picture too.
+    std::int32_t overlay = VolumeOverlay::visible() ? VolumeOverlay::msLeft() : -1;
+    if (Tf::isPaused() || Tf::firstEvent == nullptr) return overlay;
     std::int32_t now = System::currentTimeMillis();
     std::int32_t d =
         static_cast<std::int32_t>(static_cast<std::uint32_t>(Tf::firstEvent->time) - static_cast<std::uint32_t>(now));
-    return d > 0 ? d : 0;
+    if (d < 0) d = 0;
+    return overlay >= 0 && overlay < d ? overlay : d;
 }
 
 std::string GameInterface::takeSavedPath() {
@@ -247,11 +272,35 @@ std::vector<GameInterface::Rect> GameInterface::takeChanges() {
 
 std::uint32_t GameInterface::surroundColor() { return Parlomat::pBkgColor; }
 
-bool GameInterface::importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate) {
-    if (midlet == nullptr || samples == nullptr || count <= 0 || (rate != 8000 && rate != 16000)) return false;
-    if (Tf::isPaused() || Tf::isDisposed || TfCanvas::showIsSilentPopup) return false;
-    if (State::currState != G::stateOptions && State::currState != G::statePlay) return false;
-    if (G::getPlmFolderUri() == nullptr) return false;
+bool GameInterface::acceptsImport() const {
+    if (midlet == nullptr || Tf::isPaused() || Tf::isDisposed || TfCanvas::showIsSilentPopup) return false;
+    return State::currState == G::stateOptions || State::currState == G::statePlay ||
+           State::currState == G::statePlaying;
+}
+
+bool GameInterface::showImportRefused(ImportProblem why, const std::string& name) {
+    if (!acceptsImport()) return false;
+    std::int32_t id = Str::str_IMPORT_NOT_AUDIO_TXT;
+    switch (why) {
+    case ImportProblem::Missing: id = Str::str_IMPORT_MISSING_TXT; break;
+    case ImportProblem::Folder: id = Str::str_IMPORT_FOLDER_TXT; break;
+    case ImportProblem::Unreadable: id = Str::str_IMPORT_UNREADABLE_TXT; break;
+    case ImportProblem::Empty: id = Str::str_IMPORT_EMPTY_TXT; break;
+    case ImportProblem::NotAudio: id = Str::str_IMPORT_NOT_AUDIO_TXT; break;
+    case ImportProblem::Damaged: id = Str::str_IMPORT_DAMAGED_TXT; break;
+    }
+    // Back to the play screen itself when it was sounding.
+    State* back = State::currState == G::statePlaying ? G::statePlay : State::currState;
+    if (State::currState == G::statePlaying) AudioDev::stopPlay();
+    Notice::show(Str::str_DLG_TITLE_NOT_IMPORTED, Notice::newText(Osp::Base::String(name.c_str()), id), back);
+    return true;
+}
+
+bool GameInterface::importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut) {
+    if (samples == nullptr || count <= 0 || (rate != 8000 && rate != 16000)) return false;
+    if (!acceptsImport() || G::getPlmFolderUri() == nullptr) return false;
+    if (State::currState == G::statePlaying) AudioDev::stopPlay(); // the play screen, sounding
+    if (count > MAX_IMPORT_SECONDS * rate) cut = true;
     std::int32_t n = count < MAX_IMPORT_SECONDS * rate ? count : MAX_IMPORT_SECONDS * rate;
     std::vector<std::int32_t> wide(samples, samples + n);
     Osp::Base::String* path = G::newRecordedPath();
@@ -266,8 +315,14 @@ bool GameInterface::importRecording(const std::int16_t* samples, std::int32_t co
     // The processed file held the old recording's effect: it is stale now.
     FileOps::deleteFile(G::getPlmFolderUri(), G::uriPartWavProcessed);
     G::setLastPlayedFx(-1);
-    Main::paintBgAndFx();
     G::replaceProcess(new Process(loaded, G::fxMicPostProc, path, G::statePlay, G::stateOptions));
+    if (cut) {
+        // Over the screen the file was dropped on; OK starts the post-processing.
+        Notice::show(Str::str_DLG_TITLE_IMPORTED, Notice::newText(Osp::Base::String(), Str::str_IMPORT_CUT_TXT),
+                     G::stateProcess, true);
+        return true;
+    }
+    Main::paintBgAndFx();
     State::setState(G::stateProcess, true, true);
     return true;
 }
