@@ -76,6 +76,14 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
         {&Str::str_SK_YES, 71},
         {&Str::str_START_RECORDING, 72},
         {&Str::str_SILENT_DEVICE, 73},
+        {&Str::str_DISCARD_RECORDING, 74},
+        {&Str::str_DLG_TITLE_DISK_FULL, 75},
+        {&Str::str_ERROR_FOLDER_NOT_CREATED_TXT, 76},
+        {&Str::str_ERROR_FOLDER_FULL_TXT, 77},
+        {&Str::str_FREE_SPACE_AND_RETRY_TXT, 78},
+        {&Str::str_REC_KEPT_UP_TO_FULL_TXT, 79},
+        {&Str::str_REC_NOT_WRITTEN_TXT, 80},
+        {&Str::str_NO_SOUND_DEVICE_TXT, 81},
     };
     std::set<std::int32_t> seen;
     for (const IdCase& c : cases) {
@@ -89,8 +97,8 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
             EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
         }
     }
-    EXPECT_EQ(seen.size(), 56u);
-    EXPECT_EQ(Res::nextId, 74);
+    EXPECT_EQ(seen.size(), 64u);
+    EXPECT_EQ(Res::nextId, 82);
 }
 
 TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {

@@ -76,7 +76,8 @@ public:
     // d >= 0 raises the volume one step (at most 90), d < 0 lowers it (at least 0).
     static void changeVolume(int d);
     // Appends one filled buffer (its limit is the byte count) to the recording; recordLength counts
-    // only the bytes that reached the file.
+    // only the bytes that reached the file, capturedLength every byte delivered. After a failed
+    // append (writeFailed) nothing more is appended.
     static void ConsumeBuffer(Osp::Base::ByteBuffer* buffer);
 
     static std::int32_t state;
@@ -85,6 +86,11 @@ public:
     static Osp::Io::File* record;
     static signed char* recordFileHeader;
     static std::int32_t recordLength;
+    // Bytes the recorder has delivered since initRec (written or not).
+    static std::int32_t capturedLength;
+    // An append to the recording failed (the disk is full) since initRec: from then on nothing
+    // more is appended, so that the file holds the take up to the last buffer written.
+    static bool writeFailed;
     static Osp::Base::ByteBuffer* __pByteBuffer1;
     static Osp::Base::ByteBuffer* __pByteBuffer2;
     static Osp::Base::ByteBuffer* __pByteBuffer3;
@@ -94,6 +100,8 @@ public:
     static Osp::Base::String* endOfMediaEventType;
     static std::int32_t volumeLevel;
     static bool isSilent;
+    // The host found no sound device at all (set by the host; not reset by static_ctor).
+    static bool noSoundDevice;
     static Osp::Base::String* msg;
 
 private:

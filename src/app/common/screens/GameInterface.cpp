@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "AskDiscard.h"
 #include "G.h"
 #include "Main.h"
+#include "MessageAndQuit.h"
 #include "Osp/Graphics/Bitmap.h"
 #include "Osp/Io/FileRoots.h"
 #include "Parlomat.h"
@@ -21,6 +23,7 @@
 #include "fmk/System.h"
 #include "pixels/AppImage.h"
 #include "voice/WavFile.h"
+#include "voice/WavProc.h"
 
 bool GameInterface::Active = true;
 
@@ -157,22 +160,56 @@ bool GameInterface::importRecording(const std::int16_t* samples, std::int32_t co
     if (Tf::isPaused() || Tf::isDisposed || TfCanvas::showIsSilentPopup) return false;
     if (State::currState != G::stateOptions && State::currState != G::statePlay) return false;
     if (G::getPlmFolderUri() == nullptr) return false;
+    if (AskDiscard::askImport(samples, count, rate, State::currState)) return true;
+    return takeImport(samples, count, rate);
+}
+
+bool GameInterface::requestQuit() {
+    if (midlet == nullptr || !Active || Tf::isDisposed) return true;
+    // While paused (or asking about silent mode) no answer could be given: the end comes at once.
+    if (Tf::isPaused() || TfCanvas::showIsSilentPopup || !G::takeAtRisk()) return true;
+    State* cur = State::currState;
+    State* back = cur;
+    if (cur == G::stateAskDiscard) {
+        return false; // asked already
+    } else if (cur == G::statePlaying) {
+        AudioDev::stopPlay();
+        back = G::statePlay;
+    } else if (cur == G::stateProcess) {
+        auto* job = static_cast<Process*>(cur);
+        if (job->cancel == nullptr) return true; // a take not made yet
+        if (job->proc != nullptr) job->proc->cleanUp();
+        back = job->cancel;
+    } else if (auto* error = dynamic_cast<MessageAndQuit*>(cur)) {
+        if (MessageAndQuit::ends(error->code)) return true;
+        back = error->after;
+    } else if (cur != G::stateOptions && cur != G::statePlay) {
+        return true;
+    }
+    return !AskDiscard::ask(AskDiscard::THEN_QUIT, back);
+}
+
+void GameInterface::setSoundDevice(bool present) { AudioDev::noSoundDevice = !present; }
+
+bool GameInterface::takeImport(const std::int16_t* samples, std::int32_t count, std::int32_t rate) {
+    if (samples == nullptr || count <= 0 || G::getPlmFolderUri() == nullptr) return false;
     std::int32_t n = count < MAX_IMPORT_SECONDS * rate ? count : MAX_IMPORT_SECONDS * rate;
     std::vector<std::int32_t> wide(samples, samples + n);
     Osp::Base::String* path = G::newRecordedPath();
     std::string native;
     bool ok = Osp::Io::FileRoots::toNativePath(*path, native, Osp::Io::FileRoots::Access::Write) &&
               WavFile::save(native, wide.data(), n, rate);
-    std::int32_t* loaded = ok ? Parlomat::loadLastRec8Khz() : nullptr;
-    if (loaded == nullptr) {
+    if (!ok) {
         delete path;
         return false;
     }
-    // The processed file held the old recording's effect: it is stale now.
+    // The processed file held the old recording's effect: it is stale now, and so is the take.
     FileOps::deleteFile(G::getPlmFolderUri(), G::uriPartWavProcessed);
     G::setLastPlayedFx(-1);
+    G::takeUnsaved = false;
     Main::paintBgAndFx();
-    G::replaceProcess(new Process(loaded, G::fxMicPostProc, path, G::statePlay, G::stateOptions));
-    State::setState(G::stateProcess, true, true);
-    return true;
+    // Post-processed like a fresh recording, through a pause too.
+    if (Process::start(G::fxMicPostProc, path, G::statePlay, nullptr)) return true;
+    FileOps::deleteFile(G::getPlmFolderUri(), G::uriPartWavRecorded); // unreadable: no take
+    return false;
 }

@@ -92,7 +92,23 @@ public:
     // then post-processed like a fresh recording on the processing screen, which leads to the
     // play screen. Accepted only while the options or the play screen is current and the
     // scheduler runs; false (nothing changed) otherwise or when the file cannot be written.
+    // When the current take has not been saved, the samples are kept and the discard question
+    // is asked first (true: accepted; a No leaves everything as it was).
     bool importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate);
+    // The import itself, without the checks and the question; false when the file cannot be
+    // written or read back (the recording file is then as it was).
+    static bool takeImport(const std::int16_t* samples, std::int32_t count, std::int32_t rate);
+
+    // The user asks to end the application (closes the window, or a script's quit). True when
+    // it may end at once; false when a take none of whose effects has been saved would be lost:
+    // the discard question is up then (a playback or an effect job stops first), and its Yes
+    // ends the application like a screen does (Active cleared), its No goes on.
+    bool requestQuit();
+
+    // Whether the system has a sound device at all (true unless the host says otherwise, before
+    // the splash ends). Without one the application says so once at start, then works without
+    // recording and playback.
+    void setSoundDevice(bool present);
 
     // The native path of a recording saved since the last call (the saving screen's new
     // rec_NNNNN.wav), or empty text. Cheap when nothing was saved: hosts call it after every

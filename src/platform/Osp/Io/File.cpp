@@ -1,6 +1,7 @@
 #include "Osp/Io/File.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -64,6 +65,17 @@ bool copyNative(const std::string& from, const std::string& to) {
     ok = std::fclose(out) == 0 && ok;
     std::fclose(in);
     return ok;
+}
+
+// Gives the complete file tmp the name to, only if no file of that name exists at that moment
+// (an existing one, made by anyone meanwhile, is never replaced). renameat2 with
+// RENAME_NOREPLACE where the file system has it, else a hard link and the temporary name removed.
+bool renameNoReplace(const std::string& tmp, const std::string& to) {
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    if (::link(tmp.c_str(), to.c_str()) != 0) return false;
+    ::unlink(tmp.c_str());
+    return true;
 }
 
 } // namespace
@@ -181,7 +193,8 @@ bool File::Copy(const Osp::Base::String& from, const Osp::Base::String& to, bool
         ::unlink(tmp.c_str());
         return false;
     }
-    if (::rename(tmp.c_str(), b.c_str()) != 0) {
+    bool placed = failIfExist ? renameNoReplace(tmp, b) : ::rename(tmp.c_str(), b.c_str()) == 0;
+    if (!placed) {
         ::unlink(tmp.c_str());
         return false;
     }

@@ -41,7 +41,9 @@ public:
     static bool Rename(const Osp::Base::String& from, const Osp::Base::String& to);
     // Copies a file. The copy is written to a temporary file beside the destination and renamed
     // over it only when complete, so a failed copy never leaves a cut destination. With
-    // failIfExist an existing destination makes the copy fail.
+    // failIfExist an existing destination makes the copy fail, also one that appears while the
+    // copy is written: the last step takes the name only if it is still free (a rename that does
+    // not replace, or a hard link).
     static bool Copy(const Osp::Base::String& from, const Osp::Base::String& to, bool failIfExist);
 
 private:
