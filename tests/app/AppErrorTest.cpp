@@ -8,6 +8,7 @@
 #include "Osp/System/RuntimeInfo.h"
 #include "fmk/GnoArray.h"
 #include "screens/Fx.h"
+#include "support/FullDisk.h"
 #include "voice/WavProc.h"
 
 #include "Osp/Io/FileRoots.h"
@@ -303,4 +304,103 @@ TEST_F(AppErrorTest, FreeSpaceAtTheLimitSaysTheFolderIsFullAndGoesOn) {
         host.reset();
         Osp::System::RuntimeInfo::ClearTestValues();
     }
+}
+
+TEST_F(AppErrorTest, ADiskThatFillsWhileRecordingKeepsTheTakeUpToThereAndSaysSo) {
+    startToOptions();
+    host->setMicrophone(speech16k(6));
+    activateRow(0, 3);
+    host->tap(MSK_X, SK_Y); // Record
+    ASSERT_EQ(host->current(), G::stateRecording);
+    std::string err;
+    {
+        // Room for two of the recorder's 0.75 s buffers and part of a third.
+        testsupport::FullDisk full(44 + 48000 + 5000);
+        ASSERT_TRUE(full.active);
+        ::testing::internal::CaptureStderr();
+        host->advance(3000);
+        err = ::testing::internal::GetCapturedStderr();
+        // The recording ended where the disk filled, without waiting for Stop or the 20 s.
+        ASSERT_EQ(errorCode(), MessageAndQuit::RECORDING_CUT);
+        auto* m = static_cast<MessageAndQuit*>(host->current());
+        std::string folder = fs::path(host->appFile("x")).parent_path().string();
+        EXPECT_EQ(text(m->text),
+                  text(Str::str_ERROR_FOLDER_FULL_TXT) + "\n" + folder + "\n" + text(Str::str_REC_KEPT_UP_TO_FULL_TXT));
+        EXPECT_NE(err.find("parlomat: Disk full: Nothing more can be written to the folder " + folder),
+                  std::string::npos)
+            << err;
+        // OK: the kept part is made ready and can be played.
+        host->tap(MSK_X, SK_Y);
+        host->advance(1000);
+        ASSERT_EQ(host->current(), G::statePlay);
+    }
+    std::vector<char> take = appBytes("PlmLastRec.wav");
+    ASSERT_GE(take.size(), 44u);
+    EXPECT_EQ(take.size(), 44u + 24000u); // 1.5 s at 8 kHz
+    EXPECT_TRUE(playToEnd());
+    // With room again the take is saved.
+    host->tap(LSK_X, SK_Y);
+    activateRow(1, 4);
+    EXPECT_EQ(host->current(), G::stateSave);
+    EXPECT_TRUE(has("rec_00000.wav"));
+}
+
+TEST_F(AppErrorTest, ADiskFullFromTheStartOfARecordingSaysNothingWasWritten) {
+    startToOptions();
+    host->setMicrophone(speech16k(3));
+    activateRow(0, 3);
+    host->tap(MSK_X, SK_Y);
+    {
+        testsupport::FullDisk full(44 + 100);
+        ASSERT_TRUE(full.active);
+        host->advance(1500);
+        ASSERT_EQ(errorCode(), MessageAndQuit::RECORDING_LOST);
+    }
+    EXPECT_FALSE(has("PlmLastRec.wav"));
+    expectOkLeadsTo(G::stateOptions);
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
+    // Room again: a new recording works.
+    record(2.0);
+    EXPECT_EQ(host->current(), G::statePlay);
+}
+
+TEST_F(AppErrorTest, WithoutAnySoundDeviceTheStartSaysSoOnceAndTheRestWorks) {
+    host->audio().hasCaptureDevice = false;
+    host->audio().hasPlaybackDevice = false;
+    host->start();
+    host->tap(MSK_X, SK_Y); // English
+    host->advance(3000);
+    ASSERT_EQ(errorCode(), MessageAndQuit::NO_SOUND_SYSTEM);
+    EXPECT_TRUE(matchesRef(*host, "no-sound-device"));
+    expectOkLeadsTo(G::stateOptions);
+    // Import, effects and saving need no device.
+    std::vector<std::int16_t> take = speech16k(1.5);
+    ASSERT_TRUE(host->game()->importRecording(take.data(), static_cast<std::int32_t>(take.size()), 16000));
+    host->advance(1000);
+    ASSERT_EQ(host->current(), G::statePlay);
+    host->key(GameInterface::KEY_RIGHT); // Robot
+    host->tap(LSK_X, SK_Y);
+    activateRow(1, 4); // Save: processed first
+    EXPECT_EQ(host->current(), G::stateSave);
+    EXPECT_TRUE(has("rec_00000.wav"));
+    // Record says why it cannot, and the options follow again.
+    host->tap(MSK_X, SK_Y);
+    activateRow(0, 4); // the take is saved: no question
+    EXPECT_EQ(errorCode(), MessageAndQuit::NO_AUDIO_DEVICE);
+    expectOkLeadsTo(G::stateOptions);
+}
+
+TEST_F(AppErrorTest, ANumberedFileAtTheLastNumberDoesNotStopSaving) {
+    startToPlay();
+    fs::create_directories(fs::path(host->appFile("x")).parent_path());
+    std::ofstream(host->appFile("rec_99999.wav")) << "the user's recording";
+    for (const char* expected : {"rec_00000.wav", "rec_00001.wav"}) {
+        host->tap(LSK_X, SK_Y);
+        activateRow(1, 4); // Save
+        ASSERT_EQ(host->current(), G::stateSave) << expected;
+        EXPECT_TRUE(has(expected));
+        host->tap(MSK_X, SK_Y);
+        host->tap(RSK_X, SK_Y); // Back to the play screen
+    }
+    EXPECT_EQ(fileBytes(host->appFile("rec_99999.wav")).size(), 20u);
 }
