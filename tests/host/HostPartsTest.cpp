@@ -170,6 +170,8 @@ TEST(HostScript, StepsBecomeActions) {
                           "key volup\n"
                           "background\n"
                           "foreground\n"
+                          "minimize\n"
+                          "restore\n"
                           "screenshot out.png\n"
                           "drop speech.flac\n"
                           "quit\n");
@@ -179,9 +181,10 @@ TEST(HostScript, StepsBecomeActions) {
     using K = HostScript::Kind;
     std::vector<K> kinds;
     for (const HostScript::Action& a : s.actions()) kinds.push_back(a.kind);
-    EXPECT_EQ(kinds, (std::vector<K>{K::Wait, K::Press, K::Release, K::Press, K::Wait, K::Move, K::Wait, K::Move,
-                                     K::Wait, K::Move, K::Release, K::Key, K::Volume, K::Background, K::Foreground,
-                                     K::Screenshot, K::Drop, K::Quit}));
+    EXPECT_EQ(kinds,
+              (std::vector<K>{K::Wait,       K::Press,    K::Release, K::Press,      K::Wait, K::Move,   K::Wait,
+                              K::Move,       K::Wait,     K::Move,    K::Release,    K::Key,  K::Volume, K::Background,
+                              K::Foreground, K::Minimize, K::Restore, K::Screenshot, K::Drop, K::Quit}));
     const auto& a = s.actions();
     EXPECT_EQ(a[0].a, 250);
     EXPECT_EQ(a[1].a, 120);
@@ -193,8 +196,8 @@ TEST(HostScript, StepsBecomeActions) {
     EXPECT_EQ(a[10].a, 50);
     EXPECT_EQ(a[11].a, GameInterface::KEY_LEFT);
     EXPECT_EQ(a[12].a, 1);
-    EXPECT_EQ(a[15].file, "out.png");
-    EXPECT_EQ(a[16].file, "speech.flac");
+    EXPECT_EQ(a[17].file, "out.png");
+    EXPECT_EQ(a[18].file, "speech.flac");
 }
 
 TEST(HostScript, ABadLineIsReportedWithItsNumberAndNothingRuns) {

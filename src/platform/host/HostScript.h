@@ -7,10 +7,12 @@
 //   drag X1 Y1 X2 Y2         press at (X1, Y1), move to (X2, Y2) in steps, release there
 //   key NAME                 left, right, up, down, select, lsk, rsk (pressed and released),
 //                            volup, voldown (the side volume keys)
-//   background, foreground   the window is minimised / restored
+//   background, foreground   the application goes to the background / comes back, as when the
+//                            system suspends it (a recording or playback stops)
+//   minimize, restore        the window is minimised / restored (everything goes on)
 //   screenshot FILE          the 240 x 320 picture as a PNG file
 //   drop FILE                as dropping FILE on the window
-//   quit                     as closing the window
+//   quit                     as closing the window (a take not saved is asked about first)
 //
 // Parsing turns the lines into primitive actions (a drag becomes a press, moves with short
 // waits between them, and a release); a bad line is reported with its number and nothing runs.
@@ -22,7 +24,21 @@
 
 class HostScript {
 public:
-    enum class Kind { Wait, Press, Move, Release, Key, Volume, Background, Foreground, Screenshot, Drop, Quit };
+    enum class Kind {
+        Wait,
+        Press,
+        Move,
+        Release,
+        Key,
+        Volume,
+        Background,
+        Foreground,
+        Minimize,
+        Restore,
+        Screenshot,
+        Drop,
+        Quit
+    };
     struct Action {
         Kind kind;
         std::int32_t a = 0, b = 0; // Wait: ms in a; Press/Move/Release: x, y; Key: game-key code; Volume: +1/-1
