@@ -1,6 +1,7 @@
 #include "AudioFiles.h"
 
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "Osp/Io/SafeFile.h"
 #include "audiofile/AudioFileReader.h"
 #include "fmk/GnoArray.h"
 #include "voice/WavFile.h"
@@ -97,19 +99,6 @@ bool copyToFd(std::FILE* in, int fd) {
     return !std::ferror(in);
 }
 
-// Copies a whole file into a stream; false on a failed read or write.
-bool copyToStream(const std::string& path, std::FILE* out) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) return false;
-    std::vector<char> buf(65536);
-    std::size_t n;
-    bool ok = true;
-    while (ok && (n = std::fread(buf.data(), 1, buf.size(), in)) > 0) ok = std::fwrite(buf.data(), 1, n, out) == n;
-    ok = ok && !std::ferror(in);
-    std::fclose(in);
-    return ok && std::fflush(out) == 0;
-}
-
 // Every mention of from in text replaced by to.
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = 0; !from.empty() && (at = text.find(from, at)) != std::string::npos; at += to.size())
@@ -117,9 +106,77 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-// Writes through libsndfile into tmp; false with a reason.
-bool writeWithSndfile(const std::string& tmp, AudioFiles::OutFormat format, std::span<const std::int32_t> samples,
-                      std::int32_t rate, std::string& why) {
+// libsndfile output into a crash-safe file: every write goes through SafeFile::write, so that
+// a failed one (a full disk) is named instead of libsndfile's "Unspecified internal error".
+// The SafeFile must be fresh from open() (errorNumber() 0).
+SF_VIRTUAL_IO safeFileIo() {
+    SF_VIRTUAL_IO io{};
+    io.get_filelen = [](void* u) {
+        struct stat st;
+        return ::fstat(static_cast<Osp::Io::SafeFile*>(u)->fd(), &st) == 0 ? static_cast<sf_count_t>(st.st_size)
+                                                                           : sf_count_t{-1};
+    };
+    io.seek = [](sf_count_t off, int whence, void* u) {
+        return static_cast<sf_count_t>(::lseek(static_cast<Osp::Io::SafeFile*>(u)->fd(), off, whence));
+    };
+    io.read = [](void* ptr, sf_count_t n, void* u) {
+        ssize_t got = ::read(static_cast<Osp::Io::SafeFile*>(u)->fd(), ptr, static_cast<std::size_t>(n));
+        return static_cast<sf_count_t>(got < 0 ? 0 : got);
+    };
+    // A failed write is kept in the SafeFile and the rest is dropped, but libsndfile is told
+    // that all went well: it then finishes and frees its encoder as usual (its Vorbis encoder
+    // leaks when a write fails), and the caller asks the SafeFile afterwards.
+    io.write = [](const void* ptr, sf_count_t n, void* u) {
+        auto* f = static_cast<Osp::Io::SafeFile*>(u);
+        if (f->errorNumber() == 0) f->write(ptr, static_cast<std::size_t>(n));
+        return n;
+    };
+    io.tell = [](void* u) {
+        return static_cast<sf_count_t>(::lseek(static_cast<Osp::Io::SafeFile*>(u)->fd(), 0, SEEK_CUR));
+    };
+    return io;
+}
+
+// libsndfile output into memory (for standard output: a WAV header is finished by seeking back).
+struct MemorySink {
+    std::vector<char> data;
+    sf_count_t pos = 0;
+};
+SF_VIRTUAL_IO memoryIo() {
+    SF_VIRTUAL_IO io{};
+    io.get_filelen = [](void* u) { return static_cast<sf_count_t>(static_cast<MemorySink*>(u)->data.size()); };
+    io.seek = [](sf_count_t off, int whence, void* u) {
+        auto* s = static_cast<MemorySink*>(u);
+        sf_count_t to = whence == SEEK_SET   ? off
+                        : whence == SEEK_CUR ? s->pos + off
+                                             : static_cast<sf_count_t>(s->data.size()) + off;
+        if (to < 0) return sf_count_t{-1};
+        s->pos = to;
+        return to;
+    };
+    io.read = [](void* ptr, sf_count_t n, void* u) {
+        auto* s = static_cast<MemorySink*>(u);
+        auto size = static_cast<sf_count_t>(s->data.size());
+        sf_count_t got = s->pos >= size ? 0 : std::min(n, size - s->pos);
+        if (got > 0) std::memcpy(ptr, s->data.data() + s->pos, static_cast<std::size_t>(got));
+        s->pos += got;
+        return got;
+    };
+    io.write = [](const void* ptr, sf_count_t n, void* u) {
+        auto* s = static_cast<MemorySink*>(u);
+        auto end = static_cast<std::size_t>(s->pos + n);
+        if (s->data.size() < end) s->data.resize(end);
+        std::memcpy(s->data.data() + s->pos, ptr, static_cast<std::size_t>(n));
+        s->pos += n;
+        return n;
+    };
+    io.tell = [](void* u) { return static_cast<MemorySink*>(u)->pos; };
+    return io;
+}
+
+// Encodes through libsndfile into io; false with libsndfile's reason.
+bool encode(SF_VIRTUAL_IO& io, void* user, AudioFiles::OutFormat format, std::span<const std::int32_t> samples,
+            std::int32_t rate, std::string& why) {
     SF_INFO info;
     if (!sfInfoFor(format, rate, info)) {
         why = "this output format is not available at " + std::to_string(rate) + " Hz";
@@ -133,7 +190,7 @@ bool writeWithSndfile(const std::string& tmp, AudioFiles::OutFormat format, std:
     } else {
         pcm = AudioFileReader::resample(std::vector<float>(samples.begin(), samples.end()), 8000, rate);
     }
-    SNDFILE* sf = sf_open(tmp.c_str(), SFM_WRITE, &info);
+    SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, user);
     if (!sf) {
         why = std::string("cannot create the file (") + sf_strerror(nullptr) + ")";
         return false;
@@ -141,10 +198,22 @@ bool writeWithSndfile(const std::string& tmp, AudioFiles::OutFormat format, std:
     sf_count_t put = sf_writef_short(sf, pcm.data(), static_cast<sf_count_t>(pcm.size()));
     bool ok = put == static_cast<sf_count_t>(pcm.size()) && sf_error(sf) == 0;
     if (!ok) why = std::string("cannot write the file (") + sf_strerror(sf) + ")";
-    sf_write_sync(sf);
     if (sf_close(sf) != 0 && ok) {
         ok = false;
         why = "cannot write the file";
+    }
+    return ok;
+}
+
+// Encodes into the open file out; a write that failed underneath (the disk is full) is named
+// instead of libsndfile's message.
+bool writeWithSndfile(Osp::Io::SafeFile& out, AudioFiles::OutFormat format, std::span<const std::int32_t> samples,
+                      std::int32_t rate, std::string& why) {
+    SF_VIRTUAL_IO io = safeFileIo();
+    bool ok = encode(io, &out, format, samples, rate, why);
+    if (out.errorNumber() != 0) {
+        ok = false;
+        why = out.reason();
     }
     return ok;
 }
@@ -234,22 +303,17 @@ bool AudioFiles::save(const std::string& path, std::span<const std::int32_t> sam
     if (fs::is_directory(target, ec)) return fail("it is a folder, not a file");
 
     if (format == OutFormat::Wav && (rate == 0 || rate == 8000)) {
-        if (!WavFile::save8Khz(path, samples.data(), static_cast<std::int32_t>(samples.size())))
-            return fail("the folder is not writable or the disk is full");
+        std::string why;
+        if (!WavFile::save(path, samples.data(), static_cast<std::int32_t>(samples.size()), 8000, &why))
+            return fail(why);
         return true;
     }
-    const std::string tmp = WavFile::tempPathFor(path);
+    // The temporary file is unique to this run, so that runs writing the same output never meet.
+    Osp::Io::SafeFile out;
+    if (!out.open(path)) return fail(out.reason());
     std::string why;
-    ::unlink(tmp.c_str());
-    bool ok = writeWithSndfile(tmp, format, samples, rate == 0 ? 8000 : rate, why);
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        why = std::string("cannot write the file (") + std::strerror(errno) + ")";
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return fail(why);
-    }
+    if (!writeWithSndfile(out, format, samples, rate == 0 ? 8000 : rate, why)) return fail(why);
+    if (!out.commit()) return fail(out.reason());
     return true;
 }
 
@@ -265,11 +329,13 @@ bool AudioFiles::save(std::FILE* out, const std::string& name, std::span<const s
             return fail(std::string("writing failed (") + std::strerror(errno) + ")");
         return true;
     }
-    // libsndfile finishes a WAV header by seeking back: it writes a file, which is then copied.
-    TempFile t;
+    // libsndfile finishes a WAV header by seeking back: it writes into memory, which is then copied.
+    MemorySink sink;
+    SF_VIRTUAL_IO io = memoryIo();
     std::string why;
-    if (t.fd < 0) return fail("no temporary file can be made");
-    if (!writeWithSndfile(t.path, OutFormat::Wav, samples, rate, why)) return fail(why);
-    if (!copyToStream(t.path, out)) return fail(std::string("writing failed (") + std::strerror(errno) + ")");
+    if (!encode(io, &sink, OutFormat::Wav, samples, rate, why)) return fail(why);
+    errno = 0;
+    if (std::fwrite(sink.data.data(), 1, sink.data.size(), out) != sink.data.size() || std::fflush(out) != 0)
+        return fail(std::string("writing failed (") + std::strerror(errno) + ")");
     return true;
 }

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "PngFile.h"
 #include "audiofile/AudioFileReader.h"
+#include "png/PngFile.h"
 #include "screens/GameInterface.h"
 
 #include "Osp/App/CallbackQueue.h"

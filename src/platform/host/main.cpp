@@ -15,7 +15,7 @@
 #include "GEngine.h"
 #include "HostOptions.h"
 #include "HostScript.h"
-#include "PngFile.h"
+#include "png/PngFile.h"
 #include "screens/GameInterface.h"
 
 #include "Osp/App/AppRegistry.h"

@@ -5,6 +5,8 @@
 
 #include "Osp/Io/Directory.h"
 #include "Osp/Io/File.h"
+#include "Osp/Io/FileRoots.h"
+#include "Osp/Io/SafeFile.h"
 #include "Osp/System/RuntimeInfo.h"
 
 using Osp::Base::String;
@@ -66,6 +68,12 @@ bool FileOps::copy(String& from, String& to) { return Osp::Io::File::Copy(from, 
 FileOps::CopyResult FileOps::copyAsNew(String& from, String& to) {
     if (Osp::Io::File::Copy(from, to, true)) return COPY_DONE;
     return exists(to) ? COPY_TAKEN : COPY_FAILED;
+}
+
+std::int32_t FileOps::removeLeftovers(String& folder) {
+    std::string native;
+    if (!Osp::Io::FileRoots::toNativePath(folder, native, Osp::Io::FileRoots::Access::Write)) return 0;
+    return Osp::Io::SafeFile::removeLeftovers(native, ".wav");
 }
 
 std::int32_t FileOps::availValue(const char* key) {

@@ -36,6 +36,11 @@ public:
     enum CopyResult : std::int32_t { COPY_DONE = 0, COPY_TAKEN = 1, COPY_FAILED = 2 };
     static CopyResult copyAsNew(Osp::Base::String& from, Osp::Base::String& to);
 
+    // Removes from the folder the temporary files of WAV writes that a killed run of the program
+    // left ("rec_00000.wav.part<PID>.<N>" of no running process, Osp::Io::SafeFile); nothing
+    // else. The number removed.
+    static std::int32_t removeLeftovers(Osp::Base::String& folder);
+
     // Free bytes, at most 2147483647; -1 when the storage is not there (a desktop has no card).
     static std::int32_t getAvailMemCard();
     static std::int32_t getAvailPhone();

@@ -49,6 +49,7 @@ void Splash::onEnter() {
         return;
     }
     Parlomat::deleteTempFiles();
+    FileOps::removeLeftovers(*G::getPlmFolderUri());
     if (card <= 1024 && phone <= 1024) {
         // Too little space to record: said, then the options screen (space may be freed).
         MessageAndQuit::show(MessageAndQuit::FOLDER_FULL);
