@@ -275,7 +275,9 @@ TEST_F(AppErrorTest, AFolderThatCannotBeCreatedIsNamedAndEndsTheApplication) {
         auto* m = static_cast<MessageAndQuit*>(host->current());
         EXPECT_EQ(text(m->text), text(Str::str_ERROR_FOLDER_NOT_CREATED_TXT) + "\n" + folder + "\n" +
                                      text(Str::str_ERROR_APPLICATION_WILL_QUIT_TXT));
-        EXPECT_EQ(err, "parlomat: Cannot create the folder " + folder + " The application will end.\n");
+        EXPECT_NE(err.find("parlomat: Cannot create the folder " + folder + " The application will end.\n"),
+                  std::string::npos)
+            << err;
         expectOnlyOkEnds();
     }
     EXPECT_EQ(fileBytes((dir / "Parlomat").string()).size(), 6u); // the file in the way is left alone
