@@ -118,7 +118,9 @@ TEST_F(AppDiscardTest, EachWayOfLosingATakeAsksAndEachAnswerIsCarriedOutAtOnce) 
                 host->advance(1000);
                 ASSERT_TRUE(host->running());
                 EXPECT_EQ(host->current(), w.then());
-                if (w.then() == G::statePlay) EXPECT_NE(appBytes("PlmLastRec.wav"), take); // the import
+                if (w.then() == G::statePlay) {
+                    EXPECT_NE(appBytes("PlmLastRec.wav"), take); // the import
+                }
             }
         }
     }

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <SDL_keyboard.h>
+
 #include "screens/GameInterface.h"
 
 namespace {
@@ -32,6 +34,7 @@ const KeyName kKeys[] = {
     {"rsk", HostScript::Kind::Key, GameInterface::KEY_RSK},
     {"volup", HostScript::Kind::Volume, 1},
     {"voldown", HostScript::Kind::Volume, -1},
+    {"mute", HostScript::Kind::Mute, 0},
 };
 
 } // namespace
@@ -115,16 +118,28 @@ bool HostScript::parseLine(const std::string& text, std::int32_t line, std::stri
         }
         auto k = std::find_if(std::begin(kKeys), std::end(kKeys), [&](const KeyName& kn) { return w[1] == kn.name; });
         if (k == std::end(kKeys)) {
-            error = "unknown key " + w[1] + " (left, right, up, down, select, lsk, rsk, volup, voldown)";
+            error = "unknown key " + w[1] + " (left, right, up, down, select, lsk, rsk, volup, voldown, mute)";
             return false;
         }
         add(k->kind, k->value);
-    } else if (cmd == "screenshot" || cmd == "drop") {
+    } else if (cmd == "press") {
+        std::string name = text.substr(0, text.find('#'));
+        name = name.substr(name.find("press") + 5);
+        name.erase(0, name.find_first_not_of(" \t"));
+        name.erase(name.find_last_not_of(" \t\r") + 1);
+        SDL_Keycode k = name.empty() ? SDLK_UNKNOWN : SDL_GetKeyFromName(name.c_str());
+        if (k == SDLK_UNKNOWN) {
+            error = "unknown desktop key " + (name.empty() ? std::string("(none)") : name) +
+                    " (SDL's names: F11, Escape...)";
+            return false;
+        }
+        add(Kind::DesktopKey, static_cast<std::int32_t>(k));
+    } else if (cmd == "screenshot" || cmd == "drop" || cmd == "window") {
         if (w.size() != 2) {
             error = cmd + " takes one file name";
             return false;
         }
-        add(cmd == "drop" ? Kind::Drop : Kind::Screenshot);
+        add(cmd == "drop" ? Kind::Drop : cmd == "window" ? Kind::Window : Kind::Screenshot);
         actions_.back().file = w[1];
     } else if (cmd == "background" || cmd == "foreground" || cmd == "minimize" || cmd == "restore" || cmd == "quit") {
         if (w.size() != 1) {

@@ -6,7 +6,11 @@
 //   tap X Y                  press and release at logical (X, Y)
 //   drag X1 Y1 X2 Y2         press at (X1, Y1), move to (X2, Y2) in steps, release there
 //   key NAME                 left, right, up, down, select, lsk, rsk (pressed and released),
-//                            volup, voldown (the side volume keys)
+//                            volup, voldown (the side volume keys), mute
+//   press KEY                a desktop key by its SDL name (F11, Escape, Return, M, Left...),
+//                            pressed and released through SDL's queue as the keyboard would
+//   window FILE              the window's state as text: "fullscreen 0|1", "size W H",
+//                            "minimum W H" (points), "drawable W H" (pixels), "scale N"
 //   background, foreground   the application goes to the background / comes back, as when the
 //                            system suspends it (a recording or playback stops)
 //   minimize, restore        the window is minimised / restored (everything goes on)
@@ -31,18 +35,22 @@ public:
         Release,
         Key,
         Volume,
+        Mute,
+        DesktopKey,
         Background,
         Foreground,
         Minimize,
         Restore,
         Screenshot,
         Drop,
+        Window,
         Quit
     };
     struct Action {
         Kind kind;
-        std::int32_t a = 0, b = 0; // Wait: ms in a; Press/Move/Release: x, y; Key: game-key code; Volume: +1/-1
-        std::string file;          // Screenshot, Drop
+        std::int32_t a = 0, b = 0; // Wait: ms in a; Press/Move/Release: x, y; Key: game-key code; Volume: +1/-1;
+                                   // DesktopKey: the SDL key code
+        std::string file;          // Screenshot, Drop, Window
         std::int32_t line = 0;     // the line it comes from
     };
 

@@ -4,10 +4,15 @@
 // settings folders, SDL's video, the window, the sound system and its wake-up hook; then the
 // application runs (GEngine). Shut-down in reverse, the sound system only after the
 // application's class finalisers.
+//
+// Exit status: 0, 1 (no display, no resources, a failed script step), 2 (bad usage); ended by
+// SIGINT or SIGTERM, after the same clean shut-down as closing the window, 128 plus the
+// signal's number (130, 143), as shells expect.
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -35,6 +40,30 @@ extern const unsigned char kParlomatIconPng[];
 extern const std::size_t kParlomatIconPngSize;
 
 namespace {
+
+// The signal that ended the program (0: none). SDL's own handlers turn SIGINT and SIGTERM into
+// its quit event; ours, put in front of them, only notes which one came.
+volatile std::sig_atomic_t gEndSignal = 0;
+struct sigaction gSdlInt, gSdlTerm;
+
+void noteEndSignal(int sig) {
+    gEndSignal = sig;
+    const struct sigaction& sdl = sig == SIGINT ? gSdlInt : gSdlTerm;
+    if (sdl.sa_handler != SIG_DFL && sdl.sa_handler != SIG_IGN) {
+        sdl.sa_handler(sig);
+    } else {
+        std::signal(sig, SIG_DFL); // nobody to end the loop: end as the signal would have
+        std::raise(sig);
+    }
+}
+
+void noteEndSignals() {
+    struct sigaction mine {};
+    mine.sa_handler = noteEndSignal;
+    sigemptyset(&mine.sa_mask);
+    sigaction(SIGINT, &mine, &gSdlInt);
+    sigaction(SIGTERM, &mine, &gSdlTerm);
+}
 
 const Osp::Sdl::SdlAudioBackend::Naming kNaming{"Parlomat", "production"};
 
@@ -73,14 +102,6 @@ void setIcon(Osp::Sdl::SdlWindow& window) {
 }
 
 int runApp(const HostOptions& opt, const HostScript* script) {
-    std::vector<std::int16_t> imported;
-    bool haveImport = false;
-    if (!opt.importFile.empty()) {
-        std::string error;
-        haveImport = GEngine::readAudioFile(opt.importFile, imported, error);
-        if (!haveImport)
-            std::fprintf(stderr, "parlomat: cannot import %s: %s\n", opt.importFile.c_str(), error.c_str());
-    }
     Osp::Sdl::SdlWindow window;
     std::string error;
     if (!window.open("Parlomat", GameInterface::PIC_W, GameInterface::PIC_H, error)) {
@@ -101,7 +122,7 @@ int runApp(const HostOptions& opt, const HostScript* script) {
             GEngine engine(window);
             engine.setScript(script);
             engine.setSoundDevice(audio.ok());
-            if (haveImport) engine.setImport(std::move(imported), opt.importFile);
+            if (!opt.importFile.empty()) engine.setImport(opt.importFile);
             status = engine.run();
         } // the application's class finalisers have run
         Osp::Sdl::SdlWake::uninstall();
@@ -169,7 +190,8 @@ int main(int argc, char** argv) {
                      SDL_GetError());
         return 1;
     }
+    noteEndSignals();
     int status = runApp(opt, opt.scriptFile.empty() ? nullptr : &script);
     SDL_Quit();
-    return status;
+    return gEndSignal != 0 ? 128 + gEndSignal : status;
 }

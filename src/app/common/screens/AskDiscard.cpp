@@ -11,7 +11,7 @@
 #include "resources/Res.h"
 #include "resources/Str.h"
 
-AskDiscard::AskDiscard() : then(THEN_QUIT), back(nullptr), pendingRate(0) {}
+AskDiscard::AskDiscard() : then(THEN_QUIT), back(nullptr), pendingRate(0), pendingCut(false) {}
 AskDiscard::~AskDiscard() = default;
 
 Osp::Base::String** AskDiscard::getSubscriptions() { return G::eventTypesAllStd; }
@@ -26,10 +26,11 @@ bool AskDiscard::ask(Then t, State* b) {
     return true;
 }
 
-bool AskDiscard::askImport(const std::int16_t* samples, std::int32_t count, std::int32_t rate, State* b) {
+bool AskDiscard::askImport(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut, State* b) {
     if (!G::takeAtRisk() || the() == nullptr) return false;
     the()->pending.assign(samples, samples + count);
     the()->pendingRate = rate;
+    the()->pendingCut = cut;
     return ask(THEN_IMPORT, b);
 }
 
@@ -42,8 +43,8 @@ void AskDiscard::go(Then t) {
     } else if (the() != nullptr) {
         std::vector<std::int16_t> samples;
         std::swap(samples, the()->pending);
-        bool ok =
-            GameInterface::takeImport(samples.data(), static_cast<std::int32_t>(samples.size()), the()->pendingRate);
+        bool ok = GameInterface::takeImport(samples.data(), static_cast<std::int32_t>(samples.size()),
+                                            the()->pendingRate, the()->pendingCut);
         // Not taken and nothing said (an error screen says why): back where the user was.
         if (!ok && State::currState == the()) State::setState(the()->back, true, true);
     }

@@ -29,8 +29,9 @@ public:
     // When the take is at risk, asks (from the screen back, where No returns) and returns true:
     // the answer does the rest. Otherwise returns false and the caller goes on at once.
     static bool ask(Then then, State* back);
-    // The same for importing samples (mono, at rate; copied) in place of the take.
-    static bool askImport(const std::int16_t* samples, std::int32_t count, std::int32_t rate, State* back);
+    // The same for importing samples (mono, at rate; copied; cut: longer than 20 s) in place of
+    // the take.
+    static bool askImport(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut, State* back);
     // Carries out then: THEN_RECORD the recording screen, THEN_QUIT the end of the application,
     // THEN_IMPORT the samples kept by askImport become the recording.
     static void go(Then then);
@@ -42,6 +43,7 @@ public:
     State* back; // not owned
     std::vector<std::int16_t> pending;
     std::int32_t pendingRate;
+    bool pendingCut;
 
 private:
     static AskDiscard* the();

@@ -7,12 +7,14 @@
 #include "G.h"
 #include "Main.h"
 #include "MessageAndQuit.h"
+#include "Notice.h"
 #include "Osp/Graphics/Bitmap.h"
 #include "Osp/Io/FileRoots.h"
 #include "Parlomat.h"
 #include "Process.h"
 #include "Save.h"
 #include "SkBar.h"
+#include "VolumeOverlay.h"
 #include "audio/AudioDev.h"
 #include "audio/FileOps.h"
 #include "events/Event.h"
@@ -22,6 +24,8 @@
 #include "fmk/CanvasGraphics.h"
 #include "fmk/System.h"
 #include "pixels/AppImage.h"
+#include "resources/Res.h"
+#include "resources/Str.h"
 #include "voice/WavFile.h"
 #include "voice/WavProc.h"
 
@@ -62,7 +66,15 @@ void GameInterface::AppPaintPicture() {
     if (midlet == nullptr || Tf::canvas == nullptr) return;
     Osp::Graphics::BufferInfo info;
     bitmap->Lock(info);
-    Tf::canvas->paint(graphics);
+    if (VolumeOverlay::visible() && G::scr != nullptr) {
+        // Over a copy: the overlay never stays in the back buffer.
+        AppImage copy(G::scr);
+        VolumeOverlay::paint();
+        Tf::canvas->paint(graphics);
+        G::scr->set(&copy);
+    } else {
+        Tf::canvas->paint(graphics);
+    }
     bitmap->Unlock();
 }
 
@@ -130,17 +142,30 @@ void GameInterface::keyReleased(std::int32_t code) {
 }
 
 void GameInterface::changeVolume(std::int32_t d) {
-    if (midlet != nullptr) AudioDev::changeVolume(d);
+    if (midlet == nullptr) return;
+    AudioDev::changeVolume(d);
+    G::saveVolume();
+    VolumeOverlay::show();
+}
+
+void GameInterface::toggleMute() {
+    if (midlet == nullptr) return;
+    AudioDev::toggleMute();
+    G::saveVolume();
+    VolumeOverlay::show();
 }
 
 std::int32_t GameInterface::msUntilDue() const {
     if (midlet == nullptr) return -1;
     if (Tf::isDisposed) return 0;
-    if (Tf::isPaused() || Tf::firstEvent == nullptr) return -1;
+    // The volume overlay going away changes the picture too.
+    std::int32_t overlay = VolumeOverlay::visible() ? VolumeOverlay::msLeft() : -1;
+    if (Tf::isPaused() || Tf::firstEvent == nullptr) return overlay;
     std::int32_t now = System::currentTimeMillis();
     std::int32_t d =
         static_cast<std::int32_t>(static_cast<std::uint32_t>(Tf::firstEvent->time) - static_cast<std::uint32_t>(now));
-    return d > 0 ? d : 0;
+    if (d < 0) d = 0;
+    return overlay >= 0 && overlay < d ? overlay : d;
 }
 
 std::string GameInterface::takeSavedPath() {
@@ -155,13 +180,38 @@ const std::uint16_t* GameInterface::picture() const { return bitmap->GetPixels()
 
 std::uint32_t GameInterface::surroundColor() { return Parlomat::pBkgColor; }
 
-bool GameInterface::importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate) {
-    if (midlet == nullptr || samples == nullptr || count <= 0 || (rate != 8000 && rate != 16000)) return false;
-    if (Tf::isPaused() || Tf::isDisposed || TfCanvas::showIsSilentPopup) return false;
-    if (State::currState != G::stateOptions && State::currState != G::statePlay) return false;
-    if (G::getPlmFolderUri() == nullptr) return false;
-    if (AskDiscard::askImport(samples, count, rate, State::currState)) return true;
-    return takeImport(samples, count, rate);
+bool GameInterface::acceptsImport() const {
+    if (midlet == nullptr || Tf::isPaused() || Tf::isDisposed || TfCanvas::showIsSilentPopup) return false;
+    return State::currState == G::stateOptions || State::currState == G::statePlay ||
+           State::currState == G::statePlaying;
+}
+
+bool GameInterface::showImportRefused(ImportProblem why, const std::string& name) {
+    if (!acceptsImport()) return false;
+    std::int32_t id = Str::str_IMPORT_NOT_AUDIO_TXT;
+    switch (why) {
+    case ImportProblem::Missing: id = Str::str_IMPORT_MISSING_TXT; break;
+    case ImportProblem::Folder: id = Str::str_IMPORT_FOLDER_TXT; break;
+    case ImportProblem::Unreadable: id = Str::str_IMPORT_UNREADABLE_TXT; break;
+    case ImportProblem::Empty: id = Str::str_IMPORT_EMPTY_TXT; break;
+    case ImportProblem::NotAudio: id = Str::str_IMPORT_NOT_AUDIO_TXT; break;
+    case ImportProblem::Damaged: id = Str::str_IMPORT_DAMAGED_TXT; break;
+    }
+    // Back to the play screen itself when it was sounding.
+    State* back = State::currState == G::statePlaying ? G::statePlay : State::currState;
+    if (State::currState == G::statePlaying) AudioDev::stopPlay();
+    Notice::show(Str::str_DLG_TITLE_NOT_IMPORTED, Notice::newText(Osp::Base::String(name.c_str()), id), back);
+    return true;
+}
+
+bool GameInterface::importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut) {
+    if (samples == nullptr || count <= 0 || (rate != 8000 && rate != 16000)) return false;
+    if (!acceptsImport() || G::getPlmFolderUri() == nullptr) return false;
+    if (count > MAX_IMPORT_SECONDS * rate) cut = true;
+    State* back = State::currState == G::statePlaying ? G::statePlay : State::currState;
+    if (State::currState == G::statePlaying) AudioDev::stopPlay(); // the play screen, sounding
+    if (AskDiscard::askImport(samples, count, rate, cut, back)) return true;
+    return takeImport(samples, count, rate, cut);
 }
 
 bool GameInterface::requestQuit() {
@@ -183,6 +233,9 @@ bool GameInterface::requestQuit() {
     } else if (auto* error = dynamic_cast<MessageAndQuit*>(cur)) {
         if (MessageAndQuit::ends(error->code)) return true;
         back = error->after;
+    } else if (auto* notice = dynamic_cast<Notice*>(cur)) {
+        back = notice->next;
+        if (back == G::stateProcess) return true; // a take being made
     } else if (cur != G::stateOptions && cur != G::statePlay) {
         return true;
     }
@@ -191,7 +244,7 @@ bool GameInterface::requestQuit() {
 
 void GameInterface::setSoundDevice(bool present) { AudioDev::noSoundDevice = !present; }
 
-bool GameInterface::takeImport(const std::int16_t* samples, std::int32_t count, std::int32_t rate) {
+bool GameInterface::takeImport(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut) {
     if (samples == nullptr || count <= 0 || G::getPlmFolderUri() == nullptr) return false;
     std::int32_t n = count < MAX_IMPORT_SECONDS * rate ? count : MAX_IMPORT_SECONDS * rate;
     std::vector<std::int32_t> wide(samples, samples + n);
@@ -207,9 +260,19 @@ bool GameInterface::takeImport(const std::int16_t* samples, std::int32_t count, 
     FileOps::deleteFile(G::getPlmFolderUri(), G::uriPartWavProcessed);
     G::setLastPlayedFx(-1);
     G::takeUnsaved = false;
-    Main::paintBgAndFx();
     // Post-processed like a fresh recording, through a pause too.
-    if (Process::start(G::fxMicPostProc, path, G::statePlay, nullptr)) return true;
-    FileOps::deleteFile(G::getPlmFolderUri(), G::uriPartWavRecorded); // unreadable: no take
-    return false;
+    Process* job = Process::prepare(G::fxMicPostProc, path, G::statePlay, nullptr);
+    if (job == nullptr) {
+        FileOps::deleteFile(G::getPlmFolderUri(), G::uriPartWavRecorded); // unreadable: no take
+        return false;
+    }
+    if (cut) {
+        // Over the screen the file was dropped on; OK starts the post-processing.
+        Notice::show(Str::str_DLG_TITLE_IMPORTED, Notice::newText(Osp::Base::String(), Str::str_IMPORT_CUT_TXT), job,
+                     true);
+        return true;
+    }
+    Main::paintBgAndFx();
+    State::setState(job, true, true);
+    return true;
 }

@@ -59,8 +59,8 @@ public:
     // One dispatch step of the scheduler (at most one due event delivered). Nothing once the
     // application object is gone.
     void AppRun();
-    // Converts the back buffer (or the silent-mode question drawn over it) into the RGB565
-    // picture.
+    // Converts the back buffer (with the silent-mode question and the volume overlay drawn over
+    // it, never into it) into the RGB565 picture.
     void AppPaintPicture();
     // The application is hidden: the canvas's hideNotify() (the scheduler pauses).
     void AppPause();
@@ -84,20 +84,34 @@ public:
     // Game keys (KEY_*; other codes reach the screens as keys without a sub-type).
     void keyPressed(std::int32_t code);
     void keyReleased(std::int32_t code);
-    // The side volume keys: +1 louder, -1 quieter.
+    // The side volume keys: +1 louder, -1 quieter (a step ends the mute); the Mute key mutes or
+    // ends the mute. Each change is kept in the settings (loaded again at the next start) and
+    // shown for a second by the volume overlay, drawn over the picture.
     void changeVolume(std::int32_t d);
+    void toggleMute();
 
     // Makes samples (mono, rate 8000 or 16000 Hz, at most 20 s are used) the current
     // recording, as if just recorded: written as the 16 kHz recording file in the data folder,
     // then post-processed like a fresh recording on the processing screen, which leads to the
-    // play screen. Accepted only while the options or the play screen is current and the
-    // scheduler runs; false (nothing changed) otherwise or when the file cannot be written.
-    // When the current take has not been saved, the samples are kept and the discard question
-    // is asked first (true: accepted; a No leaves everything as it was).
-    bool importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate);
+    // play screen. Accepted only while acceptsImport(); false (nothing changed) otherwise or
+    // when the file cannot be written. cut (or more than 20 s of samples): the file was longer
+    // than 20 s; a notice says that only the first 20 s were kept, and its OK starts the
+    // processing. When the current take has not been saved, the samples are kept and the
+    // discard question is asked first (true: accepted; a No leaves everything as it was).
+    bool importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut = false);
     // The import itself, without the checks and the question; false when the file cannot be
-    // written or read back (the recording file is then as it was).
-    static bool takeImport(const std::int16_t* samples, std::int32_t count, std::int32_t rate);
+    // written or read back (a file error is shown then and the recording file is removed).
+    static bool takeImport(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut);
+    // Whether an import is taken now: the options or the play screen is current (also while it
+    // plays: the playback stops), the scheduler runs and no question is up.
+    bool acceptsImport() const;
+    // Why a file handed over could not be imported (the reader's kinds of failure).
+    enum class ImportProblem { Missing, Folder, Unreadable, Empty, NotAudio, Damaged };
+    // Tells the user in the window that the file name (shown as given, usually without its
+    // folder) was not imported and why: a notice over the current screen whose OK returns
+    // there (to the play screen, not playing, when it was playing). Only while acceptsImport();
+    // false (nothing shown) otherwise.
+    bool showImportRefused(ImportProblem why, const std::string& name);
 
     // The user asks to end the application (closes the window, or a script's quit). True when
     // it may end at once; false when a take none of whose effects has been saved would be lost:
@@ -116,8 +130,9 @@ public:
     std::string takeSavedPath();
 
     // How long the host may sleep before the next iteration has work: 0 when an event is due
-    // (or shut-down has begun), the milliseconds until the earliest pending event, or -1 when
-    // nothing is pending or the scheduler is paused (only input or a callback can bring work).
+    // (or shut-down has begun), the milliseconds until the earliest pending event or until the
+    // volume overlay goes (whichever comes first; the overlay also while the scheduler is
+    // paused), or -1 when nothing is pending (only input or a callback can bring work).
     std::int32_t msUntilDue() const;
 
     // The RGB565 picture, PIC_W x PIC_H, rows of PIC_W pixels (valid until destruction).
