@@ -179,7 +179,7 @@ TEST_F(EndToEnd, NoSoundDeviceIsSaidAtStartAndAtRecordAndTheApplicationGoesOn) {
     EXPECT_EQ(finish(), 0) << err();
     EXPECT_NE(err().find("no sound system"), std::string::npos) << err();
     EXPECT_NE(err().find("parlomat: No sound device was found"), std::string::npos) << err();
-    EXPECT_NE(err().find("parlomat: Can not get access to the audio device"), std::string::npos) << err();
+    EXPECT_NE(err().find("parlomat: Cannot use the sound device"), std::string::npos) << err();
     const struct {
         const char* shot;
         const char* ref;
@@ -327,7 +327,9 @@ TEST_F(EndToEnd, TheDesktopEntryOpensTheFileItIsGiven) {
     ASSERT_GE(args.size(), 2u) << exec;
     ASSERT_EQ(args[0], "parlomat") << exec;
     args.erase(args.begin());
-    writeScript("wait 200\ntap 120 153\ntap 120 153\nwait 4000\nwait 1500\nscreenshot play.png\nquit\n");
+    // Closing asks about the take (never saved); Enter answers Yes.
+    writeScript("wait 200\ntap 120 153\ntap 120 153\nwait 4000\nwait 1500\nscreenshot play.png\nquit\nwait 300\n"
+                "key select\n");
     args.insert(args.end(), {"--script", (dir / "script.txt").string()});
     start(args);
     EXPECT_EQ(finish(), 0) << err();
