@@ -13,7 +13,7 @@ case "${1:-build}" in
   # front end and its clients (pactl, parecord), and a session bus for them.
   test)  pkgs=("${build[@]}" desktop-file-utils appstream clang-format pipewire pipewire-bin wireplumber pipewire-pulse
                pulseaudio-utils dbus) ;;
-  bench) pkgs=("${build[@]}" libbenchmark-dev libpixman-1-dev libspng-dev libstb-dev sox espeak-ng valgrind rubberband-cli) ;;
+  bench) pkgs=("${build[@]}" libbenchmark-dev libpixman-1-dev libspng-dev libstb-dev sox espeak-ng valgrind rubberband-cli xvfb) ;;
   fuzz)  pkgs=("${build[@]}" clang libclang-rt-14-dev) ;;
   art)   pkgs=(librsvg2-bin) ;;
   fonts) pkgs=("${build[@]}" fonts-dejavu-core) ;;

@@ -88,16 +88,24 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
         {&Str::str_IMPORT_NOT_AUDIO_TXT, 82},
         {&Str::str_IMPORT_DAMAGED_TXT, 83},
         {&Str::str_IMPORT_CUT_TXT, 84},
-        {&Str::str_MI_LIVE, 85},
-        {&Str::str_LIVE_NEEDS_PIPEWIRE, 86},
-        {&Str::str_LIVE_NOT_AVAILABLE, 87},
-        {&Str::str_LIVE_INPUT, 88},
-        {&Str::str_LIVE_HEAR_MYSELF, 89},
-        {&Str::str_LIVE_ON, 90},
-        {&Str::str_LIVE_OFF, 91},
-        {&Str::str_LIVE_HEADPHONES, 92},
-        {&Str::str_LIVE_USED_BY, 93},
-        {&Str::str_LIVE_LATENCY, 94},
+        {&Str::str_DISCARD_RECORDING, 85},
+        {&Str::str_DLG_TITLE_DISK_FULL, 86},
+        {&Str::str_ERROR_FOLDER_NOT_CREATED_TXT, 87},
+        {&Str::str_ERROR_FOLDER_FULL_TXT, 88},
+        {&Str::str_FREE_SPACE_AND_RETRY_TXT, 89},
+        {&Str::str_REC_KEPT_UP_TO_FULL_TXT, 90},
+        {&Str::str_REC_NOT_WRITTEN_TXT, 91},
+        {&Str::str_NO_SOUND_DEVICE_TXT, 92},
+        {&Str::str_MI_LIVE, 93},
+        {&Str::str_LIVE_NEEDS_PIPEWIRE, 94},
+        {&Str::str_LIVE_NOT_AVAILABLE, 95},
+        {&Str::str_LIVE_INPUT, 96},
+        {&Str::str_LIVE_HEAR_MYSELF, 97},
+        {&Str::str_LIVE_ON, 98},
+        {&Str::str_LIVE_OFF, 99},
+        {&Str::str_LIVE_HEADPHONES, 100},
+        {&Str::str_LIVE_USED_BY, 101},
+        {&Str::str_LIVE_LATENCY, 102},
     };
     std::set<std::int32_t> seen;
     for (const IdCase& c : cases) {
@@ -111,8 +119,8 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
             EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
         }
     }
-    EXPECT_EQ(seen.size(), 77u);
-    EXPECT_EQ(Res::nextId, 95);
+    EXPECT_EQ(seen.size(), 85u);
+    EXPECT_EQ(Res::nextId, 103);
 }
 
 TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {

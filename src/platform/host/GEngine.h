@@ -4,14 +4,24 @@
 // itself, so input and window events queued meanwhile are handled between iterations; one
 // iteration is one dispatch step of the scheduler. While an event is due the iterations run back
 // to back; otherwise the host sleeps (SdlWake::waitEvent) until the next due time, the next input
-// or a platform callback. The picture is converted and presented at most once
-// per display refresh, and only when an iteration or the window asks for it.
+// or a platform callback. The picture is converted at most once per display refresh after
+// the iterations, and presented only when it changed (only the changed bands go to the window).
+// A frame a screen flushes in the middle of an event and then paints over (the effect slide)
+// is presented before the event goes on, one display refresh after the one before: the slide
+// takes as many refreshes as it has frames.
 //
-// Life cycle: the window minimised or hidden pauses the application (AppPause) and ends the chain
-// of loop events; restored, it resumes (AppResume: the silent-mode check) and posts one loop
-// event. Keyboard focus does not matter. When a screen ends the application the iteration still
-// paints and presents, then the host quits; closing the window, SIGINT and SIGTERM (SDL's quit
-// event) and a script's quit end it at once. AppQuit runs before run() returns. Input presents
+// PARLOMAT_FRAME_LOG=FILE writes a line per present ("MS present X,Y,WxH ..." or "MS present
+// whole", milliseconds since the start) and per press, release and key of the user or a
+// script, for measuring what reaches the display and when.
+//
+// Life cycle: a minimised or hidden window is no interruption: recording, processing and playing
+// go on, only presenting stops until the window shows again. What really interrupts (the system
+// sending the application to the background, a script's background step) pauses it (AppPause)
+// and ends the chain of loop events; coming back resumes it (AppResume: the silent-mode check) and
+// posts one loop event. Keyboard focus does not matter. When a screen ends the application the
+// iteration still paints and presents, then the host quits. Closing the window and a script's
+// quit ask the application first (GameInterface::requestQuit: a take not saved is asked about);
+// SIGINT and SIGTERM (SDL's quit event) end it at once. AppQuit runs before run() returns. Input presents
 // the picture again even when no iteration follows.
 //
 // The caller starts SDL's video and event subsystems, installs the audio backend and SdlWake
@@ -19,6 +29,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +51,8 @@ public:
     GEngine(const GEngine&) = delete;
     GEngine& operator=(const GEngine&) = delete;
 
+    // Whether there is a sound system at all (true unless told); the application says so at start.
+    void setSoundDevice(bool present) { sound_ = present; }
     // Timed input to play (kept by the caller until run() returns).
     void setScript(const HostScript* script) { script_ = script; }
     // A file to import as soon as the application accepts one (the options or the play screen
@@ -81,7 +94,13 @@ private:
     void postLoop();
     void pause();
     void resume();
+    void hide();
+    void show();
+    void requestQuit();
     void present(bool now);
+    void presentChanges(Clock::time_point t);
+    void presentFlushed();
+    void logLine(const char* what, const std::vector<GameInterface::Rect>* rects);
     void runScript();
     void tryImport();
     void tryLive();
@@ -99,16 +118,18 @@ private:
     std::unique_ptr<GameInterface> gi_;
     std::uint32_t loopType_ = 0;
     bool loopPosted_ = false;
-    bool hidden_ = false;
+    bool hidden_ = false; // the window shows nothing: no presenting
+    bool paused_ = false; // the application is paused: no iterations
     bool stop_ = false;
     bool mouseDown_ = false;
+    bool sound_ = true;
     int status_ = 0;
 
     bool dirty_ = true;  // an iteration or the window may have changed what is shown
-    bool redraw_ = true; // the window needs the picture again even if it has not changed
+    bool redraw_ = true; // the window needs the whole picture again even if it has not changed
     Clock::time_point lastPresent_{};
-    std::vector<std::uint16_t> shown_;
-    std::uint32_t shownSurround_ = 0;
+    Clock::time_point started_{};
+    std::FILE* frameLog_ = nullptr; // owned; PARLOMAT_FRAME_LOG
 
     Import import_;
     bool importPending_ = false;

@@ -99,6 +99,9 @@ bool HostScript::parseLine(const std::string& text, std::int32_t line, std::stri
         if (!numbers(2)) return false;
         add(Kind::Press, n[0], n[1]);
         add(Kind::Release, n[0], n[1]);
+    } else if (cmd == "down" || cmd == "move" || cmd == "up") {
+        if (!numbers(2)) return false;
+        add(cmd == "down" ? Kind::Press : cmd == "move" ? Kind::Move : Kind::Release, n[0], n[1]);
     } else if (cmd == "drag") {
         if (!numbers(4)) return false;
         std::int64_t dx = std::int64_t{n[2]} - n[0], dy = std::int64_t{n[3]} - n[1];
@@ -141,12 +144,16 @@ bool HostScript::parseLine(const std::string& text, std::int32_t line, std::stri
         }
         add(cmd == "drop" ? Kind::Drop : cmd == "window" ? Kind::Window : Kind::Screenshot);
         actions_.back().file = w[1];
-    } else if (cmd == "background" || cmd == "foreground" || cmd == "quit") {
+    } else if (cmd == "background" || cmd == "foreground" || cmd == "minimize" || cmd == "restore" || cmd == "quit") {
         if (w.size() != 1) {
             error = cmd + " takes nothing";
             return false;
         }
-        add(cmd == "background" ? Kind::Background : cmd == "foreground" ? Kind::Foreground : Kind::Quit);
+        add(cmd == "background"   ? Kind::Background
+            : cmd == "foreground" ? Kind::Foreground
+            : cmd == "minimize"   ? Kind::Minimize
+            : cmd == "restore"    ? Kind::Restore
+                                  : Kind::Quit);
     } else {
         error = "unknown step " + cmd;
         return false;

@@ -5,16 +5,19 @@
 //   wait MS                  let the application run for MS milliseconds of real time
 //   tap X Y                  press and release at logical (X, Y)
 //   drag X1 Y1 X2 Y2         press at (X1, Y1), move to (X2, Y2) in steps, release there
+//   down X Y, move X Y, up X Y   the pointer pressed, moved, released: a drag in parts (to film)
 //   key NAME                 left, right, up, down, select, lsk, rsk (pressed and released),
 //                            volup, voldown (the side volume keys), mute
 //   press KEY                a desktop key by its SDL name (F11, Escape, Return, M, Left...),
 //                            pressed and released through SDL's queue as the keyboard would
 //   window FILE              the window's state as text: "fullscreen 0|1", "size W H",
 //                            "minimum W H" (points), "drawable W H" (pixels), "scale N"
-//   background, foreground   the window is minimised / restored
+//   background, foreground   the application goes to the background / comes back, as when the
+//                            system suspends it (a recording or playback stops)
+//   minimize, restore        the window is minimised / restored (everything goes on)
 //   screenshot FILE          the 240 x 320 picture as a PNG file
 //   drop FILE                as dropping FILE on the window
-//   quit                     as closing the window
+//   quit                     as closing the window (a take not saved is asked about first)
 //
 // Parsing turns the lines into primitive actions (a drag becomes a press, moves with short
 // waits between them, and a release); a bad line is reported with its number and nothing runs.
@@ -37,6 +40,8 @@ public:
         DesktopKey,
         Background,
         Foreground,
+        Minimize,
+        Restore,
         Screenshot,
         Drop,
         Window,

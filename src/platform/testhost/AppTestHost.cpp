@@ -42,6 +42,8 @@ AppTestHost::~AppTestHost() {
 void AppTestHost::start() {
     if (gi_) return;
     gi_ = std::make_unique<GameInterface>();
+    // Without any device the application says so at start.
+    gi_->setSoundDevice(audio_.hasCaptureDevice || audio_.hasPlaybackDevice);
     gi_->AppInit();
     iterate();
 }
@@ -57,7 +59,24 @@ void AppTestHost::iterate() {
     if (!gi_) return;
     Osp::App::DispatchPendingCallbacks();
     gi_->AppPaint();
+    if (logFrames_) showFrame();
     if (!GameInterface::Active) quit();
+}
+
+void AppTestHost::showFrame() {
+    if (gi_ && !gi_->takeChanges().empty()) frames_.push_back(picture());
+}
+
+void AppTestHost::logFrames(bool on) {
+    logFrames_ = on;
+    frames_.clear();
+    if (!gi_) return;
+    if (on) {
+        gi_->takeChanges(); // what is on the display now
+        gi_->setFramePresenter([this] { showFrame(); });
+    } else {
+        gi_->setFramePresenter(nullptr);
+    }
 }
 
 bool AppTestHost::settle() {
@@ -148,6 +167,15 @@ void AppTestHost::pause() {
 void AppTestHost::resume() {
     if (!gi_) return;
     gi_->AppResume();
+    settle();
+}
+
+void AppTestHost::close() {
+    if (!gi_) return;
+    if (gi_->requestQuit()) {
+        quit();
+        return;
+    }
     settle();
 }
 

@@ -1,5 +1,6 @@
 #include "G.h"
 
+#include "AskDiscard.h"
 #include "FirstLang.h"
 #include "Fx.h"
 #include "FxCatalogue.h"
@@ -38,6 +39,7 @@ State* G::stateRecording = nullptr;
 State* G::statePlay = nullptr;
 State* G::statePlaying = nullptr;
 State* G::stateSave = nullptr;
+State* G::stateAskDiscard = nullptr;
 State* G::stateLive = nullptr;
 State* G::stateProcess = nullptr;
 String* G::uriWavFolder = nullptr;
@@ -46,6 +48,7 @@ String* G::uriPartWavProcessed = nullptr;
 String* G::plmFolderUri = nullptr;
 std::int32_t G::currFx = 0;
 std::int32_t G::lastPlayedFx = -1;
+bool G::takeUnsaved = false;
 Fx** G::fxs = nullptr;
 WavProc* G::fxMicPostProc = nullptr;
 String* G::EV_T_END_OF_MEDIA = nullptr;
@@ -53,6 +56,7 @@ String* G::EV_T_TIME_OUT = nullptr;
 String** G::eventTypesAllStd = nullptr;
 String** G::eventTypesRecording = nullptr;
 String** G::eventTypesPlaying = nullptr;
+String** G::eventTypesPlay = nullptr;
 std::int32_t G::fntMedium = Res::Null;
 std::int32_t G::fntSmall = Res::Null;
 PaImage* G::piBg = nullptr;
@@ -144,6 +148,7 @@ String* pathIn(String* name) {
 void G::static_ctor() {
     currFx = 0;
     lastPlayedFx = -1;
+    takeUnsaved = false;
     uriWavFolder = nullptr;
     uriPartWavRecorded = nullptr;
     uriPartWavProcessed = nullptr;
@@ -159,6 +164,8 @@ void G::static_ctor() {
                                 Tf::EV_T_KEY_RELEASE, Tf::EV_T_POINTER_RELEASE, Tf::EV_T_UPDATE, EV_T_TIME_OUT});
     eventTypesPlaying = keys({Tf::EV_T_SYS_PAUSE, Tf::EV_T_SYS_RESUME, Tf::EV_T_SYS_DISPOSE, Tf::EV_T_KEY_PRESS,
                               Tf::EV_T_KEY_RELEASE, Tf::EV_T_POINTER_RELEASE, Tf::EV_T_UPDATE, EV_T_END_OF_MEDIA});
+    eventTypesPlay = keys({Tf::EV_T_SYS_PAUSE, Tf::EV_T_SYS_RESUME, Tf::EV_T_SYS_DISPOSE, Tf::EV_T_KEY_PRESS,
+                           Tf::EV_T_KEY_RELEASE, Tf::EV_T_POINTER_RELEASE, Tf::EV_T_UPDATE, Tf::EV_T_POINTER_DRAG});
 
     scr = Tf::getScreen();
     scrB = new Bounds(0, 0, scr != nullptr ? scr->w : 0, scr != nullptr ? scr->h : 0);
@@ -191,6 +198,7 @@ void G::static_ctor() {
     statePlay = new Play();
     statePlaying = new Playing();
     stateSave = new Save();
+    stateAskDiscard = new AskDiscard();
     stateLive = new Live();
     stateProcess = nullptr;
 
@@ -208,6 +216,7 @@ void G::static_dtor() {
     deleteState(statePlay);
     deleteState(statePlaying);
     deleteState(stateSave);
+    deleteState(stateAskDiscard);
     deleteState(stateLive);
     deleteState(stateProcess);
     if (fxs != nullptr) {
@@ -229,7 +238,8 @@ void G::static_dtor() {
     deleteArrFunc(eventTypesAllStd);
     deleteArrFunc(eventTypesRecording);
     deleteArrFunc(eventTypesPlaying);
-    eventTypesAllStd = eventTypesRecording = eventTypesPlaying = nullptr;
+    deleteArrFunc(eventTypesPlay);
+    eventTypesAllStd = eventTypesRecording = eventTypesPlaying = eventTypesPlay = nullptr;
     delete EV_T_END_OF_MEDIA;
     delete EV_T_TIME_OUT;
     EV_T_END_OF_MEDIA = EV_T_TIME_OUT = nullptr;
@@ -294,6 +304,10 @@ void G::loadVolume() {
 void G::saveVolume() {
     putSetting(VOLUME_KEY, AudioDev::volumeLevel);
     putSetting(MUTED_KEY, AudioDev::muted ? 1 : 0);
+}
+
+bool G::takeAtRisk() {
+    return takeUnsaved && plmFolderUri != nullptr && FileOps::exists(plmFolderUri, uriPartWavRecorded);
 }
 
 void G::deleteRecordedAndProcessed() {

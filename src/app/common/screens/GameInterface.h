@@ -17,9 +17,17 @@
 // Active: true at start; a screen clears it to end the application (together with
 // Tf::dispose()). The host finishes the current iteration (painting included), then calls
 // AppQuit().
+//
+// Frames: the host shows the picture after an iteration, when takeChanges() says it changed,
+// and only the changed rectangles. A screen that flushes in the middle of an event and then
+// paints over what it flushed (the effect slide's frames) would lose that frame; when the host
+// has set a frame presenter, such a frame is converted into the picture and handed to the
+// presenter before the event goes on, so the host can show it at its display's pace.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 class CanvasGraphics;
 class Parlomat;
@@ -96,8 +104,12 @@ public:
     // play screen. Accepted only while acceptsImport(); false (nothing changed) otherwise or
     // when the file cannot be written. cut (or more than 20 s of samples): the file was longer
     // than 20 s; a notice says that only the first 20 s were kept, and its OK starts the
-    // processing.
+    // processing. When the current take has not been saved, the samples are kept and the
+    // discard question is asked first (true: accepted; a No leaves everything as it was).
     bool importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut = false);
+    // The import itself, without the checks and the question; false when the file cannot be
+    // written or read back (a file error is shown then and the recording file is removed).
+    static bool takeImport(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut);
     // Whether an import is taken now: the options or the play screen is current (also while it
     // plays: the playback stops), the scheduler runs and no question is up.
     bool acceptsImport() const;
@@ -108,6 +120,17 @@ public:
     // there (to the play screen, not playing, when it was playing). Only while acceptsImport();
     // false (nothing shown) otherwise.
     bool showImportRefused(ImportProblem why, const std::string& name);
+
+    // The user asks to end the application (closes the window, or a script's quit). True when
+    // it may end at once; false when a take none of whose effects has been saved would be lost:
+    // the discard question is up then (a playback or an effect job stops first), and its Yes
+    // ends the application like a screen does (Active cleared), its No goes on.
+    bool requestQuit();
+
+    // Whether the system has a sound device at all (true unless the host says otherwise, before
+    // the splash ends). Without one the application says so once at start, then works without
+    // recording and playback.
+    void setSoundDevice(bool present);
 
     // Opens the Live screen with effect fx selected (0..7; another value keeps the selection), as
     // if Live had been chosen in the options list. Accepted only while the options or the play
@@ -127,6 +150,24 @@ public:
 
     // The RGB565 picture, PIC_W x PIC_H, rows of PIC_W pixels (valid until destruction).
     const std::uint16_t* picture() const;
+
+    // A rectangle of the picture, in its pixels.
+    struct Rect {
+        std::int32_t x, y, w, h;
+    };
+    // The most rectangles takeChanges() reports.
+    static constexpr std::int32_t MAX_CHANGES = 4;
+    // Compares the picture with the picture at the previous call and returns the parts that
+    // differ as at most MAX_CHANGES rectangles, each a band of rows as wide as the changes in
+    // it, top to bottom; empty when nothing changed. The first call reports the whole picture.
+    std::vector<Rect> takeChanges();
+
+    // Called, during AppRun(), with the picture holding a frame that a screen flushed and has
+    // begun to paint over; null (the default) for none. The presenter shows the frame (it may
+    // call takeChanges() and wait for its display) and returns. While a presenter is set, each
+    // flush during AppRun() converts its area into the picture; a flush that changes pixels of
+    // an area flushed earlier in the same AppRun() calls the presenter first.
+    void setFramePresenter(std::function<void()> presenter) { presenter_ = std::move(presenter); }
     // The colour the host fills around the picture (Parlomat::pBkgColor), 0xAARRGGBB.
     static std::uint32_t surroundColor();
 
@@ -138,5 +179,17 @@ public:
     Osp::Graphics::Bitmap* bitmap; // owned
 
 private:
+    static void onFlush(void* self, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+    void flushFrame(Rect area);
+    bool changedSince(const Rect& area);
+
     std::int32_t reportedSaves_ = 0; // saved files already handed out by takeSavedPath()
+    std::function<void()> presenter_;
+    bool inRun_ = false;   // AppRun() is delivering an event
+    bool inFlush_ = false; // a flush is being handled
+    // The areas flushed into the picture during this AppRun() and not yet shown.
+    std::vector<Rect> flushedAreas_;
+    std::vector<std::uint16_t> next_;        // the back buffer converted, to compare with the picture
+    CanvasGraphics* nextGraphics_ = nullptr; // owned, drawing into next_
+    std::vector<std::uint16_t> taken_;       // the picture as takeChanges() last saw it
 };

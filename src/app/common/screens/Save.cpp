@@ -15,46 +15,8 @@
 #include "SkBar.h"
 #include "audio/FileOps.h"
 #include "events/Tf.h"
-#include "fonts/BitMapFont.h"
 #include "resources/Res.h"
 #include "resources/Str.h"
-
-namespace {
-
-// The saved file's real path as its user knows it: the home folder written "~", and broken after
-// a "/" wherever a row would be wider than the message's text (a single name wider than that is
-// cut by the text area itself).
-Osp::Base::String* shownPath(const std::string& native) {
-    std::string p = native;
-    const char* home = std::getenv("HOME");
-    std::string h = home != nullptr ? home : "";
-    while (h.size() > 1 && h.back() == '/') h.pop_back();
-    if (h.size() > 1 && p.compare(0, h.size(), h) == 0 && (p.size() == h.size() || p[h.size()] == '/'))
-        p.replace(0, h.size(), "~"); // (not "~" + substr: GCC 12 warns falsely on that, -Wrestrict)
-    BitMapFont* font = Res::getFont(G::fntSmall);
-    auto* out = new Osp::Base::String();
-    Osp::Base::String row;
-    std::size_t start = 0;
-    while (start < p.size()) {
-        std::size_t slash = p.find('/', start);
-        std::size_t end = slash == std::string::npos ? p.size() : slash + 1;
-        Osp::Base::String piece(p.substr(start, end - start).c_str());
-        Osp::Base::String longer(row);
-        longer.Append(piece);
-        if (!row.IsEmpty() && font != nullptr && font->getStringWidth(&longer) > Message::TEXT_W) {
-            out->Append(row);
-            out->Append(u'\n');
-            row = piece;
-        } else {
-            row = longer;
-        }
-        start = end;
-    }
-    out->Append(row);
-    return out;
-}
-
-} // namespace
 
 std::int32_t Save::uriStrId = Res::Null;
 Osp::Base::String* Save::savedPath = nullptr;
@@ -84,15 +46,7 @@ Osp::Base::String** Save::getSubscriptions() { return G::eventTypesAllStd; }
 
 void Save::onEnter() {
     if (G::getLastPlayedFx() != G::getCurrFx()) {
-        std::int32_t* samples = Parlomat::loadLastRec8Khz();
-        if (samples == nullptr) {
-            // Without a readable recording there is nothing to save and no way on.
-            MessageAndQuit::show(3);
-            return;
-        }
-        G::replaceProcess(
-            new Process(samples, G::fxs[G::getCurrFx()]->wavProc, G::newProcessedPath(), this, G::stateOptions));
-        State::setState(G::stateProcess, true, true);
+        Process::start(G::fxs[G::getCurrFx()]->wavProc, G::newProcessedPath(), this, G::stateOptions);
         return;
     }
     Main::paintBgAndFx();
@@ -101,23 +55,33 @@ void Save::onEnter() {
     SkBar::setStr(Res::Null, Res::Null, Res::Null);
     SkBar::paint(true);
     Tf::flush();
-    delete fileName;
+    if (!FileOps::exists(G::getPlmFolderUri(), G::uriPartWavProcessed)) {
+        MessageAndQuit::show(MessageAndQuit::FILE_ERROR);
+        return;
+    }
     Osp::Base::String prefix("rec_");
     Osp::Base::String suffix(".wav");
-    fileName = FileOps::getNextAvailableName(*G::getPlmFolderUri(), prefix, suffix);
-    if (fileName == nullptr) {
-        MessageAndQuit::show(3);
-        return;
-    }
     Osp::Base::String* from = G::newProcessedPath();
-    Osp::Base::String to(*G::getPlmFolderUri());
-    to.Append(*fileName);
-    bool ok = FileOps::copy(*from, to);
+    Osp::Base::String to;
+    FileOps::CopyResult r = FileOps::COPY_TAKEN;
+    // A name taken by another program between the listing and the copy is left alone: the next
+    // free one is asked for. The bound only keeps a folder that fills as fast as this looks from
+    // holding the screen for ever.
+    for (std::int32_t tries = 0; r == FileOps::COPY_TAKEN && tries < MAX_TRIES; tries++) {
+        delete fileName;
+        fileName = FileOps::getNextAvailableName(*G::getPlmFolderUri(), prefix, suffix);
+        if (fileName == nullptr) break;
+        to = *G::getPlmFolderUri();
+        to.Append(*fileName);
+        r = FileOps::copyAsNew(*from, to);
+    }
     delete from;
-    if (!ok) {
-        MessageAndQuit::show(3);
+    if (r != FileOps::COPY_DONE) {
+        // No free name at all (every number in use), or the copy could not be written.
+        MessageAndQuit::show(r == FileOps::COPY_FAILED ? MessageAndQuit::FOLDER_FULL : MessageAndQuit::FILE_ERROR);
         return;
     }
+    G::takeUnsaved = false;
     delete savedPath;
     savedPath = new Osp::Base::String(to);
     saves++;
@@ -127,7 +91,7 @@ void Save::onEnter() {
     SkBar::paint(false);
     std::string native;
     Osp::Io::FileRoots::toNativePath(to, native);
-    Res::replaceStr(uriStrId, shownPath(native));
+    Res::replaceStr(uriStrId, Message::pathText(native, G::fntSmall));
     Message::setText(Str::str_LBL_SOUND_SAVED_AS, G::fntMedium, uriStrId, G::fntSmall);
     Message::paint();
     Tf::flush();
