@@ -123,9 +123,13 @@ public:
 
     // The user asks to end the application (closes the window, or a script's quit). True when
     // it may end at once; false when a take none of whose effects has been saved would be lost:
-    // the discard question is up then (a playback or an effect job stops first), and its Yes
+    // the discard question is up then (a playback, an effect job or a recording with sound stops
+    // first; a stopped recording goes on to its post-processing after a No), and its Yes
     // ends the application like a screen does (Active cleared), its No goes on.
     bool requestQuit();
+
+    // Whether the discard question is up (asked before a take not saved would be thrown away).
+    bool askingToDiscard() const;
 
     // Whether the system has a sound device at all (true unless the host says otherwise, before
     // the splash ends). Without one the application says so once at start, then works without
