@@ -184,7 +184,7 @@ TEST_F(AppDiscardTest, ClosingWhileRecordingStopsAndAsksAboutTheTake) {
         host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
         startToOptions();
         host->setMicrophone(speech16k(5));
-        activateRow(0, 3);
+        activateRow(0, 4);
         host->tap(MSK_X, SK_Y); // Record
         host->advance(1600);
         ASSERT_EQ(host->current(), G::stateRecording);
@@ -209,7 +209,7 @@ TEST_F(AppDiscardTest, ClosingWhileRecordingStopsAndAsksAboutTheTake) {
     host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
     startToOptions();
     host->setMicrophone(speech16k(5));
-    activateRow(0, 3);
+    activateRow(0, 4);
     host->tap(MSK_X, SK_Y);
     host->close();
     EXPECT_FALSE(host->running());
