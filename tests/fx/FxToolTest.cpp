@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AudioFiles.h"
@@ -265,10 +268,10 @@ TEST_F(FxToolTest, BadInputExitsWith1AndChangesNothing) {
     { std::ofstream(path("empty.wav")); }
     { std::ofstream(path("junk.wav"), std::ios::binary) << std::string(5000, 'x'); }
     {
-        // A canonical header announcing more data than the file holds.
+        // A canonical header announcing data and none after it.
         writeSf("full.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(8000, 8000));
         std::vector<char> b = bytes(path("full.wav"));
-        b.resize(44 + 1000);
+        b.resize(44 + 1);
         std::ofstream(path("cut.wav"), std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
     }
     fs::create_directories(path("folder.wav"));
@@ -278,7 +281,7 @@ TEST_F(FxToolTest, BadInputExitsWith1AndChangesNothing) {
     for (const Case& c : std::vector<Case>{{path("missing.wav"), "no such file"},
                                            {path("empty.wav"), "the file is empty"},
                                            {path("junk.wav"), "it is not a readable audio file"},
-                                           {path("cut.wav"), "it is a damaged WAV file"},
+                                           {path("cut.wav"), "it is a damaged WAV file: no samples follow its header"},
                                            {path("folder.wav"), "it is a folder, not a file"}}) {
         EXPECT_EQ(run({"robot", c.input, path("keep.wav")}), 1) << c.input;
         EXPECT_NE(errText.find(c.input + ": " + c.reason), std::string::npos) << errText;
@@ -442,4 +445,71 @@ TEST_F(FxToolTest, StandardInputAndOutput) {
     EXPECT_EQ(run({"robot", "-", path("o.wav")}), 1);
     EXPECT_NE(errText.find("Cannot read standard input: the file is empty."), std::string::npos) << errText;
     EXPECT_FALSE(fs::exists(path("o.wav")));
+}
+
+TEST_F(FxToolTest, AFullDiskIsNamedForEveryFormat) {
+    const std::vector<std::int32_t> v(16000, 1234);
+    struct Case {
+        AudioFiles::OutFormat format;
+        std::int32_t rate;
+    };
+    for (const Case& c : std::vector<Case>{{AudioFiles::OutFormat::Wav, 16000},
+                                           {AudioFiles::OutFormat::Flac, 8000},
+                                           {AudioFiles::OutFormat::Ogg, 8000},
+                                           {AudioFiles::OutFormat::Ogg, 44100}}) {
+        int fd = ::open("/dev/full", O_RDWR);
+        if (fd < 0) GTEST_SKIP() << "no /dev/full here";
+        std::string why;
+        EXPECT_FALSE(AudioFiles::encode(fd, c.format, v, c.rate, why)) << static_cast<int>(c.format);
+        EXPECT_EQ(why, "the disk is full") << static_cast<int>(c.format) << " at " << c.rate;
+        ::close(fd);
+    }
+    // The whole tool on a file system that takes no more, for every output.
+    writeSf("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(16000, 8000));
+    for (const char* out : {"o.ogg", "o.flac", "o16.wav"}) {
+        int rc;
+        {
+            testsupport::FullDisk full;
+            ASSERT_TRUE(full.active);
+            rc = run({"--rate", out[1] == '1' ? "16000" : "8000", "robot", path("in.wav"), path(out)});
+        }
+        EXPECT_EQ(rc, 1) << out;
+        EXPECT_NE(errText.find("Cannot write " + path(out) + ": the file is larger than the file system allows."),
+                  std::string::npos)
+            << errText;
+        EXPECT_EQ(names(dir.string()), std::vector<std::string>{"in.wav"}) << out;
+    }
+}
+
+// Process substitution (<(cat x.flac)), a named pipe: read once from the start, as standard input.
+TEST_F(FxToolTest, PipesAreReadLikeStandardInput) {
+    writeSf("in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 16000, 1, voice(16000, 16000));
+    ASSERT_EQ(run({"--seed", "3", "robot", path("in.flac"), path("file.wav")}), 0) << errText;
+    const std::vector<char> in = bytes(path("in.flac")), expected = bytes(path("file.wav"));
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    for (const char* kind : {"pipe", "fifo"}) {
+        int fds[2] = {-1, -1};
+        std::string input = path("fifo");
+        if (std::string(kind) == "pipe") {
+            ASSERT_EQ(::pipe(fds), 0);
+            input = "/dev/fd/" + std::to_string(fds[0]);
+        }
+        std::thread writer([&] {
+            int w = fds[1] >= 0 ? fds[1] : ::open(path("fifo").c_str(), O_WRONLY);
+            for (std::size_t at = 0; w >= 0 && at < in.size();) {
+                ssize_t n = ::write(w, in.data() + at, in.size() - at);
+                if (n <= 0) break;
+                at += static_cast<std::size_t>(n);
+            }
+            if (w >= 0) ::close(w);
+        });
+        int rc = run({"--seed", "3", "robot", input, path("o.wav")});
+        writer.join();
+        if (fds[0] >= 0) ::close(fds[0]);
+        ASSERT_EQ(rc, 0) << kind << ": " << errText;
+        EXPECT_EQ(bytes(path("o.wav")), expected) << kind;
+    }
+    // An endless device is cut off with a reason instead of filling the temporary folder.
+    EXPECT_EQ(run({"robot", "/dev/zero", path("z.wav")}), 1);
+    EXPECT_NE(errText.find("Cannot read /dev/zero: it holds more than 256 MiB"), std::string::npos) << errText;
 }

@@ -1,6 +1,8 @@
 #include "AudioFiles.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +23,11 @@ namespace {
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string lowerFirst(std::string s) {
+    if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
     return s;
 }
 
@@ -82,11 +89,19 @@ public:
     int fd = -1;
 };
 
-// Copies the rest of a stream into a file descriptor; false on a failed read or write.
-bool copyToFd(std::FILE* in, int fd) {
+// Copies the rest of a stream into a file descriptor, at most limit bytes; false on a failed read
+// or write, and with tooLong set when the stream holds more.
+bool copyToFd(std::FILE* in, int fd, std::int64_t limit, bool& tooLong) {
     std::vector<char> buf(65536);
     std::size_t n;
+    std::int64_t total = 0;
+    tooLong = false;
     while ((n = std::fread(buf.data(), 1, buf.size(), in)) > 0) {
+        total += static_cast<std::int64_t>(n);
+        if (total > limit) {
+            tooLong = true;
+            return false;
+        }
         for (std::size_t at = 0; at < n;) {
             ssize_t w = ::write(fd, buf.data() + at, n - at);
             if (w < 0 && errno == EINTR) continue;
@@ -117,9 +132,80 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-// Writes through libsndfile into tmp; false with a reason.
+// The cause of a failed write, as the end of a sentence.
+std::string writeFailure(int err) {
+    switch (err) {
+    case ENOSPC: return "the disk is full";
+    case EDQUOT: return "the disk quota is used up";
+    case EFBIG: return "the file is larger than the file system allows";
+    case EROFS: return "the file system is read-only";
+    case 0: return "the encoder failed";
+    default: return lowerFirst(std::strerror(err));
+    }
+}
+
+// libsndfile's output on a file descriptor, through our own calls: the first failed write keeps
+// its errno, which libsndfile itself turns into "Unspecified internal error" for some formats.
+struct FdSink {
+    int fd;
+    int error = 0;
+};
+SF_VIRTUAL_IO fdIo() {
+    SF_VIRTUAL_IO io{};
+    io.get_filelen = [](void* u) {
+        struct stat st;
+        return ::fstat(static_cast<FdSink*>(u)->fd, &st) == 0 ? static_cast<sf_count_t>(st.st_size) : sf_count_t{-1};
+    };
+    io.seek = [](sf_count_t off, int whence, void* u) {
+        return static_cast<sf_count_t>(::lseek(static_cast<FdSink*>(u)->fd, off, whence));
+    };
+    io.read = [](void* p, sf_count_t n, void* u) {
+        ssize_t r;
+        do r = ::read(static_cast<FdSink*>(u)->fd, p, static_cast<std::size_t>(n));
+        while (r < 0 && errno == EINTR);
+        return static_cast<sf_count_t>(r < 0 ? 0 : r);
+    };
+    io.write = [](const void* p, sf_count_t n, void* u) {
+        auto* s = static_cast<FdSink*>(u);
+        sf_count_t done = 0;
+        while (done < n && s->error == 0) {
+            ssize_t w = ::write(s->fd, static_cast<const char*>(p) + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0)
+                s->error = w < 0 ? errno : ENOSPC;
+            else
+                done += w;
+        }
+        return done;
+    };
+    io.tell = [](void* u) { return static_cast<sf_count_t>(::lseek(static_cast<FdSink*>(u)->fd, 0, SEEK_CUR)); };
+    return io;
+}
+
+// Writes through libsndfile into tmp (created here, never through a link); false with a reason.
 bool writeWithSndfile(const std::string& tmp, AudioFiles::OutFormat format, std::span<const std::int32_t> samples,
                       std::int32_t rate, std::string& why) {
+    int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        why = "cannot create the file (" + lowerFirst(std::strerror(errno)) + ")";
+        return false;
+    }
+    bool ok = AudioFiles::encode(fd, format, samples, rate, why);
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        why = writeFailure(errno);
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = writeFailure(errno);
+    }
+    return ok;
+}
+
+} // namespace
+
+bool AudioFiles::encode(int fd, OutFormat format, std::span<const std::int32_t> samples, std::int32_t rate,
+                        std::string& why) {
     SF_INFO info;
     if (!sfInfoFor(format, rate, info)) {
         why = "this output format is not available at " + std::to_string(rate) + " Hz";
@@ -133,25 +219,44 @@ bool writeWithSndfile(const std::string& tmp, AudioFiles::OutFormat format, std:
     } else {
         pcm = AudioFileReader::resample(std::vector<float>(samples.begin(), samples.end()), 8000, rate);
     }
-    SNDFILE* sf = sf_open(tmp.c_str(), SFM_WRITE, &info);
+    FdSink sink{fd};
+    SF_VIRTUAL_IO io = fdIo();
+    SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, &sink);
     if (!sf) {
-        why = std::string("cannot create the file (") + sf_strerror(nullptr) + ")";
+        why =
+            sink.error ? writeFailure(sink.error) : "cannot create the file (" + lowerFirst(sf_strerror(nullptr)) + ")";
         return false;
     }
     sf_count_t put = sf_writef_short(sf, pcm.data(), static_cast<sf_count_t>(pcm.size()));
-    bool ok = put == static_cast<sf_count_t>(pcm.size()) && sf_error(sf) == 0;
-    if (!ok) why = std::string("cannot write the file (") + sf_strerror(sf) + ")";
-    sf_write_sync(sf);
-    if (sf_close(sf) != 0 && ok) {
-        ok = false;
-        why = "cannot write the file";
+    const int err = sf_error(sf);
+    bool ok = put == static_cast<sf_count_t>(pcm.size()) && err == 0;
+    // Only libsndfile's own numbers are asked for their text: for others (the Vorbis writer
+    // sets -1) it prints a complaint on standard output, which may be the output file.
+    std::string detail = !ok && sink.error == 0 && err > 0 ? lowerFirst(sf_strerror(sf)) : "";
+    // Closing writes the encoder's last blocks and the final header: a full disk may show there.
+    if (sf_close(sf) != 0) ok = false;
+    if (sink.error) {
+        why = writeFailure(sink.error);
+        return false;
     }
+    if (!ok) why = "cannot write the file (" + (detail.empty() ? std::string("the encoder failed") : detail) + ")";
     return ok;
 }
 
-} // namespace
-
 bool AudioFiles::load(const std::string& path, ArrPtr<std::int32_t>& samples, std::string& error) {
+    // A pipe or a device (process substitution, /dev/stdin) is read once from its start, as
+    // standard input is.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        std::FILE* in = std::fopen(path.c_str(), "rb");
+        if (!in) {
+            error = "Cannot read " + path + ": " + lowerFirst(std::strerror(errno)) + ".";
+            return false;
+        }
+        bool ok = load(in, path, samples, error);
+        std::fclose(in);
+        return ok;
+    }
     // One second more than the limit is read, so that a longer input is refused, not cut.
     ArrPtr<std::int32_t> mono(AudioFileReader::readMono8Khz(path, MAX_SAMPLES / 8000 + 1.0, error));
     if (!mono) return false;
@@ -166,8 +271,14 @@ bool AudioFiles::load(const std::string& path, ArrPtr<std::int32_t>& samples, st
 bool AudioFiles::load(std::FILE* in, const std::string& name, ArrPtr<std::int32_t>& samples, std::string& error) {
     // The readers want a file they can look into twice: the stream is copied into one first.
     TempFile t;
-    if (t.fd < 0 || !copyToFd(in, t.fd)) {
-        error = "Cannot read " + name + ": " + (t.fd < 0 ? "no temporary file can be made" : "reading it failed") + ".";
+    bool tooLong = false;
+    if (t.fd < 0 || !copyToFd(in, t.fd, MAX_STREAM_BYTES, tooLong)) {
+        error = "Cannot read " + name + ": " +
+                (t.fd < 0  ? "no temporary file can be made"
+                 : tooLong ? "it holds more than " + std::to_string(MAX_STREAM_BYTES >> 20) +
+                                 " MiB, more than any input that is taken"
+                           : "reading it failed") +
+                ".";
         return false;
     }
     bool ok = load(t.path, samples, error);
@@ -261,15 +372,17 @@ bool AudioFiles::save(std::FILE* out, const std::string& name, std::span<const s
     };
     if (samples.empty() || samples.size() > static_cast<size_t>(ARR_MAX_LEN)) return fail("no audio to write");
     if (rate == 0 || rate == 8000) {
+        errno = 0;
         if (!WavFile::write8Khz(out, samples.data(), static_cast<std::int32_t>(samples.size())))
-            return fail(std::string("writing failed (") + std::strerror(errno) + ")");
+            return fail(writeFailure(errno));
         return true;
     }
     // libsndfile finishes a WAV header by seeking back: it writes a file, which is then copied.
     TempFile t;
     std::string why;
     if (t.fd < 0) return fail("no temporary file can be made");
-    if (!writeWithSndfile(t.path, OutFormat::Wav, samples, rate, why)) return fail(why);
-    if (!copyToStream(t.path, out)) return fail(std::string("writing failed (") + std::strerror(errno) + ")");
+    if (!encode(t.fd, OutFormat::Wav, samples, rate, why)) return fail(why);
+    errno = 0;
+    if (!copyToStream(t.path, out)) return fail(writeFailure(errno));
     return true;
 }

@@ -65,7 +65,7 @@ bool readCanonical(std::FILE* f, std::int32_t rate, std::vector<std::int16_t>& o
             return true;
         }
     }
-    why = "it is a damaged WAV file: the data is shorter than its header announces";
+    why = "it is a damaged WAV file: no samples follow its header";
     return false;
 }
 

@@ -50,7 +50,8 @@ public:
     // keeps the buffer.
     static bool save8KhzWav(std::int32_t* samples, Osp::Base::String* path);
     // Loads a WAV file of 8000 or 16000 Hz (16 kHz is halved by averaging sample pairs) into a
-    // new 8000 Hz buffer owned by the caller. Null for a missing, unsupported or truncated file.
+    // new 8000 Hz buffer owned by the caller; a file cut short gives the samples it holds. Null
+    // for a missing or unsupported file and for one without a whole sample after the header.
     static std::int32_t* loadWavTo8Khz(Osp::Base::String& path);
 
     // Storage preconditions; true when work may proceed (always, on this platform).

@@ -43,12 +43,12 @@ inline void littleEndianInPlace(std::int16_t* v, std::int32_t n) {
     }
 }
 
-// Reads n 16-bit samples into out; false when the data ends first.
-bool readSamples16(std::FILE* in, std::int32_t n, std::int16_t* out) {
-    auto count = static_cast<std::size_t>(n);
-    if (std::fread(out, 2, count, in) != count) return false;
-    littleEndianInPlace(out, n);
-    return true;
+// Reads up to n 16-bit samples into out; the number read, fewer when the data ends first (an odd
+// last byte is no sample).
+std::int32_t readSamples16(std::FILE* in, std::int32_t n, std::int16_t* out) {
+    auto got = static_cast<std::int32_t>(std::fread(out, 2, static_cast<std::size_t>(n), in));
+    littleEndianInPlace(out, got);
+    return got;
 }
 
 // The conversions of whole blocks, built for AVX2 as well: the samples widened to 32 bits, the
@@ -63,20 +63,24 @@ SIMD_CLONES void low16(const std::int32_t* s, std::int16_t* b, std::int32_t n) {
     for (std::int32_t i = 0; i < n; ++i) b[i] = static_cast<std::int16_t>(static_cast<std::uint32_t>(s[i]));
 }
 
-// Reads m 8000 Hz samples into out, each the mean of per (1 or 2) samples of the file, a block
-// at a time; false when the data ends first.
-bool read8KhzData(std::FILE* in, std::int32_t per, std::int32_t m, std::int32_t* out) {
+// Reads up to m 8000 Hz samples into out, each the mean of per (1 or 2) samples of the file, a
+// block at a time; the number of output samples, fewer when the data ends first (a lone last
+// sample of a 16 kHz file makes none).
+std::int32_t read8KhzData(std::FILE* in, std::int32_t per, std::int32_t m, std::int32_t* out) {
     std::vector<std::int16_t> block(static_cast<std::size_t>(WavFile::BLOCK_SAMPLES));
     const std::int32_t outPerBlock = WavFile::BLOCK_SAMPLES / per;
-    for (std::int32_t at = 0; at < m; at += outPerBlock) {
-        std::int32_t count = m - at < outPerBlock ? m - at : outPerBlock;
-        if (!readSamples16(in, per * count, block.data())) return false;
+    std::int32_t at = 0;
+    while (at < m) {
+        std::int32_t want = m - at < outPerBlock ? m - at : outPerBlock;
+        std::int32_t got = readSamples16(in, per * want, block.data()) / per;
         if (per == 1)
-            widen(block.data(), out + at, count);
+            widen(block.data(), out + at, got);
         else
-            pairMeans(block.data(), out + at, count);
+            pairMeans(block.data(), out + at, got);
+        at += got;
+        if (got < want) break;
     }
-    return true;
+    return at;
 }
 
 // Makes a completed rename durable: syncs the folder that holds the path.
@@ -105,7 +109,8 @@ bool WavFile::isCanonical(const unsigned char* b, std::size_t length) {
     std::memcpy(h.get(), b, H);
     WavProps p(h.get());
     return b[16] == 16 && b[17] == 0 && b[18] == 0 && b[19] == 0 && p.formatTag == 1 && p.channels == 1 &&
-           p.bitsPerSample == 16 && p.blockAlign == 2 && p.byteRate == 2 * p.sampleRate &&
+           p.bitsPerSample == 16 && p.blockAlign == 2 &&
+           static_cast<std::int64_t>(p.byteRate) == 2 * static_cast<std::int64_t>(p.sampleRate) &&
            isLoadable(p.sampleRate, p.numSamples);
 }
 
@@ -114,20 +119,24 @@ std::int32_t* WavFile::read8Khz(std::FILE* in) {
     if (!in || !readHeader(in, props)) return nullptr;
     const std::int32_t per = props.sampleRate == 8000 ? 1 : 2;
     const std::int32_t m = props.numSamples / per;
-    std::int32_t* out = newArr<std::int32_t>(m);
+    ArrPtr<std::int32_t> out(newArr<std::int32_t>(m));
     if (!out) return nullptr;
-    if (!read8KhzData(in, per, m, out)) {
-        deleteArrFunc(out);
-        return nullptr;
-    }
-    return out;
+    const std::int32_t got = read8KhzData(in, per, m, out.get());
+    if (got == 0) return nullptr;
+    if (got == m) return out.release();
+    // The data ended before the header's count: what is there, in an array of its length.
+    std::int32_t* part = newArr<std::int32_t>(got);
+    if (part) std::memcpy(part, out.get(), static_cast<std::size_t>(got) * sizeof(std::int32_t));
+    return part;
 }
 
 bool WavFile::read(std::FILE* in, std::int32_t& rate, std::vector<std::int16_t>& samples) {
     WavProps props;
     if (!in || !readHeader(in, props)) return false;
     std::vector<std::int16_t> v(static_cast<std::size_t>(props.numSamples));
-    if (!readSamples16(in, props.numSamples, v.data())) return false;
+    const std::int32_t got = readSamples16(in, props.numSamples, v.data());
+    if (!isLoadable(props.sampleRate, got)) return false;
+    v.resize(static_cast<std::size_t>(got));
     rate = props.sampleRate;
     samples.swap(v);
     return true;
