@@ -284,6 +284,21 @@ TEST_F(EndToEnd, AnUnreadableImportIsReportedAndChangesNothing) {
     }
 }
 
+// A file read but too short for a recording: refused with its reason once the options screen
+// could take it, not kept pending without a word.
+TEST_F(EndToEnd, AnImportTooShortIsRefusedWithItsReason) {
+    const char oneSample[] = "RIFF\x26\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x80\x3e\0\0\0\x7d\0\0\x02\0\x10\0"
+                             "data\x02\0\0\0\x10\x27";
+    std::ofstream(dir / "one.wav", std::ios::binary).write(oneSample, sizeof oneSample - 1);
+    writeScript("wait 200\ntap 120 153\ntap 120 153\nwait 3500\nwait 300\nscreenshot options.png\nquit\n");
+    start({"--import", "one.wav", "--script", (dir / "script.txt").string()});
+    EXPECT_EQ(finish(), 0) << err();
+    EXPECT_NE(err().find("cannot import one.wav: it is too short: 1 sample at 16000 Hz"), std::string::npos) << err();
+    EXPECT_FALSE(fs::exists(home / "Parlomat" / "PlmLastRec.wav"));
+    std::vector<std::uint16_t> ref = png565(fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref/options.png");
+    EXPECT_TRUE(png565(dir / "options.png") == ref) << (dir / "options.png");
+}
+
 TEST_F(EndToEnd, CommandLine) {
     struct Case {
         std::vector<std::string> args;

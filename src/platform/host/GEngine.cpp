@@ -259,12 +259,17 @@ void GEngine::runScript() {
 }
 
 void GEngine::tryImport() {
-    if (!importPending_ ||
-        !gi_->importRecording(import_.data(), static_cast<std::int32_t>(import_.size()), kImportRate))
-        return;
+    if (!importPending_) return;
+    std::string why;
+    GameInterface::Import r =
+        gi_->offerRecording(import_.data(), static_cast<std::int32_t>(import_.size()), kImportRate, why);
+    if (r == GameInterface::Import::NotNow) return; // offered again after the next iteration
     importPending_ = false;
     import_.clear();
-    std::fprintf(stderr, "parlomat: imported %s\n", importName_.c_str());
+    if (r == GameInterface::Import::Taken)
+        std::fprintf(stderr, "parlomat: imported %s\n", importName_.c_str());
+    else
+        std::fprintf(stderr, "parlomat: cannot import %s: %s\n", importName_.c_str(), why.c_str());
 }
 
 void GEngine::importDropped(const std::string& path) {
@@ -274,13 +279,16 @@ void GEngine::importDropped(const std::string& path) {
         std::fprintf(stderr, "parlomat: cannot import %s: %s\n", path.c_str(), error.c_str());
         return;
     }
-    if (!gi_->importRecording(samples.data(), static_cast<std::int32_t>(samples.size()), kImportRate)) {
-        std::fprintf(stderr,
-                     "parlomat: %s not imported: a recording can be dropped on the options or the play screen\n",
-                     path.c_str());
-        return;
+    std::string why;
+    switch (gi_->offerRecording(samples.data(), static_cast<std::int32_t>(samples.size()), kImportRate, why)) {
+    case GameInterface::Import::Taken: std::fprintf(stderr, "parlomat: imported %s\n", path.c_str()); break;
+    case GameInterface::Import::NotNow:
+        std::fprintf(stderr, "parlomat: %s not imported: %s\n", path.c_str(), why.c_str());
+        break;
+    case GameInterface::Import::Refused:
+        std::fprintf(stderr, "parlomat: cannot import %s: %s\n", path.c_str(), why.c_str());
+        break;
     }
-    std::fprintf(stderr, "parlomat: imported %s\n", path.c_str());
 }
 
 void GEngine::reportSaves() {

@@ -1,5 +1,6 @@
 #include "GameInterface.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,26 +154,46 @@ const std::uint16_t* GameInterface::picture() const { return bitmap->GetPixels()
 std::uint32_t GameInterface::surroundColor() { return Parlomat::pBkgColor; }
 
 bool GameInterface::importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate) {
-    if (midlet == nullptr || samples == nullptr || count <= 0 || (rate != 8000 && rate != 16000)) return false;
-    if (Tf::isPaused() || Tf::isDisposed || TfCanvas::showIsSilentPopup) return false;
-    if (State::currState != G::stateOptions && State::currState != G::statePlay) return false;
-    if (G::getPlmFolderUri() == nullptr) return false;
+    std::string why;
+    return offerRecording(samples, count, rate, why) == Import::Taken;
+}
+
+GameInterface::Import GameInterface::offerRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate,
+                                                    std::string& why) {
+    why.clear();
+    auto refuse = [&why](std::string reason) {
+        why = std::move(reason);
+        return Import::Refused;
+    };
+    if (rate != 8000 && rate != 16000) return refuse("it is not at 8000 or 16000 Hz");
+    // The least the loader makes a recording of: one sample at 8000 Hz, two at 16000 Hz.
+    const std::int32_t least = rate == 16000 ? 2 : 1;
+    if (samples == nullptr || count < least)
+        return refuse("it is too short: " + std::to_string(count < 0 ? 0 : count) +
+                      (count == 1 ? " sample" : " samples") + " at " + std::to_string(rate) +
+                      " Hz, where a recording needs at least " + std::to_string(least));
+    if (midlet == nullptr || Tf::isDisposed) return refuse("the application is ending");
+    if (Tf::isPaused() || TfCanvas::showIsSilentPopup ||
+        (State::currState != G::stateOptions && State::currState != G::statePlay)) {
+        why = "a recording can be dropped on the options or the play screen";
+        return Import::NotNow;
+    }
+    if (G::getPlmFolderUri() == nullptr) return refuse("the application's folder cannot be used");
     std::int32_t n = count < MAX_IMPORT_SECONDS * rate ? count : MAX_IMPORT_SECONDS * rate;
     std::vector<std::int32_t> wide(samples, samples + n);
-    Osp::Base::String* path = G::newRecordedPath();
+    std::unique_ptr<Osp::Base::String> path(G::newRecordedPath());
     std::string native;
-    bool ok = Osp::Io::FileRoots::toNativePath(*path, native, Osp::Io::FileRoots::Access::Write) &&
-              WavFile::save(native, wide.data(), n, rate);
-    std::int32_t* loaded = ok ? Parlomat::loadLastRec8Khz() : nullptr;
-    if (loaded == nullptr) {
-        delete path;
-        return false;
-    }
+    if (!Osp::Io::FileRoots::toNativePath(*path, native, Osp::Io::FileRoots::Access::Write) ||
+        !WavFile::save(native, wide.data(), n, rate))
+        return refuse("the recording cannot be written" + (native.empty() ? std::string() : " to " + native) +
+                      " (the folder is not writable or the disk is full)");
+    std::int32_t* loaded = Parlomat::loadLastRec8Khz();
+    if (loaded == nullptr) return refuse("the recording written to " + native + " cannot be read back");
     // The processed file held the old recording's effect: it is stale now.
     FileOps::deleteFile(G::getPlmFolderUri(), G::uriPartWavProcessed);
     G::setLastPlayedFx(-1);
     Main::paintBgAndFx();
-    G::replaceProcess(new Process(loaded, G::fxMicPostProc, path, G::statePlay, G::stateOptions));
+    G::replaceProcess(new Process(loaded, G::fxMicPostProc, path.release(), G::statePlay, G::stateOptions));
     State::setState(G::stateProcess, true, true);
-    return true;
+    return Import::Taken;
 }

@@ -94,6 +94,19 @@ public:
     // scheduler runs; false (nothing changed) otherwise or when the file cannot be written.
     bool importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate);
 
+    // What became of samples offered as the recording.
+    enum class Import {
+        Taken,   // as importRecording accepting them
+        NotNow,  // another screen is current, the scheduler is paused or the silent-mode
+                 // question is up: the same samples may be offered again later
+        Refused, // never taken: too short to make one 8000 Hz sample (at 16000 Hz a lone
+                 // sample), another rate, or the recording file cannot be written or read back
+    };
+    // importRecording with the reason of a refusal: unless Taken, why holds it as the end of
+    // a sentence that can be shown after the file's name ("it is too short: ..."); nothing is
+    // changed then.
+    Import offerRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate, std::string& why);
+
     // The native path of a recording saved since the last call (the saving screen's new
     // rec_NNNNN.wav), or empty text. Cheap when nothing was saved: hosts call it after every
     // iteration and report each path to the user.

@@ -1,0 +1,58 @@
+// Recordings handed over by the host (a dropped or --import file): what is taken, what waits for
+// another screen, and what is refused with a reason that can be shown.
+
+#include "AppTestSupport.h"
+
+using namespace apptest;
+using Import = GameInterface::Import;
+
+TEST_F(AppTest, AnOfferedRecordingIsTakenWaitsOrIsRefusedWithAReason) {
+    host->start();
+    std::vector<std::int16_t> speech = speech16k(1.0);
+    std::string why;
+    // The first-language list: not now, nothing written.
+    EXPECT_EQ(host->game()->offerRecording(speech.data(), 16000, 16000, why), Import::NotNow);
+    EXPECT_EQ(why, "a recording can be dropped on the options or the play screen");
+    EXPECT_FALSE(has("PlmLastRec.wav"));
+    host->tap(MSK_X, SK_Y);
+    host->advance(3000);
+    ASSERT_EQ(host->current(), G::stateOptions);
+
+    struct Case {
+        std::int32_t count, rate;
+        const char* why;
+    };
+    for (const Case& c : std::vector<Case>{
+             {1, 16000, "it is too short: 1 sample at 16000 Hz, where a recording needs at least 2"},
+             {0, 8000, "it is too short: 0 samples at 8000 Hz, where a recording needs at least 1"},
+             {-3, 16000, "it is too short: 0 samples at 16000 Hz, where a recording needs at least 2"},
+             {100, 44100, "it is not at 8000 or 16000 Hz"},
+         }) {
+        EXPECT_EQ(host->game()->offerRecording(speech.data(), c.count, c.rate, why), Import::Refused) << c.why;
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(host->current(), G::stateOptions) << c.why;
+        EXPECT_FALSE(has("PlmLastRec.wav")) << c.why;
+    }
+    // The shortest that is taken: two samples at 16000 Hz, one at 8000 Hz.
+    for (const Case& c : std::vector<Case>{{2, 16000, ""}, {1, 8000, ""}}) {
+        EXPECT_EQ(host->game()->offerRecording(speech.data(), c.count, c.rate, why), Import::Taken) << c.count;
+        EXPECT_EQ(why, "");
+        host->advance(500);
+        EXPECT_EQ(host->current(), G::statePlay) << c.count;
+        host->tap(LSK_X, SK_Y); // Options
+        ASSERT_EQ(host->current(), G::stateOptions);
+    }
+}
+
+TEST_F(AppTest, AnOfferedRecordingThatCannotBeWrittenIsRefusedAndNamesTheFile) {
+    startToOptions();
+    // A folder where the recording file should be: it cannot be replaced.
+    std::filesystem::create_directories(host->appFile("PlmLastRec.wav"));
+    std::vector<std::int16_t> speech = speech16k(0.5);
+    std::string why;
+    EXPECT_EQ(host->game()->offerRecording(speech.data(), static_cast<std::int32_t>(speech.size()), 16000, why),
+              Import::Refused);
+    EXPECT_EQ(why, "the recording cannot be written to " + host->appFile("PlmLastRec.wav") +
+                       " (the folder is not writable or the disk is full)");
+    EXPECT_EQ(host->current(), G::stateOptions);
+}
