@@ -299,6 +299,21 @@ TEST_F(EndToEnd, AnImportTooShortIsRefusedWithItsReason) {
     EXPECT_TRUE(png565(dir / "options.png") == ref) << (dir / "options.png");
 }
 
+// A long run of steps without waits (here 90,000 taps) still ends at a signal between two
+// steps: the screenshot after them is never taken, and the program ends cleanly.
+TEST_F(EndToEnd, ASignalEndsAScriptBetweenTwoSteps) {
+    std::string text = "wait 300\nscreenshot started.png\n";
+    for (int i = 0; i < 90000; i++) text += "tap 5 5\n";
+    writeScript(text + "screenshot late.png\nwait 600000\nquit\n");
+    start({"--script", (dir / "script.txt").string()});
+    ASSERT_TRUE(waitForFile(dir / "started.png")) << err();
+    kill(pid, SIGTERM);
+    finish();
+    EXPECT_TRUE(WIFEXITED(status) || (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL)) << status;
+    EXPECT_FALSE(fs::exists(dir / "late.png"));
+    EXPECT_FALSE(fs::exists(home / "Parlomat" / "PlmLastRec.wav"));
+}
+
 TEST_F(EndToEnd, CommandLine) {
     struct Case {
         std::vector<std::string> args;

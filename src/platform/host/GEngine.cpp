@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "HostSignals.h"
 #include "PngFile.h"
 #include "audiofile/AudioFileReader.h"
 #include "screens/GameInterface.h"
@@ -55,6 +56,7 @@ int GEngine::run() {
     scriptNextAt_ = Clock::now();
     postLoop();
     while (!stop_) {
+        if (HostSignals::received() != 0) break;
         SDL_Event e;
         std::int32_t timeout = waitMs();
         if (Osp::Sdl::SdlWake::waitEvent(e, timeout)) handle(e);
@@ -106,7 +108,7 @@ std::int32_t GEngine::waitMs() const {
     };
     Clock::time_point now = Clock::now();
     if (dirty_ && !hidden_) earlier(lastPresent_ + std::chrono::milliseconds(window_.refreshMs()) - now);
-    if (script_ && scriptPos_ < script_->actions().size()) earlier(scriptNextAt_ - now);
+    if (!cursor_.done()) earlier(scriptNextAt_ - now);
     return t;
 }
 
@@ -216,11 +218,15 @@ void GEngine::handle(const SDL_Event& e) {
 }
 
 void GEngine::runScript() {
-    if (!script_) return;
-    const std::vector<HostScript::Action>& actions = script_->actions();
     Clock::time_point now = Clock::now();
-    while (!stop_ && scriptPos_ < actions.size() && now >= scriptNextAt_) {
-        const HostScript::Action& a = actions[scriptPos_++];
+    HostScript::Action a;
+    for (std::int32_t burst = 0; burst < kScriptBurst && !stop_ && now >= scriptNextAt_; burst++) {
+        // A signal ends the program between two steps, however many are left.
+        if (HostSignals::received() != 0) {
+            stop_ = true;
+            break;
+        }
+        if (!cursor_.next(a)) break;
         switch (a.kind) {
         case HostScript::Kind::Wait: scriptNextAt_ = now + std::chrono::milliseconds(a.a); break;
         case HostScript::Kind::Press: gi_->pointerPressed(a.a, a.b); break;

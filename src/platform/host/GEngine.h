@@ -11,7 +11,8 @@
 // of loop events; restored, it resumes (AppResume: the silent-mode check) and posts one loop
 // event. Keyboard focus does not matter. When a screen ends the application the iteration still
 // paints and presents, then the host quits; closing the window, SIGINT and SIGTERM (SDL's quit
-// event) and a script's quit end it at once. AppQuit runs before run() returns.
+// event, and HostSignals between two steps of a script) and a script's quit end it at once.
+// AppQuit runs before run() returns.
 //
 // The caller starts SDL's video and event subsystems, installs the audio backend and SdlWake
 // before, and removes them after run().
@@ -40,12 +41,16 @@ public:
     GEngine& operator=(const GEngine&) = delete;
 
     // Timed input to play (kept by the caller until run() returns).
-    void setScript(const HostScript* script) { script_ = script; }
+    void setScript(const HostScript* script) {
+        script_ = script;
+        cursor_ = HostScript::Cursor(script);
+    }
     // A recording to hand to the application as soon as it accepts one (the options or the play
     // screen is current), 16 kHz mono.
     void setImport(std::vector<std::int16_t> samples, std::string name);
     // Runs the application until it ends; returns the exit status (0, or 1 when a script step
-    // failed).
+    // failed). A script runs at most kScriptBurst actions without waits before the loop handles
+    // its events again.
     int run();
 
     // Reads any audio file the shared reader knows as 16 kHz mono, at most 20 s.
@@ -55,6 +60,7 @@ public:
     static std::int32_t gameKey(Osp::Sdl::SdlKeyMap::Key k);
 
     static constexpr std::int32_t kImportRate = 16000;
+    static constexpr std::int32_t kScriptBurst = 256;
     static constexpr double kImportMaxSeconds = 20.0;
 
 private:
@@ -75,7 +81,7 @@ private:
 
     Osp::Sdl::SdlWindow& window_;
     const HostScript* script_ = nullptr;
-    std::size_t scriptPos_ = 0;
+    HostScript::Cursor cursor_;
     Clock::time_point scriptNextAt_{};
 
     std::unique_ptr<GameInterface> gi_;

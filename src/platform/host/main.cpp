@@ -15,6 +15,7 @@
 #include "GEngine.h"
 #include "HostOptions.h"
 #include "HostScript.h"
+#include "HostSignals.h"
 #include "PngFile.h"
 #include "screens/GameInterface.h"
 
@@ -165,7 +166,9 @@ int main(int argc, char** argv) {
                      SDL_GetError());
         return 1;
     }
+    HostSignals::install(); // in front of SDL's handlers
     int status = runApp(opt, opt.scriptFile.empty() ? nullptr : &script);
+    HostSignals::uninstall();
     SDL_Quit();
     return status;
 }
