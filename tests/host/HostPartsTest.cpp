@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "DataFolderLock.h"
 #include "GEngine.h"
 #include "HostOptions.h"
 #include "HostScript.h"
@@ -288,6 +289,32 @@ TEST(HostScript, ScriptsBeyondTheirBoundsAreRefusedWithTheLine) {
     std::string error;
     EXPECT_TRUE(s.parse(in, error)) << error;
     EXPECT_EQ(s.size(), static_cast<std::size_t>(HostScript::kMaxLines));
+}
+
+TEST(DataFolderLock, OneHolderAtATimeNamedToTheNext) {
+    fs::path dir = freshDir("lock");
+    std::string why;
+    {
+        DataFolderLock first, second;
+        ASSERT_EQ(first.acquire(dir.string(), why), DataFolderLock::Result::Locked) << why;
+        // flock belongs to the open file, so even this process's second try is turned away.
+        EXPECT_EQ(second.acquire(dir.string(), why), DataFolderLock::Result::Busy);
+        EXPECT_EQ(second.holder(), static_cast<std::int32_t>(::getpid()));
+    }
+    // Released with its holder; the file stays, harmless.
+    DataFolderLock again;
+    EXPECT_EQ(again.acquire(dir.string(), why), DataFolderLock::Result::Locked) << why;
+    EXPECT_TRUE(fs::is_regular_file(dir / ".lock"));
+
+    // A link planted at the lock file is not followed; a missing folder is said.
+    fs::path other = freshDir("lock-link");
+    fs::create_symlink(dir / "target", other / ".lock");
+    DataFolderLock linked;
+    EXPECT_EQ(linked.acquire(other.string(), why), DataFolderLock::Result::Failed);
+    EXPECT_EQ(why.rfind("cannot make the lock file " + (other / ".lock").string() + ": ", 0), 0u) << why;
+    EXPECT_FALSE(fs::exists(dir / "target"));
+    EXPECT_EQ(linked.acquire((other / "missing").string(), why), DataFolderLock::Result::Failed);
+    EXPECT_NE(why.find("no such file or directory"), std::string::npos) << why;
 }
 
 TEST(PngFile, ScreenshotsKeepEveryRgb565Value) {

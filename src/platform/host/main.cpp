@@ -1,8 +1,9 @@
 // parlomat: the voice changer as a desktop application. See HostOptions::usage() for the options.
 //
 // Start-up order: options and script first (a bad one stops before anything runs), the data and
-// settings folders, SDL's video, the window, the sound system and its wake-up hook; then the
-// application runs (GEngine). Shut-down in reverse, the sound system only after the
+// settings folders, SDL's video, the lock on the data folder (a second Parlomat on it stops
+// here with status 1), the window, the sound system and its wake-up hook; then the application
+// runs (GEngine). Shut-down in reverse, the sound system only after the
 // application's class finalisers.
 
 #include <SDL.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DataFolderLock.h"
 #include "GEngine.h"
 #include "HostOptions.h"
 #include "HostScript.h"
@@ -64,6 +66,32 @@ bool checkDevice(const Osp::Sdl::SdlAudioBackend& audio, const std::string& name
     if (names.empty() || std::find(names.begin(), names.end(), name) != names.end()) return true;
     std::fprintf(stderr, "parlomat: no %s device named \"%s\" (parlomat --list-devices shows them)\n",
                  capture ? "capture" : "playback", name.c_str());
+    return false;
+}
+
+// Takes the data folder for this process. False when another Parlomat holds it: said on standard
+// error and, on a desktop, in a message window.
+bool lockDataFolder(DataFolderLock& lock) {
+    std::string folder = Osp::Io::FileRoots::getHomeRoot();
+    if (folder.empty()) return true; // the application says that the folder cannot be made
+    std::string why;
+    switch (lock.acquire(folder, why)) {
+    case DataFolderLock::Result::Locked: return true;
+    case DataFolderLock::Result::Failed:
+        std::fprintf(stderr, "parlomat: %s; a second Parlomat on %s would not be noticed\n", why.c_str(),
+                     folder.c_str());
+        return true;
+    case DataFolderLock::Result::Busy: break;
+    }
+    std::string holder = lock.holder() > 0 ? " (process " + std::to_string(lock.holder()) + ")" : "";
+    std::string text = "Parlomat is already running with the data folder " + folder + holder +
+                       ".\nClose it first, or start this one with another folder (--home DIR).";
+    std::fprintf(stderr, "parlomat: %s\n", text.c_str());
+    // Only a real desktop gets the window: the drivers of tests and demos show nothing, and a
+    // message box there could wait for a click that never comes.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "wayland") == 0))
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Parlomat", text.c_str(), nullptr);
     return false;
 }
 
@@ -164,6 +192,11 @@ int main(int argc, char** argv) {
                      "parlomat: cannot open a window: no display (%s).\n"
                      "Parlomat needs a graphical desktop: X11 (DISPLAY) or Wayland (WAYLAND_DISPLAY).\n",
                      SDL_GetError());
+        return 1;
+    }
+    DataFolderLock lock; // held until the program ends
+    if (!lockDataFolder(lock)) {
+        SDL_Quit();
         return 1;
     }
     HostSignals::install(); // in front of SDL's handlers
