@@ -1,0 +1,157 @@
+#include "LiveVoice.h"
+
+#include <new>
+
+#include "LiveChain.h"
+#include "LiveFx.h"
+
+namespace {
+
+// Placeholder for the effects still to come: the inner stream unchanged.
+class Through final : public LiveFx {
+public:
+    bool ready() const override { return true; }
+    void process(const float* in, float* out, std::int32_t n) noexcept override {
+        if (in != out)
+            for (std::int32_t i = 0; i < n; ++i) out[i] = in[i];
+    }
+    double latencySamples() const override { return 0.0; }
+};
+
+} // namespace
+
+LiveVoice::LiveVoice()
+    : current(NO_EFFECT), rate(0), prepared(false), latency(0.0), playing(nullptr), incoming(nullptr), warmLeft(0),
+      fadePos(0), fadeLen(0), clean(), other(), pending(nullptr), retired(nullptr), peak(0.0f) {}
+
+LiveVoice::~LiveVoice() { releaseAll(); }
+
+void LiveVoice::releaseAll() {
+    delete playing;
+    delete incoming;
+    delete pending.exchange(nullptr);
+    delete retired.exchange(nullptr);
+    playing = nullptr;
+    incoming = nullptr;
+    prepared = false;
+    latency = 0.0;
+}
+
+bool LiveVoice::availableLive(std::int32_t fx) { return fx >= 0 && fx < COUNT && fx != BACKWARDS && fx != FAST_TALKER; }
+
+LiveFx* LiveVoice::createEffect(std::int32_t fx, std::int32_t fxRate) {
+    (void)fxRate;
+    if (!availableLive(fx) || fx == NO_EFFECT) return nullptr;
+    return new (std::nothrow) Through();
+}
+
+LiveChain* LiveVoice::createChain(std::int32_t fx, std::int32_t graphRate) {
+    if (!availableLive(fx)) return nullptr;
+    LiveFx* effect = nullptr;
+    if (fx != NO_EFFECT) {
+        effect = createEffect(fx, LiveChain::INNER_RATE);
+        if (!effect) return nullptr;
+    }
+    LiveChain* chain = new (std::nothrow) LiveChain(effect, graphRate);
+    if (!chain) delete effect;
+    return chain;
+}
+
+bool LiveVoice::prepare(std::int32_t graphRate, std::int32_t maxFrames) {
+    releaseAll();
+    if (graphRate < LiveChain::MIN_RATE || graphRate > LiveChain::MAX_RATE || maxFrames < 1) return false;
+    LiveChain* chain = createChain(current, graphRate);
+    if (!chain || !chain->ready()) {
+        delete chain;
+        return false;
+    }
+    rate = graphRate;
+    playing = chain;
+    fadeLen = static_cast<std::int32_t>(CROSS_FADE_MS * graphRate / 1000.0 + 0.5);
+    if (fadeLen < 1) fadeLen = 1;
+    latency = chain->latencyMs();
+    prepared = true;
+    return true;
+}
+
+bool LiveVoice::setEffect(std::int32_t fx) {
+    if (!availableLive(fx)) return false;
+    if (fx == current) return true;
+    if (!prepared) {
+        current = fx;
+        return true;
+    }
+    collect();
+    LiveChain* chain = createChain(fx, rate);
+    if (!chain || !chain->ready()) {
+        delete chain;
+        return false;
+    }
+    const double chainLatency = chain->latencyMs();
+    // A chain handed over earlier and not taken yet was never seen by the real-time thread.
+    delete pending.exchange(chain, std::memory_order_acq_rel);
+    current = fx;
+    latency = chainLatency;
+    return true;
+}
+
+void LiveVoice::collect() { delete retired.exchange(nullptr, std::memory_order_acq_rel); }
+
+float LiveVoice::takeInputPeak() { return peak.exchange(0.0f, std::memory_order_relaxed); }
+
+void LiveVoice::startSwitchIfPending() noexcept {
+    // A new switch starts only once the chain the last one retired has been freed.
+    if (incoming || retired.load(std::memory_order_acquire)) return;
+    if (!pending.load(std::memory_order_relaxed)) return;
+    incoming = pending.exchange(nullptr, std::memory_order_acq_rel);
+    if (!incoming) return;
+    warmLeft = incoming->latencyFrames();
+    fadePos = 0;
+}
+
+void LiveVoice::runSwitch(const float* in, float* out, std::int32_t n) noexcept {
+    playing->process(in, out, n);
+    incoming->process(in, other, n);
+    std::int32_t i = 0;
+    for (; i < n && warmLeft > 0; ++i) --warmLeft;
+    for (; i < n && fadePos < fadeLen; ++i) {
+        ++fadePos;
+        const float w = static_cast<float>(fadePos) / static_cast<float>(fadeLen);
+        out[i] = out[i] + (other[i] - out[i]) * w;
+    }
+    for (; i < n; ++i) out[i] = other[i];
+    if (warmLeft == 0 && fadePos == fadeLen) {
+        retired.store(playing, std::memory_order_release);
+        playing = incoming;
+        incoming = nullptr;
+    }
+}
+
+void LiveVoice::process(const float* in, float* out, std::int32_t n) noexcept {
+    float blockPeak = 0.0f;
+    while (n > 0) {
+        const std::int32_t c = n < BLOCK ? n : BLOCK;
+        for (std::int32_t i = 0; i < c; ++i) {
+            float x = in[i];
+            x = !(x == x) ? 0.0f : x > 1.0f ? 1.0f : x < -1.0f ? -1.0f : x;
+            clean[i] = x;
+            const float mag = x < 0.0f ? -x : x;
+            if (mag > blockPeak) blockPeak = mag;
+        }
+        if (!playing) {
+            for (std::int32_t i = 0; i < c; ++i) out[i] = 0.0f;
+        } else {
+            startSwitchIfPending();
+            if (incoming)
+                runSwitch(clean, out, c);
+            else
+                playing->process(clean, out, c);
+        }
+        in += c;
+        out += c;
+        n -= c;
+    }
+    float seen = peak.load(std::memory_order_relaxed);
+    while (blockPeak > seen && !peak.compare_exchange_weak(seen, blockPeak, std::memory_order_relaxed)) {
+    }
+}

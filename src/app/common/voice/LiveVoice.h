@@ -1,0 +1,109 @@
+#pragma once
+// LiveVoice: the voice effects of the effect list on a live stream, as the live audio session
+// runs them (Osp::Core::LiveProcessor).
+//
+// Effects use the effect list's numbering: 0 No effect, 1 Robot, 2 Backwards, 3 High pitch,
+// 4 Low pitch, 5 Fast talker, 6 Drunk, 7 Intonation flip. Backwards needs the future and Fast
+// talker's output would outrun its input, so those two cannot be live. No effect hands the
+// graph's samples through untouched; every other effect runs at 16000 Hz between two
+// resamplers and ends in a soft limiter (LiveChain.h). No effect is the effect at the start.
+//
+// Threads. prepare(), setEffect(), effect(), latencyMs() and collect() belong to the control
+// thread; process() to the real-time thread, and allocates nothing, takes no lock and logs
+// nothing; takeInputPeak() may be called from any thread. prepare() must not run while
+// process() may (the session calls it before it starts its streams), nor the destructor.
+//
+// Switching. setEffect() makes the new effect's chain on the control thread and hands it to the
+// real-time thread through an atomic handle. There the new chain first runs unheard for its own
+// latency (so it has sound to give), then the output cross-fades linearly from the old chain to
+// the new one over CROSS_FADE_MS; the old chain goes back through a second handle and is freed
+// on the control thread by collect() or the next setEffect(). Until it has been freed, a further
+// change waits (the current effect keeps playing), so call collect() now and then (the Live
+// screen does so on every update).
+//
+// Samples are mono floats; input beyond [-1, 1] is clamped and a NaN taken as silence.
+
+#include <atomic>
+#include <cstdint>
+
+#include "core/LiveProcessor.h"
+
+class LiveChain;
+class LiveFx;
+
+class LiveVoice final : public Osp::Core::LiveProcessor {
+public:
+    static constexpr std::int32_t NO_EFFECT = 0;
+    static constexpr std::int32_t ROBOT = 1;
+    static constexpr std::int32_t BACKWARDS = 2;
+    static constexpr std::int32_t HIGH_PITCH = 3;
+    static constexpr std::int32_t LOW_PITCH = 4;
+    static constexpr std::int32_t FAST_TALKER = 5;
+    static constexpr std::int32_t DRUNK = 6;
+    static constexpr std::int32_t INTONATION_FLIP = 7;
+    static constexpr std::int32_t COUNT = 8;
+    static constexpr double CROSS_FADE_MS = 5.0;
+
+    LiveVoice();
+    ~LiveVoice() override;
+    LiveVoice(const LiveVoice&) = delete;
+    LiveVoice& operator=(const LiveVoice&) = delete;
+
+    // Control thread, while nothing runs process(). Makes the current effect's chain for the
+    // graph's rate (8000..192000, e.g. 48000 or 44100); maxFrames (>= 1) is the largest block.
+    // False when the rate is out of range or memory could not be had; process() then outputs
+    // silence. May be called again once the session has stopped.
+    bool prepare(std::int32_t rate, std::int32_t maxFrames) override;
+    // Real-time thread: n frames (0 <= n <= maxFrames) from in to out, which do not overlap.
+    void process(const float* in, float* out, std::int32_t n) noexcept override;
+
+    // Control thread. Selects effect fx (numbering above); before prepare() it only takes note.
+    // Switching cross-fades (see above). False for Backwards, Fast talker, numbers out of range
+    // and when the new chain could not be made; the current effect then stays. Selecting the
+    // current effect again changes nothing and is true.
+    bool setEffect(std::int32_t fx);
+    // Whether effect fx can run live (false for Backwards, Fast talker and out of range).
+    static bool availableLive(std::int32_t fx);
+    // The effect last selected (by setEffect), NO_EFFECT at the start.
+    std::int32_t effect() const { return current; }
+    // The selected effect's added latency in milliseconds at the prepared rate (resampling and
+    // algorithm); 0 for No effect and before prepare().
+    double latencyMs() const { return latency; }
+    // Control thread: frees the chain a switch retired, once the real-time thread has let go of it.
+    void collect();
+    // The largest |input sample| since the last call (0 after it), for a level meter. Any thread.
+    float takeInputPeak();
+
+    // The streaming effect behind fx at the given rate, owned by the caller: null for No effect
+    // (which needs none) and for effects that cannot be live.
+    static LiveFx* createEffect(std::int32_t fx, std::int32_t rate);
+    // The whole chain of effect fx at the graph's rate, owned by the caller; null when fx
+    // cannot be live. Check ready() before use.
+    static LiveChain* createChain(std::int32_t fx, std::int32_t rate);
+
+private:
+    static constexpr std::int32_t BLOCK = 256; // frames per pass of process()
+
+    void releaseAll();
+    void startSwitchIfPending() noexcept;
+    void runSwitch(const float* in, float* out, std::int32_t n) noexcept;
+
+    // Control thread.
+    std::int32_t current;
+    std::int32_t rate;
+    bool prepared;
+    double latency;
+    // Real-time thread once prepared.
+    LiveChain* playing;  // the chain that is heard
+    LiveChain* incoming; // the chain a switch fades in, or null
+    std::int32_t warmLeft;
+    std::int32_t fadePos;
+    std::int32_t fadeLen;
+    float clean[BLOCK];
+    float other[BLOCK];
+    // Between the threads.
+    std::atomic<LiveChain*> pending; // made by setEffect, not yet taken
+    std::atomic<LiveChain*> retired; // let go by the real-time thread, not yet freed
+    std::atomic<float> peak;
+    static_assert(std::atomic<LiveChain*>::is_always_lock_free && std::atomic<float>::is_always_lock_free);
+};

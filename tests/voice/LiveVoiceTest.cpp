@@ -1,0 +1,231 @@
+// The live voice as the live session runs it: which effects can be live, streams cut into
+// any blocks, the resampling round trip, switching effects mid-stream and the real-time rules.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "LiveTestUtil.h"
+#include "NewCounter.h"
+#include "voice/LiveChain.h"
+#include "voice/LiveFx.h"
+#include "voice/LiveVoice.h"
+#include "voice/SoftLimiter.h"
+
+namespace {
+
+using livetest::runBlocks;
+using livetest::sameBits;
+
+constexpr std::int32_t LIVE[] = {LiveVoice::NO_EFFECT, LiveVoice::ROBOT, LiveVoice::HIGH_PITCH,
+                                 LiveVoice::LOW_PITCH, LiveVoice::DRUNK, LiveVoice::INTONATION_FLIP};
+
+std::vector<float> runChain(LiveChain& chain, const std::vector<float>& in, std::int32_t maxBlock, std::uint32_t seed) {
+    return runBlocks([&](const float* i, float* o, std::int32_t n) { chain.process(i, o, n); }, in, maxBlock, seed);
+}
+
+std::vector<float> speechAt48k(float peak) {
+    return livetest::upsampled(livetest::normalised(livetest::speech16k(), peak), 3);
+}
+
+TEST(LiveVoice, BackwardsAndFastTalkerCannotBeLive) {
+    for (std::int32_t fx = -2; fx <= LiveVoice::COUNT + 1; ++fx) {
+        const bool live =
+            fx >= 0 && fx < LiveVoice::COUNT && fx != LiveVoice::BACKWARDS && fx != LiveVoice::FAST_TALKER;
+        EXPECT_EQ(LiveVoice::availableLive(fx), live) << fx;
+        std::unique_ptr<LiveChain> chain(LiveVoice::createChain(fx, 48000));
+        EXPECT_EQ(chain != nullptr, live) << fx;
+    }
+    // Refused before and after prepare(), the current effect stays.
+    LiveVoice voice;
+    EXPECT_EQ(voice.effect(), LiveVoice::NO_EFFECT);
+    EXPECT_TRUE(voice.setEffect(LiveVoice::ROBOT));
+    EXPECT_FALSE(voice.setEffect(LiveVoice::BACKWARDS));
+    EXPECT_EQ(voice.effect(), LiveVoice::ROBOT);
+    EXPECT_EQ(voice.latencyMs(), 0.0); // not prepared yet
+    ASSERT_TRUE(voice.prepare(48000, 8192));
+    EXPECT_GT(voice.latencyMs(), 5.0);
+    EXPECT_FALSE(voice.setEffect(LiveVoice::FAST_TALKER));
+    EXPECT_FALSE(voice.setEffect(LiveVoice::COUNT));
+    EXPECT_FALSE(voice.setEffect(-1));
+    EXPECT_EQ(voice.effect(), LiveVoice::ROBOT);
+    EXPECT_TRUE(voice.setEffect(LiveVoice::NO_EFFECT));
+    EXPECT_EQ(voice.latencyMs(), 0.0);
+}
+
+TEST(LiveVoice, PrepareRefusesRatesOutOfRange) {
+    LiveVoice voice;
+    EXPECT_FALSE(voice.prepare(7999, 8192));
+    EXPECT_FALSE(voice.prepare(192001, 8192));
+    EXPECT_FALSE(voice.prepare(48000, 0));
+    // An unprepared voice is silent.
+    std::vector<float> in(100, 0.5f), out(100, 1.0f);
+    voice.process(in.data(), out.data(), 100);
+    for (float v : out) EXPECT_EQ(v, 0.0f);
+    EXPECT_TRUE(voice.prepare(44100, 8192));
+}
+
+TEST(LiveVoice, NoEffectHandsTheSamplesThroughUntouched) {
+    LiveVoice voice;
+    ASSERT_TRUE(voice.prepare(48000, 8192));
+    std::vector<float> in = livetest::noise(20000, 1.0f);
+    in[5] = -1.0f;
+    in[6] = 1.0f;
+    std::vector<float> out =
+        runBlocks([&](const float* i, float* o, std::int32_t n) { voice.process(i, o, n); }, in, 8192, 3);
+    EXPECT_TRUE(sameBits(in, out));
+    EXPECT_EQ(voice.takeInputPeak(), 1.0f);
+    EXPECT_EQ(voice.takeInputPeak(), 0.0f);
+    // Input beyond full scale is clamped, a NaN is silence.
+    float odd[3] = {2.0f, -3.0f, std::nanf("")}, res[3];
+    voice.process(odd, res, 3);
+    EXPECT_EQ(res[0], 1.0f);
+    EXPECT_EQ(res[1], -1.0f);
+    EXPECT_EQ(res[2], 0.0f);
+}
+
+TEST(LiveVoice, EveryEffectGivesTheSameSamplesWhateverTheBlocks) {
+    // 48 kHz (the ratio 3) and 44.1 kHz (441 / 160), whole runs against runs in random blocks
+    // from 1 to 8192 frames, and the queue between the resamplers never runs dry.
+    for (std::int32_t rate : {48000, 44100}) {
+        std::vector<float> in = livetest::upsampled(livetest::speech16k(), 3);
+        for (std::int32_t fx : LIVE) {
+            std::unique_ptr<LiveChain> whole(LiveVoice::createChain(fx, rate));
+            ASSERT_TRUE(whole && whole->ready()) << fx;
+            std::vector<float> reference(in.size());
+            whole->process(in.data(), reference.data(), static_cast<std::int32_t>(in.size()));
+            for (std::uint32_t seed : {1u, 2u}) {
+                for (std::int32_t maxBlock : {7, 8192}) {
+                    std::unique_ptr<LiveChain> chain(LiveVoice::createChain(fx, rate));
+                    EXPECT_TRUE(sameBits(runChain(*chain, in, maxBlock, seed), reference))
+                        << "effect " << fx << " rate " << rate << " blocks up to " << maxBlock;
+                    EXPECT_EQ(chain->underruns(), 0) << fx;
+                }
+            }
+            EXPECT_EQ(whole->underruns(), 0) << fx;
+        }
+    }
+}
+
+// The inner stream unchanged: what is left is the resampling round trip.
+class Identity final : public LiveFx {
+public:
+    bool ready() const override { return true; }
+    void process(const float* in, float* out, std::int32_t n) noexcept override {
+        for (std::int32_t i = 0; i < n; ++i) out[i] = in[i];
+    }
+    double latencySamples() const override { return 0.0; }
+};
+
+TEST(LiveVoice, TheResamplingRoundTripTakesWhatItSays) {
+    // Band-limited noise (mostly below 6 kHz, which both resamplers pass) through the round trip: the
+    // lag found by cross-correlation is the latency the chain reports, about 5 ms.
+    for (std::int32_t rate : {48000, 44100}) {
+        // Four passes of an 8-sample moving average: the first null at rate / 8, the side lobes
+        // 52 dB down.
+        std::vector<float> in = livetest::noise(static_cast<size_t>(rate), 0.5f);
+        for (int pass = 0; pass < 4; ++pass) {
+            std::vector<float> x = in;
+            for (size_t i = 0; i < in.size(); ++i) {
+                float s = 0;
+                for (size_t k = 0; k < 8 && k <= i; ++k) s += x[i - k];
+                in[i] = s / 8;
+            }
+        }
+        LiveChain chain(new Identity(), rate);
+        ASSERT_TRUE(chain.ready());
+        std::vector<float> out = runChain(chain, in, 512, 9);
+        const int lag = livetest::bestLag(in, out, rate / 50);
+        EXPECT_NEAR(chain.latencyMs() * rate / 1000.0, lag, 1.0) << rate;
+        EXPECT_NEAR(chain.latencyMs(), 5.0, 0.6) << rate;
+        // Apart from the delay, the band passes almost unchanged.
+        double err = 0, sig = 0;
+        for (size_t i = 1000; i < in.size(); ++i) {
+            double d = out[i] - in[i - lag];
+            err += d * d;
+            sig += static_cast<double>(in[i - lag]) * in[i - lag];
+        }
+        EXPECT_LT(err / sig, 0.01) << rate;
+    }
+}
+
+TEST(LiveVoice, NoSampleAtFullScaleForSpeechAtMinusOneDecibel) {
+    const std::vector<float> in = speechAt48k(std::pow(10.0f, -1.0f / 20.0f));
+    for (std::int32_t fx : LIVE) {
+        std::unique_ptr<LiveChain> chain(LiveVoice::createChain(fx, 48000));
+        std::vector<float> out = runChain(*chain, in, 256, 4);
+        float peak = 0;
+        double energy = 0;
+        for (float v : out) {
+            peak = std::max(peak, std::fabs(v));
+            energy += static_cast<double>(v) * v;
+        }
+        EXPECT_LT(peak, 0.99f) << fx;
+        EXPECT_GT(std::sqrt(energy / out.size()), 0.01) << "effect " << fx << " is not silent";
+    }
+}
+
+TEST(LiveVoice, ProcessAllocatesNothingAlsoWhileSwitching) {
+    LiveVoice voice;
+    ASSERT_TRUE(voice.prepare(48000, 8192));
+    std::vector<float> in = speechAt48k(0.5f), out(in.size());
+    std::int32_t fx = 0;
+    size_t pos = 0;
+    long during = 0;
+    for (std::int32_t n : {1, 64, 8192, 256, 3000, 17, 1024, 8192, 128, 4096}) {
+        // Switch between blocks on the control thread, then count what process() does.
+        do fx = (fx + 1) % LiveVoice::COUNT;
+        while (!voice.setEffect(fx));
+        for (int rep = 0; rep < 3 && pos + n <= in.size(); ++rep, pos += n) {
+            newcounter::start();
+            voice.process(in.data() + pos, out.data() + pos, n);
+            during += newcounter::stop();
+        }
+        voice.collect();
+    }
+    EXPECT_EQ(during, 0);
+}
+
+TEST(LiveVoice, SwitchingCrossFadesIntoTheNewEffect) {
+    // A tone straight through, then High pitch selected between two blocks.
+    const std::int32_t rate = 48000;
+    std::vector<float> in(rate);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = 0.6f * std::sin(2.0f * 3.14159265f * 180.0f * i / rate);
+    LiveVoice voice;
+    ASSERT_TRUE(voice.prepare(rate, 8192));
+    const std::int32_t at = 12800; // a multiple of the voice's internal pass
+    std::vector<float> out(in.size());
+    voice.process(in.data(), out.data(), at);
+    ASSERT_TRUE(voice.setEffect(LiveVoice::HIGH_PITCH));
+    voice.process(in.data() + at, out.data() + at, static_cast<std::int32_t>(in.size()) - at);
+
+    // Until the switch: the tone alone. After warm-up and fade: High pitch as if started at the
+    // switch. Between them no step larger than either effect makes plus what the fade allows.
+    std::unique_ptr<LiveChain> low(LiveVoice::createChain(LiveVoice::NO_EFFECT, rate));
+    std::unique_ptr<LiveChain> high(LiveVoice::createChain(LiveVoice::HIGH_PITCH, rate));
+    std::vector<float> lowOut(in.size()), highOut(in.size() - at, 0.0f);
+    low->process(in.data(), lowOut.data(), static_cast<std::int32_t>(in.size()));
+    high->process(in.data() + at, highOut.data(), static_cast<std::int32_t>(highOut.size()));
+    const std::int32_t warm = high->latencyFrames();
+    const std::int32_t fade = static_cast<std::int32_t>(LiveVoice::CROSS_FADE_MS * rate / 1000.0 + 0.5);
+    for (std::int32_t i = 0; i < at + warm; ++i) ASSERT_EQ(out[i], lowOut[i]) << i;
+    for (size_t i = at + warm + fade; i < in.size(); ++i) ASSERT_EQ(out[i], highOut[i - at]) << i;
+    auto maxStep = [](const std::vector<float>& y, size_t from, size_t to) {
+        float m = 0;
+        for (size_t i = from + 1; i < to; ++i) m = std::max(m, std::fabs(y[i] - y[i - 1]));
+        return m;
+    };
+    const float own = std::max(maxStep(lowOut, at, at + warm + fade), maxStep(highOut, warm - 1, warm + fade));
+    const float allowed = own + 2.0f * SoftLimiter::CEILING / fade;
+    EXPECT_LE(maxStep(out, at + warm - 1, at + warm + fade + 1), allowed);
+    // The fade is needed: the two effects differ by far more than that at the switch.
+    float gap = 0;
+    for (std::int32_t i = at + warm; i < at + warm + fade; ++i)
+        gap = std::max(gap, std::fabs(lowOut[i] - highOut[i - at]));
+    EXPECT_GT(gap, 4 * allowed);
+    voice.collect();
+}
+
+} // namespace
