@@ -144,8 +144,10 @@ std::string writeFailure(int err) {
     }
 }
 
-// libsndfile's output on a file descriptor, through our own calls: the first failed write keeps
-// its errno, which libsndfile itself turns into "Unspecified internal error" for some formats.
+// libsndfile's output on a file descriptor, through our own calls. The first failed write keeps
+// its errno, and from then on writes are taken as done without writing: libsndfile goes on along
+// its ordinary path to sf_close, which frees everything (its error paths turn the cause into
+// "Unspecified internal error" for Ogg, and leak the Vorbis encoder when opening fails).
 struct FdSink {
     int fd;
     int error = 0;
@@ -167,8 +169,7 @@ SF_VIRTUAL_IO fdIo() {
     };
     io.write = [](const void* p, sf_count_t n, void* u) {
         auto* s = static_cast<FdSink*>(u);
-        sf_count_t done = 0;
-        while (done < n && s->error == 0) {
+        for (sf_count_t done = 0; done < n && s->error == 0;) {
             ssize_t w = ::write(s->fd, static_cast<const char*>(p) + done, static_cast<std::size_t>(n - done));
             if (w < 0 && errno == EINTR) continue;
             if (w <= 0)
@@ -176,7 +177,7 @@ SF_VIRTUAL_IO fdIo() {
             else
                 done += w;
         }
-        return done;
+        return n;
     };
     io.tell = [](void* u) { return static_cast<sf_count_t>(::lseek(static_cast<FdSink*>(u)->fd, 0, SEEK_CUR)); };
     return io;
