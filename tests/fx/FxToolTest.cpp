@@ -19,7 +19,6 @@
 #include "FxTool.h"
 #include "support/FullDisk.h"
 #include "support/TestSound.h"
-#include "voice/Lpc.h"
 #include "voice/WavFile.h"
 
 namespace fs = std::filesystem;
@@ -235,8 +234,6 @@ TEST_F(FxToolTest, SeedMakesTheVocoderRepeatable) {
         ASSERT_EQ(run({fx, path("in.wav"), path("e.wav")}), 0) << errText;
         EXPECT_NE(bytes(path("d.wav")), bytes(path("e.wav"))) << fx;
     }
-    // The class state the effects used is released with the run.
-    EXPECT_FALSE(Lpc::isReady());
 }
 
 TEST_F(FxToolTest, UsageErrorsExitWith2AndWriteNothing) {

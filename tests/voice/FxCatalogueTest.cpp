@@ -6,7 +6,6 @@
 
 #include "VoiceTestUtil.h"
 #include "screens/FxCatalogue.h"
-#include "voice/Lpc.h"
 #include "voice/WpNoEffect.h"
 #include "voice/WpPitchAndTimeStretch.h"
 #include "voice/WpReverse.h"
@@ -88,7 +87,6 @@ TEST(FxCatalogue, ReusedObjectsDoNotRememberEarlierRuns) {
 
 TEST(FxCatalogue, SeedReachesOnlyTheEffectsWithNoise) {
     // Through the base class: the vocoder's noise follows the seed, every other effect ignores it.
-    Lpc::static_ctor();
     Samples in = makeSamples(voicetest::tone(3200, 3));
     auto output = [&](std::int32_t index, const std::int32_t* seed) {
         std::unique_ptr<WavProc> fx(FxCatalogue::createWavProc(index));
@@ -112,5 +110,4 @@ TEST(FxCatalogue, SeedReachesOnlyTheEffectsWithNoise) {
             EXPECT_EQ(output(i, nullptr), seeded) << i;
         }
     }
-    Lpc::static_dtor();
 }

@@ -10,7 +10,6 @@
 #include "VoiceTestUtil.h"
 #include "screens/FxCatalogue.h"
 #include "voice/FxRun.h"
-#include "voice/Lpc.h"
 #include "voice/WavProc.h"
 #include "voice/WpMicPostProc.h"
 
@@ -62,15 +61,12 @@ TEST(FxRun, EveryEffectRefusesTheRunWhenAnAllocationFails) {
     Samples in = makeSamples(pattern(5000));
     for (std::int32_t index = 0; index <= FxCatalogue::COUNT; ++index) {
         std::unique_ptr<WavProc> fx = makeEffect(index);
-        // The vocoder's shared buffers are allocated by its run when missing: they count too.
-        Lpc::static_dtor();
         std::int64_t before = arrAllocCount();
         Samples reference = runEffect(*fx, in.get());
         ASSERT_TRUE(reference) << index;
         const std::int64_t allocs = arrAllocCount() - before;
         ASSERT_GE(allocs, 2) << index; // the input copy and the output at least
         for (std::int64_t n = 1; n <= allocs; ++n) {
-            Lpc::static_dtor();
             failArrAllocAt(static_cast<std::int32_t>(n));
             before = arrAllocCount();
             std::vector<std::int32_t> progress;
@@ -85,7 +81,6 @@ TEST(FxRun, EveryEffectRefusesTheRunWhenAnAllocationFails) {
             EXPECT_EQ(toVector(again.get()), toVector(reference.get())) << index << " allocation " << n;
         }
     }
-    Lpc::static_dtor();
 }
 
 TEST(FxRun, RunOwnedGivesTheSameResultsWithoutCopyingTheInput) {
@@ -113,5 +108,4 @@ TEST(FxRun, RunOwnedGivesTheSameResultsWithoutCopyingTheInput) {
         EXPECT_EQ(fx->getLastProgress(), WavProc::PROGRESS_IDLE) << index;
         EXPECT_EQ(FxRun::runOwned(*fx, nullptr, 8000), nullptr) << index;
     }
-    Lpc::static_dtor();
 }

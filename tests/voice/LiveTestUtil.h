@@ -98,7 +98,7 @@ inline int bestLag(const std::vector<float>& x, const std::vector<float>& y, int
 // dip below 0.15), 0 when the frame is not clearly periodic.
 inline double yinF0(const float* x, int n, double rate, double fmin, double fmax) {
     const int tauMax = static_cast<int>(rate / fmin), tauMin = static_cast<int>(rate / fmax);
-    const int w = n - tauMax;
+    const int w = n - tauMax - 1;
     if (w < 32) return 0.0;
     std::vector<double> d(tauMax + 2, 0.0);
     for (int tau = 1; tau <= tauMax + 1; ++tau) {

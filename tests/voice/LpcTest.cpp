@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "fmk/GnoArray.h"
 #include "voice/Lpc.h"
 
 namespace {
@@ -16,11 +15,8 @@ constexpr int N = Lpc::FRAME_LEN;
 
 class LpcTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Lpc::static_ctor();
-        Lpc::init();
-    }
-    void TearDown() override { Lpc::static_dtor(); }
+    void SetUp() override { lpc.init(); }
+    Lpc lpc;
 };
 
 // A frame of pulses of the given amplitude every `period` samples, starting at sample 0.
@@ -105,7 +101,7 @@ std::vector<std::vector<std::int32_t>> correlationFrames() {
 TEST_F(LpcTest, AutoCorrelationIsThatOfTheReducedFirstDifference) {
     for (const auto& x : correlationFrames()) {
         float r[11];
-        Lpc::computeAutoCorrelation(const_cast<std::int32_t*>(x.data()), r);
+        lpc.computeAutoCorrelation(const_cast<std::int32_t*>(x.data()), r);
         std::vector<std::int64_t> ref = referenceAutoCorrelation(x);
         for (int k = 0; k <= 10; ++k)
             EXPECT_EQ(r[k], static_cast<float>(static_cast<double>(ref[k]) / 16384.0)) << "lag " << k;
@@ -114,12 +110,12 @@ TEST_F(LpcTest, AutoCorrelationIsThatOfTheReducedFirstDifference) {
 
 TEST_F(LpcTest, PitchCorrelationOverTheGrowingWindow) {
     for (const auto& x : correlationFrames()) {
-        Lpc::computePeriod(const_cast<std::int32_t*>(x.data()));
+        lpc.computePeriod(const_cast<std::int32_t*>(x.data()));
         for (int j = 0; j < 85; ++j) {
             int lag = 16 + j, n = std::min(144 - j, 80 + 5 * j);
             std::int64_t sum = 0;
             for (int i = 0; i < n; ++i) sum += static_cast<std::int64_t>(x[i] >> 6) * (x[i + lag] >> 6);
-            ASSERT_EQ(Lpc::P_CORR[j], sum) << "lag " << lag << " first sample " << x[0];
+            ASSERT_EQ(lpc.pCorr[j], sum) << "lag " << lag << " first sample " << x[0];
         }
     }
 }
@@ -129,12 +125,12 @@ TEST_F(LpcTest, AutoCorrelationIgnoresTheLowEightBitsAndAConstantOffset) {
     std::vector<std::int32_t> x(N);
     for (int i = 0; i < N; ++i) x[i] = 5120 + (i % 2 ? 255 : 0);
     float r[11];
-    Lpc::computeAutoCorrelation(x.data(), r);
+    lpc.computeAutoCorrelation(x.data(), r);
     for (int k = 0; k <= 10; ++k) EXPECT_EQ(r[k], 0.0f);
 
     // A single step of 256 x 2: one difference of 2, so r[0] = 4 / 16384 and nothing else.
     for (int i = 0; i < N; ++i) x[i] = i < 80 ? 0 : 512;
-    Lpc::computeAutoCorrelation(x.data(), r);
+    lpc.computeAutoCorrelation(x.data(), r);
     EXPECT_EQ(r[0], 4.0f / 16384.0f);
     for (int k = 1; k <= 10; ++k) EXPECT_EQ(r[k], 0.0f);
 }
@@ -155,7 +151,7 @@ TEST_F(LpcTest, FilterMatchesADoublePrecisionRecursion) {
     for (int offset : {0, 37, 160, 411}) {
         std::vector<std::int32_t> x = vowel(offset);
         float r[11], a[11], tmp[11];
-        Lpc::computeAutoCorrelation(x.data(), r);
+        lpc.computeAutoCorrelation(x.data(), r);
         float gain = Lpc::computeFilterCoeffs(r, a, tmp);
         double ref[11];
         double err = referenceLevinson(r, ref);
@@ -172,7 +168,7 @@ TEST_F(LpcTest, FilterKeepsTheSinglePrecisionOrderOfOperations) {
     for (int offset : {0, 37, 160, 411, 999}) {
         std::vector<std::int32_t> x = vowel(offset);
         float r[11], a[11], tmp[11];
-        Lpc::computeAutoCorrelation(x.data(), r);
+        lpc.computeAutoCorrelation(x.data(), r);
         float gain = Lpc::computeFilterCoeffs(r, a, tmp);
 
         float b[11] = {1.0f};
@@ -198,27 +194,27 @@ TEST_F(LpcTest, FilterKeepsTheSinglePrecisionOrderOfOperations) {
 TEST_F(LpcTest, EncodeFillsCoefficientsGainAndPitch) {
     std::vector<std::int32_t> x = vowel();
     float a[11], r[11], tmp[11], b[11];
-    float gain = Lpc::encode(x.data(), a);
+    float gain = lpc.encode(x.data(), a);
     // The same as running the three steps by hand.
-    Lpc::computeAutoCorrelation(x.data(), r);
-    for (int k = 0; k <= 10; ++k) EXPECT_EQ(Lpc::TEMP_R[k], r[k]);
+    lpc.computeAutoCorrelation(x.data(), r);
+    for (int k = 0; k <= 10; ++k) EXPECT_EQ(lpc.tempR[k], r[k]);
     EXPECT_EQ(gain, Lpc::computeFilterCoeffs(r, b, tmp));
     for (int k = 0; k <= 10; ++k) EXPECT_EQ(a[k], b[k]);
     // 125 Hz is a period of 64 samples.
-    EXPECT_EQ(Lpc::LAST_PERIOD, 64);
-    EXPECT_GT(Lpc::LAST_VOICENESS, 99);
+    EXPECT_EQ(lpc.lastPeriod, 64);
+    EXPECT_GT(lpc.lastVoiceness, 99);
 }
 
 TEST_F(LpcTest, SilentFrameGivesAFlatFilterAndKeepsThePeriod) {
     std::vector<std::int32_t> x(N, 0);
     float a[11];
     for (float& v : a) v = 7.0f;
-    EXPECT_EQ(Lpc::encode(x.data(), a), 0.0f);
-    for (int k = 0; k <= 10; ++k) EXPECT_EQ(Lpc::TEMP_R[k], 0.0f);
+    EXPECT_EQ(lpc.encode(x.data(), a), 0.0f);
+    for (int k = 0; k <= 10; ++k) EXPECT_EQ(lpc.tempR[k], 0.0f);
     EXPECT_EQ(a[0], 1.0f);
     for (int k = 1; k <= 10; ++k) EXPECT_EQ(a[k], 0.0f);
-    EXPECT_EQ(Lpc::LAST_VOICENESS, 0);
-    EXPECT_EQ(Lpc::LAST_PERIOD, 58);
+    EXPECT_EQ(lpc.lastVoiceness, 0);
+    EXPECT_EQ(lpc.lastPeriod, 58);
 }
 
 TEST_F(LpcTest, PitchOfPulseTrains) {
@@ -239,10 +235,10 @@ TEST_F(LpcTest, PitchOfPulseTrains) {
         {50, 40000, 50, 1024},              // beyond 16 bits: 3 x 625^2 >> 10 = 1144, capped
     };
     for (const Case& c : cases) {
-        Lpc::init();
+        lpc.init();
         std::vector<std::int32_t> x = pulses(c.period, c.amp);
-        EXPECT_EQ(Lpc::computePeriod(x.data()), c.wantPeriod) << "period " << c.period << " amp " << c.amp;
-        EXPECT_EQ(Lpc::LAST_VOICENESS, c.wantVoicing) << "period " << c.period << " amp " << c.amp;
+        EXPECT_EQ(lpc.computePeriod(x.data()), c.wantPeriod) << "period " << c.period << " amp " << c.amp;
+        EXPECT_EQ(lpc.lastVoiceness, c.wantVoicing) << "period " << c.period << " amp " << c.amp;
     }
 }
 
@@ -250,53 +246,53 @@ TEST_F(LpcTest, CorrelationWindowPerLag) {
     // With a constant frame every product is the same, so P_CORR[j] counts the window length
     // min(144 - j, 80 + 5 j).
     std::vector<std::int32_t> x(N, 64);
-    std::int32_t period = Lpc::computePeriod(x.data());
-    for (int j = 0; j < Lpc::NUM_LAGS; ++j) EXPECT_EQ(Lpc::P_CORR[j], std::min(144 - j, 80 + 5 * j)) << j;
+    std::int32_t period = lpc.computePeriod(x.data());
+    for (int j = 0; j < Lpc::NUM_LAGS; ++j) EXPECT_EQ(lpc.pCorr[j], std::min(144 - j, 80 + 5 * j)) << j;
     // The window is longest at j = 11 (133 samples): a strict maximum, but far too weak for a
     // voiced frame, so the previous period is kept.
-    EXPECT_EQ(Lpc::LAST_VOICENESS, 0);
+    EXPECT_EQ(lpc.lastVoiceness, 0);
     EXPECT_EQ(period, 58);
 }
 
 TEST_F(LpcTest, LoudPeriodicFrameSaturatesTheVoicing) {
     std::vector<std::int32_t> x(N);
     for (int i = 0; i < N; ++i) x[i] = static_cast<std::int32_t>(30000.0 * std::sin(2 * M_PI * i / 40.0));
-    EXPECT_EQ(Lpc::computePeriod(x.data()), 40);
-    EXPECT_EQ(Lpc::LAST_VOICENESS, 1024);
+    EXPECT_EQ(lpc.computePeriod(x.data()), 40);
+    EXPECT_EQ(lpc.lastVoiceness, 1024);
 }
 
 TEST_F(LpcTest, UnvoicedFrameKeepsThePreviousPeriod) {
     std::vector<std::int32_t> voiced = pulses(50, 20000);
     std::vector<std::int32_t> silent(N, 0);
     float a[11];
-    Lpc::encode(voiced.data(), a);
-    EXPECT_EQ(Lpc::LAST_PERIOD, 50);
-    Lpc::encode(silent.data(), a);
-    EXPECT_EQ(Lpc::LAST_PERIOD, 50);
-    EXPECT_EQ(Lpc::LAST_VOICENESS, 0);
-    Lpc::init();
-    EXPECT_EQ(Lpc::LAST_PERIOD, 58);
+    lpc.encode(voiced.data(), a);
+    EXPECT_EQ(lpc.lastPeriod, 50);
+    lpc.encode(silent.data(), a);
+    EXPECT_EQ(lpc.lastPeriod, 50);
+    EXPECT_EQ(lpc.lastVoiceness, 0);
+    lpc.init();
+    EXPECT_EQ(lpc.lastPeriod, 58);
 }
 
 TEST_F(LpcTest, ExcitationRampsOncePerPeriod) {
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 100; ++i) {
             std::int32_t want = i < 32 ? -30720 + 2048 * i : 0;
-            ASSERT_EQ(Lpc::excitation(100, 0), want) << "round " << round << " sample " << i;
+            ASSERT_EQ(lpc.excitation(100, 0), want) << "round " << round << " sample " << i;
         }
     }
     // A period of 32 or less cuts the ramp short.
-    Lpc::init();
+    lpc.init();
     for (int round = 0; round < 3; ++round)
-        for (int i = 0; i < 20; ++i) ASSERT_EQ(Lpc::excitation(20, 0), -30720 + 2048 * i);
+        for (int i = 0; i < 20; ++i) ASSERT_EQ(lpc.excitation(20, 0), -30720 + 2048 * i);
     // The phase carries over a change of period: at phase 20 a period of 10 restarts it.
-    Lpc::init();
-    for (int i = 0; i < 20; ++i) Lpc::excitation(100, 0);
-    EXPECT_EQ(Lpc::excitation(10, 0), -30720);
-    EXPECT_EQ(Lpc::excitation(10, 0), -28672);
+    lpc.init();
+    for (int i = 0; i < 20; ++i) lpc.excitation(100, 0);
+    EXPECT_EQ(lpc.excitation(10, 0), -30720);
+    EXPECT_EQ(lpc.excitation(10, 0), -28672);
     // The largest period never restarts within a recording.
-    Lpc::init();
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(Lpc::excitation(INT32_MAX, 0), i < 32 ? -30720 + 2048 * i : 0);
+    lpc.init();
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(lpc.excitation(INT32_MAX, 0), i < 32 ? -30720 + 2048 * i : 0);
 }
 
 TEST_F(LpcTest, DecodeWithAFlatFilterScalesBy32767Over32768) {
@@ -304,7 +300,7 @@ TEST_F(LpcTest, DecodeWithAFlatFilterScalesBy32767Over32768) {
     std::vector<std::int32_t> frame(N, 0);
     for (std::size_t i = 0; i < std::size(in); ++i) frame[i] = in[i];
     float a[11] = {1.0f};
-    Lpc::decode(frame.data(), a);
+    lpc.decode(frame.data(), a);
     for (std::size_t i = 0; i < std::size(in); ++i) {
         double want = std::trunc(static_cast<double>(static_cast<float>(in[i] / 32768.0)) * 32767.0);
         EXPECT_EQ(frame[i], static_cast<std::int32_t>(want)) << in[i];
@@ -330,10 +326,10 @@ TEST_F(LpcTest, DecodeIsOneContinuousFilterAcrossFrames) {
     }
     for (int f = 0; f < 3; ++f) {
         std::vector<std::int32_t> frame(all.begin() + f * N, all.begin() + (f + 1) * N);
-        Lpc::decode(frame.data(), a);
+        lpc.decode(frame.data(), a);
         for (int i = 0; i < N; ++i) ASSERT_EQ(frame[i], want[f * N + i]) << "frame " << f << " sample " << i;
     }
-    EXPECT_EQ(Lpc::DEL_OFS, 0); // 480 samples: the circular slot comes round again
+    EXPECT_EQ(lpc.delOfs, 0); // 480 samples: the circular slot comes round again
 }
 
 TEST_F(LpcTest, DecodeReadsTheCircularMemoryFromTheWriteSlot) {
@@ -341,17 +337,17 @@ TEST_F(LpcTest, DecodeReadsTheCircularMemoryFromTheWriteSlot) {
     // coefficient a[k] = -1 the first output of a silent frame is that memory value.
     for (std::int32_t ofs : {0, 3, 9}) {
         for (int k = 1; k <= 10; ++k) {
-            Lpc::init();
-            for (int s = 0; s < 10; ++s) Lpc::DEL_BUF[s] = 0.01f * static_cast<float>(s + 1);
-            Lpc::DEL_OFS = ofs;
+            lpc.init();
+            for (int s = 0; s < 10; ++s) lpc.delBuf[s] = 0.01f * static_cast<float>(s + 1);
+            lpc.delOfs = ofs;
             float a[11] = {1.0f};
             a[k] = -1.0f;
             std::vector<std::int32_t> frame(N, 0);
-            Lpc::decode(frame.data(), a);
+            lpc.decode(frame.data(), a);
             float want = 0.01f * static_cast<float>((ofs + 10 - k) % 10 + 1);
             EXPECT_EQ(frame[0], static_cast<std::int32_t>(static_cast<double>(want) * 32767.0))
                 << "offset " << ofs << " k " << k;
-            EXPECT_EQ(Lpc::DEL_OFS, ofs); // 160 writes later the slot comes round again
+            EXPECT_EQ(lpc.delOfs, ofs); // 160 writes later the slot comes round again
         }
     }
 }
@@ -360,14 +356,14 @@ TEST_F(LpcTest, DecodeInvertsThePredictionErrorFilter) {
     // Running a frame through A(z) and then through 1/A(z) gives it back, scaled by 32767/32768.
     std::vector<std::int32_t> x = vowel();
     float a[11];
-    Lpc::encode(x.data(), a);
+    lpc.encode(x.data(), a);
     std::vector<std::int32_t> residual(N);
     for (int n = 0; n < N; ++n) {
         double e = x[n];
         for (int k = 1; k <= 10 && k <= n; ++k) e += a[k] * static_cast<double>(x[n - k]);
         residual[n] = static_cast<std::int32_t>(std::lround(e));
     }
-    Lpc::decode(residual.data(), a);
+    lpc.decode(residual.data(), a);
     for (int n = 0; n < N; ++n) EXPECT_NEAR(residual[n], x[n] * (32767.0 / 32768.0), 3.0) << n;
 }
 
@@ -375,7 +371,7 @@ TEST_F(LpcTest, DecodeOfAnUnstableFilterSaturatesInsteadOfOverflowing) {
     float a[11] = {1.0f, -2.0f};
     std::vector<std::int32_t> frame(N, 0);
     frame[0] = 32767;
-    Lpc::decode(frame.data(), a);
+    lpc.decode(frame.data(), a);
     // The output doubles every sample: from sample 17 on it is beyond 2^31 and saturates, up
     // to and including the sample where the float memory overflows to infinity (2^128).
     // Nothing wraps to a negative value.
@@ -384,19 +380,29 @@ TEST_F(LpcTest, DecodeOfAnUnstableFilterSaturatesInsteadOfOverflowing) {
     for (int i = 0; i < N; ++i) EXPECT_GE(frame[i], 0) << i;
 }
 
-TEST_F(LpcTest, InitWithoutClassInitialiserCreatesTheBuffers) {
-    Lpc::static_dtor();
-    Lpc::init();
-    ASSERT_NE(Lpc::P_CORR, nullptr);
-    ASSERT_NE(Lpc::DEL_BUF, nullptr);
-    EXPECT_EQ(arrLen(Lpc::P_CORR), 85);
-    EXPECT_EQ(arrLen(Lpc::TEMP_R), 11);
-    EXPECT_EQ(arrLen(Lpc::TEMP_A), 11);
-    EXPECT_EQ(arrLen(Lpc::DEL_BUF), 10);
-    std::vector<std::int32_t> x = pulses(50, 20000);
-    float a[11];
-    Lpc::encode(x.data(), a);
-    EXPECT_EQ(Lpc::LAST_PERIOD, 50);
+TEST_F(LpcTest, StreamsOnTwoObjectsAreIndependent) {
+    // Two streams interleaved frame by frame give what each gives alone.
+    auto runStream = [](Lpc& l, int offset, std::vector<std::int32_t>& outs) {
+        std::vector<std::int32_t> x = vowel(offset);
+        float a[11];
+        l.encode(x.data(), a);
+        outs.push_back(l.lastPeriod);
+        outs.push_back(l.lastVoiceness);
+        for (int i = 0; i < N; ++i) x[i] = l.excitation(l.lastPeriod, 0);
+        l.decode(x.data(), a);
+        outs.insert(outs.end(), x.begin(), x.end());
+    };
+    Lpc one, two, alone1, alone2;
+    for (Lpc* l : {&one, &two, &alone1, &alone2}) l->init();
+    std::vector<std::int32_t> mixed1, mixed2, ref1, ref2;
+    for (int f = 0; f < 4; ++f) {
+        runStream(one, 160 * f, mixed1);
+        runStream(two, 37 + 160 * f, mixed2);
+    }
+    for (int f = 0; f < 4; ++f) runStream(alone1, 160 * f, ref1);
+    for (int f = 0; f < 4; ++f) runStream(alone2, 37 + 160 * f, ref2);
+    EXPECT_EQ(mixed1, ref1);
+    EXPECT_EQ(mixed2, ref2);
 }
 
 } // namespace

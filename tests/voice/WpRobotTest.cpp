@@ -22,8 +22,6 @@ namespace {
 
 class WpRobotTest : public ::testing::Test {
 protected:
-    void SetUp() override { Lpc::static_ctor(); }
-    void TearDown() override { Lpc::static_dtor(); }
 };
 
 // Runs the effect with a fixed seed; fails the test when a step is refused.

@@ -16,7 +16,6 @@
 #include "fmk/GnoArray.h"
 #include "screens/FxCatalogue.h"
 #include "voice/FxRun.h"
-#include "voice/Lpc.h"
 #include "voice/WavProc.h"
 #include "voice/WpMicPostProc.h"
 
@@ -94,15 +93,6 @@ std::int32_t freshSeed() {
     v ^= v >> 29;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
 }
-
-// The class state the effects use, made for one run of the tool and released after it.
-class EffectState {
-public:
-    EffectState() { Lpc::static_ctor(); }
-    ~EffectState() { Lpc::static_dtor(); }
-    EffectState(const EffectState&) = delete;
-    EffectState& operator=(const EffectState&) = delete;
-};
 
 bool parseInt(const std::string& s, long long lo, long long hi, std::int32_t& v) {
     if (s.empty()) return false;
@@ -325,7 +315,6 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
                 return usage("Cannot write " + path + ": it is the input file " + input + "; choose another output.");
     }
 
-    EffectState state;
     bool showBar = !o.quiet && isatty(fileno(err));
     std::vector<ArrPtr<std::int32_t>> loaded(inputs.size());
     for (std::size_t i = 0; i < inputs.size(); ++i) {

@@ -4,21 +4,8 @@
 
 #include "LiveChain.h"
 #include "LiveFx.h"
-
-namespace {
-
-// Placeholder for the effects still to come: the inner stream unchanged.
-class Through final : public LiveFx {
-public:
-    bool ready() const override { return true; }
-    void process(const float* in, float* out, std::int32_t n) noexcept override {
-        if (in != out)
-            for (std::int32_t i = 0; i < n; ++i) out[i] = in[i];
-    }
-    double latencySamples() const override { return 0.0; }
-};
-
-} // namespace
+#include "LivePitchShift.h"
+#include "LiveRobot.h"
 
 LiveVoice::LiveVoice()
     : current(NO_EFFECT), rate(0), prepared(false), latency(0.0), playing(nullptr), incoming(nullptr), warmLeft(0),
@@ -40,9 +27,14 @@ void LiveVoice::releaseAll() {
 bool LiveVoice::availableLive(std::int32_t fx) { return fx >= 0 && fx < COUNT && fx != BACKWARDS && fx != FAST_TALKER; }
 
 LiveFx* LiveVoice::createEffect(std::int32_t fx, std::int32_t fxRate) {
-    (void)fxRate;
-    if (!availableLive(fx) || fx == NO_EFFECT) return nullptr;
-    return new (std::nothrow) Through();
+    switch (fx) {
+    case ROBOT: return new (std::nothrow) LiveRobot(fxRate, LiveRobot::MODE_ROBOT);
+    case HIGH_PITCH: return new (std::nothrow) LivePitchShift(fxRate, LivePitchShift::HIGH);
+    case LOW_PITCH: return new (std::nothrow) LivePitchShift(fxRate, LivePitchShift::LOW);
+    case DRUNK: return LivePitchShift::wandering(fxRate);
+    case INTONATION_FLIP: return new (std::nothrow) LiveRobot(fxRate, LiveRobot::MODE_INTONATION_FLIP);
+    default: return nullptr;
+    }
 }
 
 LiveChain* LiveVoice::createChain(std::int32_t fx, std::int32_t graphRate) {

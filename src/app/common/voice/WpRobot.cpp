@@ -3,7 +3,6 @@
 #include <cmath>
 #include <new>
 
-#include "Lpc.h"
 #include "Trunc.h"
 #include "fmk/GnoArray.h"
 #include "fmk/Rnd.h"
@@ -82,7 +81,7 @@ void WpRobot::doInit() {
     // A run normally starts idle; releasing first keeps a repeated init from leaking.
     releaseRunState();
     deleteArrFunc(dst);
-    Lpc::init();
+    lpc.init();
     len = arrLen(src);
     numFrames = len / FRAME;
     dst = newArr<std::int32_t>(len);
@@ -99,7 +98,7 @@ void WpRobot::doInit() {
     rnd = new (std::nothrow) Rnd(fixedSeed ? seed : System::currentTimeMillis());
 }
 
-bool WpRobot::doReady() const { return coeffs && gains && periods && voicings && frameBuf && rnd && Lpc::isReady(); }
+bool WpRobot::doReady() const { return coeffs && gains && periods && voicings && frameBuf && rnd; }
 
 std::int32_t WpRobot::doProcess() { return getLastProgress() < HALF ? analyseFrame() : synthesiseFrame(); }
 
@@ -108,11 +107,11 @@ std::int32_t WpRobot::analyseFrame() {
     if (f >= numFrames) return HALF;
     const std::int32_t* in = src + FRAME * f;
     for (std::int32_t k = 0; k < FRAME; ++k) frameBuf[k] = in[k];
-    gains[f] = Lpc::encode(frameBuf, coeffs[f]);
-    periods[f] = Lpc::LAST_PERIOD;
-    voicings[f] = Lpc::LAST_VOICENESS;
-    if (static_cast<double>(voicings[f]) > 0.7 && Lpc::LAST_PERIOD > 16 && Lpc::LAST_PERIOD <= 99) {
-        periodSum += static_cast<float>(Lpc::LAST_PERIOD);
+    gains[f] = lpc.encode(frameBuf, coeffs[f]);
+    periods[f] = lpc.lastPeriod;
+    voicings[f] = lpc.lastVoiceness;
+    if (static_cast<double>(voicings[f]) > 0.7 && lpc.lastPeriod > 16 && lpc.lastPeriod <= 99) {
+        periodSum += static_cast<float>(lpc.lastPeriod);
         voicedCount += 1;
     }
     frameIdx += 1;
@@ -182,8 +181,8 @@ std::int32_t WpRobot::synthesiseFrame() {
     // as filling frameBuf and decoding it in place), so the integer work of the generators
     // runs in the shadow of the filter's chain of dependent float steps.
     NoiseDraws noiseDraws(*rnd);
-    Lpc::decodeFrom(frameBuf, coeffs[f], [&](std::int32_t k) {
-        std::int32_t pulse = mulShift10(gi[k], Lpc::excitation(per[k], 0));
+    lpc.decodeFrom(frameBuf, coeffs[f], [&](std::int32_t k) {
+        std::int32_t pulse = mulShift10(gi[k], lpc.excitation(per[k], 0));
         std::int32_t noise = mulShift10(gi[k], noiseDraws.next());
         std::uint32_t mix = static_cast<std::uint32_t>(1024 - w) * static_cast<std::uint32_t>(noise) +
                             static_cast<std::uint32_t>(w) * static_cast<std::uint32_t>(pulse);

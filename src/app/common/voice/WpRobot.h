@@ -17,13 +17,13 @@
 // from run to run. For repeatable output call setSeed(n): every later run then seeds with
 // Rnd(n) instead (parlomat-fx --seed N uses this); useClockSeed() returns to the clock.
 //
-// Lpc's stream state is reset at the start of every run and shared by all WpRobot instances,
-// so only one of them may run at a time (as with every effect, on the application thread).
+// Each instance has its own Lpc stream, reset at the start of every run.
 // If the per-run buffers cannot be allocated, init refuses the run (see WavProc) instead of
 // producing output.
 
 #include <cstdint>
 
+#include "Lpc.h"
 #include "WavProc.h"
 
 class Rnd;
@@ -72,6 +72,7 @@ private:
     std::int32_t prevPeriod;  // analysed period of the previously synthesised frame
     std::int32_t frameIdx;    // frame counter of the current phase
     Rnd* rnd;                 // noise generator of the run
+    Lpc lpc;                  // the analysis and synthesis stream of the run
     std::int32_t mode;        // 1 Robot, 2 Intonation flip
     bool fixedSeed;           // seed the noise with `seed` rather than the clock
     std::int32_t seed;
