@@ -16,7 +16,8 @@ crashers="$root/tests/data/wav-crashers"
 mkdir -p "$corpus" "$artifacts"
 cp -n "$root"/fuzz/wav/seeds/* "$corpus"/ 2>/dev/null || true
 find "$crashers" -type f ! -name '*.md' -exec cp -n {} "$corpus"/ \; 2>/dev/null || true
-"$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+LSAN_OPTIONS="suppressions=$root/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+  "$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
   -dict="$root/fuzz/wav/wav.dict" -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus"
 status=$?
 found=0

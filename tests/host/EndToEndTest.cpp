@@ -380,6 +380,40 @@ TEST_F(EndToEnd, ASecondInstanceOnTheSameFolderIsTurnedAway) {
     }
 }
 
+// Resources that cannot be used are said on standard error: a resource folder that is missing
+// or not Parlomat's stops the start; a damaged picture or font is named once, with its reason.
+TEST_F(EndToEnd, ResourceProblemsAreSaid) {
+    writeScript("wait 600\nquit\n");
+    fs::create_directories(dir / "empty-res");
+    for (const char* res : {"no-such-res", "empty-res"}) {
+        env["PARLOMAT_RES"] = (dir / res).string();
+        start({"--script", (dir / "script.txt").string()});
+        EXPECT_EQ(finish(), 1) << res;
+        const std::string said =
+            std::string(res) == "empty-res"
+                ? "the resource folder " + (dir / res).string() + " (PARLOMAT_RES) holds no bmf15.bmf"
+                : "PARLOMAT_RES names " + (dir / res).string() + ", which is not a folder";
+        EXPECT_NE(err().find(said), std::string::npos) << err();
+    }
+    // Every picture cut short, the small font cut inside its characters.
+    fs::copy(fs::path(PARLOMAT_SOURCE_DIR) / "Res", dir / "res", fs::copy_options::recursive);
+    for (const auto& e : fs::directory_iterator(dir / "res"))
+        if (e.path().extension() == ".png" || e.path().filename() == "bmf13.bmf") fs::resize_file(e.path(), 60);
+    env["PARLOMAT_RES"] = (dir / "res").string();
+    start({"--script", (dir / "script.txt").string()});
+    EXPECT_EQ(finish(), 0) << err();
+    const std::string e = err();
+    EXPECT_NE(
+        e.find("parlomat: cannot load the font /Res/bmf13.bmf (" + (dir / "res/bmf13.bmf").string() + "): it ends "),
+        std::string::npos)
+        << e;
+    std::map<std::string, int> said;
+    for (std::size_t at = 0; (at = e.find("parlomat: cannot load the picture /Res/", at)) != std::string::npos; at++)
+        said[e.substr(at, e.find(' ', at + 35) - at)]++;
+    EXPECT_GT(said.size(), 3u) << e;
+    for (const auto& [line, n] : said) EXPECT_EQ(n, 1) << line;
+}
+
 TEST_F(EndToEnd, CommandLine) {
     struct Case {
         std::vector<std::string> args;

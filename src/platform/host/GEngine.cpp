@@ -53,6 +53,7 @@ int GEngine::run() {
     }
     gi_ = std::make_unique<GameInterface>(); // every class initialiser runs
     gi_->AppInit();
+    reportProblems();
     scriptNextAt_ = Clock::now();
     postLoop();
     while (!stop_) {
@@ -81,6 +82,7 @@ void GEngine::iteration() {
     gi_->AppRun();
     dirty_ = true;
     reportSaves();
+    reportProblems();
     if (!GameInterface::Active) {
         present(true); // the last picture is still shown
         stop_ = true;
@@ -295,6 +297,10 @@ void GEngine::importDropped(const std::string& path) {
         std::fprintf(stderr, "parlomat: cannot import %s: %s\n", path.c_str(), why.c_str());
         break;
     }
+}
+
+void GEngine::reportProblems() {
+    for (const std::string& s : gi_->takeResourceProblems()) std::fprintf(stderr, "parlomat: %s\n", s.c_str());
 }
 
 void GEngine::reportSaves() {

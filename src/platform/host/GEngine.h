@@ -78,6 +78,7 @@ private:
     void tryImport();
     void importDropped(const std::string& path);
     void reportSaves();
+    void reportProblems();
 
     Osp::Sdl::SdlWindow& window_;
     const HostScript* script_ = nullptr;

@@ -7,9 +7,11 @@
 // application's class finalisers.
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,33 @@ bool lockDataFolder(DataFolderLock& lock) {
     return false;
 }
 
+// The resource folder must be there and hold the main font; said in full when it is not.
+bool checkResources() {
+    const char* env = std::getenv("PARLOMAT_RES");
+    const std::string named = env != nullptr ? env : "";
+    std::string root = Osp::Io::FileRoots::getResRoot();
+    if (root.empty()) {
+        if (!named.empty())
+            std::fprintf(stderr,
+                         "parlomat: PARLOMAT_RES names %s, which is not a folder;\n"
+                         "set it to the folder of Parlomat's resources (Res/ with bmf15.bmf).\n",
+                         named.c_str());
+        else
+            std::fprintf(stderr, "parlomat: the resources (Res/ with bmf15.bmf) are not found beside the program;\n"
+                                 "set PARLOMAT_RES to their folder.\n");
+        return false;
+    }
+    struct stat st;
+    if (::stat((root + "/bmf15.bmf").c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr,
+                     "parlomat: the resource folder %s%s holds no bmf15.bmf: it is not Parlomat's resources;\n"
+                     "set PARLOMAT_RES to the folder of Parlomat's resources.\n",
+                     root.c_str(), named.empty() ? "" : " (PARLOMAT_RES)");
+        return false;
+    }
+    return true;
+}
+
 void setIcon(Osp::Sdl::SdlWindow& window) {
     std::vector<std::uint32_t> argb;
     std::int32_t w = 0, h = 0;
@@ -165,11 +194,7 @@ int main(int argc, char** argv) {
         Osp::App::AppRegistry::SetFolder(opt.home);
     }
     if (opt.silent) Osp::System::SettingInfo::SetSilentMode(true);
-    if (Osp::Io::FileRoots::getResRoot().empty()) {
-        std::fprintf(stderr, "parlomat: the resources (Res/ with bmf15.bmf) are not found beside the program;\n"
-                             "set PARLOMAT_RES to their folder.\n");
-        return 1;
-    }
+    if (!checkResources()) return 1;
     SDL_SetHint(SDL_HINT_APP_NAME, "Parlomat");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0"); // a desktop window, not a game
     if (opt.listDevices) return listDevices();

@@ -21,6 +21,7 @@
 #include "fmk/CanvasGraphics.h"
 #include "fmk/System.h"
 #include "pixels/AppImage.h"
+#include "resources/ResReport.h"
 #include "voice/WavFile.h"
 
 bool GameInterface::Active = true;
@@ -152,6 +153,8 @@ std::string GameInterface::takeSavedPath() {
 const std::uint16_t* GameInterface::picture() const { return bitmap->GetPixels(); }
 
 std::uint32_t GameInterface::surroundColor() { return Parlomat::pBkgColor; }
+
+std::vector<std::string> GameInterface::takeResourceProblems() { return ResReport::take(); }
 
 bool GameInterface::importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate) {
     std::string why;

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CanvasGraphics;
 class Parlomat;
@@ -111,6 +112,11 @@ public:
     // rec_NNNNN.wav), or empty text. Cheap when nothing was saved: hosts call it after every
     // iteration and report each path to the user.
     std::string takeSavedPath();
+
+    // The resource files that could not be loaded since the last call, each once per file,
+    // as sentences for the user ("cannot load the picture /Res/... (PATH): there is no such
+    // file"). Cheap when there are none: hosts call it after every iteration and show each.
+    std::vector<std::string> takeResourceProblems();
 
     // How long the host may sleep before the next iteration has work: 0 when an event is due
     // (or shut-down has begun), the milliseconds until the earliest pending event, or -1 when
