@@ -9,7 +9,7 @@ ifeq ($(CI),true)
 override CMAKE_FLAGS += -DPARLOMAT_WERROR=ON
 endif
 
-.PHONY: all run test test-release test-asan bench fuzz clean format format-check
+.PHONY: all run test test-release test-asan bench fuzz clean format format-check layer-check
 
 all: $(RELEASE)/Makefile
 	cmake --build $(RELEASE) -j$(JOBS)
@@ -28,7 +28,7 @@ run:
 	$(MAKE) all
 	exec $(RELEASE)/parlomat $(ARGS)
 
-test: format-check test-release test-asan
+test: format-check layer-check test-release test-asan
 
 test-release:
 	tools/setup.sh test
@@ -70,3 +70,7 @@ format:
 format-check:
 	tools/setup.sh test
 	$(SOURCES) | xargs clang-format --dry-run --Werror
+
+# The layer rule of the includes (docs/ARCHITECTURE.md, Layers).
+layer-check:
+	tools/check-layers.sh

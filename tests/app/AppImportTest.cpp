@@ -2,6 +2,7 @@
 // another screen, and what is refused with a reason that can be shown.
 
 #include "AppTestSupport.h"
+#include "support/FullDisk.h"
 
 using namespace apptest;
 using Import = GameInterface::Import;
@@ -46,13 +47,16 @@ TEST_F(AppTest, AnOfferedRecordingIsTakenWaitsOrIsRefusedWithAReason) {
 
 TEST_F(AppTest, AnOfferedRecordingThatCannotBeWrittenIsRefusedAndNamesTheFile) {
     startToOptions();
-    // A folder where the recording file should be: it cannot be replaced.
-    std::filesystem::create_directories(host->appFile("PlmLastRec.wav"));
     std::vector<std::int16_t> speech = speech16k(0.5);
     std::string why;
-    EXPECT_EQ(host->game()->offerRecording(speech.data(), static_cast<std::int32_t>(speech.size()), 16000, why),
-              Import::Refused);
-    EXPECT_EQ(why, "the recording cannot be written to " + host->appFile("PlmLastRec.wav") +
-                       " (the folder is not writable or the disk is full)");
+    GameInterface::Import r;
+    {
+        testsupport::FullDisk full;
+        ASSERT_TRUE(full.active);
+        r = host->game()->offerRecording(speech.data(), static_cast<std::int32_t>(speech.size()), 16000, why);
+    }
+    EXPECT_EQ(r, Import::Refused);
+    EXPECT_EQ(why, "the recording cannot be written to " + host->appFile("PlmLastRec.wav") + ": the disk is full");
     EXPECT_EQ(host->current(), G::stateOptions);
+    EXPECT_FALSE(has("PlmLastRec.wav"));
 }

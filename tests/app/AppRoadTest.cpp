@@ -8,6 +8,9 @@
 #include "screens/Save.h"
 #include "voice/WavProc.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace apptest;
 
 namespace {
@@ -251,6 +254,27 @@ TEST_F(AppTest, QuitRemovesTheTemporaryFilesAndTheNextStartUsesTheSavedLanguage)
     host->advance(3000);
     EXPECT_EQ(host->current(), G::stateOptions);
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
+}
+
+TEST_F(AppTest, TheStartRemovesWhatAKilledSaveLeft) {
+    // A run killed during Save left its temporary file; a process id of no running process
+    // stands for it. Other files, and the temporaries of a run that is still going, stay.
+    pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+    startToOptions();
+    const std::string killed = "rec_00000.wav.part" + std::to_string(dead) + ".0";
+    const std::string running = "rec_00001.wav.part" + std::to_string(::getpid()) + ".7";
+    for (const std::string& name : {killed, running, std::string("rec_00002.wav"), std::string("notes.part1.1")})
+        std::ofstream(host->appFile(name)) << "data";
+    restart();
+    host->advance(3000);
+    ASSERT_EQ(host->current(), G::stateOptions);
+    EXPECT_FALSE(has(killed));
+    EXPECT_TRUE(has(running));
+    EXPECT_TRUE(has("rec_00002.wav"));
+    EXPECT_TRUE(has("notes.part1.1"));
 }
 
 TEST_F(AppTest, QuitOnTheOptionsListEndsTheApplication) {

@@ -27,6 +27,7 @@
 #include "events/Tf.h"
 #include "events/TfCanvas.h"
 #include "pixels/AppImage.h"
+#include "png/PngFile.h"
 #include "resources/Res.h"
 #include "resources/Str.h"
 #include "screens/G.h"
@@ -41,31 +42,8 @@ constexpr int W = GameInterface::PIC_W;
 constexpr int H = GameInterface::PIC_H;
 
 inline bool writePng(const std::string& path, const std::vector<std::uint32_t>& rgb) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    std::vector<png_byte> row(W * 3);
-    volatile bool ok = false;
-    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, f);
-        png_set_IHDR(png, info, W, H, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < H; y++) {
-            for (int x = 0; x < W; x++) {
-                std::uint32_t p = rgb[y * W + x];
-                row[x * 3] = static_cast<png_byte>(p >> 16);
-                row[x * 3 + 1] = static_cast<png_byte>(p >> 8);
-                row[x * 3 + 2] = static_cast<png_byte>(p);
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, info);
-        ok = true;
-    }
-    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-    return std::fclose(f) == 0 && ok;
+    std::string error;
+    return rgb.size() == static_cast<std::size_t>(W) * H && PngFile::writeXrgb(path, rgb.data(), W, H, 1, error);
 }
 
 // The picture of an RGB or RGBA PNG as 0xRRGGBB; empty when it cannot be read.

@@ -444,40 +444,6 @@ TEST_F(FxToolTest, StandardInputAndOutput) {
     EXPECT_FALSE(fs::exists(path("o.wav")));
 }
 
-TEST_F(FxToolTest, AFullDiskIsNamedForEveryFormat) {
-    const std::vector<std::int32_t> v(16000, 1234);
-    struct Case {
-        AudioFiles::OutFormat format;
-        std::int32_t rate;
-    };
-    for (const Case& c : std::vector<Case>{{AudioFiles::OutFormat::Wav, 16000},
-                                           {AudioFiles::OutFormat::Flac, 8000},
-                                           {AudioFiles::OutFormat::Ogg, 8000},
-                                           {AudioFiles::OutFormat::Ogg, 44100}}) {
-        int fd = ::open("/dev/full", O_RDWR);
-        if (fd < 0) GTEST_SKIP() << "no /dev/full here";
-        std::string why;
-        EXPECT_FALSE(AudioFiles::encode(fd, c.format, v, c.rate, why)) << static_cast<int>(c.format);
-        EXPECT_EQ(why, "the disk is full") << static_cast<int>(c.format) << " at " << c.rate;
-        ::close(fd);
-    }
-    // The whole tool on a file system that takes no more, for every output.
-    writeSf("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(16000, 8000));
-    for (const char* out : {"o.ogg", "o.flac", "o16.wav"}) {
-        int rc;
-        {
-            testsupport::FullDisk full;
-            ASSERT_TRUE(full.active);
-            rc = run({"--rate", out[1] == '1' ? "16000" : "8000", "robot", path("in.wav"), path(out)});
-        }
-        EXPECT_EQ(rc, 1) << out;
-        EXPECT_NE(errText.find("Cannot write " + path(out) + ": the file is larger than the file system allows."),
-                  std::string::npos)
-            << errText;
-        EXPECT_EQ(names(dir.string()), std::vector<std::string>{"in.wav"}) << out;
-    }
-}
-
 // Process substitution (<(cat x.flac)), a named pipe: read once from the start, as standard input.
 TEST_F(FxToolTest, PipesAreReadLikeStandardInput) {
     writeSf("in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 16000, 1, voice(16000, 16000));

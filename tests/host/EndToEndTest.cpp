@@ -20,7 +20,7 @@
 #include <map>
 #include <thread>
 
-#include "PngFile.h"
+#include "png/PngFile.h"
 #include "screens/GameInterface.h"
 
 extern char** environ;

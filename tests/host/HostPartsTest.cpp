@@ -13,7 +13,7 @@
 #include "GEngine.h"
 #include "HostOptions.h"
 #include "HostScript.h"
-#include "PngFile.h"
+#include "png/PngFile.h"
 #include "screens/GameInterface.h"
 #include "sdl/SdlKeyMap.h"
 #include "sdl/ViewPlacement.h"

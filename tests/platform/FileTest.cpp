@@ -1,6 +1,9 @@
 #include "TempRoots.h"
 
 #include "Osp/Io/File.h"
+#include "Osp/Io/SafeFile.h"
+
+#include <cerrno>
 
 #include <unistd.h>
 
@@ -99,16 +102,37 @@ TEST_F(FileTest, CopyReplacesOnlyWhenComplete) {
     EXPECT_EQ(count, 2u);
 }
 
-TEST_F(FileTest, CopyNeverWritesThroughALinkAtItsTemporaryName) {
-    // A link planted where the copy keeps its unfinished data must not carry the write outside
-    // the root.
+TEST_F(FileTest, CopyNeverWritesThroughALink) {
+    // A link planted where the copy would keep its unfinished data, or at the destination
+    // itself, must not carry the write outside the root.
     writeNative(home + "/src.wav", "fresh data");
     writeNative(base + "/outside.txt", "keep");
-    std::string tmp = home + "/dst.wav.part" + std::to_string(::getpid());
+    std::string tmp = Osp::Io::SafeFile::tempNameFor(home + "/dst.wav", Osp::Io::SafeFile::peekCounter());
     ASSERT_EQ(::symlink((base + "/outside.txt").c_str(), tmp.c_str()), 0);
     EXPECT_TRUE(File::Copy(String("/Home/src.wav"), String("/Home/dst.wav"), false));
     EXPECT_EQ(readNative(base + "/outside.txt"), "keep");
     EXPECT_FALSE(std::filesystem::is_symlink(home + "/dst.wav"));
     EXPECT_EQ(readNative(home + "/dst.wav"), "fresh data");
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(tmp)));
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp)); // not ours: left alone
+
+    ASSERT_EQ(::symlink((base + "/outside.txt").c_str(), (home + "/link.wav").c_str()), 0);
+    EXPECT_FALSE(File::Copy(String("/Home/src.wav"), String("/Home/link.wav"), false));
+    EXPECT_EQ(readNative(base + "/outside.txt"), "keep");
+    EXPECT_TRUE(std::filesystem::is_symlink(home + "/link.wav"));
+}
+
+TEST_F(FileTest, CopyThatMustNotReplaceLosesToAFileThatAppears) {
+    // failIfExist holds to the last step: a destination made while the copy is written wins.
+    writeNative(home + "/src.wav", "fresh");
+    Osp::Io::SafeFile racer;
+    ASSERT_TRUE(racer.open(home + "/dst.wav"));
+    ASSERT_TRUE(racer.write("theirs", 6));
+    EXPECT_TRUE(File::Copy(String("/Home/src.wav"), String("/Home/dst.wav"), true));
+    EXPECT_FALSE(racer.commitNew());
+    EXPECT_EQ(racer.errorNumber(), EEXIST);
+    EXPECT_EQ(readNative(home + "/dst.wav"), "fresh");
+    EXPECT_FALSE(File::Copy(String("/Home/src.wav"), String("/Home/dst.wav"), true));
+    std::size_t count = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(home)) count++;
+    EXPECT_EQ(count, 2u);
 }

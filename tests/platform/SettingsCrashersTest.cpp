@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "Osp/App/AppRegistry.h"
 #include "Osp/Base/String.h"
@@ -42,6 +44,16 @@ TEST(SettingsCrashers, EachLoadsAndTakesTheApplicationsWrites) {
         }
         if (reg->Get(String("probe"), probe) == Osp::Base::E_SUCCESS) {
             EXPECT_EQ(probe, String("v"));
+        }
+        // Every key of the file removed stays removed after the file is loaded again.
+        std::ifstream in(entry.path(), std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            std::string key = line.substr(0, line.find('='));
+            if (line.find('=') == std::string::npos || key.empty() || key.size() > 100) continue;
+            if (reg->Remove(String(key.c_str())) != Osp::Base::E_SUCCESS) continue;
+            AppRegistry::SetFolder(dir.string());
+            String gone;
+            EXPECT_NE(reg->Get(String(key.c_str()), gone), Osp::Base::E_SUCCESS) << key;
         }
         files++;
     }

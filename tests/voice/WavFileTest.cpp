@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,9 +7,11 @@
 #include <iterator>
 #include <vector>
 
+#include "Osp/Io/SafeFile.h"
 #include "VoiceTestUtil.h"
 #include "screens/Parlomat.h"
 #include "support/FullDisk.h"
+#include "support/ReadOnlyFolder.h"
 #include "voice/WavProps.h"
 
 using voicetest::makeSamples;
@@ -54,6 +53,13 @@ protected:
         Osp::Base::String p(path);
         return Samples(Parlomat::loadWavTo8Khz(p));
     }
+    // No temporary file of a save is left in the data folder.
+    bool noTemporaries() {
+        std::int32_t pid = 0;
+        for (const auto& e : std::filesystem::directory_iterator(home.dir))
+            if (Osp::Io::SafeFile::isTempName(e.path().filename().string(), "", pid)) return false;
+        return true;
+    }
 
     voicetest::HomeFolder home;
 };
@@ -68,7 +74,7 @@ TEST_F(WavFile, SavedBytesKeepTheLow16Bits) {
     EXPECT_EQ(header, wavBytes(WavProps(5, 8000), {}));
     EXPECT_EQ(std::vector<unsigned char>(b.begin() + 44, b.end()),
               (std::vector<unsigned char>{0x01, 0x00, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x80, 0x70, 0x11}));
-    EXPECT_FALSE(std::filesystem::exists(home.native("a.wav.part")));
+    EXPECT_TRUE(noTemporaries());
 }
 
 TEST_F(WavFile, RoundTripAcrossChunks) {
@@ -164,11 +170,10 @@ TEST_F(WavFile, FailedSaveKeepsTheOldFileAndReportsFalse) {
     ASSERT_TRUE(save(old, "/Home/keep.wav"));
     const std::vector<unsigned char> before = readNative("keep.wav");
 
-    // The temporary name cannot be created (a folder is in the way).
-    std::filesystem::create_directory(home.native("keep.wav.part"));
-    EXPECT_FALSE(save({1, 2, 3}, "/Home/keep.wav"));
-    EXPECT_EQ(readNative("keep.wav"), before);
-    std::filesystem::remove(home.native("keep.wav.part"));
+    // The target is a folder: refused, the folder stays.
+    std::filesystem::create_directory(home.native("folder.wav"));
+    EXPECT_FALSE(save({1, 2, 3}, "/Home/folder.wav"));
+    EXPECT_TRUE(std::filesystem::is_directory(home.native("folder.wav")));
 
     // The disk fills up during the write: the file size limit stands in for a full disk.
     bool ok;
@@ -179,7 +184,7 @@ TEST_F(WavFile, FailedSaveKeepsTheOldFileAndReportsFalse) {
     }
     EXPECT_FALSE(ok);
     EXPECT_EQ(readNative("keep.wav"), before);
-    EXPECT_FALSE(std::filesystem::exists(home.native("keep.wav.part")));
+    EXPECT_TRUE(noTemporaries());
 
     // A folder that does not exist, a path outside the data folder, no path or no samples.
     EXPECT_FALSE(save({1}, "/Home/no/such/folder/x.wav"));
@@ -192,54 +197,16 @@ TEST_F(WavFile, FailedSaveKeepsTheOldFileAndReportsFalse) {
     EXPECT_EQ(readNative("keep.wav"), before);
 }
 
-namespace {
-
-// Makes a folder unwritable for the lifetime of the guard: by its permissions, or for root
-// (whom permissions do not stop) by the immutable attribute where the file system has it.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const std::string& dir) : dir(dir) {
-        if (geteuid() != 0) {
-            std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-            active = true;
-            return;
-        }
-        fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags |= FS_IMMUTABLE_FL;
-            active = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-    }
-    ~ReadOnlyFolder() {
-        if (geteuid() != 0) {
-            std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
-        } else if (fd >= 0) {
-            int flags = 0;
-            if (active && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags &= ~FS_IMMUTABLE_FL;
-                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-            }
-            ::close(fd);
-        }
-    }
-    std::string dir;
-    int fd = -1;
-    bool active = false;
-};
-
-} // namespace
-
 TEST_F(WavFile, SaveToAnUnwritableFolderReportsFalse) {
     ASSERT_TRUE(save(voicetest::tone(100), "/Home/ro.wav"));
     const std::vector<unsigned char> before = readNative("ro.wav");
     bool saved;
     {
-        ReadOnlyFolder ro(home.dir);
+        testsupport::ReadOnlyFolder ro(home.dir);
         if (!ro.active) GTEST_SKIP() << "cannot make a folder unwritable here";
         saved = save({1, 2, 3}, "/Home/ro.wav");
     }
     EXPECT_FALSE(saved);
     EXPECT_EQ(readNative("ro.wav"), before);
-    EXPECT_FALSE(std::filesystem::exists(home.native("ro.wav.part")));
+    EXPECT_TRUE(noTemporaries());
 }

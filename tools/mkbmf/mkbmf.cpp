@@ -15,7 +15,6 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,12 +24,14 @@
 #include <vector>
 
 #include "Osp/Base/String.h"
+#include "Osp/Io/SafeFile.h"
 #include "fmk/ByteArrayInputStream.h"
 #include "fmk/ByteArrayOutputStream.h"
 #include "fmk/GnoArray.h"
 #include "fonts/BitMapCharacter.h"
 #include "fonts/BitMapFont.h"
 #include "pixels/AppImage.h"
+#include "png/PngFile.h"
 
 namespace {
 
@@ -156,40 +157,18 @@ BitMapFont* readBack(const std::vector<std::uint8_t>& bytes) {
 }
 
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    std::string why;
+    if (Osp::Io::SafeFile::writeWhole(path, bytes.data(), bytes.size(), &why)) return true;
+    std::fprintf(stderr, "mkbmf: cannot write %s: %s\n", path.c_str(), why.c_str());
+    return false;
 }
 
 // Writes the opaque image enlarged by scale (nearest neighbour) as an RGB PNG.
 bool writePng(const std::string& path, AppImage* img, int scale) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(img->w * scale), static_cast<png_uint_32>(img->h * scale), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<std::size_t>(img->w * scale) * 3);
-    for (int y = 0; y < img->h * scale; y++) {
-        for (int x = 0; x < img->w * scale; x++) {
-            std::uint32_t p = img->get(x / scale, y / scale);
-            row[x * 3] = static_cast<png_byte>(p >> 16);
-            row[x * 3 + 1] = static_cast<png_byte>(p >> 8);
-            row[x * 3 + 2] = static_cast<png_byte>(p);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    std::string error;
+    if (PngFile::writeXrgb(path, img->pixels, img->w, img->h, scale, error)) return true;
+    std::fprintf(stderr, "mkbmf: %s\n", error.c_str());
+    return false;
 }
 
 // Sample lines in the languages of the application, one per line of the preview.

@@ -1,6 +1,5 @@
 #include "AudioFiles.h"
 
-#include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "Osp/Io/SafeFile.h"
 #include "audiofile/AudioFileReader.h"
 #include "fmk/GnoArray.h"
 #include "voice/WavFile.h"
@@ -23,11 +23,6 @@ namespace {
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string lowerFirst(std::string s) {
-    if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
     return s;
 }
 
@@ -112,17 +107,9 @@ bool copyToFd(std::FILE* in, int fd, std::int64_t limit, bool& tooLong) {
     return !std::ferror(in);
 }
 
-// Copies a whole file into a stream; false on a failed read or write.
-bool copyToStream(const std::string& path, std::FILE* out) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) return false;
-    std::vector<char> buf(65536);
-    std::size_t n;
-    bool ok = true;
-    while (ok && (n = std::fread(buf.data(), 1, buf.size(), in)) > 0) ok = std::fwrite(buf.data(), 1, n, out) == n;
-    ok = ok && !std::ferror(in);
-    std::fclose(in);
-    return ok && std::fflush(out) == 0;
+std::string lowerFirst(std::string s) {
+    if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+    return s;
 }
 
 // Every mention of from in text replaced by to.
@@ -132,81 +119,77 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-// The cause of a failed write, as the end of a sentence.
-std::string writeFailure(int err) {
-    switch (err) {
-    case ENOSPC: return "the disk is full";
-    case EDQUOT: return "the disk quota is used up";
-    case EFBIG: return "the file is larger than the file system allows";
-    case EROFS: return "the file system is read-only";
-    case 0: return "the encoder failed";
-    default: return lowerFirst(std::strerror(err));
-    }
-}
-
-// libsndfile's output on a file descriptor, through our own calls. The first failed write keeps
-// its errno, and from then on writes are taken as done without writing: libsndfile goes on along
-// its ordinary path to sf_close, which frees everything (its error paths turn the cause into
-// "Unspecified internal error" for Ogg, and leak the Vorbis encoder when opening fails).
-struct FdSink {
-    int fd;
-    int error = 0;
-};
-SF_VIRTUAL_IO fdIo() {
+// libsndfile output into a crash-safe file: every write goes through SafeFile::write, so that
+// a failed one (a full disk) is named instead of libsndfile's "Unspecified internal error".
+// The SafeFile must be fresh from open() (errorNumber() 0).
+SF_VIRTUAL_IO safeFileIo() {
     SF_VIRTUAL_IO io{};
     io.get_filelen = [](void* u) {
         struct stat st;
-        return ::fstat(static_cast<FdSink*>(u)->fd, &st) == 0 ? static_cast<sf_count_t>(st.st_size) : sf_count_t{-1};
+        return ::fstat(static_cast<Osp::Io::SafeFile*>(u)->fd(), &st) == 0 ? static_cast<sf_count_t>(st.st_size)
+                                                                           : sf_count_t{-1};
     };
     io.seek = [](sf_count_t off, int whence, void* u) {
-        return static_cast<sf_count_t>(::lseek(static_cast<FdSink*>(u)->fd, off, whence));
+        return static_cast<sf_count_t>(::lseek(static_cast<Osp::Io::SafeFile*>(u)->fd(), off, whence));
     };
-    io.read = [](void* p, sf_count_t n, void* u) {
-        ssize_t r;
-        do r = ::read(static_cast<FdSink*>(u)->fd, p, static_cast<std::size_t>(n));
-        while (r < 0 && errno == EINTR);
-        return static_cast<sf_count_t>(r < 0 ? 0 : r);
+    io.read = [](void* ptr, sf_count_t n, void* u) {
+        ssize_t got = ::read(static_cast<Osp::Io::SafeFile*>(u)->fd(), ptr, static_cast<std::size_t>(n));
+        return static_cast<sf_count_t>(got < 0 ? 0 : got);
     };
-    io.write = [](const void* p, sf_count_t n, void* u) {
-        auto* s = static_cast<FdSink*>(u);
-        for (sf_count_t done = 0; done < n && s->error == 0;) {
-            ssize_t w = ::write(s->fd, static_cast<const char*>(p) + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0)
-                s->error = w < 0 ? errno : ENOSPC;
-            else
-                done += w;
-        }
+    // A failed write is kept in the SafeFile and the rest is dropped, but libsndfile is told
+    // that all went well: it then finishes and frees its encoder as usual (its Vorbis encoder
+    // leaks when a write fails), and the caller asks the SafeFile afterwards.
+    io.write = [](const void* ptr, sf_count_t n, void* u) {
+        auto* f = static_cast<Osp::Io::SafeFile*>(u);
+        if (f->errorNumber() == 0) f->write(ptr, static_cast<std::size_t>(n));
         return n;
     };
-    io.tell = [](void* u) { return static_cast<sf_count_t>(::lseek(static_cast<FdSink*>(u)->fd, 0, SEEK_CUR)); };
+    io.tell = [](void* u) {
+        return static_cast<sf_count_t>(::lseek(static_cast<Osp::Io::SafeFile*>(u)->fd(), 0, SEEK_CUR));
+    };
     return io;
 }
 
-// Writes through libsndfile into tmp (created here, never through a link); false with a reason.
-bool writeWithSndfile(const std::string& tmp, AudioFiles::OutFormat format, std::span<const std::int32_t> samples,
-                      std::int32_t rate, std::string& why) {
-    int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        why = "cannot create the file (" + lowerFirst(std::strerror(errno)) + ")";
-        return false;
-    }
-    bool ok = AudioFiles::encode(fd, format, samples, rate, why);
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        why = writeFailure(errno);
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = writeFailure(errno);
-    }
-    return ok;
+// libsndfile output into memory (for standard output: a WAV header is finished by seeking back).
+struct MemorySink {
+    std::vector<char> data;
+    sf_count_t pos = 0;
+};
+SF_VIRTUAL_IO memoryIo() {
+    SF_VIRTUAL_IO io{};
+    io.get_filelen = [](void* u) { return static_cast<sf_count_t>(static_cast<MemorySink*>(u)->data.size()); };
+    io.seek = [](sf_count_t off, int whence, void* u) {
+        auto* s = static_cast<MemorySink*>(u);
+        sf_count_t to = whence == SEEK_SET   ? off
+                        : whence == SEEK_CUR ? s->pos + off
+                                             : static_cast<sf_count_t>(s->data.size()) + off;
+        if (to < 0) return sf_count_t{-1};
+        s->pos = to;
+        return to;
+    };
+    io.read = [](void* ptr, sf_count_t n, void* u) {
+        auto* s = static_cast<MemorySink*>(u);
+        auto size = static_cast<sf_count_t>(s->data.size());
+        sf_count_t got = s->pos >= size ? 0 : std::min(n, size - s->pos);
+        if (got > 0) std::memcpy(ptr, s->data.data() + s->pos, static_cast<std::size_t>(got));
+        s->pos += got;
+        return got;
+    };
+    io.write = [](const void* ptr, sf_count_t n, void* u) {
+        auto* s = static_cast<MemorySink*>(u);
+        auto end = static_cast<std::size_t>(s->pos + n);
+        if (s->data.size() < end) s->data.resize(end);
+        std::memcpy(s->data.data() + s->pos, ptr, static_cast<std::size_t>(n));
+        s->pos += n;
+        return n;
+    };
+    io.tell = [](void* u) { return static_cast<MemorySink*>(u)->pos; };
+    return io;
 }
 
-} // namespace
-
-bool AudioFiles::encode(int fd, OutFormat format, std::span<const std::int32_t> samples, std::int32_t rate,
-                        std::string& why) {
+// Encodes through libsndfile into io; false with libsndfile's reason.
+bool encode(SF_VIRTUAL_IO& io, void* user, AudioFiles::OutFormat format, std::span<const std::int32_t> samples,
+            std::int32_t rate, std::string& why) {
     SF_INFO info;
     if (!sfInfoFor(format, rate, info)) {
         why = "this output format is not available at " + std::to_string(rate) + " Hz";
@@ -220,29 +203,38 @@ bool AudioFiles::encode(int fd, OutFormat format, std::span<const std::int32_t> 
     } else {
         pcm = AudioFileReader::resample(std::vector<float>(samples.begin(), samples.end()), 8000, rate);
     }
-    FdSink sink{fd};
-    SF_VIRTUAL_IO io = fdIo();
-    SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, &sink);
+    SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, user);
     if (!sf) {
-        why =
-            sink.error ? writeFailure(sink.error) : "cannot create the file (" + lowerFirst(sf_strerror(nullptr)) + ")";
+        why = std::string("cannot create the file (") + sf_strerror(nullptr) + ")";
         return false;
     }
     sf_count_t put = sf_writef_short(sf, pcm.data(), static_cast<sf_count_t>(pcm.size()));
     const int err = sf_error(sf);
     bool ok = put == static_cast<sf_count_t>(pcm.size()) && err == 0;
-    // Only libsndfile's own numbers are asked for their text: for others (the Vorbis writer
-    // sets -1) it prints a complaint on standard output, which may be the output file.
-    std::string detail = !ok && sink.error == 0 && err > 0 ? lowerFirst(sf_strerror(sf)) : "";
-    // Closing writes the encoder's last blocks and the final header: a full disk may show there.
-    if (sf_close(sf) != 0) ok = false;
-    if (sink.error) {
-        why = writeFailure(sink.error);
-        return false;
+    // Only libsndfile's own numbers are asked for their text: for others it prints a complaint
+    // on standard output, which may be the output file.
+    if (!ok) why = "cannot write the file (" + (err > 0 ? lowerFirst(sf_strerror(sf)) : "the encoder failed") + ")";
+    if (sf_close(sf) != 0 && ok) {
+        ok = false;
+        why = "cannot write the file";
     }
-    if (!ok) why = "cannot write the file (" + (detail.empty() ? std::string("the encoder failed") : detail) + ")";
     return ok;
 }
+
+// Encodes into the open file out; a write that failed underneath (the disk is full) is named
+// instead of libsndfile's message.
+bool writeWithSndfile(Osp::Io::SafeFile& out, AudioFiles::OutFormat format, std::span<const std::int32_t> samples,
+                      std::int32_t rate, std::string& why) {
+    SF_VIRTUAL_IO io = safeFileIo();
+    bool ok = encode(io, &out, format, samples, rate, why);
+    if (out.errorNumber() != 0) {
+        ok = false;
+        why = out.reason();
+    }
+    return ok;
+}
+
+} // namespace
 
 bool AudioFiles::load(const std::string& path, ArrPtr<std::int32_t>& samples, std::string& error) {
     // A pipe or a device (process substitution, /dev/stdin) is read once from its start, as
@@ -346,22 +338,17 @@ bool AudioFiles::save(const std::string& path, std::span<const std::int32_t> sam
     if (fs::is_directory(target, ec)) return fail("it is a folder, not a file");
 
     if (format == OutFormat::Wav && (rate == 0 || rate == 8000)) {
-        if (!WavFile::save8Khz(path, samples.data(), static_cast<std::int32_t>(samples.size())))
-            return fail("the folder is not writable or the disk is full");
+        std::string why;
+        if (!WavFile::save(path, samples.data(), static_cast<std::int32_t>(samples.size()), 8000, &why))
+            return fail(why);
         return true;
     }
-    const std::string tmp = WavFile::tempPathFor(path);
+    // The temporary file is unique to this run, so that runs writing the same output never meet.
+    Osp::Io::SafeFile out;
+    if (!out.open(path)) return fail(out.reason());
     std::string why;
-    ::unlink(tmp.c_str());
-    bool ok = writeWithSndfile(tmp, format, samples, rate == 0 ? 8000 : rate, why);
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        why = std::string("cannot write the file (") + std::strerror(errno) + ")";
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return fail(why);
-    }
+    if (!writeWithSndfile(out, format, samples, rate == 0 ? 8000 : rate, why)) return fail(why);
+    if (!out.commit()) return fail(out.reason());
     return true;
 }
 
@@ -373,17 +360,17 @@ bool AudioFiles::save(std::FILE* out, const std::string& name, std::span<const s
     };
     if (samples.empty() || samples.size() > static_cast<size_t>(ARR_MAX_LEN)) return fail("no audio to write");
     if (rate == 0 || rate == 8000) {
-        errno = 0;
         if (!WavFile::write8Khz(out, samples.data(), static_cast<std::int32_t>(samples.size())))
-            return fail(writeFailure(errno));
+            return fail(std::string("writing failed (") + std::strerror(errno) + ")");
         return true;
     }
-    // libsndfile finishes a WAV header by seeking back: it writes a file, which is then copied.
-    TempFile t;
+    // libsndfile finishes a WAV header by seeking back: it writes into memory, which is then copied.
+    MemorySink sink;
+    SF_VIRTUAL_IO io = memoryIo();
     std::string why;
-    if (t.fd < 0) return fail("no temporary file can be made");
-    if (!encode(t.fd, OutFormat::Wav, samples, rate, why)) return fail(why);
+    if (!encode(io, &sink, OutFormat::Wav, samples, rate, why)) return fail(why);
     errno = 0;
-    if (!copyToStream(t.path, out)) return fail(writeFailure(errno));
+    if (std::fwrite(sink.data.data(), 1, sink.data.size(), out) != sink.data.size() || std::fflush(out) != 0)
+        return fail(std::string("writing failed (") + std::strerror(errno) + ")");
     return true;
 }

@@ -51,12 +51,6 @@ public:
     // it was.
     static bool save(const std::string& path, std::span<const std::int32_t> samples, std::int32_t rate,
                      std::string& error);
-    // Encodes 8000 Hz samples as format at rate (resampled when it is not 8000) with libsndfile
-    // into an open file descriptor from its position (it must seek: the encoders go back to
-    // finish their headers). False with the end of a sentence in why: the cause of a failed
-    // write ("the disk is full", ...) for every format, or the encoder's complaint.
-    static bool encode(int fd, OutFormat format, std::span<const std::int32_t> samples, std::int32_t rate,
-                       std::string& why);
     // Writes a WAV file (8000 Hz, or rate) to a stream (standard output); name stands for it in
     // messages.
     static bool save(std::FILE* out, const std::string& name, std::span<const std::int32_t> samples, std::int32_t rate,

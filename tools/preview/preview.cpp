@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <png.h>
-
 #include "Osp/Base/String.h"
 #include "Osp/Io/FileRoots.h"
 #include "fmk/StrUtils.h"
@@ -30,6 +28,7 @@
 #include "pixels/Bounds.h"
 #include "pixels/PixProps.h"
 #include "pixels/Point.h"
+#include "png/PngFile.h"
 #include "resources/Res.h"
 #include "screens/TfMidlet.h"
 
@@ -56,36 +55,8 @@ const char* const OVERLAYS[] = {
 
 // Writes img scaled by SCALE as an 8-bit RGB PNG; the screen is opaque, so the premultiplied
 // channels are the colours.
-bool writePng(const std::string& path, AppImage* img) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    // Made before setjmp so that a libpng error (a long jump back here) skips no destructor.
-    std::vector<png_byte> row(static_cast<std::size_t>(img->w * SCALE * 3));
-    volatile bool ok = false;
-    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, f);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(img->w * SCALE), static_cast<png_uint_32>(img->h * SCALE), 8,
-                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (std::int32_t y = 0; y < img->h; y++) {
-            for (std::int32_t x = 0; x < img->w; x++) {
-                std::uint32_t p = img->get(x, y);
-                for (std::int32_t k = 0; k < SCALE; k++) {
-                    png_byte* o = &row[static_cast<std::size_t>((x * SCALE + k) * 3)];
-                    o[0] = static_cast<png_byte>(p >> 16);
-                    o[1] = static_cast<png_byte>(p >> 8);
-                    o[2] = static_cast<png_byte>(p);
-                }
-            }
-            for (std::int32_t k = 0; k < SCALE; k++) png_write_row(png, row.data());
-        }
-        png_write_end(png, info);
-        ok = true;
-    }
-    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-    return std::fclose(f) == 0 && ok;
+bool writePng(const std::string& path, AppImage* img, std::string& error) {
+    return PngFile::writeXrgb(path, img->pixels, img->w, img->h, SCALE, error);
 }
 
 // The class initialisers this tool needs, in start-up order, and their finalisers.
@@ -200,10 +171,11 @@ int main(int argc, char** argv) {
 
         auto save = [&](const std::string& name) {
             std::string path = out + "/" + name;
-            if (writePng(path, &screen)) {
+            std::string error;
+            if (writePng(path, &screen, error)) {
                 std::printf("%s\n", path.c_str());
             } else {
-                std::fprintf(stderr, "preview: cannot write %s\n", path.c_str());
+                std::fprintf(stderr, "preview: %s\n", error.c_str());
                 status = 1;
             }
         };

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "HostSignals.h"
-#include "PngFile.h"
 #include "audiofile/AudioFileReader.h"
+#include "png/PngFile.h"
 #include "screens/GameInterface.h"
 
 #include "Osp/App/CallbackQueue.h"

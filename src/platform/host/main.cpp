@@ -20,7 +20,7 @@
 #include "HostOptions.h"
 #include "HostScript.h"
 #include "HostSignals.h"
-#include "PngFile.h"
+#include "png/PngFile.h"
 #include "screens/GameInterface.h"
 
 #include "Osp/App/AppRegistry.h"

@@ -4,6 +4,8 @@
 
 #include "Osp/Io/Directory.h"
 #include "Osp/Io/File.h"
+#include "Osp/Io/FileRoots.h"
+#include "Osp/Io/SafeFile.h"
 #include "Osp/System/RuntimeInfo.h"
 
 using Osp::Base::String;
@@ -61,6 +63,12 @@ bool FileOps::mkdir(String& path) {
 bool FileOps::mkdir(String* path) { return path && mkdir(*path); }
 
 bool FileOps::copy(String& from, String& to) { return Osp::Io::File::Copy(from, to, false); }
+
+std::int32_t FileOps::removeLeftovers(String& folder) {
+    std::string native;
+    if (!Osp::Io::FileRoots::toNativePath(folder, native, Osp::Io::FileRoots::Access::Write)) return 0;
+    return Osp::Io::SafeFile::removeLeftovers(native, ".wav");
+}
 
 std::int32_t FileOps::availValue(const char* key) {
     std::int64_t v = 0;

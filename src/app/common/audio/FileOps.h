@@ -31,6 +31,11 @@ public:
     // failed copy leaves the destination as it was.
     static bool copy(Osp::Base::String& from, Osp::Base::String& to);
 
+    // Removes from the folder the temporary files of WAV writes that a killed run of the program
+    // left ("rec_00000.wav.part<PID>.<N>" of no running process, Osp::Io::SafeFile); nothing
+    // else. The number removed.
+    static std::int32_t removeLeftovers(Osp::Base::String& folder);
+
     // Free bytes, at most 2147483647; -1 when the storage is not there (a desktop has no card).
     static std::int32_t getAvailMemCard();
     static std::int32_t getAvailPhone();

@@ -186,10 +186,11 @@ GameInterface::Import GameInterface::offerRecording(const std::int16_t* samples,
     std::vector<std::int32_t> wide(samples, samples + n);
     std::unique_ptr<Osp::Base::String> path(G::newRecordedPath());
     std::string native;
-    if (!Osp::Io::FileRoots::toNativePath(*path, native, Osp::Io::FileRoots::Access::Write) ||
-        !WavFile::save(native, wide.data(), n, rate))
-        return refuse("the recording cannot be written" + (native.empty() ? std::string() : " to " + native) +
-                      " (the folder is not writable or the disk is full)");
+    if (!Osp::Io::FileRoots::toNativePath(*path, native, Osp::Io::FileRoots::Access::Write))
+        return refuse("the application's folder cannot be used");
+    std::string reason;
+    if (!WavFile::save(native, wide.data(), n, rate, &reason))
+        return refuse("the recording cannot be written to " + native + ": " + reason);
     std::int32_t* loaded = Parlomat::loadLastRec8Khz();
     if (loaded == nullptr) return refuse("the recording written to " + native + " cannot be read back");
     // The processed file held the old recording's effect: it is stale now.

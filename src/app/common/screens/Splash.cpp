@@ -57,6 +57,7 @@ void Splash::onEnter() {
         return;
     }
     Parlomat::deleteTempFiles();
+    FileOps::removeLeftovers(*G::getPlmFolderUri());
     Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, SHOW_MS);
 }
 

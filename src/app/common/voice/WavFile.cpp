@@ -1,15 +1,12 @@
 #include "WavFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <bit>
+#include <cerrno>
 #include <cstring>
-#include <libgen.h>
 #include <memory>
 #include <vector>
 
+#include "Osp/Io/SafeFile.h"
 #include "WavProps.h"
 #include "fmk/GnoArray.h"
 #include "fmk/SimdDispatch.h"
@@ -81,15 +78,6 @@ std::int32_t read8KhzData(std::FILE* in, std::int32_t per, std::int32_t m, std::
         if (got < want) break;
     }
     return at;
-}
-
-// Makes a completed rename durable: syncs the folder that holds the path.
-void syncFolderOf(const std::string& path) {
-    std::string copy(path);
-    int fd = ::open(::dirname(copy.data()), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 } // namespace
@@ -173,32 +161,26 @@ bool WavFile::write(std::FILE* out, const std::int32_t* samples, std::int32_t n,
     return std::fflush(out) == 0;
 }
 
-std::string WavFile::tempPathFor(const std::string& nativePath) { return nativePath + ".part"; }
-
 bool WavFile::save8Khz(const std::string& nativePath, const std::int32_t* samples, std::int32_t n) {
     return save(nativePath, samples, n, 8000);
 }
 
-bool WavFile::save(const std::string& nativePath, const std::int32_t* samples, std::int32_t n, std::int32_t rate) {
-    if (nativePath.empty() || !samples || n < 0) return false;
-    const std::string temp = tempPathFor(nativePath);
-    // A leftover of an interrupted save goes; a link planted there is removed, not followed.
-    ::unlink(temp.c_str());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    std::FILE* f = ::fdopen(fd, "wb");
-    if (!f) {
-        ::close(fd);
-        ::unlink(temp.c_str());
+bool WavFile::save(const std::string& nativePath, const std::int32_t* samples, std::int32_t n, std::int32_t rate,
+                   std::string* reason) {
+    auto fail = [&](const std::string& why) {
+        if (reason) *reason = why;
         return false;
+    };
+    if (nativePath.empty() || !samples || n < 0) return fail("no file name or no samples");
+    Osp::Io::SafeFile f;
+    if (!f.open(nativePath)) return fail(f.reason());
+    std::FILE* out = f.stream();
+    if (!out) return fail("the file could not be written");
+    errno = 0;
+    if (!write(out, samples, n, rate)) {
+        f.noteFailure(errno);
+        return fail(f.reason());
     }
-    bool ok = write(f, samples, n, rate) && ::fsync(fd) == 0;
-    if (std::fclose(f) != 0) ok = false;
-    if (ok) ok = ::rename(temp.c_str(), nativePath.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    syncFolderOf(nativePath);
+    if (!f.commit()) return fail(f.reason());
     return true;
 }

@@ -41,12 +41,14 @@ public:
     // Writes the header (8000 Hz, count samples) and the low 16 bits of every sample at the
     // stream's position. False at the first failed write.
     static bool write8Khz(std::FILE* out, const std::int32_t* samples, std::int32_t count);
-    // Saves as an 8000 Hz WAV file: written to tempPathFor(nativePath), flushed and synced,
-    // renamed over the path only when complete. On failure the temporary file is removed, an
+    // Saves as an 8000 Hz WAV file through Osp::Io::SafeFile: written to a temporary file beside
+    // the path, synced and renamed over it only when complete; a target that is not a regular
+    // file (a link, a folder, a device) is refused. On failure the temporary file is removed, an
     // existing file at the path is kept and the result is false.
     static bool save8Khz(const std::string& nativePath, const std::int32_t* samples, std::int32_t count);
     // write8Khz and save8Khz at 8000 or 16000 Hz (the rate of the microphone's recording file).
+    // save() puts the reason of a failure ("the disk is full", ...) into *reason when given.
     static bool write(std::FILE* out, const std::int32_t* samples, std::int32_t count, std::int32_t rate);
-    static bool save(const std::string& nativePath, const std::int32_t* samples, std::int32_t count, std::int32_t rate);
-    static std::string tempPathFor(const std::string& nativePath);
+    static bool save(const std::string& nativePath, const std::int32_t* samples, std::int32_t count, std::int32_t rate,
+                     std::string* reason = nullptr);
 };

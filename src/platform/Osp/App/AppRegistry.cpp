@@ -1,13 +1,17 @@
 #include "Osp/App/AppRegistry.h"
 
-#include <cerrno>
-#include <charconv>
-#include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "Osp/Io/FileRoots.h"
+#include "Osp/Io/SafeFile.h"
 
 using Osp::Base::E_FAILURE;
 using Osp::Base::E_SUCCESS;
@@ -61,42 +65,105 @@ void AppRegistry::SetFolder(const std::string& nativeDir) {
 
 std::string AppRegistry::GetPath() { return folder() + "/settings"; }
 
+void AppRegistry::refuse(const std::string& path, const std::string& why) {
+    refused_ = true;
+    lines_.clear();
+    index_.clear();
+    std::fprintf(stderr,
+                 "parlomat: the settings file %s is not used: %s; the defaults apply and the file is left as it is\n",
+                 path.c_str(), why.c_str());
+}
+
 void AppRegistry::load() {
     std::string path = GetPath();
     if (loaded_ && loadedFrom_ == path) return;
     lines_.clear();
+    index_.clear();
     loadedFrom_ = path;
     loaded_ = true;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::string line;
-    while (std::getline(in, line)) {
+    refused_ = false;
+    Osp::Io::SafeFile::removeLeftovers(folder(), "settings");
+    // Without blocking (a pipe at this name would wait for a writer for ever) and without
+    // following a link.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return; // no settings yet
+        if (errno == ELOOP) return refuse(path, "it is a link, not a file");
+        return refuse(path, "it cannot be read (" + std::string(std::strerror(errno)) + ")");
+    }
+    struct stat st;
+    std::string text;
+    std::string why;
+    if (::fstat(fd, &st) != 0) {
+        why = "it cannot be read (" + std::string(std::strerror(errno)) + ")";
+    } else if (S_ISDIR(st.st_mode)) {
+        why = "it is a folder, not a file";
+    } else if (!S_ISREG(st.st_mode)) {
+        why = "it is not a regular file (a pipe, a device or a socket)";
+    } else if (static_cast<std::uintmax_t>(st.st_size) > MAX_BYTES) {
+        why = "it is larger than " + std::to_string(MAX_BYTES / 1024) + " KiB";
+    } else {
+        // One byte more than the bound is asked for, so that a file that grew meanwhile shows.
+        text.resize(MAX_BYTES + 1);
+        std::size_t got = 0;
+        while (got < text.size()) {
+            ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                why = "it cannot be read (" + std::string(std::strerror(errno)) + ")";
+                break;
+            }
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        text.resize(got);
+        if (why.empty() && got > MAX_BYTES) why = "it is larger than " + std::to_string(MAX_BYTES / 1024) + " KiB";
+    }
+    ::close(fd);
+    if (!why.empty()) return refuse(path, why);
+    parse(text, path);
+}
+
+bool AppRegistry::parse(const std::string& text, const std::string& path) {
+    std::size_t at = 0;
+    std::size_t keys = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string::size_type eq = line.find('=');
         std::string key = eq == std::string::npos ? std::string() : line.substr(0, eq);
-        if (validKey(key) && find(key) == nullptr) {
+        if (validKey(key) && index_.find(key) == index_.end()) {
+            if (++keys > MAX_KEYS) {
+                refuse(path, "it has more than " + std::to_string(MAX_KEYS) + " keys");
+                return false;
+            }
+            index_.emplace(key, lines_.size());
             lines_.push_back({key, line.substr(eq + 1)});
         } else {
             lines_.push_back({std::string(), line});
         }
     }
+    return true;
+}
+
+void AppRegistry::reindex() {
+    index_.clear();
+    for (std::size_t i = 0; i < lines_.size(); i++)
+        if (!lines_[i].key.empty()) index_.emplace(lines_[i].key, i);
 }
 
 AppRegistry::Line* AppRegistry::find(const std::string& key) {
-    for (Line& l : lines_) {
-        if (!l.key.empty() && l.key == key) return &l;
-    }
-    return nullptr;
+    auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &lines_[it->second];
 }
 
 bool AppRegistry::store(const std::vector<Line>& lines) {
+    if (refused_) return false;
     std::string dir = folder();
     if (!Osp::Io::FileRoots::makeNativeFolders(dir)) return false;
-    std::string path = GetPath();
-    std::string tmp = path + ".part";
-    ::unlink(tmp.c_str());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
     std::string text;
     for (const Line& l : lines) {
         if (l.key.empty()) {
@@ -108,21 +175,7 @@ bool AppRegistry::store(const std::vector<Line>& lines) {
         }
         text += '\n';
     }
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<std::size_t>(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    return Osp::Io::SafeFile::writeWhole(GetPath(), text.data(), text.size(), nullptr, 0644);
 }
 
 result AppRegistry::Get(const String& key, int& value) {
@@ -159,6 +212,7 @@ result AppRegistry::Set(const String& key, const String& value) {
     }
     if (!store(next)) return E_FAILURE;
     lines_ = std::move(next);
+    reindex();
     return E_SUCCESS;
 }
 
@@ -174,6 +228,7 @@ result AppRegistry::Add(const String& key, const String& value) {
     next.push_back({k, v});
     if (!store(next)) return E_FAILURE;
     lines_ = std::move(next);
+    reindex();
     return E_SUCCESS;
 }
 
@@ -185,10 +240,14 @@ result AppRegistry::Remove(const String& key) {
     if (find(k) == nullptr) return E_KEY_NOT_FOUND;
     std::vector<Line> next;
     for (const Line& l : lines_) {
-        if (l.key != k) next.push_back(l);
+        // A later line of the same key is kept verbatim by the loader; left in the file, it would
+        // bring the key back at the next start.
+        const bool sameKey = l.key.empty() ? l.text.compare(0, k.size() + 1, k + "=") == 0 : l.key == k;
+        if (!sameKey) next.push_back(l);
     }
     if (!store(next)) return E_FAILURE;
     lines_ = std::move(next);
+    reindex();
     return E_SUCCESS;
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "Osp/Io/FileRoots.h"
+#include "Osp/Io/SafeFile.h"
 
 namespace Osp::Io {
 
@@ -37,33 +38,26 @@ bool nativeOf(const Osp::Base::String& path, std::string& native, FileRoots::Acc
     return FileRoots::toNativePath(path, native, access);
 }
 
-bool copyNative(const std::string& from, const std::string& to) {
-    std::FILE* in = std::fopen(from.c_str(), "rb");
-    if (!in) return false;
-    // The target must be a new file of our own: a link or file already lying at this name (left
-    // there by someone else) is neither followed nor reused.
-    int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-    if (!out) {
-        if (fd >= 0) ::close(fd);
-        std::fclose(in);
-        return false;
-    }
-    bool ok = true;
+// Copies the regular file at from into a SafeFile for to. The source is opened without
+// blocking (a pipe planted there cannot hang the copy) and must still be a regular file.
+bool copyNative(const std::string& from, const std::string& to, bool replace) {
+    int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat st;
+    SafeFile out;
+    bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) && out.open(to);
     char buf[65536];
     while (ok) {
-        std::size_t n = std::fread(buf, 1, sizeof buf, in);
-        if (n == 0) {
-            ok = !std::ferror(in);
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
             break;
         }
-        ok = std::fwrite(buf, 1, n, out) == n;
+        ok = out.write(buf, static_cast<std::size_t>(n));
     }
-    ok = std::fflush(out) == 0 && ok;
-    ok = ::fsync(fileno(out)) == 0 && ok;
-    ok = std::fclose(out) == 0 && ok;
-    std::fclose(in);
-    return ok;
+    ::close(in);
+    return ok && (replace ? out.commit() : out.commitNew());
 }
 
 } // namespace
@@ -171,21 +165,11 @@ bool File::Copy(const Osp::Base::String& from, const Osp::Base::String& to, bool
     struct stat st;
     if (::stat(a.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     struct stat dst;
-    if (::stat(b.c_str(), &dst) == 0) {
+    if (::lstat(b.c_str(), &dst) == 0) {
         if (failIfExist || S_ISDIR(dst.st_mode)) return false;
         if (dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) return true; // a file copied onto itself
     }
-    std::string tmp = b + ".part" + std::to_string(::getpid());
-    ::unlink(tmp.c_str()); // a stale leftover (or a planted link) goes; a link is not followed
-    if (!copyNative(a, tmp)) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (::rename(tmp.c_str(), b.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    return copyNative(a, b, !failIfExist);
 }
 
 } // namespace Osp::Io

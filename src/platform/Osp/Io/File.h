@@ -39,9 +39,11 @@ public:
     // True for files and folders.
     static bool IsFileExist(const Osp::Base::String& path);
     static bool Rename(const Osp::Base::String& from, const Osp::Base::String& to);
-    // Copies a file. The copy is written to a temporary file beside the destination and renamed
-    // over it only when complete, so a failed copy never leaves a cut destination. With
-    // failIfExist an existing destination makes the copy fail.
+    // Copies a regular file through SafeFile: the copy is written to a temporary file beside the
+    // destination and renamed over it only when complete, so a failed copy never leaves a cut
+    // destination, and a destination that is not a regular file (a link, a device) is refused.
+    // With failIfExist an existing destination makes the copy fail, also one that appears while
+    // the copy is written (the last step never replaces). Copying a file onto itself is true.
     static bool Copy(const Osp::Base::String& from, const Osp::Base::String& to, bool failIfExist);
 
 private:
