@@ -21,21 +21,23 @@ TEST_F(AppTest, AnOfferedRecordingIsTakenWaitsOrIsRefusedWithAReason) {
 
     struct Case {
         std::int32_t count, rate;
+        Import result;
         const char* why;
     };
     for (const Case& c : std::vector<Case>{
-             {1, 16000, "it is too short: 1 sample at 16000 Hz, where a recording needs at least 2"},
-             {0, 8000, "it is too short: 0 samples at 8000 Hz, where a recording needs at least 1"},
-             {-3, 16000, "it is too short: 0 samples at 16000 Hz, where a recording needs at least 2"},
-             {100, 44100, "it is not at 8000 or 16000 Hz"},
+             {1, 16000, Import::TooShort, "it is too short: 1 sample at 16000 Hz, where a recording needs at least 2"},
+             {0, 8000, Import::TooShort, "it is too short: 0 samples at 8000 Hz, where a recording needs at least 1"},
+             {-3, 16000, Import::TooShort,
+              "it is too short: 0 samples at 16000 Hz, where a recording needs at least 2"},
+             {100, 44100, Import::Refused, "it is not at 8000 or 16000 Hz"},
          }) {
-        EXPECT_EQ(host->game()->offerRecording(speech.data(), c.count, c.rate, why), Import::Refused) << c.why;
+        EXPECT_EQ(host->game()->offerRecording(speech.data(), c.count, c.rate, why), c.result) << c.why;
         EXPECT_EQ(why, c.why);
         EXPECT_EQ(host->current(), G::stateOptions) << c.why;
         EXPECT_FALSE(has("PlmLastRec.wav")) << c.why;
     }
     // The shortest that is taken: two samples at 16000 Hz, one at 8000 Hz.
-    for (const Case& c : std::vector<Case>{{2, 16000, ""}, {1, 8000, ""}}) {
+    for (const Case& c : std::vector<Case>{{2, 16000, Import::Taken, ""}, {1, 8000, Import::Taken, ""}}) {
         EXPECT_EQ(host->game()->offerRecording(speech.data(), c.count, c.rate, why), Import::Taken) << c.count;
         EXPECT_EQ(why, "");
         host->advance(500);

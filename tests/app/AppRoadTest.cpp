@@ -3,7 +3,9 @@
 
 #include "AppTestSupport.h"
 
+#include "fonts/BitMapFont.h"
 #include "screens/Fx.h"
+#include "screens/Message.h"
 #include "screens/Process.h"
 #include "screens/Save.h"
 #include "voice/WavProc.h"
@@ -176,6 +178,8 @@ TEST_F(AppTest, ProcessingShowsItsProgressBetweenTwoSteps) {
 }
 
 TEST_F(AppTest, SavingTwiceMakesTwoNumberedCopiesOfTheProcessedFile) {
+    // The data folder inside the home folder: the message shows the path from "~".
+    ScopedHome home(dir.string());
     startToPlay();
     host->key(GameInterface::KEY_RIGHT); // Robot
     EXPECT_TRUE(playToEnd());
@@ -194,7 +198,7 @@ TEST_F(AppTest, SavingTwiceMakesTwoNumberedCopiesOfTheProcessedFile) {
     std::vector<char> processed = appBytes("PlmLastProc.wav");
     ASSERT_FALSE(processed.empty());
     EXPECT_EQ(appBytes("rec_00000.wav"), processed);
-    EXPECT_EQ(text(Save::uriStrId), "/Home/Parlomat/rec_00000.wav");
+    EXPECT_EQ(text(Save::uriStrId), "~/Parlomat/rec_00000.wav");
     // The host hears of each saved file once, by its real path.
     EXPECT_EQ(host->game()->takeSavedPath(), host->appFile("rec_00000.wav"));
     EXPECT_EQ(host->game()->takeSavedPath(), "");
@@ -205,9 +209,37 @@ TEST_F(AppTest, SavingTwiceMakesTwoNumberedCopiesOfTheProcessedFile) {
     ASSERT_EQ(host->current(), G::stateSave);
     EXPECT_EQ(G::stateProcess, job);
     EXPECT_EQ(appBytes("rec_00001.wav"), processed);
-    EXPECT_EQ(text(Save::uriStrId), "/Home/Parlomat/rec_00001.wav");
+    EXPECT_EQ(text(Save::uriStrId), "~/Parlomat/rec_00001.wav");
     EXPECT_EQ(host->game()->takeSavedPath(), host->appFile("rec_00001.wav"));
     EXPECT_FALSE(has("rec_00002.wav"));
+}
+
+TEST_F(AppTest, TheSavedPathIsTheRealOneBrokenAfterSlashesToFitTheMessage) {
+    // A data folder outside the home folder, deep enough to need several rows.
+    std::filesystem::path deep = dir / "a rather long folder name" / "and another one" / "x";
+    host.reset();
+    host = std::make_unique<Osp::Testhost::AppTestHost>(deep.string());
+    ScopedHome home("/nonexistent-home");
+    startToPlay();
+    EXPECT_TRUE(playToEnd());
+    host->tap(LSK_X, SK_Y);
+    activateRow(1, 4);
+    ASSERT_EQ(host->current(), G::stateSave);
+    std::string shown = text(Save::uriStrId), joined;
+    BitMapFont* font = Res::getFont(G::fntSmall);
+    std::istringstream rows(shown);
+    int n = 0;
+    for (std::string row; std::getline(rows, row); n++) {
+        Osp::Base::String r(row.c_str());
+        // Wider only where one folder name alone is (the test's own folder).
+        if (row.find('/') + 1 < row.size()) {
+            EXPECT_LE(font->getStringWidth(&r), Message::TEXT_W) << row;
+        }
+        EXPECT_EQ(row.back() == '/' || rows.eof(), true) << "a row ends after a slash: " << row;
+        joined += row;
+    }
+    EXPECT_GE(n, 3) << shown;
+    EXPECT_EQ(joined, host->appFile("rec_00000.wav"));
 }
 
 TEST_F(AppTest, SavingAfterChangingTheEffectProcessesFirst) {

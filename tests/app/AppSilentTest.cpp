@@ -38,24 +38,30 @@ TEST_F(AppSilentTest, TheQuestionIsDrawnOverTheFirstOptionsButNeverIntoTheBackBu
     EXPECT_TRUE(matchesRef(*host, "silent"));
     EXPECT_TRUE(matchesRef(backBufferPicture(), "options"));
 
-    // Nothing but Yes and No answers: not the middle third, not a menu row, not a key.
+    // Nothing but Yes and No answers: not the middle third, not a menu row, not the arrows.
     host->tap(MSK_X, SK_Y);
     tapRow(0, 3);
     tapRow(0, 3);
-    host->key(GameInterface::KEY_MSK);
-    host->key(GameInterface::KEY_LSK);
+    host->key(GameInterface::KEY_DOWN);
+    host->key(GameInterface::KEY_LEFT);
     expectQuestionUp();
     EXPECT_EQ(host->current(), G::stateOptions);
     EXPECT_TRUE(matchesRef(*host, "silent"));
 }
 
 TEST_F(AppSilentTest, YesPlaysSoundAndNoKeepsItMuted) {
+    // A tap on the soft key, or its key: F1 or Enter for Yes, F2 or Escape for No.
     const struct {
-        int x;
+        int x;   // a tap there, or
+        int key; // this key when x is 0
         bool muted;
-    } answers[] = {{LSK_X, false}, {RSK_X, true}};
+    } answers[] = {{LSK_X, 0, false},
+                   {RSK_X, 0, true},
+                   {0, GameInterface::KEY_LSK, false},
+                   {0, GameInterface::KEY_MSK, false},
+                   {0, GameInterface::KEY_RSK, true}};
     for (const auto& a : answers) {
-        SCOPED_TRACE(a.x);
+        SCOPED_TRACE(a.x != 0 ? a.x : a.key);
         host.reset();
         std::filesystem::remove_all(dir);
         TfCanvas::silentPopupShown = false;
@@ -64,7 +70,10 @@ TEST_F(AppSilentTest, YesPlaysSoundAndNoKeepsItMuted) {
         SettingInfo::SetSilentMode(true);
         startToOptions();
         expectQuestionUp();
-        host->tap(a.x, SK_Y);
+        if (a.x != 0)
+            host->tap(a.x, SK_Y);
+        else
+            host->key(a.key);
         EXPECT_EQ(AudioDev::isSilent, a.muted);
         expectOptionsBack();
     }

@@ -162,6 +162,29 @@ inline std::vector<char> fileBytes(const std::string& path) {
     return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// HOME set to a folder for the life of the object, then back as it was.
+class ScopedHome {
+public:
+    explicit ScopedHome(const std::string& home) {
+        const char* old = std::getenv("HOME");
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        ::setenv("HOME", home.c_str(), 1);
+    }
+    ~ScopedHome() {
+        if (had_)
+            ::setenv("HOME", old_.c_str(), 1);
+        else
+            ::unsetenv("HOME");
+    }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    bool had_ = false;
+    std::string old_;
+};
+
 // Logical points of the soft keys and the menu rows.
 constexpr int SK_Y = 304;
 constexpr int LSK_X = 40, MSK_X = 120, RSK_X = 200;

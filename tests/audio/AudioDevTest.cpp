@@ -412,3 +412,22 @@ TEST_F(AudioDevTest, VolumeReachesThePlayerUnlessSilent) {
     EXPECT_EQ(AudioDev::pPlayer->GetVolume(), 0); // untouched while silent
     EXPECT_TRUE(AudioDev::stopPlay());
 }
+
+TEST_F(AudioDevTest, MuteSilencesThePlayerAndKeepsTheLevel) {
+    ASSERT_TRUE(startPlayOf(wav(pattern(8000), 8000)));
+    AudioDev::toggleMute();
+    EXPECT_EQ(AudioDev::pPlayer->GetVolume(), 0);
+    EXPECT_EQ(AudioDev::volumeLevel, 50);
+    AudioDev::toggleMute();
+    EXPECT_EQ(AudioDev::pPlayer->GetVolume(), 50);
+    EXPECT_TRUE(AudioDev::stopPlay());
+
+    // A clip started while muted plays silently; a volume step ends the mute.
+    AudioDev::toggleMute();
+    ASSERT_TRUE(startPlayOf(wav(pattern(8000), 8000)));
+    EXPECT_EQ(AudioDev::pPlayer->GetVolume(), 0);
+    AudioDev::changeVolume(-1);
+    EXPECT_FALSE(AudioDev::muted);
+    EXPECT_EQ(AudioDev::pPlayer->GetVolume(), 40);
+    EXPECT_TRUE(AudioDev::stopPlay());
+}

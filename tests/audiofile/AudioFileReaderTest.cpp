@@ -54,12 +54,13 @@ protected:
     }
     bool read(const std::string& name, std::int32_t rate, double seconds = 30) {
         error.clear();
-        return AudioFileReader::readMono(path(name), rate, seconds, out, error);
+        return AudioFileReader::readMono(path(name), rate, seconds, out, error, &outcome);
     }
 
     std::string dir;
     std::vector<std::int16_t> out;
     std::string error;
+    AudioFileReader::Outcome outcome;
 };
 
 } // namespace
@@ -138,8 +139,11 @@ TEST_F(AudioFileReaderTest, OtherRatesAreResampledAndCutToTheLongestKept) {
         for (std::int32_t rate : {8000, 16000}) {
             ASSERT_TRUE(read(c.name, rate)) << c.name << ": " << error;
             EXPECT_NEAR(static_cast<double>(out.size()), 3.0 * rate, 2) << c.name << " at " << rate;
+            EXPECT_FALSE(outcome.cut) << c.name;
             ASSERT_TRUE(read(c.name, rate, 1.5)) << c.name << ": " << error;
             EXPECT_EQ(out.size(), static_cast<size_t>(1.5 * rate)) << c.name << " at " << rate;
+            EXPECT_TRUE(outcome.cut) << c.name;
+            EXPECT_EQ(outcome.failure, AudioFileReader::Failure::None);
         }
     }
 }
@@ -152,25 +156,32 @@ TEST_F(AudioFileReaderTest, BadInputGivesASentenceAndKeepsTheOutput) {
     writeBytes("empty.wav", "");
     writeBytes("junk.wav", std::string(5000, 'x'));
     fs::create_directory(path("folder.wav"));
+    writeBytes("notes.wav", "Shopping list:\n- milk\n- bread\n");
+    using F = AudioFileReader::Failure;
     struct Case {
         std::string name;
         std::int32_t rate;
         double seconds;
         const char* reason;
+        F kind;
     };
-    for (const Case& c : std::vector<Case>{{"missing.wav", 8000, 20, "no such file"},
-                                           {"folder.wav", 8000, 20, "folder"},
-                                           {"empty.wav", 8000, 20, "empty"},
-                                           {"junk.wav", 8000, 20, "not a readable audio file"},
-                                           {"cut.wav", 8000, 20, "damaged"},
-                                           {"cut.wav", 16000, 20, "damaged"},
-                                           {"ok.wav", 44100, 20, "8000 or 16000"},
-                                           {"ok.wav", 8000, 0, "length"}}) {
+    for (const Case& c : std::vector<Case>{{"missing.wav", 8000, 20, "no such file", F::Missing},
+                                           {"nofolder/a.wav", 8000, 20, "no such file", F::Missing},
+                                           {"folder.wav", 8000, 20, "folder", F::Folder},
+                                           {"empty.wav", 8000, 20, "empty", F::Empty},
+                                           {"junk.wav", 8000, 20, "not a readable audio file", F::NotAudio},
+                                           {"notes.wav", 8000, 20, "(format not recognised).", F::NotAudio},
+                                           {"cut.wav", 8000, 20, "damaged", F::Damaged},
+                                           {"cut.wav", 16000, 20, "damaged", F::Damaged},
+                                           {"ok.wav", 44100, 20, "8000 or 16000", F::Other},
+                                           {"ok.wav", 8000, 0, "length", F::Other}}) {
         out.assign(3, 7);
         EXPECT_FALSE(read(c.name, c.rate, c.seconds)) << c.name;
         EXPECT_EQ(error.rfind("Cannot read " + path(c.name) + ": ", 0), 0u) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(error.back(), '.') << error;
+        EXPECT_EQ(error.find(".)."), std::string::npos) << error; // one full stop, at the end
+        EXPECT_EQ(outcome.failure, c.kind) << c.name;
         EXPECT_EQ(out, std::vector<std::int16_t>(3, 7)) << c.name;
     }
 }

@@ -138,7 +138,7 @@ TEST_F(FxToolTest, EffectNamesAndIndexes) {
                                            {"High pitch", 3},
                                            {"high PITCH", 3},
                                            {"high-pitch", 3},
-                                           {"Low Pitch", 4},
+                                           {"Low pitch", 4},
                                            {"no effect", 0},
                                            {"Intonation flip", 7},
                                            {"7", 7},

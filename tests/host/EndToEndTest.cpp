@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "png/PngFile.h"
@@ -172,8 +173,8 @@ TEST_F(EndToEnd, FirstStartRecordPlayAnEffectSave) {
     ASSERT_TRUE(waitForFile(dir / "final.png")) << err();
     fs::path folder = home / "Parlomat";
     std::string processed = readAll(folder / "PlmLastProc.wav");
-    kill(pid, SIGTERM); // as closing the window
-    EXPECT_EQ(finish(), 0) << err();
+    kill(pid, SIGTERM); // the same clean end as closing the window, with the shells' status
+    EXPECT_EQ(finish(), 128 + SIGTERM) << err();
 
     std::string saved = readAll(folder / "rec_00000.wav");
     EXPECT_GT(saved.size(), 44u + 8000); // more than a second of sound at 8 kHz
@@ -255,18 +256,32 @@ TEST_F(EndToEnd, LifeCycleStepsReachTheApplication) {
     }
 }
 
-TEST_F(EndToEnd, AnImportedFileBecomesTheRecording) {
-    // The test sentence as a 16 kHz WAV file.
+// The test sentence as a 16 kHz WAV file.
+void writeSpeechWav(const fs::path& p) {
     std::string pcm = readAll(std::string(PARLOMAT_TEST_DATA) + "/speech-16k-mono.raw");
     auto le = [](std::uint32_t v, int n) {
         std::string b;
         for (int i = 0; i < n; i++) b += static_cast<char>(v >> (8 * i));
         return b;
     };
-    std::ofstream(dir / "speech.wav", std::ios::binary)
-        << "RIFF" << le(36 + static_cast<std::uint32_t>(pcm.size()), 4) << "WAVEfmt " << le(16, 4) << le(1, 2)
-        << le(1, 2) << le(16000, 4) << le(32000, 4) << le(2, 2) << le(16, 2) << "data"
-        << le(static_cast<std::uint32_t>(pcm.size()), 4) << pcm;
+    std::ofstream(p, std::ios::binary) << "RIFF" << le(36 + static_cast<std::uint32_t>(pcm.size()), 4) << "WAVEfmt "
+                                       << le(16, 4) << le(1, 2) << le(1, 2) << le(16000, 4) << le(32000, 4) << le(2, 2)
+                                       << le(16, 2) << "data" << le(static_cast<std::uint32_t>(pcm.size()), 4) << pcm;
+}
+
+// The "key value..." lines of a script's window step.
+std::map<std::string, std::string> windowInfo(const fs::path& p) {
+    std::map<std::string, std::string> m;
+    std::istringstream in(readAll(p));
+    for (std::string line; std::getline(in, line);) {
+        std::size_t sp = line.find(' ');
+        if (sp != std::string::npos) m[line.substr(0, sp)] = line.substr(sp + 1);
+    }
+    return m;
+}
+
+TEST_F(EndToEnd, AnImportedFileBecomesTheRecording) {
+    writeSpeechWav(dir / "speech.wav");
     struct Case {
         std::vector<std::string> args;
         const char* steps;
@@ -289,6 +304,63 @@ TEST_F(EndToEnd, AnImportedFileBecomesTheRecording) {
         std::vector<std::uint16_t> ref = png565(fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref/play.png");
         ASSERT_FALSE(ref.empty()) << "tests/ref/play.png";
         EXPECT_TRUE(png565(dir / "play.png") == ref) << "the play screen, No effect: " << (dir / "play.png");
+    }
+}
+
+TEST_F(EndToEnd, TheDesktopEntryOpensTheFileItIsGiven) {
+    // "Open with Parlomat" in a file manager: the entry's Exec line with %f the file.
+    writeSpeechWav(dir / "speech.wav");
+    std::ifstream entry(std::string(PARLOMAT_SOURCE_DIR) + "/data/org.parlomat.Parlomat.desktop");
+    std::string exec;
+    for (std::string line; std::getline(entry, line);)
+        if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
+    std::istringstream words(exec);
+    std::vector<std::string> args;
+    for (std::string w; words >> w;) args.push_back(w == "%f" ? (dir / "speech.wav").string() : w);
+    ASSERT_GE(args.size(), 2u) << exec;
+    ASSERT_EQ(args[0], "parlomat") << exec;
+    args.erase(args.begin());
+    writeScript("wait 200\ntap 120 153\ntap 120 153\nwait 4000\nwait 1500\nscreenshot play.png\nquit\n");
+    args.insert(args.end(), {"--script", (dir / "script.txt").string()});
+    start(args);
+    EXPECT_EQ(finish(), 0) << err();
+    EXPECT_NE(err().find("imported " + (dir / "speech.wav").string()), std::string::npos) << err();
+    std::vector<std::uint16_t> ref = png565(fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref/play.png");
+    ASSERT_FALSE(ref.empty());
+    EXPECT_TRUE(png565(dir / "play.png") == ref) << "the play screen with the file: " << (dir / "play.png");
+}
+
+TEST_F(EndToEnd, TheWindowHintsItsMinimumSizeAndF11SwitchesFullscreenAndBack) {
+    writeScript("wait 300\nwindow w0.txt\nscreenshot s0.png\n"
+                "press F11\nwait 300\nwindow w1.txt\nscreenshot s1.png\n"
+                "press F11\nwait 300\nwindow w2.txt\nquit\n");
+    start({"--script", (dir / "script.txt").string()});
+    EXPECT_EQ(finish(), 0) << err();
+    std::map<std::string, std::string> w0 = windowInfo(dir / "w0.txt"), w1 = windowInfo(dir / "w1.txt"),
+                                       w2 = windowInfo(dir / "w2.txt");
+    // The dummy display (1024 x 768) has room for twice the picture; the window manager is told
+    // it may not make the window smaller than the picture once.
+    EXPECT_EQ(w0["size"], "480 640");
+    EXPECT_EQ(w0["minimum"], "240 320");
+    EXPECT_EQ(w0["fullscreen"], "0");
+    EXPECT_EQ(w1["fullscreen"], "1");
+    EXPECT_EQ(w2["fullscreen"], "0");
+    EXPECT_EQ(w2["minimum"], "240 320");
+    // The picture itself is the same: fullscreen only places it (letterboxed) on a larger area.
+    EXPECT_FALSE(png565(dir / "s0.png").empty());
+    EXPECT_TRUE(png565(dir / "s0.png") == png565(dir / "s1.png"));
+}
+
+TEST_F(EndToEnd, SignalsEndCleanlyWithTheShellsStatus) {
+    writeSpeechWav(dir / "speech.wav");
+    writeScript("wait 200\ntap 120 153\ntap 120 153\nwait 60000\n");
+    for (int sig : {SIGINT, SIGTERM}) {
+        fs::remove_all(home);
+        start({"speech.wav", "--script", (dir / "script.txt").string()});
+        ASSERT_TRUE(waitForFile(home / "Parlomat" / "PlmLastRec.wav")) << err();
+        kill(pid, sig);
+        EXPECT_EQ(finish(), 128 + sig) << sig << ": " << err();
+        EXPECT_FALSE(fs::exists(home / "Parlomat" / "PlmLastRec.wav")) << sig; // the same clean end
     }
 }
 
@@ -316,8 +388,9 @@ TEST_F(EndToEnd, AnImportTooShortIsRefusedWithItsReason) {
     EXPECT_EQ(finish(), 0) << err();
     EXPECT_NE(err().find("cannot import one.wav: it is too short: 1 sample at 16000 Hz"), std::string::npos) << err();
     EXPECT_FALSE(fs::exists(home / "Parlomat" / "PlmLastRec.wav"));
+    // The window says so too, over the options screen.
     std::vector<std::uint16_t> ref = png565(fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref/options.png");
-    EXPECT_TRUE(png565(dir / "options.png") == ref) << (dir / "options.png");
+    EXPECT_FALSE(png565(dir / "options.png") == ref) << (dir / "options.png");
 }
 
 // A long run of steps without waits (here 90,000 taps) still ends at a signal between two
@@ -329,8 +402,7 @@ TEST_F(EndToEnd, ASignalEndsAScriptBetweenTwoSteps) {
     start({"--script", (dir / "script.txt").string()});
     ASSERT_TRUE(waitForFile(dir / "started.png")) << err();
     kill(pid, SIGTERM);
-    finish();
-    EXPECT_TRUE(WIFEXITED(status) || (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL)) << status;
+    EXPECT_EQ(finish(), 128 + SIGTERM) << err(); // after the clean shut-down
     EXPECT_FALSE(fs::exists(dir / "late.png"));
     EXPECT_FALSE(fs::exists(home / "Parlomat" / "PlmLastRec.wav"));
 }
@@ -361,7 +433,7 @@ TEST_F(EndToEnd, ASecondInstanceOnTheSameFolderIsTurnedAway) {
     turnedAway("after the first saved");
     const std::string processed = readAll(folder / "PlmLastProc.wav");
     kill(pid, SIGTERM);
-    EXPECT_EQ(finish(), 0) << err();
+    EXPECT_EQ(finish(), 128 + SIGTERM) << err();
     EXPECT_EQ(readAll(folder / "rec_00000.wav"), processed); // the first one's take, untouched
     EXPECT_EQ(out(), (folder / "rec_00000.wav").string() + "\n");
     EXPECT_FALSE(fs::exists(folder / "rec_00001.wav"));

@@ -70,18 +70,22 @@ TEST(ViewPlacement, PositionsMapBackThroughTheInverse) {
     EXPECT_EQ(small.toLogicalY(16), -2);
 }
 
-TEST(ViewPlacement, StartingWindowIsTwiceThePictureWhenTheScreenHasRoom) {
+TEST(ViewPlacement, StartingWindowIsTheLargestWholeMultipleUpToTheScaleThatFits) {
     struct Case {
-        int uw, uh, w, h;
+        int uw, uh, scale, w, h;
     } cases[] = {
-        {1920, 1050, 480, 640}, {1366, 700, 480, 640}, {1024, 600, 414, 552}, // 600 - 48 of frame
-        {300, 2000, 284, 378},                                                // narrow: the width decides
-        {0, 0, 480, 640},                                                     // unknown screen
-        {50, 50, 60, 80},                                                     // never below a quarter
+        {1920, 1050, 2, 480, 640},  {1366, 700, 2, 480, 640},
+        {1024, 600, 2, 240, 320},   // 600 - 48 of frame: twice does not fit, once does, no margins
+        {300, 2000, 2, 240, 320},   // narrow: the width decides
+        {3840, 2100, 4, 960, 1280}, // a 4K screen at 200 %: twice the picture at twice the pixels
+        {1920, 1050, 4, 720, 960},  // the largest multiple up to the scale
+        {0, 0, 2, 480, 640},        // unknown screen
+        {200, 300, 2, 184, 245},    // not even once: the largest 3:4 size within the room
+        {50, 50, 2, 60, 80},        // never below a quarter
     };
     for (const Case& c : cases) {
         std::int32_t w = 0, h = 0;
-        ViewPlacement::initialWindowSize(c.uw, c.uh, 240, 320, 2, w, h);
+        ViewPlacement::initialWindowSize(c.uw, c.uh, 240, 320, c.scale, w, h);
         EXPECT_EQ(w, c.w) << c.uw << "x" << c.uh;
         EXPECT_EQ(h, c.h) << c.uw << "x" << c.uh;
     }
@@ -120,6 +124,10 @@ TEST(SdlKeyMap, DesktopKeysAreThePhoneKeys) {
         {SDLK_MINUS, K::VolumeDown, 0},
         {SDLK_KP_MINUS, K::VolumeDown, 0},
         {SDLK_VOLUMEDOWN, K::VolumeDown, 0},
+        {SDLK_AUDIOMUTE, K::Mute, 0},
+        {SDLK_MUTE, K::Mute, 0},
+        {SDLK_m, K::Mute, 0},
+        {SDLK_F11, K::Fullscreen, 0},
         {SDLK_a, K::None, 0},
         {SDLK_TAB, K::None, 0},
     };
@@ -152,12 +160,33 @@ TEST(HostOptions, EveryOptionAndTheBadOnes) {
         {{"--home"}, "--home needs a value"},
         {{"--import", ""}, "--import needs a value"},
         {{"--fullscreen"}, "unknown option: --fullscreen"},
-        {{"file.wav"}, "unknown option: file.wav"},
+        {{"-x.wav"}, "unknown option: -x.wav"},
+        {{"a.wav", "b.wav"}, "only one file can be imported: b.wav"},
+        {{"--import", "a.wav", "b.wav"}, "only one file can be imported: b.wav"},
     };
     for (const Bad& b : bad) {
         HostOptions p;
         EXPECT_FALSE(p.parse(static_cast<int>(b.args.size()), b.args.data(), error));
         EXPECT_EQ(error, b.error);
+    }
+}
+
+TEST(HostOptions, ABareFileIsTheFileToImport) {
+    // As a file manager starts the desktop entry's Exec=parlomat %f; after "--" even a name
+    // that starts with a dash is a file.
+    const struct {
+        std::vector<const char*> args;
+        const char* file;
+    } cases[] = {
+        {{"speech.wav"}, "speech.wav"},
+        {{"--silent", "/music/take 1.flac"}, "/music/take 1.flac"},
+        {{"--", "-odd.wav"}, "-odd.wav"},
+    };
+    for (const auto& c : cases) {
+        HostOptions o;
+        std::string error;
+        EXPECT_TRUE(o.parse(static_cast<int>(c.args.size()), c.args.data(), error)) << error;
+        EXPECT_EQ(o.importFile, c.file);
     }
 }
 
@@ -169,6 +198,10 @@ TEST(HostScript, StepsBecomeActions) {
                           "drag 20 100 50 100\n"
                           "key left\n"
                           "key volup\n"
+                          "key mute\n"
+                          "press F11\n"
+                          "press AudioMute # the media key\n"
+                          "window w.txt\n"
                           "background\n"
                           "foreground\n"
                           "screenshot out.png\n"
@@ -180,9 +213,11 @@ TEST(HostScript, StepsBecomeActions) {
     using K = HostScript::Kind;
     std::vector<K> kinds;
     for (const HostScript::Action& a : s.actions()) kinds.push_back(a.kind);
-    EXPECT_EQ(kinds, (std::vector<K>{K::Wait, K::Press, K::Release, K::Press, K::Wait, K::Move, K::Wait, K::Move,
-                                     K::Wait, K::Move, K::Release, K::Key, K::Volume, K::Background, K::Foreground,
-                                     K::Screenshot, K::Drop, K::Quit}));
+    EXPECT_EQ(kinds,
+              (std::vector<K>{K::Wait,       K::Press,      K::Release,    K::Press,      K::Wait,    K::Move,
+                              K::Wait,       K::Move,       K::Wait,       K::Move,       K::Release, K::Key,
+                              K::Volume,     K::Mute,       K::DesktopKey, K::DesktopKey, K::Window,  K::Background,
+                              K::Foreground, K::Screenshot, K::Drop,       K::Quit}));
     const auto& a = s.actions();
     EXPECT_EQ(a[0].a, 250);
     EXPECT_EQ(a[1].a, 120);
@@ -194,8 +229,11 @@ TEST(HostScript, StepsBecomeActions) {
     EXPECT_EQ(a[10].a, 50);
     EXPECT_EQ(a[11].a, GameInterface::KEY_LEFT);
     EXPECT_EQ(a[12].a, 1);
-    EXPECT_EQ(a[15].file, "out.png");
-    EXPECT_EQ(a[16].file, "speech.flac");
+    EXPECT_EQ(a[14].a, SDLK_F11);
+    EXPECT_EQ(a[15].a, SDLK_AUDIOMUTE);
+    EXPECT_EQ(a[16].file, "w.txt");
+    EXPECT_EQ(a[19].file, "out.png");
+    EXPECT_EQ(a[20].file, "speech.flac");
 }
 
 TEST(HostScript, ABadLineIsReportedWithItsNumberAndNothingRuns) {
@@ -208,10 +246,12 @@ TEST(HostScript, ABadLineIsReportedWithItsNumberAndNothingRuns) {
         {"tap 1 2x\n", "line 1: not a whole number: 2x"},
         {"# ok\nwait -5\n", "line 2: wait needs a time of 0 ms or more"},
         {"wait 99999999999\n", "line 1: not a whole number: 99999999999"},
-        {"key enter\n", "line 1: unknown key enter (left, right, up, down, select, lsk, rsk, volup, voldown)"},
+        {"key enter\n", "line 1: unknown key enter (left, right, up, down, select, lsk, rsk, volup, voldown, mute)"},
         {"screenshot\n", "line 1: screenshot takes one file name"},
         {"drop a.wav b.wav\n", "line 1: drop takes one file name"},
         {"quit now\n", "line 1: quit takes nothing"},
+        {"press Hyperspace\n", "line 1: unknown desktop key Hyperspace (SDL's names: F11, Escape...)"},
+        {"window\n", "line 1: window takes one file name"},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.text);

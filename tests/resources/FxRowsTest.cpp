@@ -15,7 +15,7 @@
 TEST(FxRows, NameFromTheStringTableAndAPictureOfTheStatedPlaceAndSize) {
     ClassScope classes{"Res", "Bounds", "PixProps", "Str"};
     const char* expected[FxCatalogue::COUNT] = {"No effect", "Robot",       "Backwards", "High pitch",
-                                                "Low Pitch", "Fast talker", "Drunk",     "Intonation flip"};
+                                                "Low pitch", "Fast talker", "Drunk",     "Intonation flip"};
     Res::setCurrLangIndex(0);
     for (std::int32_t i = 0; i < FxCatalogue::COUNT; i++) {
         const FxCatalogue::Row* row = FxCatalogue::row(i);

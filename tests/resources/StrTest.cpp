@@ -76,6 +76,18 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
         {&Str::str_SK_YES, 71},
         {&Str::str_START_RECORDING, 72},
         {&Str::str_SILENT_DEVICE, 73},
+        // The desktop's own texts.
+        {&Str::str_LBL_VOLUME, 74},
+        {&Str::str_LBL_MUTED, 75},
+        {&Str::str_DLG_TITLE_NOT_IMPORTED, 76},
+        {&Str::str_DLG_TITLE_IMPORTED, 77},
+        {&Str::str_IMPORT_MISSING_TXT, 78},
+        {&Str::str_IMPORT_FOLDER_TXT, 79},
+        {&Str::str_IMPORT_UNREADABLE_TXT, 80},
+        {&Str::str_IMPORT_EMPTY_TXT, 81},
+        {&Str::str_IMPORT_NOT_AUDIO_TXT, 82},
+        {&Str::str_IMPORT_DAMAGED_TXT, 83},
+        {&Str::str_IMPORT_CUT_TXT, 84},
     };
     std::set<std::int32_t> seen;
     for (const IdCase& c : cases) {
@@ -89,8 +101,8 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
             EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
         }
     }
-    EXPECT_EQ(seen.size(), 56u);
-    EXPECT_EQ(Res::nextId, 74);
+    EXPECT_EQ(seen.size(), 67u);
+    EXPECT_EQ(Res::nextId, 85);
 }
 
 TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {
@@ -118,11 +130,13 @@ TEST_P(StrTextTest, TextOfTheLanguage) {
 INSTANTIATE_TEST_SUITE_P(
     Samples, StrTextTest,
     ::testing::Values(
-        TextCase{&Str::str_SK_OK, 0, "Ok"}, TextCase{&Str::str_SK_OK, 1, "OK"},
-        TextCase{&Str::str_FX_HIGH_PITCH, 1, "Aufgeregt"}, TextCase{&Str::str_FX_HIGH_PITCH, 3, "Voix aigu\u00EB"},
-        TextCase{&Str::str_SK_YES, 2, "S\u00ED"}, TextCase{&Str::str_SK_YES, 4, "S\u00EC"},
-        TextCase{&Str::str_SK_SELECT, 1, "W\u00E4hlen"}, TextCase{&Str::str_SK_SELECT, 3, "S\u00E9lect."},
-        TextCase{&Str::str_LBL_SIZE_NUM, 1, "Gr\u00F6\u00DFe:"}, TextCase{&Str::str_FX_BACKWARDS, 4, "All'indietro"},
+        TextCase{&Str::str_SK_OK, 0, "OK"}, TextCase{&Str::str_SK_OK, 1, "OK"},
+        TextCase{&Str::str_FX_HIGH_PITCH, 1, "Hohe Stimme"}, TextCase{&Str::str_FX_LOW_PITCH, 0, "Low pitch"},
+        TextCase{&Str::str_FX_LOW_PITCH, 1, "Tiefe Stimme"}, TextCase{&Str::str_LBL_VOLUME, 1, "Lautst\u00E4rke"},
+        TextCase{&Str::str_FX_HIGH_PITCH, 3, "Voix aigu\u00EB"}, TextCase{&Str::str_SK_YES, 2, "S\u00ED"},
+        TextCase{&Str::str_SK_YES, 4, "S\u00EC"}, TextCase{&Str::str_SK_SELECT, 1, "W\u00E4hlen"},
+        TextCase{&Str::str_SK_SELECT, 3, "S\u00E9lect."}, TextCase{&Str::str_LBL_SIZE_NUM, 1, "Gr\u00F6\u00DFe:"},
+        TextCase{&Str::str_FX_BACKWARDS, 4, "All'indietro"},
         TextCase{&Str::str_LBL_SOUND_SAVED_PHONE, 0, "Sound saved on phone memory."},
         TextCase{&Str::str_LBL_SOUND_SAVED_PHONE, 1, "Sound gespeich. im Telefonspeicher"},
         TextCase{&Str::str_LBL_SOUND_SAVED_PHONE, 2, "Sonido guardado en mem. tfno"},
@@ -136,14 +150,17 @@ INSTANTIATE_TEST_SUITE_P(
                  " Die Applikation kann nichtim Landschaftsmodus laufen. Bitte wechsel zum Portraitmodus."},
         TextCase{&Str::str_SILENT_DEVICE, 2,
                  "Tu dispositivo est\u00E1 en modo silencioso. \u00BFSeguro que quieres usar sonidos?"},
-        TextCase{&Str::str_ERROR_FILE_IO_TXT, 0, "An unexpected file read or write error has occured."},
+        TextCase{&Str::str_ERROR_FILE_IO_TXT, 0, "An unexpected file read or write error has occurred."},
+        TextCase{&Str::str_ERROR_AUDIO_NO_ACCESS_TXT, 0, "Cannot use the sound device."},
         TextCase{&Str::str_START_RECORDING, 3,
                  "Appuyez sur Enregistrer pour commencer l'enregistrement de votre voix."},
         TextCase{&Str::str_ERROR_HEAP_TOO_LOW_TXT, 1,
                  "Zu wenig Speicher. Schlie\u00DFen Sie andere Anwendungen und starten Sie dann neu."},
         TextCase{&Str::str_HELP_TXT, 0,
-                 "Select Record to record your voice. Select effect by pressing navigation key left or "
-                 "right.\n\nStart a new recording from the Options menu."}));
+                 "Select Record to record your voice. Choose an effect by dragging the picture sideways, clicking "
+                 "the arrows at the top or pressing Left or Right, then Play.\n\nSave, in the Options menu, keeps "
+                 "what you heard as a numbered file in the folder Parlomat of ~/.local/share/parlomat. Start a new "
+                 "recording from the Options menu."}));
 
 TEST_F(StrTest, HelpTextHasTwoParagraphsInEveryLanguage) {
     for (std::int32_t lang = 0; lang < 5; lang++) {

@@ -18,7 +18,7 @@ using voicetest::toVector;
 
 TEST(FxCatalogue, EightEntriesInOrder) {
     const std::vector<std::string> names = {"No effect", "Robot",       "Backwards", "High pitch",
-                                            "Low Pitch", "Fast talker", "Drunk",     "Intonation flip"};
+                                            "Low pitch", "Fast talker", "Drunk",     "Intonation flip"};
     ASSERT_EQ(FxCatalogue::COUNT, 8);
     for (std::int32_t i = 0; i < 8; ++i) {
         EXPECT_EQ(FxCatalogue::englishName(i), names[i]);

@@ -109,6 +109,37 @@ TEST(LiveVoice, EveryEffectGivesTheSameSamplesWhateverTheBlocks) {
     }
 }
 
+TEST(LiveVoice, TheQueueNeverRunsDryAtAnyRate) {
+    // Rates below, at and far above the inner 16 kHz, fed in blocks of 1 to 8192 frames.
+    for (std::int32_t rate : {8000, 11025, 16000, 22050, 32000, 88200, 96000, 192000}) {
+        std::unique_ptr<LiveChain> chain(LiveVoice::createChain(LiveVoice::LOW_PITCH, rate));
+        ASSERT_TRUE(chain && chain->ready()) << rate;
+        runChain(*chain, livetest::noise(static_cast<size_t>(rate) * 2, 0.5f), 8192, 5);
+        EXPECT_EQ(chain->underruns(), 0) << rate;
+    }
+}
+
+TEST(LiveVoice, DamagedInputLeavesEveryEffectSoundAndBounded) {
+    // NaNs, infinities and values far beyond full scale in the middle of a sentence: the output
+    // stays finite and below the limiter's ceiling, and the voice goes on after them.
+    std::vector<float> in = speechAt48k(0.5f);
+    for (size_t i = 20000; i < 20400; ++i) in[i] = (i % 3 == 0) ? std::nanf("") : (i % 3 == 1) ? 1e30f : -INFINITY;
+    for (std::int32_t fx : LIVE) {
+        LiveVoice voice;
+        ASSERT_TRUE(voice.setEffect(fx));
+        ASSERT_TRUE(voice.prepare(48000, 8192));
+        std::vector<float> out =
+            runBlocks([&](const float* i, float* o, std::int32_t n) { voice.process(i, o, n); }, in, 1024, 6);
+        double tail = 0;
+        for (size_t i = 0; i < out.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(out[i])) << fx << " " << i;
+            ASSERT_LE(std::fabs(out[i]), 1.0f) << fx << " " << i;
+            if (i > 40000) tail += static_cast<double>(out[i]) * out[i];
+        }
+        EXPECT_GT(tail, 1.0) << fx;
+    }
+}
+
 // The inner stream unchanged: what is left is the resampling round trip.
 class Identity final : public LiveFx {
 public:
@@ -188,44 +219,85 @@ TEST(LiveVoice, ProcessAllocatesNothingAlsoWhileSwitching) {
     EXPECT_EQ(during, 0);
 }
 
+std::vector<float> tone(std::int32_t rate, size_t n) {
+    std::vector<float> in(n);
+    for (size_t i = 0; i < n; ++i) in[i] = 0.6f * std::sin(2.0f * 3.14159265f * 180.0f * i / rate);
+    return in;
+}
+
+// What effect fx's chain gives for in[from..], with from zeros in front so that indexes match.
+std::vector<float> chainFrom(std::int32_t fx, std::int32_t rate, const std::vector<float>& in, size_t from) {
+    std::unique_ptr<LiveChain> chain(LiveVoice::createChain(fx, rate));
+    std::vector<float> out(in.size(), 0.0f);
+    chain->process(in.data() + from, out.data() + from, static_cast<std::int32_t>(in.size() - from));
+    return out;
+}
+
 TEST(LiveVoice, SwitchingCrossFadesIntoTheNewEffect) {
-    // A tone straight through, then High pitch selected between two blocks.
+    // A tone through one effect, then another selected between two blocks.
     const std::int32_t rate = 48000;
-    std::vector<float> in(rate);
-    for (size_t i = 0; i < in.size(); ++i) in[i] = 0.6f * std::sin(2.0f * 3.14159265f * 180.0f * i / rate);
+    const std::vector<float> in = tone(rate, rate);
+    const std::int32_t fade = static_cast<std::int32_t>(LiveVoice::CROSS_FADE_MS * rate / 1000.0 + 0.5);
+    const std::int32_t pairs[][2] = {{LiveVoice::NO_EFFECT, LiveVoice::HIGH_PITCH},
+                                     {LiveVoice::ROBOT, LiveVoice::LOW_PITCH},
+                                     {LiveVoice::DRUNK, LiveVoice::NO_EFFECT}};
+    for (const auto& pair : pairs) {
+        LiveVoice voice;
+        ASSERT_TRUE(voice.setEffect(pair[0]));
+        ASSERT_TRUE(voice.prepare(rate, 8192));
+        const std::int32_t at = 12800; // a multiple of the voice's internal pass
+        std::vector<float> out(in.size());
+        voice.process(in.data(), out.data(), at);
+        ASSERT_TRUE(voice.setEffect(pair[1]));
+        voice.process(in.data() + at, out.data() + at, static_cast<std::int32_t>(in.size()) - at);
+        voice.collect();
+
+        // Until the switch and the new chain's warm-up: the old effect alone. After the fade: the
+        // new one as if started at the switch. Between them no step larger than either effect
+        // makes plus what the fade allows.
+        const std::vector<float> before = chainFrom(pair[0], rate, in, 0), after = chainFrom(pair[1], rate, in, at);
+        std::unique_ptr<LiveChain> incoming(LiveVoice::createChain(pair[1], rate));
+        const std::int32_t start = at + incoming->latencyFrames(), end = start + fade;
+        for (std::int32_t i = 0; i < start; ++i) ASSERT_EQ(out[i], before[i]) << pair[0] << " " << i;
+        for (size_t i = end; i < in.size(); ++i) ASSERT_EQ(out[i], after[i]) << pair[1] << " " << i;
+        auto maxStep = [](const std::vector<float>& y, size_t from, size_t to) {
+            float m = 0;
+            for (size_t i = from + 1; i < to; ++i) m = std::max(m, std::fabs(y[i] - y[i - 1]));
+            return m;
+        };
+        const float own = std::max(maxStep(before, start - 1, end + 1), maxStep(after, start - 1, end + 1));
+        const float allowed = own + 2.0f * SoftLimiter::CEILING / fade;
+        EXPECT_LE(maxStep(out, start - 1, end + 1), allowed) << pair[0] << " to " << pair[1];
+        // The fade is needed: the two effects differ by far more than that at the switch.
+        float gap = 0;
+        for (std::int32_t i = start; i < end; ++i) gap = std::max(gap, std::fabs(before[i] - after[i]));
+        EXPECT_GT(gap, 4 * allowed) << pair[0] << " to " << pair[1];
+    }
+}
+
+TEST(LiveVoice, AFurtherSwitchWaitsUntilTheRetiredChainIsFreed) {
+    // Robot is selected while the switch to High pitch is still fading in; the real-time side
+    // finishes that switch, but starts the next only once collect() has freed No effect's chain.
+    const std::int32_t rate = 48000;
+    const std::vector<float> in = tone(rate, rate);
     LiveVoice voice;
     ASSERT_TRUE(voice.prepare(rate, 8192));
-    const std::int32_t at = 12800; // a multiple of the voice's internal pass
     std::vector<float> out(in.size());
+    const std::int32_t at = 2560, later = 25600, collected = 38400;
     voice.process(in.data(), out.data(), at);
     ASSERT_TRUE(voice.setEffect(LiveVoice::HIGH_PITCH));
-    voice.process(in.data() + at, out.data() + at, static_cast<std::int32_t>(in.size()) - at);
-
-    // Until the switch: the tone alone. After warm-up and fade: High pitch as if started at the
-    // switch. Between them no step larger than either effect makes plus what the fade allows.
-    std::unique_ptr<LiveChain> low(LiveVoice::createChain(LiveVoice::NO_EFFECT, rate));
-    std::unique_ptr<LiveChain> high(LiveVoice::createChain(LiveVoice::HIGH_PITCH, rate));
-    std::vector<float> lowOut(in.size()), highOut(in.size() - at, 0.0f);
-    low->process(in.data(), lowOut.data(), static_cast<std::int32_t>(in.size()));
-    high->process(in.data() + at, highOut.data(), static_cast<std::int32_t>(highOut.size()));
-    const std::int32_t warm = high->latencyFrames();
-    const std::int32_t fade = static_cast<std::int32_t>(LiveVoice::CROSS_FADE_MS * rate / 1000.0 + 0.5);
-    for (std::int32_t i = 0; i < at + warm; ++i) ASSERT_EQ(out[i], lowOut[i]) << i;
-    for (size_t i = at + warm + fade; i < in.size(); ++i) ASSERT_EQ(out[i], highOut[i - at]) << i;
-    auto maxStep = [](const std::vector<float>& y, size_t from, size_t to) {
-        float m = 0;
-        for (size_t i = from + 1; i < to; ++i) m = std::max(m, std::fabs(y[i] - y[i - 1]));
-        return m;
-    };
-    const float own = std::max(maxStep(lowOut, at, at + warm + fade), maxStep(highOut, warm - 1, warm + fade));
-    const float allowed = own + 2.0f * SoftLimiter::CEILING / fade;
-    EXPECT_LE(maxStep(out, at + warm - 1, at + warm + fade + 1), allowed);
-    // The fade is needed: the two effects differ by far more than that at the switch.
-    float gap = 0;
-    for (std::int32_t i = at + warm; i < at + warm + fade; ++i)
-        gap = std::max(gap, std::fabs(lowOut[i] - highOut[i - at]));
-    EXPECT_GT(gap, 4 * allowed);
+    voice.process(in.data() + at, out.data() + at, 256); // the switch begins
+    ASSERT_TRUE(voice.setEffect(LiveVoice::ROBOT));
+    EXPECT_EQ(voice.effect(), LiveVoice::ROBOT);
+    voice.process(in.data() + at + 256, out.data() + at + 256, collected - at - 256);
+    const std::vector<float> high = chainFrom(LiveVoice::HIGH_PITCH, rate, in, at);
+    for (std::int32_t i = later; i < collected; ++i) ASSERT_EQ(out[i], high[i]) << i;
     voice.collect();
+    voice.process(in.data() + collected, out.data() + collected, rate - collected);
+    const std::vector<float> robot = chainFrom(LiveVoice::ROBOT, rate, in, collected);
+    std::unique_ptr<LiveChain> chain(LiveVoice::createChain(LiveVoice::ROBOT, rate));
+    const std::int32_t done = collected + chain->latencyFrames() + 240;
+    for (std::int32_t i = done; i < rate; ++i) ASSERT_EQ(out[i], robot[i]) << i;
 }
 
 } // namespace

@@ -29,7 +29,7 @@ EFFECTS = [
     ('Robot', 'robot_64_43_103_150.png'),
     ('Backwards', 'backwards_73_48_94_145.png'),
     ('High pitch', 'high_pitch_70_81_97_112.png'),
-    ('Low Pitch', 'low_pitch_70_47_114_146.png'),
+    ('Low pitch', 'low_pitch_70_47_114_146.png'),
     ('Fast talker', 'fast_talker_73_67_94_126.png'),
     ('Drunk', 'drunk_73_97_94_96.png'),
     ('Intonation flip', 'intonation_73_52_94_141.png'),

@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
         Bounds::set(window, 0, 0, 180 + 2 * 20, text.getHeight() + 2 * 20);
         Bounds::setPos(window, Bounds::CENTER, SCREEN_W / 2, (SCREEN_H - 32) / 2);
         Bounds::setPos(&text, Bounds::CENTER, window, Bounds::CENTER, 0, 0);
-        std::vector<PaTextLabel*> boxKeys = softKeys(nullptr, "Ok", nullptr);
+        std::vector<PaTextLabel*> boxKeys = softKeys(nullptr, "OK", nullptr);
 
         bg->paintOn(&screen, 0, 0, &all, nullptr);
         effects[0]->paintOn(&screen, 0, 0, &all, nullptr);

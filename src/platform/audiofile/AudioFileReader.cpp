@@ -25,9 +25,13 @@ std::int16_t toSample(double v) {
     return static_cast<std::int16_t>(std::clamp(std::nearbyint(v), -32768.0, 32767.0));
 }
 
-// The part of a failure sentence after the file name.
+using Failure = AudioFileReader::Failure;
+
+// The part of a failure sentence after the file name (a library's sentence loses its full stop:
+// the caller's sentence ends with one).
 std::string lowerFirst(std::string s) {
     if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+    while (!s.empty() && (s.back() == '.' || s.back() == ' ')) s.pop_back();
     return s;
 }
 
@@ -45,7 +49,7 @@ bool startsCanonical(std::FILE* f) {
 
 // A canonical WAV through the application's code: at 8000 Hz exactly as the application loads
 // it (16 kHz halved by pair averages); at 16000 Hz the samples as recorded.
-bool readCanonical(std::FILE* f, std::int32_t rate, std::vector<std::int16_t>& out, std::string& why) {
+bool readCanonical(std::FILE* f, std::int32_t rate, std::vector<std::int16_t>& out, std::string& why, Failure& kind) {
     if (rate == 8000) {
         std::int32_t* buf = WavFile::read8Khz(f);
         if (buf) {
@@ -66,20 +70,23 @@ bool readCanonical(std::FILE* f, std::int32_t rate, std::vector<std::int16_t>& o
         }
     }
     why = "it is a damaged WAV file: no samples follow its header";
+    kind = Failure::Damaged;
     return false;
 }
 
 bool readWithSndfile(const std::string& path, std::int32_t rate, double maxSeconds, std::vector<std::int16_t>& out,
-                     std::string& why) {
+                     std::string& why, Failure& kind) {
     SF_INFO info{};
     SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
     if (!sf) {
         why = "it is not a readable audio file (" + lowerFirst(sf_strerror(nullptr)) + ")";
+        kind = Failure::NotAudio;
         return false;
     }
     if (info.channels < 1 || info.samplerate < 1) {
         sf_close(sf);
         why = "it is not a readable audio file (no channels or no sample rate)";
+        kind = Failure::NotAudio;
         return false;
     }
     // Frames of the source needed for maxSeconds, with room for the resampler's filter.
@@ -105,10 +112,12 @@ bool readWithSndfile(const std::string& path, std::int32_t rate, double maxSecon
     sf_close(sf);
     if (err && mono.empty()) {
         why = "it is a damaged audio file (" + detail + ")";
+        kind = Failure::Damaged;
         return false;
     }
     if (mono.empty()) {
         why = "the file holds no audio";
+        kind = Failure::Damaged;
         return false;
     }
     if (info.samplerate == rate) {
@@ -118,6 +127,7 @@ bool readWithSndfile(const std::string& path, std::int32_t rate, double maxSecon
         out = AudioFileReader::resample(mono, info.samplerate, rate);
         if (out.empty()) {
             why = "it cannot be resampled to " + std::to_string(rate) + " Hz";
+            kind = Failure::Damaged;
             return false;
         }
     }
@@ -143,31 +153,41 @@ std::vector<std::int16_t> AudioFileReader::resample(const std::vector<float>& in
 }
 
 bool AudioFileReader::readMono(const std::string& path, std::int32_t rate, double maxSeconds,
-                               std::vector<std::int16_t>& out, std::string& error) {
-    auto fail = [&](const std::string& why) {
+                               std::vector<std::int16_t>& out, std::string& error, Outcome* outcome) {
+    Outcome o;
+    auto fail = [&](const std::string& why, Failure kind) {
         error = "Cannot read " + path + ": " + why + ".";
+        o.failure = kind;
+        if (outcome) *outcome = o;
         return false;
     };
-    if (rate != 8000 && rate != 16000) return fail("the sample rate asked for is not 8000 or 16000 Hz");
-    if (!(maxSeconds > 0)) return fail("no length to keep was given");
+    if (rate != 8000 && rate != 16000) return fail("the sample rate asked for is not 8000 or 16000 Hz", Failure::Other);
+    if (!(maxSeconds > 0)) return fail("no length to keep was given", Failure::Other);
     struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
-        return fail(lowerFirst(std::strerror(path.empty() ? ENOENT : errno)));
-    if (S_ISDIR(st.st_mode)) return fail("it is a folder, not a file");
-    if (::access(path.c_str(), R_OK) != 0) return fail(lowerFirst(std::strerror(errno)));
-    if (st.st_size == 0) return fail("the file is empty");
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+        int e = path.empty() ? ENOENT : errno;
+        return fail(lowerFirst(std::strerror(e)), e == ENOENT || e == ENOTDIR ? Failure::Missing : Failure::Unreadable);
+    }
+    if (S_ISDIR(st.st_mode)) return fail("it is a folder, not a file", Failure::Folder);
+    if (::access(path.c_str(), R_OK) != 0) return fail(lowerFirst(std::strerror(errno)), Failure::Unreadable);
+    if (st.st_size == 0) return fail("the file is empty", Failure::Empty);
 
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-    if (!f) return fail(lowerFirst(std::strerror(errno)));
+    if (!f) return fail(lowerFirst(std::strerror(errno)), Failure::Unreadable);
     std::vector<std::int16_t> samples;
     std::string why;
-    bool ok = startsCanonical(f.get()) ? readCanonical(f.get(), rate, samples, why)
-                                       : readWithSndfile(path, rate, maxSeconds, samples, why);
-    if (!ok) return fail(why);
+    Failure kind = Failure::Other;
+    bool ok = startsCanonical(f.get()) ? readCanonical(f.get(), rate, samples, why, kind)
+                                       : readWithSndfile(path, rate, maxSeconds, samples, why, kind);
+    if (!ok) return fail(why, kind);
     const double keep = std::floor(maxSeconds * rate);
-    if (keep < static_cast<double>(samples.size())) samples.resize(static_cast<std::size_t>(keep));
-    if (samples.empty()) return fail("the file holds no audio");
+    if (keep < static_cast<double>(samples.size())) {
+        samples.resize(static_cast<std::size_t>(keep));
+        o.cut = true;
+    }
+    if (samples.empty()) return fail("the file holds no audio", Failure::Damaged);
     out.swap(samples);
+    if (outcome) *outcome = o;
     return true;
 }
 

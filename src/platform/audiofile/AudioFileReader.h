@@ -13,11 +13,29 @@
 
 class AudioFileReader {
 public:
+    // What kind of failure stopped a read, for a program that words it for its user.
+    enum class Failure {
+        None,
+        Missing,    // no such file (or a folder on the way is missing)
+        Folder,     // the path is a folder
+        Unreadable, // no permission, or the system cannot read it
+        Empty,      // a file of 0 bytes
+        NotAudio,   // no audio format this reader knows (text named .wav, an unsupported format)
+        Damaged,    // an audio file that is cut short, damaged or holds no sound
+        Other       // a bad request (rate, length)
+    };
+    // What a read did besides its samples.
+    struct Outcome {
+        Failure failure = Failure::None;
+        bool cut = false; // the file was longer than maxSeconds: only its start was kept
+    };
+
     // Reads the file at nativePath as mono samples at rate (8000 or 16000 Hz), keeping at
     // most maxSeconds of them. On failure out is left as it was, error holds one sentence that
-    // names the file and the reason, and the result is false.
+    // names the file and the reason, and the result is false. outcome, when given, tells the
+    // kind of failure (None on success) and whether the file was cut.
     static bool readMono(const std::string& nativePath, std::int32_t rate, double maxSeconds,
-                         std::vector<std::int16_t>& out, std::string& error);
+                         std::vector<std::int16_t>& out, std::string& error, Outcome* outcome = nullptr);
 
     // readMono at 8000 Hz into a new length-prefixed array (fmk/GnoArray.h, owned by the
     // caller), the form the effects run on: a canonical WAV is read straight into it. Null on

@@ -35,14 +35,29 @@ GEngine::GEngine(Osp::Sdl::SdlWindow& window) : window_(window) {}
 
 GEngine::~GEngine() = default;
 
-void GEngine::setImport(std::vector<std::int16_t> samples, std::string name) {
-    import_ = std::move(samples);
-    importName_ = std::move(name);
+void GEngine::setImport(const std::string& path) {
+    import_ = readAudioFile(path);
+    if (!import_.ok) std::fprintf(stderr, "parlomat: cannot import %s: %s\n", path.c_str(), import_.error.c_str());
     importPending_ = true;
 }
 
-bool GEngine::readAudioFile(const std::string& path, std::vector<std::int16_t>& samples, std::string& error) {
-    return AudioFileReader::readMono(path, kImportRate, kImportMaxSeconds, samples, error);
+GEngine::Import GEngine::readAudioFile(const std::string& path) {
+    Import im;
+    im.path = path;
+    AudioFileReader::Outcome o;
+    im.ok = AudioFileReader::readMono(path, kImportRate, kImportMaxSeconds, im.samples, im.error, &o);
+    im.cut = o.cut;
+    using F = AudioFileReader::Failure;
+    using P = GameInterface::ImportProblem;
+    switch (o.failure) {
+    case F::Missing: im.problem = P::Missing; break;
+    case F::Folder: im.problem = P::Folder; break;
+    case F::Unreadable: im.problem = P::Unreadable; break;
+    case F::Empty: im.problem = P::Empty; break;
+    case F::Damaged: im.problem = P::Damaged; break;
+    default: im.problem = P::NotAudio; break;
+    }
+    return im;
 }
 
 int GEngine::run() {
@@ -156,6 +171,9 @@ void GEngine::handle(const SDL_Event& e) {
         return;
     }
     std::int32_t x = 0, y = 0;
+    // Input may change the picture without an iteration (an answer to the silent-mode question
+    // resumes the application with nothing due): it is presented again.
+    if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_KEYDOWN) dirty_ = true;
     switch (e.type) {
     case SDL_QUIT: stop_ = true; break;
     case SDL_WINDOWEVENT:
@@ -201,6 +219,13 @@ void GEngine::handle(const SDL_Event& e) {
         bool down = e.type == SDL_KEYDOWN;
         if (k == SdlKeyMap::Key::VolumeUp || k == SdlKeyMap::Key::VolumeDown) {
             if (down) gi_->changeVolume(k == SdlKeyMap::Key::VolumeUp ? 1 : -1);
+        } else if (k == SdlKeyMap::Key::Mute) {
+            if (down) gi_->toggleMute();
+        } else if (k == SdlKeyMap::Key::Fullscreen) {
+            if (down) {
+                window_.setFullscreen(!window_.fullscreen());
+                dirty_ = redraw_ = true;
+            }
         } else if (std::int32_t code = gameKey(k)) {
             if (down)
                 gi_->keyPressed(code);
@@ -239,6 +264,35 @@ void GEngine::runScript() {
             gi_->keyReleased(a.a);
             break;
         case HostScript::Kind::Volume: gi_->changeVolume(a.a); break;
+        case HostScript::Kind::Mute: gi_->toggleMute(); break;
+        case HostScript::Kind::DesktopKey: {
+            // Through SDL's queue, as the desktop delivers a key.
+            for (std::uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
+                SDL_Event e;
+                SDL_zero(e);
+                e.type = type;
+                e.key.windowID = window_.id();
+                e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+                e.key.keysym.sym = a.a;
+                e.key.keysym.scancode = SDL_GetScancodeFromKey(a.a);
+                SDL_PushEvent(&e);
+            }
+            break;
+        }
+        case HostScript::Kind::Window: {
+            Osp::Sdl::SdlWindow::Info w = window_.info();
+            std::FILE* f = std::fopen(a.file.c_str(), "w");
+            bool ok = f != nullptr &&
+                      std::fprintf(f, "fullscreen %d\nsize %d %d\nminimum %d %d\ndrawable %d %d\nscale %d\n",
+                                   w.fullscreen ? 1 : 0, w.w, w.h, w.minW, w.minH, w.drawW, w.drawH, w.scale) > 0;
+            if (f != nullptr && std::fclose(f) != 0) ok = false;
+            if (!ok) {
+                std::fprintf(stderr, "parlomat: script line %d: cannot write %s\n", a.line, a.file.c_str());
+                status_ = 1;
+                stop_ = true;
+            }
+            break;
+        }
         case HostScript::Kind::Background: pause(); break;
         case HostScript::Kind::Foreground: resume(); break;
         case HostScript::Kind::Screenshot: {
@@ -267,36 +321,48 @@ void GEngine::runScript() {
 }
 
 void GEngine::tryImport() {
-    if (!importPending_) return;
-    std::string why;
-    GameInterface::Import r =
-        gi_->offerRecording(import_.data(), static_cast<std::int32_t>(import_.size()), kImportRate, why);
-    if (r == GameInterface::Import::NotNow) return; // offered again after the next iteration
+    if (!importPending_ || !offer(import_)) return;
     importPending_ = false;
-    import_.clear();
-    if (r == GameInterface::Import::Taken)
-        std::fprintf(stderr, "parlomat: imported %s\n", importName_.c_str());
-    else
-        std::fprintf(stderr, "parlomat: cannot import %s: %s\n", importName_.c_str(), why.c_str());
+    import_ = Import();
+}
+
+bool GEngine::offer(Import& im) {
+    if (!gi_->acceptsImport()) return false;
+    // The name as the user knows it from the file manager, without its folder.
+    std::string name = im.path;
+    std::size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos && slash + 1 < name.size()) name = name.substr(slash + 1);
+    if (!im.ok) {
+        gi_->showImportRefused(im.problem, name);
+        dirty_ = true;
+        return true;
+    }
+    std::string why;
+    switch (gi_->offerRecording(im.samples.data(), static_cast<std::int32_t>(im.samples.size()), kImportRate, why,
+                                im.cut)) {
+    case GameInterface::Import::NotNow: return false;
+    case GameInterface::Import::TooShort:
+        // Read, but too little to be a recording: the window says it holds no sound.
+        gi_->showImportRefused(GameInterface::ImportProblem::Damaged, name);
+        [[fallthrough]];
+    case GameInterface::Import::Refused:
+        std::fprintf(stderr, "parlomat: cannot import %s: %s\n", im.path.c_str(), why.c_str());
+        dirty_ = true;
+        return true;
+    case GameInterface::Import::Taken: break;
+    }
+    std::fprintf(stderr, "parlomat: imported %s%s\n", im.path.c_str(), im.cut ? " (its first 20 s)" : "");
+    dirty_ = true;
+    return true;
 }
 
 void GEngine::importDropped(const std::string& path) {
-    std::vector<std::int16_t> samples;
-    std::string error;
-    if (!readAudioFile(path, samples, error)) {
-        std::fprintf(stderr, "parlomat: cannot import %s: %s\n", path.c_str(), error.c_str());
-        return;
-    }
-    std::string why;
-    switch (gi_->offerRecording(samples.data(), static_cast<std::int32_t>(samples.size()), kImportRate, why)) {
-    case GameInterface::Import::Taken: std::fprintf(stderr, "parlomat: imported %s\n", path.c_str()); break;
-    case GameInterface::Import::NotNow:
-        std::fprintf(stderr, "parlomat: %s not imported: %s\n", path.c_str(), why.c_str());
-        break;
-    case GameInterface::Import::Refused:
-        std::fprintf(stderr, "parlomat: cannot import %s: %s\n", path.c_str(), why.c_str());
-        break;
-    }
+    Import im = readAudioFile(path);
+    if (!im.ok) std::fprintf(stderr, "parlomat: cannot import %s: %s\n", path.c_str(), im.error.c_str());
+    if (!offer(im))
+        std::fprintf(stderr,
+                     "parlomat: %s not imported: a recording can be dropped on the options or the play screen\n",
+                     path.c_str());
 }
 
 void GEngine::reportProblems() {

@@ -12,7 +12,8 @@
 // event. Keyboard focus does not matter. When a screen ends the application the iteration still
 // paints and presents, then the host quits; closing the window, SIGINT and SIGTERM (SDL's quit
 // event, and HostSignals between two steps of a script) and a script's quit end it at once.
-// AppQuit runs before run() returns.
+// AppQuit runs before run() returns. Input presents the picture again even when no iteration
+// follows.
 //
 // The caller starts SDL's video and event subsystems, installs the audio backend and SdlWake
 // before, and removes them after run().
@@ -24,9 +25,9 @@
 #include <vector>
 
 #include "HostScript.h"
+#include "screens/GameInterface.h"
 #include "sdl/SdlKeyMap.h"
 
-class GameInterface;
 union SDL_Event;
 
 namespace Osp::Sdl {
@@ -45,16 +46,26 @@ public:
         script_ = script;
         cursor_ = HostScript::Cursor(script);
     }
-    // A recording to hand to the application as soon as it accepts one (the options or the play
-    // screen is current), 16 kHz mono.
-    void setImport(std::vector<std::int16_t> samples, std::string name);
+    // A file to import as soon as the application accepts one (the options or the play screen
+    // is current): read now (a failure is reported on standard error at once), then handed over,
+    // or its refusal shown in the window, as for a file dropped on it.
+    void setImport(const std::string& path);
     // Runs the application until it ends; returns the exit status (0, or 1 when a script step
     // failed). A script runs at most kScriptBurst actions without waits before the loop handles
     // its events again.
     int run();
 
-    // Reads any audio file the shared reader knows as 16 kHz mono, at most 20 s.
-    static bool readAudioFile(const std::string& path, std::vector<std::int16_t>& samples, std::string& error);
+    // A file read for import: its samples (16 kHz mono, at most 20 s) or why it cannot be.
+    struct Import {
+        std::string path;
+        bool ok = false;
+        std::vector<std::int16_t> samples;
+        bool cut = false; // longer than 20 s: only the start was kept
+        GameInterface::ImportProblem problem = GameInterface::ImportProblem::NotAudio;
+        std::string error; // one English sentence naming the file and the reason
+    };
+    // Reads any audio file the shared reader knows.
+    static Import readAudioFile(const std::string& path);
 
     // The canvas's game-key code of a phone key (0 for the volume keys and none).
     static std::int32_t gameKey(Osp::Sdl::SdlKeyMap::Key k);
@@ -76,6 +87,9 @@ private:
     void present(bool now);
     void runScript();
     void tryImport();
+    // Hands a file read for import over (true), or shows its refusal (true); false when the
+    // application takes no import now.
+    bool offer(Import& im);
     void importDropped(const std::string& path);
     void reportSaves();
     void reportProblems();
@@ -99,7 +113,6 @@ private:
     std::vector<std::uint16_t> shown_;
     std::uint32_t shownSurround_ = 0;
 
-    std::vector<std::int16_t> import_;
-    std::string importName_;
+    Import import_;
     bool importPending_ = false;
 };

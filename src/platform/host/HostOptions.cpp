@@ -3,12 +3,13 @@
 #include <cstring>
 
 const char* HostOptions::usage() {
-    return "usage: parlomat [OPTION]...\n"
+    return "usage: parlomat [OPTION]... [FILE]\n"
            "The Parlomat voice changer: record up to 20 s, choose one of eight effects, listen, save.\n"
            "\n"
            "  --home DIR       data and settings in DIR (recordings in DIR/Parlomat/)\n"
            "  --silent         silent mode: the application asks whether to play sound anyway\n"
-           "  --import FILE    make an audio file (WAV, FLAC, Ogg...) the current recording\n"
+           "  --import FILE    make an audio file (WAV, FLAC, Ogg...) the current recording;\n"
+           "                   a FILE without option does the same (as the file manager's Open with)\n"
            "  --script FILE    play timed input from FILE (demos and tests)\n"
            "  --input NAME     record from the sound device NAME\n"
            "  --output NAME    play on the sound device NAME\n"
@@ -17,7 +18,8 @@ const char* HostOptions::usage() {
            "  --help           print this help and exit\n"
            "\n"
            "Keys: Left/Right change the effect, Up/Down move in menus, Enter or Space is the middle\n"
-           "soft key, F1 the left one, F2 or Escape the right one, + and - change the volume.\n"
+           "soft key, F1 the left one, F2 or Escape the right one, + and - change the volume, M or the\n"
+           "Mute key mutes, F11 switches to fullscreen and back.\n"
            "Drop an audio file on the window to use it as the recording.\n";
 }
 
@@ -37,8 +39,22 @@ bool HostOptions::parse(int argc, const char* const* argv, std::string& error) {
     };
     const Flag flags[] = {
         {"--silent", &silent}, {"--list-devices", &listDevices}, {"--help", &help}, {"--version", &version}};
+    bool onlyFiles = false; // after "--" every argument is a file
     for (int i = 0; i < argc; i++) {
         const char* arg = argv[i];
+        if (!onlyFiles && std::strcmp(arg, "--") == 0) {
+            onlyFiles = true;
+            continue;
+        }
+        if (onlyFiles || (arg[0] != '-' && arg[0] != '\0')) {
+            // A bare file, as a desktop entry's Exec=parlomat %f passes it.
+            if (!importFile.empty()) {
+                error = std::string("only one file can be imported: ") + arg;
+                return false;
+            }
+            importFile = arg;
+            continue;
+        }
         bool known = false;
         for (const Flag& f : flags) {
             if (std::strcmp(arg, f.name) == 0) {
@@ -50,6 +66,10 @@ bool HostOptions::parse(int argc, const char* const* argv, std::string& error) {
             if (std::strcmp(arg, v.name) != 0) continue;
             if (i + 1 >= argc || argv[i + 1][0] == '\0') {
                 error = std::string(arg) + " needs a value";
+                return false;
+            }
+            if (v.target == &importFile && !importFile.empty()) {
+                error = std::string("only one file can be imported: ") + argv[i + 1];
                 return false;
             }
             *v.target = argv[++i];

@@ -6,12 +6,14 @@
 class HostOptions {
 public:
     // Parses the arguments after the program name. False with a one-line reason on bad usage.
+    // An argument that does not start with "-" (or any argument after "--") is the file to
+    // import, as with --import; there is at most one.
     bool parse(int argc, const char* const* argv, std::string& error);
     // The --help text.
     static const char* usage();
 
     std::string home;         // --home DIR: data and settings folder
-    std::string importFile;   // --import FILE
+    std::string importFile;   // --import FILE, or FILE alone
     std::string scriptFile;   // --script FILE
     std::string inputDevice;  // --input NAME
     std::string outputDevice; // --output NAME

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <SDL_keyboard.h>
+
 #include "screens/GameInterface.h"
 
 namespace {
@@ -32,6 +34,7 @@ const KeyName kKeys[] = {
     {"rsk", HostScript::Kind::Key, GameInterface::KEY_RSK},
     {"volup", HostScript::Kind::Volume, 1},
     {"voldown", HostScript::Kind::Volume, -1},
+    {"mute", HostScript::Kind::Mute, 0},
 };
 
 // Reads one line (without its end) of at most max characters; false at the end of the input.
@@ -104,7 +107,7 @@ bool HostScript::parseLine(const std::string& text, std::int32_t line, std::stri
     std::vector<std::string> w = words(text);
     if (w.empty()) return true;
     const std::string& cmd = w[0];
-    Step step{Cmd::Quit, {0, 0, 0, 0}, {}, line};
+    Step step{Cmd::Single, Kind::Quit, {0, 0, 0, 0}, {}, line};
     auto numbers = [&](std::size_t count) {
         if (w.size() != count + 1) {
             error = cmd + " takes " + std::to_string(count) + (count == 1 ? " number" : " numbers");
@@ -124,7 +127,7 @@ bool HostScript::parseLine(const std::string& text, std::int32_t line, std::stri
             error = "wait needs a time of 0 ms or more";
             return false;
         }
-        step.cmd = Cmd::Wait;
+        step.kind = Kind::Wait;
     } else if (cmd == "tap") {
         if (!numbers(2)) return false;
         step.cmd = Cmd::Tap;
@@ -138,24 +141,37 @@ bool HostScript::parseLine(const std::string& text, std::int32_t line, std::stri
         }
         auto k = std::find_if(std::begin(kKeys), std::end(kKeys), [&](const KeyName& kn) { return w[1] == kn.name; });
         if (k == std::end(kKeys)) {
-            error = "unknown key " + w[1] + " (left, right, up, down, select, lsk, rsk, volup, voldown)";
+            error = "unknown key " + w[1] + " (left, right, up, down, select, lsk, rsk, volup, voldown, mute)";
             return false;
         }
-        step.cmd = k->kind == Kind::Volume ? Cmd::Volume : Cmd::Key;
+        step.kind = k->kind;
         step.v[0] = k->value;
-    } else if (cmd == "screenshot" || cmd == "drop") {
+    } else if (cmd == "press") {
+        std::string name = text.substr(0, text.find('#'));
+        name = name.substr(name.find("press") + 5);
+        name.erase(0, name.find_first_not_of(" \t"));
+        name.erase(name.find_last_not_of(" \t\r") + 1);
+        SDL_Keycode k = name.empty() ? SDLK_UNKNOWN : SDL_GetKeyFromName(name.c_str());
+        if (k == SDLK_UNKNOWN) {
+            error = "unknown desktop key " + (name.empty() ? std::string("(none)") : name) +
+                    " (SDL's names: F11, Escape...)";
+            return false;
+        }
+        step.kind = Kind::DesktopKey;
+        step.v[0] = static_cast<std::int32_t>(k);
+    } else if (cmd == "screenshot" || cmd == "drop" || cmd == "window") {
         if (w.size() != 2) {
             error = cmd + " takes one file name";
             return false;
         }
-        step.cmd = cmd == "drop" ? Cmd::Drop : Cmd::Screenshot;
+        step.kind = cmd == "drop" ? Kind::Drop : cmd == "window" ? Kind::Window : Kind::Screenshot;
         step.file = w[1];
     } else if (cmd == "background" || cmd == "foreground" || cmd == "quit") {
         if (w.size() != 1) {
             error = cmd + " takes nothing";
             return false;
         }
-        step.cmd = cmd == "background" ? Cmd::Background : cmd == "foreground" ? Cmd::Foreground : Cmd::Quit;
+        step.kind = cmd == "background" ? Kind::Background : cmd == "foreground" ? Kind::Foreground : Kind::Quit;
     } else {
         error = "unknown step " + cmd;
         return false;
@@ -175,25 +191,23 @@ bool HostScript::Cursor::done() const { return script_ == nullptr || step_ >= sc
 bool HostScript::Cursor::next(Action& out) {
     if (done()) return false;
     const Step& s = script_->steps_[step_];
-    Action a{Kind::Quit, 0, 0, {}, s.line};
+    Action a{s.kind, s.v[0], s.v[1], {}, s.line};
     bool last = true; // the step's last action
     switch (s.cmd) {
-    case Cmd::Wait: a.kind = Kind::Wait, a.a = s.v[0]; break;
+    case Cmd::Single: a.file = s.file; break;
     case Cmd::Tap:
         a.kind = sub_ == 0 ? Kind::Press : Kind::Release;
-        a.a = s.v[0];
-        a.b = s.v[1];
         last = sub_ == 1;
         break;
     case Cmd::Drag: {
         // A press, then a wait and a move for each of n steps, then the release.
         const std::int32_t n = dragSteps(s);
         if (sub_ == 0) {
-            a.kind = Kind::Press, a.a = s.v[0], a.b = s.v[1];
+            a.kind = Kind::Press;
         } else if (sub_ > 2 * n) {
             a.kind = Kind::Release, a.a = s.v[2], a.b = s.v[3];
         } else if (sub_ % 2 == 1) {
-            a.kind = Kind::Wait, a.a = kDragStepMs;
+            a.kind = Kind::Wait, a.a = kDragStepMs, a.b = 0;
         } else {
             const std::int64_t i = sub_ / 2;
             const std::int64_t dx = std::int64_t{s.v[2]} - s.v[0], dy = std::int64_t{s.v[3]} - s.v[1];
@@ -204,13 +218,6 @@ bool HostScript::Cursor::next(Action& out) {
         last = sub_ == 2 * n + 1;
         break;
     }
-    case Cmd::Key: a.kind = Kind::Key, a.a = s.v[0]; break;
-    case Cmd::Volume: a.kind = Kind::Volume, a.a = s.v[0]; break;
-    case Cmd::Background: a.kind = Kind::Background; break;
-    case Cmd::Foreground: a.kind = Kind::Foreground; break;
-    case Cmd::Screenshot: a.kind = Kind::Screenshot, a.file = s.file; break;
-    case Cmd::Drop: a.kind = Kind::Drop, a.file = s.file; break;
-    case Cmd::Quit: a.kind = Kind::Quit; break;
     }
     if (last) {
         step_++;

@@ -6,7 +6,11 @@
 //   tap X Y                  press and release at logical (X, Y)
 //   drag X1 Y1 X2 Y2         press at (X1, Y1), move to (X2, Y2) in steps, release there
 //   key NAME                 left, right, up, down, select, lsk, rsk (pressed and released),
-//                            volup, voldown (the side volume keys)
+//                            volup, voldown (the side volume keys), mute
+//   press KEY                a desktop key by its SDL name (F11, Escape, Return, M, Left...),
+//                            pressed and released through SDL's queue as the keyboard would
+//   window FILE              the window's state as text: "fullscreen 0|1", "size W H",
+//                            "minimum W H" (points), "drawable W H" (pixels), "scale N"
 //   background, foreground   the window is minimised / restored
 //   screenshot FILE          the 240 x 320 picture as a PNG file
 //   drop FILE                as dropping FILE on the window
@@ -27,11 +31,27 @@
 
 class HostScript {
 public:
-    enum class Kind { Wait, Press, Move, Release, Key, Volume, Background, Foreground, Screenshot, Drop, Quit };
+    enum class Kind {
+        Wait,
+        Press,
+        Move,
+        Release,
+        Key,
+        Volume,
+        Mute,
+        DesktopKey,
+        Background,
+        Foreground,
+        Screenshot,
+        Drop,
+        Window,
+        Quit
+    };
     struct Action {
         Kind kind;
-        std::int32_t a = 0, b = 0; // Wait: ms in a; Press/Move/Release: x, y; Key: game-key code; Volume: +1/-1
-        std::string file;          // Screenshot, Drop
+        std::int32_t a = 0, b = 0; // Wait: ms in a; Press/Move/Release: x, y; Key: game-key code; Volume: +1/-1;
+                                   // DesktopKey: the SDL key code
+        std::string file;          // Screenshot, Drop, Window
         std::int32_t line = 0;     // the line it comes from
     };
 
@@ -72,9 +92,12 @@ public:
     std::vector<Action> actions() const;
 
 private:
-    enum class Cmd { Wait, Tap, Drag, Key, Volume, Background, Foreground, Screenshot, Drop, Quit };
+    // A step line: one action of kind (with v[0], v[1] and file), or a tap or drag expanded by
+    // the cursor.
+    enum class Cmd { Single, Tap, Drag };
     struct Step {
         Cmd cmd;
+        Kind kind;
         std::int32_t v[4] = {0, 0, 0, 0};
         std::string file;
         std::int32_t line = 0;

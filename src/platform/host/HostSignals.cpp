@@ -14,10 +14,15 @@ void onSignal(int sig) {
     for (int i = 0; i < 2; i++) {
         if (kSignals[i] != sig) continue;
         const struct sigaction& old = before[i];
-        if (old.sa_flags & SA_SIGINFO) {
-            if (old.sa_sigaction != nullptr) old.sa_sigaction(sig, nullptr, nullptr);
-        } else if (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN && old.sa_handler != nullptr) {
+        if ((old.sa_flags & SA_SIGINFO) && old.sa_sigaction != nullptr) {
+            old.sa_sigaction(sig, nullptr, nullptr);
+        } else if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN &&
+                   old.sa_handler != nullptr) {
             old.sa_handler(sig);
+        } else {
+            // Nobody to end the loop: end as the signal would have.
+            signal(sig, SIG_DFL);
+            raise(sig);
         }
     }
 }

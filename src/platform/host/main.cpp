@@ -5,6 +5,10 @@
 // here with status 1), the window, the sound system and its wake-up hook; then the application
 // runs (GEngine). Shut-down in reverse, the sound system only after the
 // application's class finalisers.
+//
+// Exit status: 0, 1 (no display, no resources, a failed script step), 2 (bad usage); ended by
+// SIGINT or SIGTERM, after the same clean shut-down as closing the window, 128 plus the
+// signal's number (130, 143), as shells expect.
 
 #include <SDL.h>
 #include <sys/stat.h>
@@ -131,14 +135,6 @@ void setIcon(Osp::Sdl::SdlWindow& window) {
 }
 
 int runApp(const HostOptions& opt, const HostScript* script) {
-    std::vector<std::int16_t> imported;
-    bool haveImport = false;
-    if (!opt.importFile.empty()) {
-        std::string error;
-        haveImport = GEngine::readAudioFile(opt.importFile, imported, error);
-        if (!haveImport)
-            std::fprintf(stderr, "parlomat: cannot import %s: %s\n", opt.importFile.c_str(), error.c_str());
-    }
     Osp::Sdl::SdlWindow window;
     std::string error;
     if (!window.open("Parlomat", GameInterface::PIC_W, GameInterface::PIC_H, error)) {
@@ -158,7 +154,7 @@ int runApp(const HostOptions& opt, const HostScript* script) {
         {
             GEngine engine(window);
             engine.setScript(script);
-            if (haveImport) engine.setImport(std::move(imported), opt.importFile);
+            if (!opt.importFile.empty()) engine.setImport(opt.importFile);
             status = engine.run();
         } // the application's class finalisers have run
         Osp::Sdl::SdlWake::uninstall();
@@ -228,5 +224,6 @@ int main(int argc, char** argv) {
     int status = runApp(opt, opt.scriptFile.empty() ? nullptr : &script);
     HostSignals::uninstall();
     SDL_Quit();
-    return status;
+    const int sig = HostSignals::received();
+    return sig != 0 ? 128 + sig : status;
 }

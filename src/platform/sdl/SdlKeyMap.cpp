@@ -23,6 +23,10 @@ SdlKeyMap::Key SdlKeyMap::map(std::int32_t sdlKeycode) {
     case SDLK_MINUS:
     case SDLK_KP_MINUS:
     case SDLK_VOLUMEDOWN: return Key::VolumeDown;
+    case SDLK_AUDIOMUTE:
+    case SDLK_MUTE:
+    case SDLK_m: return Key::Mute;
+    case SDLK_F11: return Key::Fullscreen;
     default: return Key::None;
     }
 }

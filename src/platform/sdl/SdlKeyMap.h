@@ -1,7 +1,8 @@
 #pragma once
 // The desktop keyboard as the phone's keys: the arrows are the game keys, Enter and Space the
 // middle soft key, F1 the left one, F2 and Escape the right one; + and - (main block or keypad)
-// and the media volume keys are the side volume keys.
+// and the media volume keys are the side volume keys; the Mute key (or M) mutes, F11 switches
+// fullscreen.
 
 #include <cstdint>
 
@@ -10,7 +11,20 @@ namespace Osp::Sdl {
 class SdlKeyMap {
 public:
     // The phone's keys (the host turns them into the canvas's game-key codes or volume steps).
-    enum class Key { None, Up, Down, Left, Right, MiddleSoft, LeftSoft, RightSoft, VolumeUp, VolumeDown };
+    enum class Key {
+        None,
+        Up,
+        Down,
+        Left,
+        Right,
+        MiddleSoft,
+        LeftSoft,
+        RightSoft,
+        VolumeUp,
+        VolumeDown,
+        Mute,
+        Fullscreen
+    };
     // The key of an SDL key symbol (SDL_Keycode).
     static Key map(std::int32_t sdlKeycode);
 };

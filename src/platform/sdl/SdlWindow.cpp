@@ -2,7 +2,22 @@
 
 #include <SDL.h>
 
+#include <cmath>
+
 namespace Osp::Sdl {
+
+namespace {
+
+// The scale of a display where SDL leaves it to the program: its dots per inch over 96,
+// rounded, at least 1 (1 when SDL does not know them).
+std::int32_t displayScale(int display) {
+    float ddpi = 0, hdpi = 0, vdpi = 0;
+    if (SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) != 0 || !(hdpi > 0)) return 1;
+    long k = std::lround(hdpi / 96.0f);
+    return k < 1 ? 1 : k > 8 ? 8 : static_cast<std::int32_t>(k);
+}
+
+} // namespace
 
 SdlWindow::~SdlWindow() {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -15,15 +30,28 @@ bool SdlWindow::open(const char* title, std::int32_t picW, std::int32_t picH, st
     picH_ = picH;
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
-    std::int32_t w = 0, h = 0;
-    ViewPlacement::initialWindowSize(usable.w, usable.h, picW, picH, 2, w, h);
-    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // A window opened hidden first tells whether SDL gives it more pixels than points.
+    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, picW, picH,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window_) {
         error = SDL_GetError();
         return false;
     }
-    SDL_SetWindowMinimumSize(window_, picW / 4, picH / 4);
+    int pw = 0, ph = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window_, &pw, &ph);
+    SDL_GetWindowSizeInPixels(window_, &dw, &dh);
+    scale_ = dw > pw ? 1 : displayScale(SDL_GetWindowDisplayIndex(window_));
+    std::int32_t w = 0, h = 0;
+    ViewPlacement::initialWindowSize(usable.w, usable.h, picW, picH, 2 * scale_, w, h);
+    std::int32_t minW = picW * scale_, minH = picH * scale_;
+    if (minW > w || minH > h) {
+        minW = w;
+        minH = h;
+    }
+    SDL_SetWindowMinimumSize(window_, minW, minH);
+    SDL_SetWindowSize(window_, w, h);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    SDL_ShowWindow(window_);
     // No vertical sync: presenting must never hold up the application's work; the host presents
     // at most once per refresh by itself.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
@@ -81,6 +109,30 @@ void SdlWindow::toLogical(std::int32_t wx, std::int32_t wy, std::int32_t& lx, st
     ViewPlacement p = placement();
     lx = p.toLogicalX(static_cast<std::int32_t>(px));
     ly = p.toLogicalY(static_cast<std::int32_t>(py));
+}
+
+void SdlWindow::setFullscreen(bool on) {
+    if (window_) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool SdlWindow::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+SdlWindow::Info SdlWindow::info() const {
+    Info i{fullscreen(), 0, 0, 0, 0, 0, 0, scale_};
+    if (!window_) return i;
+    int a = 0, b = 0;
+    SDL_GetWindowSize(window_, &a, &b);
+    i.w = a;
+    i.h = b;
+    SDL_GetWindowMinimumSize(window_, &a, &b);
+    i.minW = a;
+    i.minH = b;
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &a, &b) != 0) SDL_GetWindowSize(window_, &a, &b);
+    i.drawW = a;
+    i.drawH = b;
+    return i;
 }
 
 std::uint32_t SdlWindow::id() const { return window_ ? SDL_GetWindowID(window_) : 0; }

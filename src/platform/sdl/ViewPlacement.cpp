@@ -54,10 +54,18 @@ std::int32_t ViewPlacement::toLogicalY(std::int32_t py) const {
 void ViewPlacement::initialWindowSize(std::int32_t usableW, std::int32_t usableH, std::int32_t picW, std::int32_t picH,
                                       std::int32_t scale, std::int32_t& w, std::int32_t& h) {
     std::int32_t roomW = usableW - kFrameW, roomH = usableH - kFrameH;
-    if (usableW <= 0 || usableH <= 0 || (picW * scale <= roomW && picH * scale <= roomH)) {
+    scale = std::max(scale, 1);
+    if (usableW <= 0 || usableH <= 0) {
         w = picW * scale;
         h = picH * scale;
         return;
+    }
+    for (std::int32_t k = scale; k >= 1; k--) {
+        if (picW * k <= roomW && picH * k <= roomH) {
+            w = picW * k;
+            h = picH * k;
+            return;
+        }
     }
     fitAspect(std::max(roomW, picW / 4), std::max(roomH, picH / 4), picW, picH, w, h);
 }

@@ -26,9 +26,11 @@ public:
     std::int32_t toLogicalX(std::int32_t px) const;
     std::int32_t toLogicalY(std::int32_t py) const;
 
-    // The window's starting size in points: scale times the picture when that fits the usable
-    // area of the screen (room kept for the window's frame), else the largest 3:4 size that
-    // does, never below a quarter of the picture.
+    // The window's starting size in points: the largest whole multiple of the picture, at most
+    // scale times, that fits the usable area of the screen (room kept for the window's frame),
+    // so that the picture fills the window without margins; scale times on an unknown screen
+    // (usable size 0); when not even one times fits, the largest 3:4 size that does, never
+    // below a quarter of the picture.
     static void initialWindowSize(std::int32_t usableW, std::int32_t usableH, std::int32_t picW, std::int32_t picH,
                                   std::int32_t scale, std::int32_t& w, std::int32_t& h);
 

@@ -24,12 +24,14 @@ AudioDev::PlayerListener* AudioDev::pPlayerListener = nullptr;
 String* AudioDev::endOfMediaEventType = nullptr;
 std::int32_t AudioDev::volumeLevel = 50;
 bool AudioDev::isSilent = false;
+bool AudioDev::muted = false;
 String* AudioDev::msg = nullptr;
 
 void AudioDev::static_ctor() {
     state = STATE_READY;
     volumeLevel = 50;
     isSilent = false;
+    muted = false;
     pRecorderListener = new AudioInListener();
     pPlayerListener = new PlayerListener();
     msg = new String();
@@ -194,7 +196,7 @@ bool AudioDev::startPlay(String* path, String* eventType) {
     pPlayer = new Player();
     if (pPlayer->Construct(*pPlayerListener, nullptr) != E_SUCCESS) return false;
     if (!path || pPlayer->OpenFile(*path, false) != E_SUCCESS) return false;
-    pPlayer->SetVolume(isSilent ? 0 : volumeLevel);
+    pPlayer->SetVolume(playVolume());
     if (pPlayer->Play() != E_SUCCESS) return false;
     endOfMediaEventType = eventType;
     state = STATE_PLAYING;
@@ -233,5 +235,13 @@ void AudioDev::changeVolume(int d) {
         volumeLevel += VOLUME_STEP;
     else if (d < 0 && volumeLevel > 9)
         volumeLevel -= VOLUME_STEP;
+    muted = false;
     if (pPlayer && !isSilent) pPlayer->SetVolume(volumeLevel);
 }
+
+void AudioDev::toggleMute() {
+    muted = !muted;
+    if (pPlayer && !isSilent) pPlayer->SetVolume(playVolume());
+}
+
+std::int32_t AudioDev::playVolume() { return isSilent || muted ? 0 : volumeLevel; }

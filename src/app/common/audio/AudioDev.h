@@ -53,7 +53,7 @@ public:
 
     virtual ~AudioDev() = default;
 
-    // State READY, volume 50, not silent; both listeners and an empty msg.
+    // State READY, volume 50, not silent, not muted; both listeners and an empty msg.
     static void static_ctor();
     // Releases the player, the listeners, the recorder, the buffers, the file, the header and msg.
     static void static_dtor();
@@ -73,8 +73,13 @@ public:
     static bool startPlay(Osp::Base::String* path, Osp::Base::String* eventType);
     // Stops playback if it still runs. Only in PLAYING; ends in READY.
     static bool stopPlay();
-    // d >= 0 raises the volume one step (at most 90), d < 0 lowers it (at least 0).
+    // d >= 0 raises the volume one step (at most 90), d < 0 lowers it (at least 0); a step ends
+    // the mute. The player, unless silent, plays at the new level.
     static void changeVolume(int d);
+    // Mutes playback (the level is kept) or ends the mute; the player follows unless silent.
+    static void toggleMute();
+    // The volume the player is given: 0 when silent or muted, else volumeLevel.
+    static std::int32_t playVolume();
     // Appends one filled buffer (its limit is the byte count) to the recording; recordLength counts
     // only the bytes that reached the file.
     static void ConsumeBuffer(Osp::Base::ByteBuffer* buffer);
@@ -94,6 +99,7 @@ public:
     static Osp::Base::String* endOfMediaEventType;
     static std::int32_t volumeLevel;
     static bool isSilent;
+    static bool muted; // the user's mute (the Mute key); false at class initialisation
     static Osp::Base::String* msg;
 
 private:

@@ -44,7 +44,12 @@ void TfCanvas::schedKey(Osp::Base::String* type, Osp::Base::String* subType) {
 }
 
 void TfCanvas::keyPressed(std::int32_t code) {
-    if (Tf::isPaused()) return;
+    if (Tf::isPaused()) {
+        // The question's keys: the left or the middle soft key says Yes, the right one No.
+        if (showIsSilentPopup && (code == -5 || code == -6)) answerSilentQuestion(true);
+        if (showIsSilentPopup && code == -7) answerSilentQuestion(false);
+        return;
+    }
     schedKey(Tf::EV_T_KEY_PRESS, keySubType(code));
 }
 
@@ -80,7 +85,7 @@ void TfCanvas::pointerDragged(std::int32_t x, std::int32_t) {
 
 void TfCanvas::pointerReleased(std::int32_t x, std::int32_t y) {
     if (Tf::isPaused()) {
-        if (showIsSilentPopup) answerSilentQuestion(x, y);
+        if (showIsSilentPopup) tapSilentQuestion(x, y);
         return;
     }
     pressX = -1;
@@ -136,19 +141,21 @@ void TfCanvas::dropSilentQuestion() {
     SkBar::restore();
 }
 
-void TfCanvas::answerSilentQuestion(std::int32_t x, std::int32_t y) {
+void TfCanvas::tapSilentQuestion(std::int32_t x, std::int32_t y) {
     Event ev(Tf::EV_T_POINTER_RELEASE, nullptr, Event::packPoint(x, y), 0);
     // The bar the answer repaints belongs to the question, not to the screen underneath.
     AppImage copy(screen);
     std::int32_t l = SkBar::update(&ev, true);
     screen->set(&copy);
-    if (l == Str::str_SK_YES || l == Str::str_SK_NO) {
-        AudioDev::isSilent = l == Str::str_SK_NO;
-        dropSilentQuestion();
-        showNotify();
-    }
+    if (l == Str::str_SK_YES || l == Str::str_SK_NO) answerSilentQuestion(l == Str::str_SK_YES);
     pressX = -1;
     pressY = -1;
+}
+
+void TfCanvas::answerSilentQuestion(bool yes) {
+    AudioDev::isSilent = !yes;
+    dropSilentQuestion();
+    showNotify();
 }
 
 void TfCanvas::paintWRMessage(GnoGraphics*) {}

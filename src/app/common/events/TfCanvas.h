@@ -50,7 +50,9 @@ public:
     // The canvas is wider than tall: paintWRMessage paints instead of the screen.
     static bool wrongRes;
     // The silent-mode question is on screen: paint() draws it over the screen (never into the
-    // back buffer) and, while the scheduler is paused, a release on Yes or No answers it.
+    // back buffer) and, while the scheduler is paused, a release on Yes or No answers it, as do
+    // the keys: the left or the middle soft key (F1, Enter) Yes, the right one (F2, Escape) No.
+    // Every other key is dropped while the question waits.
     static bool showIsSilentPopup;
     // The question has been asked in this foreground period (not reset by static_ctor).
     static bool silentPopupShown;
@@ -67,6 +69,8 @@ public:
 
 private:
     void paintSilentQuestion(GnoGraphics* g);
-    void answerSilentQuestion(std::int32_t x, std::int32_t y);
+    // A release at (x, y) while the question is up: Yes or No when it hits their soft key.
+    void tapSilentQuestion(std::int32_t x, std::int32_t y);
+    void answerSilentQuestion(bool yes);
     void schedKey(Osp::Base::String* type, Osp::Base::String* subType);
 };

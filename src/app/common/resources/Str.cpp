@@ -62,6 +62,17 @@ std::int32_t Str::str_SK_STOP = Res::Null;
 std::int32_t Str::str_SK_YES = Res::Null;
 std::int32_t Str::str_START_RECORDING = Res::Null;
 std::int32_t Str::str_SILENT_DEVICE = Res::Null;
+std::int32_t Str::str_LBL_VOLUME = Res::Null;
+std::int32_t Str::str_LBL_MUTED = Res::Null;
+std::int32_t Str::str_DLG_TITLE_NOT_IMPORTED = Res::Null;
+std::int32_t Str::str_DLG_TITLE_IMPORTED = Res::Null;
+std::int32_t Str::str_IMPORT_MISSING_TXT = Res::Null;
+std::int32_t Str::str_IMPORT_FOLDER_TXT = Res::Null;
+std::int32_t Str::str_IMPORT_UNREADABLE_TXT = Res::Null;
+std::int32_t Str::str_IMPORT_EMPTY_TXT = Res::Null;
+std::int32_t Str::str_IMPORT_NOT_AUDIO_TXT = Res::Null;
+std::int32_t Str::str_IMPORT_DAMAGED_TXT = Res::Null;
+std::int32_t Str::str_IMPORT_CUT_TXT = Res::Null;
 
 namespace {
 
@@ -98,14 +109,14 @@ const Text TEXTS[] = {
      {"The application will end.", "Die Anwendung wird beendet.", "Se cerrará la aplicación.",
       "L'application va se fermer.", "L'applicazione verrà terminata."}},
     {&Str::str_ERROR_AUDIO_NO_ACCESS_TXT,
-     {"Can not get access to the audio device.", "Zugriff auf das Audiogerät nicht möglich.",
-      "No se puede acceder al dispositivo de audio.", "Impossible d'accéder au dispositif audio.",
-      "Impossibile accedere al dispositivo audio."}},
+     {"Cannot use the sound device.", "Das Audiogerät kann nicht verwendet werden.",
+      "No se puede usar el dispositivo de sonido.", "Impossible d'utiliser le périphérique audio.",
+      "Impossibile usare il dispositivo audio."}},
     {&Str::str_ERROR_DEV_NOT_SUPPORTED_TXT,
      {"This device is not supported.", "Dieses Gerät wird nicht unterstützt.", "No se admite este dispositivo.",
       "Cet appareil n'est pas pris en charge.", "Il dispositivo non è supportato."}},
     {&Str::str_ERROR_FILE_IO_TXT,
-     {"An unexpected file read or write error has occured.",
+     {"An unexpected file read or write error has occurred.",
       "Ein unerwarteter Lese- oder Schreibfehler ist aufgetreten.",
       "Error inesperado de lectura o escritura de archivo.",
       "Une erreur inattendue d'écriture ou de lecture d'un fichier s'est produite.",
@@ -122,27 +133,37 @@ const Text TEXTS[] = {
     {&Str::str_FX_BACKWARDS, {"Backwards", "Rückwärts", "Hacia atrás", "En arrière", "All'indietro"}},
     {&Str::str_FX_DRUNK, {"Drunk", "Betrunken", "Borracho", "Ivre", "Ubriaco"}},
     {&Str::str_FX_FAST_TALKER, {"Fast talker", "Schnellsprecher", "Hablar rápido", "Débit rapide", "Molto veloce"}},
-    {&Str::str_FX_HIGH_PITCH, {"High pitch", "Aufgeregt", "Tono agudo", "Voix aiguë", "Tono alto"}},
+    {&Str::str_FX_HIGH_PITCH, {"High pitch", "Hohe Stimme", "Tono agudo", "Voix aiguë", "Tono alto"}},
     {&Str::str_FX_INTONATION_FLIP,
      {"Intonation flip", "Intonation umkehren", "Cambio entonación", "Intonation inverse", "Intonazione invertita"}},
-    {&Str::str_FX_LOW_PITCH, {"Low Pitch", "Ruhig", "Tono grave", "Voix grave", "Tono basso"}},
+    {&Str::str_FX_LOW_PITCH, {"Low pitch", "Tiefe Stimme", "Tono grave", "Voix grave", "Tono basso"}},
     {&Str::str_FX_NO_EFFECT, {"No effect", "Kein Effekt", "Sin efecto", "Aucun effet", "Nessun effetto"}},
     {&Str::str_FX_RAPPER, {"Rapper", "Rapper", "Rapero", "Rappeur", "Rapper"}},
     {&Str::str_FX_ROBOT, {"Robot", "Roboter", "Robot", "Robot", "Robot"}},
     {&Str::str_HELP_TXT,
-     {"Select Record to record your voice. Select effect by pressing navigation key "
-      "left or right.\n\nStart a new recording from the Options menu.",
-      "Wählen Sie 'Aufnahme', um Ihre Stimme aufzunehmen. Blättern Sie mit der "
-      "Navigationstaste links/rechts zum gewünschten Effekt.\n\nSound oder starten Sie "
-      "über das Menü 'Optionen' eine neue Aufnahme.",
-      "Seleccione Grabar para grabar su voz. Seleccione un efecto pulsando la tecla de "
-      "dirección hacia la izquierda o la derecha.\n\nGrabe otro desde el menú Opciones.",
-      "Sélectionnez Enregistrer pour enregistrer votre voix. Sélectionnez un effet en "
-      "appuyant sur la touche de navigation vers la gauche ou la droite.\n\nCommencez "
-      "un nouvel enregistrement à partir du menu Options.",
-      "Seleziona Registra per registrare la tua voce. Seleziona l'effetto desiderato "
-      "premendo il tasto di navigazione a sinistra o a destra.\n\nAvvia una nuova "
-      "registrazione dal menu Opzioni."}},
+     {"Select Record to record your voice. Choose an effect by dragging the picture sideways, "
+      "clicking the arrows at the top or pressing Left or Right, then Play.\n\nSave, in the "
+      "Options menu, keeps what you heard as a numbered file in the folder Parlomat of "
+      "~/.local/share/parlomat. Start a new recording from the Options menu.",
+      "Wählen Sie 'Aufnahme', um Ihre Stimme aufzunehmen. Wählen Sie den Effekt, indem Sie das "
+      "Bild zur Seite ziehen, oben auf die Pfeile klicken oder die Pfeiltasten links/rechts "
+      "drücken, dann 'Abspielen'.\n\n'Speichern' im Menü 'Optionen' legt das Gehörte als "
+      "nummerierte Datei im Ordner Parlomat von ~/.local/share/parlomat ab. Eine neue Aufnahme "
+      "starten Sie über das Menü 'Optionen'.",
+      "Seleccione Grabar para grabar su voz. Elija un efecto arrastrando la imagen hacia un lado, "
+      "haciendo clic en las flechas de arriba o pulsando izquierda o derecha; luego "
+      "Reproducir.\n\nGuardar, en el menú Opciones, conserva lo que ha oído como archivo "
+      "numerado en la carpeta Parlomat de ~/.local/share/parlomat. Grabe otro desde el menú "
+      "Opciones.",
+      "Sélectionnez Enregistrer pour enregistrer votre voix. Choisissez un effet en faisant "
+      "glisser l'image sur le côté, en cliquant sur les flèches en haut ou avec les touches "
+      "gauche et droite, puis Lire.\n\nSauvegarder, dans le menu Options, garde ce que vous avez "
+      "entendu dans un fichier numéroté du dossier Parlomat de ~/.local/share/parlomat. "
+      "Commencez un nouvel enregistrement à partir du menu Options.",
+      "Seleziona Registra per registrare la tua voce. Scegli l'effetto trascinando l'immagine di "
+      "lato, facendo clic sulle frecce in alto o premendo sinistra o destra, poi Esegui.\n\nSalva, "
+      "nel menu Opzioni, conserva ciò che hai ascoltato come file numerato nella cartella "
+      "Parlomat di ~/.local/share/parlomat. Avvia una nuova registrazione dal menu Opzioni."}},
     {&Str::str_LBL_CREATED_NUM, {"Created:", "Erstellt:", "Fecha de creación:", "Créé:", "Data di creazione:"}},
     {&Str::str_LBL_LENGTH_NUM, {"Length:", "Dauer:", "Duración:", "Durée:", "Durata:"}},
     {&Str::str_LBL_LOCATION_NUM, {"Location:", "Position:", "Ubicación:", "Emplacement:", "Posizione:"}},
@@ -159,16 +180,15 @@ const Text TEXTS[] = {
      {"Sound saved on phone memory.", "Sound gespeich. im Telefonspeicher", "Sonido guardado en mem. tfno",
       "Son enregistré dans mém. tél.", "Suono salvato su mem. telefono."}},
     {&Str::str_LOW_MEM_TXT,
-     {"Please free up memory by deleting unnecessary files and closing running "
-      "applications.",
-      "Geben Sie Speicher frei, indem Sie nicht benötigte Dateien löschen und laufende "
-      "Anwendungen schließen.",
-      "Para liberar memoria, elimina archivos innecesarios y cierra aplicaciones en "
-      "ejecución.",
-      "Veuillez libérer de la mémoire en supprimant des fichiers inutiles et en "
-      "fermant des applications en cours.",
-      "Libera memoria eliminando i file non necessari e chiudendo le applicazioni in "
-      "esecuzione."}},
+     {"There is not enough free disk space. Please free some by deleting files you no longer "
+      "need.",
+      "Nicht genug freier Speicherplatz. Geben Sie Platz frei, indem Sie nicht benötigte Dateien "
+      "löschen.",
+      "No hay suficiente espacio libre en el disco. Libera espacio eliminando archivos que ya no "
+      "necesites.",
+      "Il n'y a pas assez d'espace libre sur le disque. Libérez-en en supprimant des fichiers "
+      "inutiles.",
+      "Spazio libero su disco insufficiente. Liberane eliminando i file che non ti servono più."}},
     {&Str::str_MI_HELP, {"Help", "Hilfe", "Ayuda", "Aide", "Guida"}},
     {&Str::str_MI_LANGUAGE, {"Language", "Sprache", "Idioma", "Langue", "Lingua"}},
     {&Str::str_MI_SAVE, {"Save", "Speichern", "Guardar", "Sauvegarder", "Salva"}},
@@ -184,7 +204,7 @@ const Text TEXTS[] = {
     {&Str::str_SK_INFO, {"Info", "Info", "Informac.", "Infos", "Info"}},
     {&Str::str_SK_MENU, {"Menu", "Menü", "Menú", "Menu", "Menu"}},
     {&Str::str_SK_NO, {"No", "Nein", "No", "Non", "No"}},
-    {&Str::str_SK_OK, {"Ok", "OK", "OK", "OK", "OK"}},
+    {&Str::str_SK_OK, {"OK", "OK", "OK", "OK", "OK"}},
     {&Str::str_SK_OPTIONS, {"Options", "Optionen", "Opciones", "Options", "Opzioni"}},
     {&Str::str_SK_PAUSE, {"Pause", "Pause", "Pausa", "Pause", "Sospendi"}},
     {&Str::str_SK_PLAY, {"Play", "Abspielen", "Reproducir", "Lire", "Esegui"}},
@@ -207,6 +227,38 @@ const Text TEXTS[] = {
       "mettre le son?",
       "Ora il tuo dispositivo è in modalità silenziosa. Vuoi attivare l'audio lo "
       "stesso?"}},
+    // The desktop's own texts: the volume, imports.
+    {&Str::str_LBL_VOLUME, {"Volume", "Lautstärke", "Volumen", "Volume", "Volume"}},
+    {&Str::str_LBL_MUTED, {"Muted", "Stumm", "Silenciado", "Muet", "Muto"}},
+    {&Str::str_DLG_TITLE_NOT_IMPORTED,
+     {"Not imported", "Nicht importiert", "No importado", "Non importé", "Non importato"}},
+    {&Str::str_DLG_TITLE_IMPORTED, {"Imported", "Importiert", "Importado", "Importé", "Importato"}},
+    {&Str::str_IMPORT_MISSING_TXT,
+     {"The file does not exist.", "Die Datei existiert nicht.", "El archivo no existe.", "Le fichier n'existe pas.",
+      "Il file non esiste."}},
+    {&Str::str_IMPORT_FOLDER_TXT,
+     {"This is a folder, not a file.", "Dies ist ein Ordner, keine Datei.", "Es una carpeta, no un archivo.",
+      "C'est un dossier, pas un fichier.", "È una cartella, non un file."}},
+    {&Str::str_IMPORT_UNREADABLE_TXT,
+     {"The file cannot be read.", "Die Datei kann nicht gelesen werden.", "No se puede leer el archivo.",
+      "Le fichier ne peut pas être lu.", "Impossibile leggere il file."}},
+    {&Str::str_IMPORT_EMPTY_TXT,
+     {"The file is empty.", "Die Datei ist leer.", "El archivo está vacío.", "Le fichier est vide.",
+      "Il file è vuoto."}},
+    {&Str::str_IMPORT_NOT_AUDIO_TXT,
+     {"This is not an audio file that Parlomat can read.", "Dies ist keine Audiodatei, die Parlomat lesen kann.",
+      "No es un archivo de audio que Parlomat pueda leer.", "Ce n'est pas un fichier audio que Parlomat sait lire.",
+      "Non è un file audio che Parlomat può leggere."}},
+    {&Str::str_IMPORT_DAMAGED_TXT,
+     {"The audio file is damaged or holds no sound.", "Die Audiodatei ist beschädigt oder enthält keinen Ton.",
+      "El archivo de audio está dañado o no contiene sonido.",
+      "Le fichier audio est endommagé ou ne contient aucun son.", "Il file audio è danneggiato o non contiene suoni."}},
+    {&Str::str_IMPORT_CUT_TXT,
+     {"The file is longer than 20 seconds: only the first 20 seconds were kept.",
+      "Die Datei ist länger als 20 Sekunden: nur die ersten 20 Sekunden wurden übernommen.",
+      "El archivo dura más de 20 segundos: solo se han conservado los primeros 20 segundos.",
+      "Le fichier dure plus de 20 secondes : seules les 20 premières secondes ont été conservées.",
+      "Il file dura più di 20 secondi: sono stati mantenuti solo i primi 20 secondi."}},
 };
 
 } // namespace

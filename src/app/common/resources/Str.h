@@ -80,4 +80,17 @@ public:
     static std::int32_t str_SK_YES;
     static std::int32_t str_START_RECORDING;
     static std::int32_t str_SILENT_DEVICE;
+    // The desktop's own texts, registered after the others: the volume shown after a change, and
+    // what an import did (headings and reasons).
+    static std::int32_t str_LBL_VOLUME;
+    static std::int32_t str_LBL_MUTED;
+    static std::int32_t str_DLG_TITLE_NOT_IMPORTED;
+    static std::int32_t str_DLG_TITLE_IMPORTED;
+    static std::int32_t str_IMPORT_MISSING_TXT;
+    static std::int32_t str_IMPORT_FOLDER_TXT;
+    static std::int32_t str_IMPORT_UNREADABLE_TXT;
+    static std::int32_t str_IMPORT_EMPTY_TXT;
+    static std::int32_t str_IMPORT_NOT_AUDIO_TXT;
+    static std::int32_t str_IMPORT_DAMAGED_TXT;
+    static std::int32_t str_IMPORT_CUT_TXT;
 };

@@ -14,6 +14,7 @@
 #include "Scroller.h"
 #include "SkBar.h"
 #include "Splash.h"
+#include "audio/AudioDev.h"
 #include "audio/FileOps.h"
 #include "events/Tf.h"
 #include "fmk/GnoArray.h"
@@ -74,6 +75,14 @@ PaStretcher* G::psWndBg = nullptr;
 namespace {
 
 const char* const LANG_KEY = "lang";
+const char* const VOLUME_KEY = "volume";
+const char* const MUTED_KEY = "muted";
+
+void putSetting(const char* key, std::int32_t value) {
+    Osp::App::AppRegistry* reg = Osp::App::AppRegistry::GetInstance();
+    String text = String::FromInt(value);
+    if (reg->Set(String(key), text) == Osp::App::E_KEY_NOT_FOUND) reg->Add(String(key), text);
+}
 
 struct ImageRow {
     PaImage** painter;
@@ -266,10 +275,21 @@ std::int32_t G::getSavedLang() {
     return lang >= 0 && lang < Res::LANG_COUNT ? lang : -1;
 }
 
-void G::saveCurrentLang() {
+void G::saveCurrentLang() { putSetting(LANG_KEY, Res::getCurrLangIndex()); }
+
+void G::loadVolume() {
     Osp::App::AppRegistry* reg = Osp::App::AppRegistry::GetInstance();
-    String text = String::FromInt(Res::getCurrLangIndex());
-    if (reg->Set(String(LANG_KEY), text) == Osp::App::E_KEY_NOT_FOUND) reg->Add(String(LANG_KEY), text);
+    int v = -1;
+    if (reg->Get(String(VOLUME_KEY), v) == Osp::Base::E_SUCCESS && v >= 0 && v <= AudioDev::VOLUME_MAX &&
+        v % AudioDev::VOLUME_STEP == 0)
+        AudioDev::volumeLevel = v;
+    int m = -1;
+    if (reg->Get(String(MUTED_KEY), m) == Osp::Base::E_SUCCESS && (m == 0 || m == 1)) AudioDev::muted = m == 1;
+}
+
+void G::saveVolume() {
+    putSetting(VOLUME_KEY, AudioDev::volumeLevel);
+    putSetting(MUTED_KEY, AudioDev::muted ? 1 : 0);
 }
 
 void G::deleteRecordedAndProcessed() {

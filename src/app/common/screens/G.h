@@ -106,6 +106,11 @@ public:
     // Stores the current language index under "lang"; failures are ignored (the language is
     // asked again at the next start).
     static void saveCurrentLang();
+    // The playback volume and the mute kept in the registry (keys "volume", 0..90 in steps of
+    // 10, and "muted", 0 or 1): loadVolume() sets AudioDev's level and mute from them (a value
+    // missing or out of range leaves AudioDev as it is), saveVolume() writes both.
+    static void loadVolume();
+    static void saveVolume();
     // Deletes both temporary recordings in the folder in use, if one is set.
     static void deleteRecordedAndProcessed();
 };

@@ -6,12 +6,14 @@
 
 #include "G.h"
 #include "Main.h"
+#include "Notice.h"
 #include "Osp/Graphics/Bitmap.h"
 #include "Osp/Io/FileRoots.h"
 #include "Parlomat.h"
 #include "Process.h"
 #include "Save.h"
 #include "SkBar.h"
+#include "VolumeOverlay.h"
 #include "audio/AudioDev.h"
 #include "audio/FileOps.h"
 #include "events/Event.h"
@@ -21,7 +23,9 @@
 #include "fmk/CanvasGraphics.h"
 #include "fmk/System.h"
 #include "pixels/AppImage.h"
+#include "resources/Res.h"
 #include "resources/ResReport.h"
+#include "resources/Str.h"
 #include "voice/WavFile.h"
 
 bool GameInterface::Active = true;
@@ -61,7 +65,15 @@ void GameInterface::AppPaintPicture() {
     if (midlet == nullptr || Tf::canvas == nullptr) return;
     Osp::Graphics::BufferInfo info;
     bitmap->Lock(info);
-    Tf::canvas->paint(graphics);
+    if (VolumeOverlay::visible() && G::scr != nullptr) {
+        // Over a copy: the overlay never stays in the back buffer.
+        AppImage copy(G::scr);
+        VolumeOverlay::paint();
+        Tf::canvas->paint(graphics);
+        G::scr->set(&copy);
+    } else {
+        Tf::canvas->paint(graphics);
+    }
     bitmap->Unlock();
 }
 
@@ -129,17 +141,30 @@ void GameInterface::keyReleased(std::int32_t code) {
 }
 
 void GameInterface::changeVolume(std::int32_t d) {
-    if (midlet != nullptr) AudioDev::changeVolume(d);
+    if (midlet == nullptr) return;
+    AudioDev::changeVolume(d);
+    G::saveVolume();
+    VolumeOverlay::show();
+}
+
+void GameInterface::toggleMute() {
+    if (midlet == nullptr) return;
+    AudioDev::toggleMute();
+    G::saveVolume();
+    VolumeOverlay::show();
 }
 
 std::int32_t GameInterface::msUntilDue() const {
     if (midlet == nullptr) return -1;
     if (Tf::isDisposed) return 0;
-    if (Tf::isPaused() || Tf::firstEvent == nullptr) return -1;
+    // The volume overlay going away changes the picture too.
+    std::int32_t overlay = VolumeOverlay::visible() ? VolumeOverlay::msLeft() : -1;
+    if (Tf::isPaused() || Tf::firstEvent == nullptr) return overlay;
     std::int32_t now = System::currentTimeMillis();
     std::int32_t d =
         static_cast<std::int32_t>(static_cast<std::uint32_t>(Tf::firstEvent->time) - static_cast<std::uint32_t>(now));
-    return d > 0 ? d : 0;
+    if (d < 0) d = 0;
+    return overlay >= 0 && overlay < d ? overlay : d;
 }
 
 std::string GameInterface::takeSavedPath() {
@@ -156,32 +181,54 @@ std::uint32_t GameInterface::surroundColor() { return Parlomat::pBkgColor; }
 
 std::vector<std::string> GameInterface::takeResourceProblems() { return ResReport::take(); }
 
-bool GameInterface::importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate) {
+bool GameInterface::acceptsImport() const {
+    if (midlet == nullptr || Tf::isPaused() || Tf::isDisposed || TfCanvas::showIsSilentPopup) return false;
+    return State::currState == G::stateOptions || State::currState == G::statePlay ||
+           State::currState == G::statePlaying;
+}
+
+bool GameInterface::showImportRefused(ImportProblem why, const std::string& name) {
+    if (!acceptsImport()) return false;
+    std::int32_t id = Str::str_IMPORT_NOT_AUDIO_TXT;
+    switch (why) {
+    case ImportProblem::Missing: id = Str::str_IMPORT_MISSING_TXT; break;
+    case ImportProblem::Folder: id = Str::str_IMPORT_FOLDER_TXT; break;
+    case ImportProblem::Unreadable: id = Str::str_IMPORT_UNREADABLE_TXT; break;
+    case ImportProblem::Empty: id = Str::str_IMPORT_EMPTY_TXT; break;
+    case ImportProblem::NotAudio: id = Str::str_IMPORT_NOT_AUDIO_TXT; break;
+    case ImportProblem::Damaged: id = Str::str_IMPORT_DAMAGED_TXT; break;
+    }
+    // Back to the play screen itself when it was sounding.
+    State* back = State::currState == G::statePlaying ? G::statePlay : State::currState;
+    if (State::currState == G::statePlaying) AudioDev::stopPlay();
+    Notice::show(Str::str_DLG_TITLE_NOT_IMPORTED, Notice::newText(Osp::Base::String(name.c_str()), id), back);
+    return true;
+}
+
+bool GameInterface::importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut) {
     std::string why;
-    return offerRecording(samples, count, rate, why) == Import::Taken;
+    return offerRecording(samples, count, rate, why, cut) == Import::Taken;
 }
 
 GameInterface::Import GameInterface::offerRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate,
-                                                    std::string& why) {
+                                                    std::string& why, bool cut) {
     why.clear();
-    auto refuse = [&why](std::string reason) {
+    auto refuse = [&why](std::string reason, Import kind = Import::Refused) {
         why = std::move(reason);
-        return Import::Refused;
+        return kind;
     };
     if (rate != 8000 && rate != 16000) return refuse("it is not at 8000 or 16000 Hz");
     // The least the loader makes a recording of: one sample at 8000 Hz, two at 16000 Hz.
     const std::int32_t least = rate == 16000 ? 2 : 1;
     if (samples == nullptr || count < least)
         return refuse("it is too short: " + std::to_string(count < 0 ? 0 : count) +
-                      (count == 1 ? " sample" : " samples") + " at " + std::to_string(rate) +
-                      " Hz, where a recording needs at least " + std::to_string(least));
+                          (count == 1 ? " sample" : " samples") + " at " + std::to_string(rate) +
+                          " Hz, where a recording needs at least " + std::to_string(least),
+                      Import::TooShort);
     if (midlet == nullptr || Tf::isDisposed) return refuse("the application is ending");
-    if (Tf::isPaused() || TfCanvas::showIsSilentPopup ||
-        (State::currState != G::stateOptions && State::currState != G::statePlay)) {
-        why = "a recording can be dropped on the options or the play screen";
-        return Import::NotNow;
-    }
+    if (!acceptsImport()) return refuse("a recording can be dropped on the options or the play screen", Import::NotNow);
     if (G::getPlmFolderUri() == nullptr) return refuse("the application's folder cannot be used");
+    if (count > MAX_IMPORT_SECONDS * rate) cut = true;
     std::int32_t n = count < MAX_IMPORT_SECONDS * rate ? count : MAX_IMPORT_SECONDS * rate;
     std::vector<std::int32_t> wide(samples, samples + n);
     std::unique_ptr<Osp::Base::String> path(G::newRecordedPath());
@@ -193,11 +240,18 @@ GameInterface::Import GameInterface::offerRecording(const std::int16_t* samples,
         return refuse("the recording cannot be written to " + native + ": " + reason);
     std::int32_t* loaded = Parlomat::loadLastRec8Khz();
     if (loaded == nullptr) return refuse("the recording written to " + native + " cannot be read back");
+    if (State::currState == G::statePlaying) AudioDev::stopPlay(); // the play screen, sounding
     // The processed file held the old recording's effect: it is stale now.
     FileOps::deleteFile(G::getPlmFolderUri(), G::uriPartWavProcessed);
     G::setLastPlayedFx(-1);
-    Main::paintBgAndFx();
     G::replaceProcess(new Process(loaded, G::fxMicPostProc, path.release(), G::statePlay, G::stateOptions));
+    if (cut) {
+        // Over the screen the file was dropped on; OK starts the post-processing.
+        Notice::show(Str::str_DLG_TITLE_IMPORTED, Notice::newText(Osp::Base::String(), Str::str_IMPORT_CUT_TXT),
+                     G::stateProcess, true);
+        return Import::Taken;
+    }
+    Main::paintBgAndFx();
     State::setState(G::stateProcess, true, true);
     return Import::Taken;
 }

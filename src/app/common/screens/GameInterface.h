@@ -60,8 +60,8 @@ public:
     // One dispatch step of the scheduler (at most one due event delivered). Nothing once the
     // application object is gone.
     void AppRun();
-    // Converts the back buffer (or the silent-mode question drawn over it) into the RGB565
-    // picture.
+    // Converts the back buffer (with the silent-mode question and the volume overlay drawn over
+    // it, never into it) into the RGB565 picture.
     void AppPaintPicture();
     // The application is hidden: the canvas's hideNotify() (the scheduler pauses).
     void AppPause();
@@ -85,28 +85,43 @@ public:
     // Game keys (KEY_*; other codes reach the screens as keys without a sub-type).
     void keyPressed(std::int32_t code);
     void keyReleased(std::int32_t code);
-    // The side volume keys: +1 louder, -1 quieter.
+    // The side volume keys: +1 louder, -1 quieter (a step ends the mute); the Mute key mutes or
+    // ends the mute. Each change is kept in the settings (loaded again at the next start) and
+    // shown for a second by the volume overlay, drawn over the picture.
     void changeVolume(std::int32_t d);
+    void toggleMute();
 
     // Makes samples (mono, rate 8000 or 16000 Hz, at most 20 s are used) the current
     // recording, as if just recorded: written as the 16 kHz recording file in the data folder,
     // then post-processed like a fresh recording on the processing screen, which leads to the
-    // play screen. Accepted only while the options or the play screen is current and the
-    // scheduler runs; false (nothing changed) otherwise or when the file cannot be written.
-    bool importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate);
+    // play screen. Accepted only while acceptsImport(); false (nothing changed) otherwise or
+    // when the file cannot be written. cut (or more than 20 s of samples): the file was longer
+    // than 20 s; a notice says that only the first 20 s were kept, and its OK starts the
+    // processing.
+    bool importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut = false);
+    // Whether an import is taken now: the options or the play screen is current (also while it
+    // plays: the playback stops), the scheduler runs and no question is up.
+    bool acceptsImport() const;
+    // Why a file handed over could not be imported (the reader's kinds of failure).
+    enum class ImportProblem { Missing, Folder, Unreadable, Empty, NotAudio, Damaged };
+    // Tells the user in the window that the file name (shown as given, usually without its
+    // folder) was not imported and why: a notice over the current screen whose OK returns
+    // there (to the play screen, not playing, when it was playing). Only while acceptsImport();
+    // false (nothing shown) otherwise.
+    bool showImportRefused(ImportProblem why, const std::string& name);
 
     // What became of samples offered as the recording.
     enum class Import {
-        Taken,   // as importRecording accepting them
-        NotNow,  // another screen is current, the scheduler is paused or the silent-mode
-                 // question is up: the same samples may be offered again later
-        Refused, // never taken: too short to make one 8000 Hz sample (at 16000 Hz a lone
-                 // sample), another rate, or the recording file cannot be written or read back
+        Taken,    // as importRecording accepting them
+        NotNow,   // not acceptsImport(): the same samples may be offered again later
+        TooShort, // too few to make one 8000 Hz sample (at 16000 Hz a lone sample)
+        Refused,  // another rate, or the recording file cannot be written or read back
     };
     // importRecording with the reason of a refusal: unless Taken, why holds it as the end of
-    // a sentence that can be shown after the file's name ("it is too short: ..."); nothing is
-    // changed then.
-    Import offerRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate, std::string& why);
+    // a sentence that can be shown after the file's name ("it is too short: ...", "the
+    // recording cannot be written to PATH: the disk is full"); nothing is changed then.
+    Import offerRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate, std::string& why,
+                          bool cut = false);
 
     // The native path of a recording saved since the last call (the saving screen's new
     // rec_NNNNN.wav), or empty text. Cheap when nothing was saved: hosts call it after every
@@ -119,8 +134,9 @@ public:
     std::vector<std::string> takeResourceProblems();
 
     // How long the host may sleep before the next iteration has work: 0 when an event is due
-    // (or shut-down has begun), the milliseconds until the earliest pending event, or -1 when
-    // nothing is pending or the scheduler is paused (only input or a callback can bring work).
+    // (or shut-down has begun), the milliseconds until the earliest pending event or until the
+    // volume overlay goes (whichever comes first; the overlay also while the scheduler is
+    // paused), or -1 when nothing is pending (only input or a callback can bring work).
     std::int32_t msUntilDue() const;
 
     // The RGB565 picture, PIC_W x PIC_H, rows of PIC_W pixels (valid until destruction).

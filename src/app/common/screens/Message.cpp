@@ -11,7 +11,7 @@ PaTextArea* Message::paTxt2 = nullptr;
 
 namespace {
 
-constexpr std::int32_t TEXT_W = 180;
+constexpr std::int32_t TEXT_W = Message::TEXT_W;
 constexpr std::int32_t WND_W = 220;
 constexpr std::int32_t CENTRED = 16;
 

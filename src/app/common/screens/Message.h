@@ -9,6 +9,9 @@ class PaTextArea;
 
 class Message {
 public:
+    // The width the texts are laid out in.
+    static constexpr std::int32_t TEXT_W = 180;
+
     static void static_ctor();
     static void static_dtor();
 

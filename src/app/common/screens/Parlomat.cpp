@@ -26,6 +26,7 @@ void Parlomat::onInit() {
     AppImage* scr = Tf::getScreen();
     if (scr != nullptr) scr->set(BKG_FIRST_START);
     Tf::flush();
+    G::loadVolume();
     std::int32_t lang = G::getSavedLang();
     if (lang == -1) {
         pBkgColor = BKG_FIRST_START;

@@ -1,8 +1,9 @@
 #pragma once
 // Keeps the transformed recording: copies the processed file to the next free numbered file
-// (rec_00000.wav, rec_00001.wav, ...) in the application folder and shows its name. When the
-// processed file does not hold the selected effect yet, a processing job runs first and comes
-// back here.
+// (rec_00000.wav, rec_00001.wav, ...) in the application folder and shows where it went: the
+// heading "Sound saved as:" over the file's real path, the home folder written "~", broken
+// after a "/" where a row would be wider than the message. When the processed file does not
+// hold the selected effect yet, a processing job runs first and comes back here.
 
 #include <cstdint>
 
@@ -26,8 +27,8 @@ public:
     static Osp::Base::String* lastSavedPath();
     static std::int32_t savedCount();
 
-    Osp::Base::String* fileName; // owned: the last saved file's name, without folder
-    static std::int32_t uriStrId;
+    Osp::Base::String* fileName;  // owned: the last saved file's name, without folder
+    static std::int32_t uriStrId; // the path shown, as above
 
 private:
     static Osp::Base::String* savedPath;

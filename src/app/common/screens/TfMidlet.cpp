@@ -10,6 +10,7 @@
 #include "Menu.h"
 #include "Message.h"
 #include "MessageAndQuit.h"
+#include "Notice.h"
 #include "Options.h"
 #include "Parlomat.h"
 #include "Play.h"
@@ -22,6 +23,7 @@
 #include "Scroller.h"
 #include "SkBar.h"
 #include "Splash.h"
+#include "VolumeOverlay.h"
 #include "audio/AudioDev.h"
 #include "audio/FileOps.h"
 #include "events/State.h"
@@ -101,6 +103,7 @@ const TfMidlet::ClassInit CLASSES[] = {
     CLASS_INIT(MeanFilter),
     CLASS_INIT(Message),
     CLASS_INIT(MessageAndQuit),
+    CLASS_INIT(Notice),
     CLASS_INIT(Options),
     CLASS_INIT(PaColor),
     CLASS_INIT(PaImage),
@@ -136,6 +139,8 @@ const TfMidlet::ClassInit CLASSES[] = {
     // The globals, then the list widget that reads their font.
     CLASS_INIT(G),
     CLASS_INIT(Menu),
+    // The volume shown after a change: the window image and G's font.
+    CLASS_INIT(VolumeOverlay),
 };
 
 } // namespace
