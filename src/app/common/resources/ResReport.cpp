@@ -8,6 +8,7 @@
 #include <set>
 
 #include "Osp/Io/FileRoots.h"
+#include "fmk/Report.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ void ResReport::loadFailed(const Osp::Base::String& virtualPath, const char* kin
     std::string end = lowerFirst(why);
     if (!end.empty() && end.back() == '.') end.pop_back();
     pending.push_back("cannot load the " + std::string(kind) + " " + path + where + ": " + end);
+    Report::say("resources", pending.back());
 }
 
 std::vector<std::string> ResReport::take() {

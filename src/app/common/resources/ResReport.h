@@ -1,7 +1,8 @@
 #pragma once
 // The resource files that could not be loaded (a picture that is missing or damaged, a font that
 // cannot be read), each said once per file: a sentence waits here until the host takes it and
-// shows it (the application itself prints nothing). Without it a missing picture would simply
+// shows it (the application itself prints nothing; the report sink, when one is set, hears it
+// too). Without it a missing picture would simply
 // not be drawn and a damaged font would draw boxes, with no word of why.
 
 #include <string>
