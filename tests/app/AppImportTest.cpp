@@ -40,6 +40,7 @@ TEST_F(AppTest, AnOfferedRecordingIsTakenWaitsOrIsRefusedWithAReason) {
     for (const Case& c : std::vector<Case>{{2, 16000, Import::Taken, ""}, {1, 8000, Import::Taken, ""}}) {
         EXPECT_EQ(host->game()->offerRecording(speech.data(), c.count, c.rate, why), Import::Taken) << c.count;
         EXPECT_EQ(why, "");
+        if (host->current() == G::stateAskDiscard) host->tap(LSK_X, SK_Y); // the first take goes: Yes
         host->advance(500);
         EXPECT_EQ(host->current(), G::statePlay) << c.count;
         host->tap(LSK_X, SK_Y); // Options

@@ -45,7 +45,9 @@ fi
     echo "tap 40 304        # Options"
     echo "wait 500"
     echo "screenshot $work/options.png"
-    echo "quit"
+    echo "quit              # the take was never saved: the question"
+    echo "wait 300"
+    echo "key lsk           # Yes"
 } >"$work/script.txt"
 
 exe=$build/parlomat

@@ -166,12 +166,16 @@ bool HostScript::parseLine(const std::string& text, std::int32_t line, std::stri
         }
         step.kind = cmd == "drop" ? Kind::Drop : cmd == "window" ? Kind::Window : Kind::Screenshot;
         step.file = w[1];
-    } else if (cmd == "background" || cmd == "foreground" || cmd == "quit") {
+    } else if (cmd == "background" || cmd == "foreground" || cmd == "minimize" || cmd == "restore" || cmd == "quit") {
         if (w.size() != 1) {
             error = cmd + " takes nothing";
             return false;
         }
-        step.kind = cmd == "background" ? Kind::Background : cmd == "foreground" ? Kind::Foreground : Kind::Quit;
+        step.kind = cmd == "background"   ? Kind::Background
+                    : cmd == "foreground" ? Kind::Foreground
+                    : cmd == "minimize"   ? Kind::Minimize
+                    : cmd == "restore"    ? Kind::Restore
+                                          : Kind::Quit;
     } else {
         error = "unknown step " + cmd;
         return false;
