@@ -143,7 +143,7 @@ TEST_F(WavFile, RejectsUnsupportedMissingAndDamagedFiles) {
              {"negative count", wavBytes(WavProps(-5, 8000), std::vector<std::int32_t>(10)), "not loadable"},
              {"one sample at 16 kHz announced as many", wavBytes(WavProps(100, 16000), {9}),
               "the data ends after 1 of the 100 samples"},
-             {"header only", headerOnly, "the data ends after 0 of the 10 samples"},
+             {"header only", headerOnly, "no samples follow the header, which announces 10"},
          }) {
         writeNative("bad.wav", c.bytes);
         testsupport::ReportLog log;

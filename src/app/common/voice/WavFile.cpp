@@ -89,8 +89,11 @@ std::int32_t readSamples16(std::FILE* in, std::int32_t n, std::int16_t* out) {
 // A data chunk shorter than its header says is taken as it is (as a streaming size is); said to
 // the report sink for whoever asks why a file is shorter than announced.
 void sayCut(std::int32_t got, std::int32_t announced) {
-    Report::say("WAV file", "the data ends after " + std::to_string(got) + " of the " + std::to_string(announced) +
-                                " samples its header announces; the samples there are taken");
+    if (got == 0)
+        Report::say("WAV file", "no samples follow the header, which announces " + std::to_string(announced));
+    else
+        Report::say("WAV file", "the data ends after " + std::to_string(got) + " of the " + std::to_string(announced) +
+                                    " samples its header announces; the samples there are taken");
 }
 
 // The conversions of whole blocks of sample bytes, built for AVX2 as well: the samples widened
