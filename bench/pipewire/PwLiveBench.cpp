@@ -2,6 +2,7 @@
 // floor (pw-loopback: the graph's own capture-to-source path) and what a simple program gets
 // (SDL2 through PulseAudio: a capture callback feeding a playback callback).
 //   build/bench/bench/pipewire/bench_pwlive [SECONDS]
+//   build/bench/bench/pipewire/bench_pwlive soak [SECONDS]   Robot at quanta 64, 128, 256 (default 60 s each)
 // Prints two Markdown tables:
 //   - per live effect at quantum 256, a SECONDS-long run (default 20) on looped speech: CPU of
 //     the process as a percentage of one core, the longest capture callback against the period,
@@ -200,14 +201,54 @@ double sdlLatency(PrivatePipeWire& pw, int samples, const std::string& bursts, d
 
 } // namespace
 
+// Robot on looped speech for seconds at each quantum: the glitch counters.
+int soak(PrivatePipeWire& pw, double seconds) {
+    const std::string speech = pw.folder() + "/speech.wav";
+    writeSpeech(speech, seconds + 2);
+    std::printf("Robot on speech, %.0f s per quantum:\n\n", seconds);
+    std::printf("| Quantum | frames | input missing | output starved | overruns | longest callback |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|\n");
+    for (std::int32_t q : {64, 128, 256}) {
+        Osp::Pipewire::PwLiveSession session;
+        LiveVoice voice;
+        voice.setEffect(LiveVoice::ROBOT);
+        PrivatePipeWire::forceQuantum(q);
+        Osp::Core::LiveSettings settings;
+        settings.input = "fake_mic";
+        settings.quantum = q;
+        std::string error;
+        if (!session.start(&voice, settings, error)) {
+            std::fprintf(stderr, "bench_pwlive: %s\n", error.c_str());
+            return 1;
+        }
+        pid_t play = pw.spawn({"pw-play", "--target", "0", "-P", "{ node.name=speech }", speech});
+        PrivatePipeWire::link("speech:output_MONO", "fake_mic:input_MONO");
+        pid_t rec = pw.spawn({"pw-record", "--target", "parlomat_mic", "/dev/null"});
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        Osp::Core::LiveCounters c = session.counters();
+        session.stop();
+        PrivatePipeWire::finish(rec, SIGINT);
+        PrivatePipeWire::finish(play, SIGTERM);
+        PrivatePipeWire::forceQuantum(0);
+        std::printf("| %d | %llu | %llu | %llu | %llu | %d us |\n", q, static_cast<unsigned long long>(c.frames),
+                    static_cast<unsigned long long>(c.inputMissing), static_cast<unsigned long long>(c.outputStarved),
+                    static_cast<unsigned long long>(c.fifoOverruns), c.longestCallbackUs);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
+    const bool soaking = argc > 1 && std::string(argv[1]) == "soak";
+    const char* secondsArg = soaking ? (argc > 2 ? argv[2] : nullptr) : (argc > 1 ? argv[1] : nullptr);
+    const double seconds = secondsArg != nullptr ? std::atof(secondsArg) : soaking ? 60.0 : 20.0;
     PrivatePipeWire pw;
     std::string error;
     if (!pw.start(error)) {
         std::fprintf(stderr, "bench_pwlive: %s\n", error.c_str());
         return 1;
     }
+    if (soaking) return soak(pw, seconds);
     const std::string bursts = pw.folder() + "/bursts.wav";
     livetest::writeBursts(bursts, 6.0, 7);
     const std::string speech = pw.folder() + "/speech.wav";

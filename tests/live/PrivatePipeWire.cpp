@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,8 +54,12 @@ std::string PrivatePipeWire::run(const std::string& command, bool* ok) {
 
 pid_t PrivatePipeWire::spawn(const std::vector<std::string>& argv) {
     std::string log = dir_ + "/" + std::filesystem::path(argv[0]).filename().string() + ".log";
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
+        // A test that crashes takes its session with it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
         int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         if (fd >= 0) {
             dup2(fd, 1);

@@ -8,7 +8,8 @@
 // its input port comes out of its capture port in the same cycle.
 //
 // The processes are stopped by their ids (SIGTERM, then SIGKILL after a second) and the folder
-// is removed when the object is destroyed.
+// is removed when the object is destroyed; a process that dies without that takes its children
+// with it (they get SIGTERM when the thread that started them ends).
 
 #include <sys/types.h>
 
