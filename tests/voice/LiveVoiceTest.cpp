@@ -109,6 +109,37 @@ TEST(LiveVoice, EveryEffectGivesTheSameSamplesWhateverTheBlocks) {
     }
 }
 
+TEST(LiveVoice, TheQueueNeverRunsDryAtAnyRate) {
+    // Rates below, at and far above the inner 16 kHz, fed in blocks of 1 to 8192 frames.
+    for (std::int32_t rate : {8000, 11025, 16000, 22050, 32000, 88200, 96000, 192000}) {
+        std::unique_ptr<LiveChain> chain(LiveVoice::createChain(LiveVoice::LOW_PITCH, rate));
+        ASSERT_TRUE(chain && chain->ready()) << rate;
+        runChain(*chain, livetest::noise(static_cast<size_t>(rate) * 2, 0.5f), 8192, 5);
+        EXPECT_EQ(chain->underruns(), 0) << rate;
+    }
+}
+
+TEST(LiveVoice, DamagedInputLeavesEveryEffectSoundAndBounded) {
+    // NaNs, infinities and values far beyond full scale in the middle of a sentence: the output
+    // stays finite and below the limiter's ceiling, and the voice goes on after them.
+    std::vector<float> in = speechAt48k(0.5f);
+    for (size_t i = 20000; i < 20400; ++i) in[i] = (i % 3 == 0) ? std::nanf("") : (i % 3 == 1) ? 1e30f : -INFINITY;
+    for (std::int32_t fx : LIVE) {
+        LiveVoice voice;
+        ASSERT_TRUE(voice.setEffect(fx));
+        ASSERT_TRUE(voice.prepare(48000, 8192));
+        std::vector<float> out =
+            runBlocks([&](const float* i, float* o, std::int32_t n) { voice.process(i, o, n); }, in, 1024, 6);
+        double tail = 0;
+        for (size_t i = 0; i < out.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(out[i])) << fx << " " << i;
+            ASSERT_LE(std::fabs(out[i]), 1.0f) << fx << " " << i;
+            if (i > 40000) tail += static_cast<double>(out[i]) * out[i];
+        }
+        EXPECT_GT(tail, 1.0) << fx;
+    }
+}
+
 // The inner stream unchanged: what is left is the resampling round trip.
 class Identity final : public LiveFx {
 public:
