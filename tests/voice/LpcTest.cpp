@@ -380,6 +380,42 @@ TEST_F(LpcTest, DecodeOfAnUnstableFilterSaturatesInsteadOfOverflowing) {
     for (int i = 0; i < N; ++i) EXPECT_GE(frame[i], 0) << i;
 }
 
+TEST(LpcScale, AtSixteenKilohertzTheSameVoiceGivesTheSamePitchAndVoicing) {
+    // One voice sampled at 8 and at 16 kHz: the period in samples doubles, the voicing stays
+    // about the same (the correlation sums over the twice as long windows are halved).
+    auto voice = [](double f0, double rate) {
+        std::vector<std::int32_t> x(static_cast<size_t>(Lpc::FRAME_LEN * rate / 8000));
+        for (size_t i = 0; i < x.size(); ++i) {
+            double t = i / rate;
+            x[i] = static_cast<std::int32_t>(9000.0 * std::sin(2 * M_PI * f0 * t) +
+                                             6000.0 * std::sin(2 * M_PI * 6 * f0 * t + 0.3) +
+                                             3000.0 * std::sin(2 * M_PI * 15 * f0 * t + 1.1));
+        }
+        return x;
+    };
+    for (double f0 : {90.0, 125.0, 160.0, 250.0}) {
+        Lpc narrow(1), wide(2);
+        narrow.init();
+        wide.init();
+        ASSERT_EQ(wide.frameLen(), 320);
+        std::vector<std::int32_t> x8 = voice(f0, 8000), x16 = voice(f0, 16000);
+        float a8[11], a16[11];
+        narrow.encode(x8.data(), a8);
+        wide.encode(x16.data(), a16);
+        EXPECT_NEAR(narrow.lastPeriod, 8000 / f0, 1.0) << f0;
+        EXPECT_NEAR(wide.lastPeriod, 16000 / f0, 1.0) << f0;
+        ASSERT_GT(narrow.lastVoiceness, 0) << f0;
+        EXPECT_NEAR(static_cast<double>(wide.lastVoiceness) / narrow.lastVoiceness, 1.0, 0.3) << f0;
+    }
+    // The start-up period and the excitation ramp are as long in time: 4 ms from -30720 in
+    // steps of 1024, then silence until the period ends.
+    Lpc wide(2);
+    wide.init();
+    EXPECT_EQ(wide.lastPeriod, 116);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(wide.excitation(200, 0), i < 64 ? -30720 + 1024 * i : 0) << i;
+    EXPECT_EQ(wide.excitation(200, 0), -30720);
+}
+
 TEST_F(LpcTest, StreamsOnTwoObjectsAreIndependent) {
     // Two streams interleaved frame by frame give what each gives alone.
     auto runStream = [](Lpc& l, int offset, std::vector<std::int32_t>& outs) {
