@@ -14,6 +14,7 @@
 
 #include "AudioFiles.h"
 #include "FxTool.h"
+#include "fmk/Report.h"
 #include "support/FullDisk.h"
 #include "support/TestSound.h"
 #include "voice/WavFile.h"
@@ -290,6 +291,23 @@ TEST_F(FxToolTest, BadInputExitsWith1AndChangesNothing) {
     EXPECT_EQ(run({"robot", path("full.wav"), path("folder.wav")}), 1);
     EXPECT_EQ(run({"--all", path("full.wav"), path("keep.wav")}), 1);
     EXPECT_EQ(bytes(path("keep.wav")), kept);
+}
+
+TEST_F(FxToolTest, VerboseSaysWhyAFileWasRefused) {
+    writeSf("full.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(8000, 8000));
+    std::vector<char> b = bytes(path("full.wav"));
+    b.resize(44 + 1000);
+    std::ofstream(path("cut.wav"), std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
+    const Report::Sink before = Report::sink();
+    EXPECT_EQ(run({"--verbose", "robot", path("cut.wav"), path("o.wav")}), 1);
+    EXPECT_EQ(errText, "parlomat-fx: WAV file: the data ends before the 8000 samples its header announces\n"
+                       "parlomat-fx: Cannot read " +
+                           path("cut.wav") +
+                           ": it is a damaged WAV file: the data is shorter than its header announces.\n");
+    EXPECT_EQ(Report::sink(), before); // only for the run
+    // A good run says nothing more with -v.
+    EXPECT_EQ(run({"-v", "robot", path("full.wav"), path("o.wav")}), 0);
+    EXPECT_EQ(errText, "");
 }
 
 TEST_F(FxToolTest, StereoIsTheMeanOfItsChannels) {

@@ -98,3 +98,32 @@ TEST(WavFileStream, FullDiskFailsTheWrite) {
     EXPECT_FALSE(WavFile::save8Khz("", v.data(), 100));
     EXPECT_FALSE(WavFile::save8Khz("/no/such/folder/x.wav", v.data(), 100));
 }
+
+TEST(WavFileStream, WorkBuffersOfTheCallerAreUsedOrRefused) {
+    std::int32_t samples[] = {1, -2, 30000};
+    ArrPtr<signed char> hdr(newArr<signed char>(WavFile::HEADER_SIZE));
+    ArrPtr<signed char> small(newArr<signed char>(WavFile::HEADER_SIZE - 1));
+    std::vector<signed char> block(WavFile::BLOCK_BYTES);
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    // Refused without touching the stream: no header array, one too short, no block.
+    for (WavFile::Buffers work : {WavFile::Buffers{nullptr, block.data()}, WavFile::Buffers{small.get(), block.data()},
+                                  WavFile::Buffers{hdr.get(), nullptr}}) {
+        EXPECT_FALSE(WavFile::write(f, samples, 3, 8000, work));
+        EXPECT_EQ(std::ftell(f), 0);
+        EXPECT_EQ(WavFile::read8Khz(f, work), nullptr);
+    }
+    // Written and read back through the caller's buffers, which then hold the last header and block.
+    WavFile::Buffers work{hdr.get(), block.data()};
+    ASSERT_TRUE(WavFile::write(f, samples, 3, 8000, work));
+    EXPECT_EQ(std::vector<unsigned char>(hdr.get(), hdr.get() + WavFile::HEADER_SIZE), header(WavProps(3, 8000)));
+    std::rewind(f);
+    std::memset(block.data(), 0, block.size());
+    ArrPtr<std::int32_t> back(WavFile::read8Khz(f, work));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::vector<std::int32_t>(back.get(), back.get() + arrLen(back.get())),
+              (std::vector<std::int32_t>{1, -2, 30000}));
+    EXPECT_EQ(static_cast<unsigned char>(block[4]), 0x30u); // 30000 = 0x7530, little-endian
+    EXPECT_EQ(static_cast<unsigned char>(block[5]), 0x75u);
+    std::fclose(f);
+}

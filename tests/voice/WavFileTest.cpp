@@ -12,6 +12,7 @@
 #include "screens/Parlomat.h"
 #include "support/FullDisk.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/ReportLog.h"
 #include "voice/WavProps.h"
 
 using voicetest::makeSamples;
@@ -110,31 +111,47 @@ TEST_F(WavFile, Loads16kHzAsPairAverages) {
     for (int i = 0; i < 15000; ++i) ASSERT_EQ(back.get()[i], (v[2 * i] + v[2 * i + 1]) >> 1) << i;
 }
 
+TEST_F(WavFile, SaveAndLoadConvertThroughTheScratchBuffers) {
+    // The application's conversions run on Parlomat's scratch buffers: without them they refuse.
+    ASSERT_TRUE(save({5, 6}, "/Home/s.wav"));
+    Parlomat::static_dtor();
+    EXPECT_FALSE(save({1, 2}, "/Home/s.wav"));
+    EXPECT_FALSE(load("/Home/s.wav"));
+    Parlomat::static_ctor();
+    EXPECT_EQ(toVector(load("/Home/s.wav").get()), (std::vector<std::int32_t>{5, 6}));
+}
+
 TEST_F(WavFile, RejectsUnsupportedMissingAndDamagedFiles) {
     struct Case {
         const char* what;
         std::vector<unsigned char> bytes;
+        const char* report; // what the refusal tells the report sink
     };
     std::vector<unsigned char> truncated = wavBytes(WavProps(1000, 8000), std::vector<std::int32_t>(500, 3));
     std::vector<unsigned char> truncated16 = wavBytes(WavProps(30000, 16000), std::vector<std::int32_t>(29999, 3));
     std::vector<unsigned char> headerOnly = wavBytes(WavProps(10, 8000), {});
     std::vector<unsigned char> shortHeader(headerOnly.begin(), headerOnly.begin() + 30);
     for (const Case& c : std::vector<Case>{
-             {"11025 Hz", wavBytes(WavProps(10, 11025), std::vector<std::int32_t>(10))},
-             {"44100 Hz", wavBytes(WavProps(10, 44100), std::vector<std::int32_t>(10))},
-             {"all-zero header", std::vector<unsigned char>(44 + 20)},
-             {"empty file", {}},
-             {"short header", shortHeader},
-             {"no samples", wavBytes(WavProps(0, 8000), {})},
-             {"one sample at 16 kHz", wavBytes(WavProps(1, 16000), {9})},
-             {"over a minute", wavBytes(WavProps(480001, 8000), std::vector<std::int32_t>(10))},
-             {"negative count", wavBytes(WavProps(-5, 8000), std::vector<std::int32_t>(10))},
-             {"data cut short", truncated},
-             {"data cut short at 16 kHz", truncated16},
-             {"header only", headerOnly},
+             {"11025 Hz", wavBytes(WavProps(10, 11025), std::vector<std::int32_t>(10)),
+              "not loadable: 11025 Hz, 10 samples"},
+             {"44100 Hz", wavBytes(WavProps(10, 44100), std::vector<std::int32_t>(10)), "not loadable: 44100 Hz"},
+             {"all-zero header", std::vector<unsigned char>(44 + 20), "not loadable: 0 Hz, 0 samples"},
+             {"empty file", {}, "the file ends inside its 44-byte header"},
+             {"short header", shortHeader, "the file ends inside its 44-byte header"},
+             {"no samples", wavBytes(WavProps(0, 8000), {}), "not loadable: 8000 Hz, 0 samples"},
+             {"one sample at 16 kHz", wavBytes(WavProps(1, 16000), {9}), "not loadable: 16000 Hz, 1 samples"},
+             {"over a minute", wavBytes(WavProps(480001, 8000), std::vector<std::int32_t>(10)),
+              "not loadable: 8000 Hz, 480001 samples"},
+             {"negative count", wavBytes(WavProps(-5, 8000), std::vector<std::int32_t>(10)), "not loadable"},
+             {"data cut short", truncated, "the data ends before the 1000 samples its header announces"},
+             {"data cut short at 16 kHz", truncated16, "the data ends before the 30000 samples"},
+             {"header only", headerOnly, "the data ends before the 10 samples"},
          }) {
         writeNative("bad.wav", c.bytes);
+        testsupport::ReportLog log;
         EXPECT_FALSE(load("/Home/bad.wav")) << c.what;
+        EXPECT_TRUE(log.has(std::string("WAV file: ") + c.report))
+            << c.what << ": " << ::testing::PrintToString(log.lines);
     }
     EXPECT_FALSE(load("/Home/missing.wav"));
     EXPECT_FALSE(load("/Home/"));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "VoiceTestUtil.h"
+#include "support/ReportLog.h"
 #include "voice/WavProc.h"
 
 using voicetest::makeSamples;
@@ -111,17 +112,20 @@ TEST(WavProc, IllegalCallsAndProgressLeaveTheEffectIdle) {
     struct Case {
         const char* what;
         std::vector<std::int32_t> script;
-        int goodSteps; // steps accepted before the refused one
+        int goodSteps;      // steps accepted before the refused one
+        const char* report; // what the refusal tells the report sink
     };
     for (const Case& c : std::vector<Case>{
-             {"progress backwards", {600, 300}, 1},
-             {"progress beyond 1024", {1025}, 0},
-             {"process after finishing", {1024}, 1},
+             {"progress backwards", {600, 300}, 1, "WavProc: Illegal progress returned!"},
+             {"progress beyond 1024", {1025}, 0, "WavProc: Illegal progress returned!"},
+             {"process after finishing", {1024}, 1, "WavProc: Call to process() in illegal state!"},
          }) {
         ScriptedFx fx(c.script);
         fx.init(in.get(), 8000);
         for (int i = 0; i < c.goodSteps; ++i) EXPECT_GT(fx.process(), 0) << c.what;
+        testsupport::ReportLog log;
         EXPECT_EQ(fx.process(), -1) << c.what;
+        EXPECT_EQ(log.lines, std::vector<std::string>{c.report}) << c.what;
         EXPECT_EQ(fx.getLastProgress(), -1) << c.what;
         EXPECT_EQ(fx.source(), nullptr) << c.what;
         EXPECT_EQ(fx.getResult(), nullptr) << c.what;

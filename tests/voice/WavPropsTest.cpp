@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "fmk/GnoArray.h"
+#include "support/ReportLog.h"
 #include "voice/WavProps.h"
 
 namespace {
@@ -126,6 +127,49 @@ TEST(WavProps, DamagedHeadersParseToTheirFields) {
     WavProps damaged(b.p);
     EXPECT_EQ(damaged.sampleRate, 11025);
     EXPECT_EQ(damaged.numSamples, 10);
+}
+
+TEST(WavProps, EveryFailedCheckIsReportedWithItsCode) {
+    struct Case {
+        const char* what;
+        int at;           // byte changed in a good header (-1: none)
+        signed char to;   // its new value
+        std::int32_t len; // array length
+        const char* report;
+    } cases[] = {
+        {"short array", -1, 0, 43, "shorter than 44 bytes (check 1)"},
+        {"RIFF", 0, 'X', 44, "no \"RIFF\" tag (check 2)"},
+        {"WAVE", 8, 'X', 44, "no \"WAVE\" tag (check 3)"},
+        {"fmt", 12, 'X', 44, "no \"fmt \" chunk at byte 12 (check 4)"},
+        {"fmt size", 16, 18, 44, "the \"fmt \" chunk is not 16 bytes long (check 5)"},
+        {"stereo", 22, 2, 44, "not 16-bit mono PCM (with its byte rate and block align) (check 6)"},
+        {"data", 36, 'X', 44, "no \"data\" chunk at byte 36 (check 7)"},
+        {"no samples", 40, 0, 44, "the sample count is not within 1 sample .. 60 s at its rate (check 9)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b(c.len);
+        if (c.len >= 44) WavProps(10, 8000).toByteArray(b.p, 0);
+        if (c.at >= 0) b.p[c.at] = c.to;
+        testsupport::ReportLog log;
+        WavProps parsed(b.p);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0], std::string("WAV header: ") + c.report);
+    }
+    // Writing: no room at the offset, a count beyond a minute.
+    testsupport::ReportLog log;
+    Bytes small(43);
+    WavProps(10, 8000).toByteArray(small.p, 0);
+    Bytes b(44);
+    WavProps(8000 * 61, 8000).toByteArray(b.p, 0);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"WAV header: no room for the header at this offset (check 11)",
+                                                   "WAV header: the sample count to write is not within 1 sample .. "
+                                                   "60 s at its rate (check 12)"}));
+    // A good header says nothing.
+    Bytes good(44);
+    WavProps(10, 16000).toByteArray(good.p, 0);
+    WavProps parsed(good.p);
+    EXPECT_EQ(log.lines.size(), 2u);
 }
 
 TEST(WavProps, MessageLivesBetweenClassStartAndShutDown) {

@@ -14,6 +14,7 @@
 
 #include "AudioFiles.h"
 #include "fmk/GnoArray.h"
+#include "fmk/Report.h"
 #include "screens/FxCatalogue.h"
 #include "voice/FxRun.h"
 #include "voice/WavProc.h"
@@ -50,12 +51,13 @@ const char* const USAGE = "Usage: parlomat-fx [OPTIONS] EFFECT INPUT OUTPUT\n"
                           "  --rate HZ         resample the result to HZ before writing\n"
                           "  --seed N          repeatable noise for robot and intonation-flip\n"
                           "  -q, --quiet       no progress bar\n"
+                          "  -v, --verbose     say why a file was refused (the loader's checks)\n"
                           "  --list            list the effects\n"
                           "  -h, --help        this text\n"
                           "  --version         the version\n";
 
 struct Options {
-    bool all = false, noPost = false, quiet = false, list = false, help = false, version = false;
+    bool all = false, noPost = false, quiet = false, verbose = false, list = false, help = false, version = false;
     bool haveSeed = false;
     std::int32_t seed = 0;
     std::int32_t rate = 0;
@@ -69,6 +71,29 @@ struct Job {
     std::size_t input;
     std::int32_t effect;
     std::string output;
+};
+
+// Reports to the error stream while it lives (with a null stream: nothing changes); the sink
+// that was set before comes back afterwards.
+class VerboseReports {
+public:
+    explicit VerboseReports(std::FILE* err)
+        : active_(err != nullptr), sink_(Report::sink()), context_(Report::context()) {
+        if (active_) Report::setSink(&toStream, err);
+    }
+    ~VerboseReports() {
+        if (active_) Report::setSink(sink_, context_);
+    }
+    VerboseReports(const VerboseReports&) = delete;
+    VerboseReports& operator=(const VerboseReports&) = delete;
+
+private:
+    static void toStream(void* stream, const char* source, const char* message) {
+        std::fprintf(static_cast<std::FILE*>(stream), "parlomat-fx: %s: %s\n", source, message);
+    }
+    bool active_;
+    Report::Sink sink_;
+    void* context_;
 };
 
 std::string lower(std::string s) {
@@ -196,6 +221,8 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
             o.noPost = true;
         else if (a == "--quiet" || a == "-q")
             o.quiet = true;
+        else if (a == "--verbose" || a == "-v")
+            o.verbose = true;
         else if (a == "--list")
             o.list = true;
         else if (a == "--help" || a == "-h")
@@ -315,6 +342,9 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
                 return usage("Cannot write " + path + ": it is the input file " + input + "; choose another output.");
     }
 
+    // --verbose: the reports of the loader's and the effects' checks, on the error stream, for
+    // this run only.
+    VerboseReports verbose(o.verbose ? err : nullptr);
     bool showBar = !o.quiet && isatty(fileno(err));
     std::vector<ArrPtr<std::int32_t>> loaded(inputs.size());
     for (std::size_t i = 0; i < inputs.size(); ++i) {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "fmk/GnoArray.h"
+#include "fmk/Report.h"
 #include "voice/WavFile.h"
 
 namespace {
@@ -195,6 +196,7 @@ std::int32_t* AudioFileReader::readMono8Khz(const std::string& path, double maxS
     if (maxSeconds > 0) {
         std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
         if (f && startsCanonical(f.get())) {
+            Report::Quiet quiet; // a failure here is read (and reported) once more below
             ArrPtr<std::int32_t> buf(WavFile::read8Khz(f.get()));
             if (buf && arrLen(buf.get()) <= std::floor(maxSeconds * 8000)) return buf.release();
         }

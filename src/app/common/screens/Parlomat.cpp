@@ -15,6 +15,9 @@
 #include "voice/WavFile.h"
 #include "voice/WavProps.h"
 
+static_assert(Parlomat::TEMP_HDR_LEN == WavFile::HEADER_SIZE && Parlomat::TEMP_SMP_LEN == WavFile::BLOCK_BYTES,
+              "the scratch buffers are WavFile's work buffers");
+
 std::uint32_t Parlomat::pBkgColor = Parlomat::BKG_FIRST_START;
 signed char* Parlomat::TempHdrBuf = nullptr;
 signed char* Parlomat::TempSmpBuf = nullptr;
@@ -77,7 +80,7 @@ bool Parlomat::save8KhzWav(std::int32_t* samples, Osp::Base::String* path) {
     if (!path || !samples || !TempHdrBuf || !TempSmpBuf) return false;
     std::string native;
     if (!Osp::Io::FileRoots::toNativePath(*path, native, Osp::Io::FileRoots::Access::Write)) return false;
-    return WavFile::save8Khz(native, samples, arrLen(samples));
+    return WavFile::save(native, samples, arrLen(samples), 8000, WavFile::Buffers{TempHdrBuf, TempSmpBuf});
 }
 
 std::int32_t* Parlomat::loadWavTo8Khz(Osp::Base::String& path) {
@@ -85,5 +88,5 @@ std::int32_t* Parlomat::loadWavTo8Khz(Osp::Base::String& path) {
     if (!TempHdrBuf || !TempSmpBuf) return nullptr;
     std::string native;
     if (!Osp::Io::FileRoots::toNativePath(path, native)) return nullptr;
-    return WavFile::load8Khz(native);
+    return WavFile::load8Khz(native, WavFile::Buffers{TempHdrBuf, TempSmpBuf});
 }

@@ -30,7 +30,7 @@ Osp::Base::String* shownPath(const std::string& native) {
     std::string h = home != nullptr ? home : "";
     while (h.size() > 1 && h.back() == '/') h.pop_back();
     if (h.size() > 1 && p.compare(0, h.size(), h) == 0 && (p.size() == h.size() || p[h.size()] == '/'))
-        p = "~" + p.substr(h.size());
+        p.replace(0, h.size(), "~"); // (not "~" + substr: GCC 12 warns falsely on that, -Wrestrict)
     BitMapFont* font = Res::getFont(G::fntSmall);
     auto* out = new Osp::Base::String();
     Osp::Base::String row;

@@ -7,6 +7,7 @@
 
 #include "WavProc.h"
 #include "fmk/GnoArray.h"
+#include "fmk/Report.h"
 #include "fmk/SimdDispatch.h"
 
 GranularSynth::GranularSynth(std::int32_t* in, std::int32_t step, std::int32_t fade, std::int32_t search,
@@ -515,6 +516,8 @@ void GranularSynth::pasteGrain(std::int32_t g, std::int32_t* out) {
     WavProc::addCrossFaded(grain, o, out, d0, F, len - S);
 }
 
-void GranularSynth::exc(const char*) {}
+void GranularSynth::exc(const char* msg) { Report::say("GranularSynth", msg); }
 
-void GranularSynth::exc(Osp::Base::String*) {}
+void GranularSynth::exc(Osp::Base::String* msg) {
+    if (msg) Report::say("GranularSynth", *msg);
+}

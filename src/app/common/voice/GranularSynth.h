@@ -55,6 +55,8 @@ public:
     static std::int32_t findBestOffset(const std::int32_t* grain, const std::int32_t* out, std::int32_t fadeLen,
                                        std::int32_t searchLen);
 
+    // Report hooks for a grain that does not fit: the message goes to the Report sink (source
+    // "GranularSynth"; silent unless set); nothing else changes, the paste goes on.
     static void exc(const char* msg);
     static void exc(Osp::Base::String* msg);
 

@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Osp/Io/SafeFile.h"
 #include "WavProps.h"
 #include "fmk/GnoArray.h"
+#include "fmk/Report.h"
 #include "fmk/SimdDispatch.h"
 
 namespace {
@@ -19,19 +21,55 @@ constexpr std::int32_t H = WavFile::HEADER_SIZE;
 
 bool hasTag(const unsigned char* b, std::size_t at, const char* tag) { return std::memcmp(b + at, tag, 4) == 0; }
 
-// Reads and parses a header; false when the stream ends first or the loader refuses it.
-bool readHeader(std::FILE* in, WavProps& props) {
-    Bytes h(newArr<signed char>(H));
-    if (!h) return false;
-    // A short header leaves zero bytes, which no rate check accepts.
-    std::size_t got = std::fread(h.get(), 1, H, in);
-    (void)got;
-    props = WavProps(h.get());
-    return WavFile::isLoadable(props.sampleRate, props.numSamples);
+// Work buffers made for one call, for the functions called without the caller's.
+struct OwnBuffers {
+    Bytes header{newArr<signed char>(H)};
+    std::vector<signed char> block = std::vector<signed char>(static_cast<std::size_t>(WavFile::BLOCK_BYTES));
+    WavFile::Buffers get() { return {header.get(), block.data()}; }
+};
+
+bool usable(const WavFile::Buffers& work) { return work.header && arrLen(work.header) >= H && work.block; }
+
+// Reads and parses a header into work.header; false when the loader refuses it (a short header
+// leaves zero bytes, which no rate check accepts).
+bool readHeader(std::FILE* in, WavProps& props, signed char* header) {
+    std::memset(header, 0, H);
+    std::size_t got = std::fread(header, 1, H, in);
+    props = WavProps(header);
+    if (WavFile::isLoadable(props.sampleRate, props.numSamples)) return true;
+    if (Report::isSet()) {
+        Report::say("WAV file", got < static_cast<std::size_t>(H)
+                                    ? "the file ends inside its 44-byte header"
+                                    : "not loadable: " + std::to_string(props.sampleRate) + " Hz, " +
+                                          std::to_string(props.numSamples) +
+                                          " samples (the application loads 8000 or 16000 Hz, 1 sample to 60 s)");
+    }
+    return false;
 }
 
-// 16-bit little-endian samples to the processor's order and back, in place: nothing to do on
-// a little-endian processor, a byte swap of each on a big-endian one.
+// One 16-bit little-endian sample from two bytes and back: a plain load or store on a
+// little-endian processor (memcpy: the bytes are not of type int16_t), a byte swap otherwise.
+inline std::int16_t le16(const signed char* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::int16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    auto lo = static_cast<unsigned char>(p[0]), hi = static_cast<unsigned char>(p[1]);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+}
+inline void putLe16(signed char* p, std::int16_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &v, 2);
+        return;
+    }
+    auto u = static_cast<std::uint16_t>(v);
+    p[0] = static_cast<signed char>(u & 0xFF);
+    p[1] = static_cast<signed char>(u >> 8);
+}
+
+// 16-bit little-endian samples to the processor's order, in place: nothing to do on a
+// little-endian processor, a byte swap of each on a big-endian one.
 inline void littleEndianInPlace(std::int16_t* v, std::int32_t n) {
     if constexpr (std::endian::native == std::endian::little) return;
     for (std::int32_t i = 0; i < n; ++i) {
@@ -48,30 +86,36 @@ bool readSamples16(std::FILE* in, std::int32_t n, std::int16_t* out) {
     return true;
 }
 
-// The conversions of whole blocks, built for AVX2 as well: the samples widened to 32 bits, the
-// means of sample pairs, and the low 16 bits of 32-bit samples (two's complement).
-SIMD_CLONES void widen(const std::int16_t* b, std::int32_t* o, std::int32_t n) {
-    for (std::int32_t i = 0; i < n; ++i) o[i] = b[i];
+// The conversions of whole blocks of sample bytes, built for AVX2 as well: the samples widened
+// to 32 bits, the means of sample pairs, and the low 16 bits of 32-bit samples (two's
+// complement).
+SIMD_CLONES void widen(const signed char* b, std::int32_t* o, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i) o[i] = le16(b + 2 * i);
 }
-SIMD_CLONES void pairMeans(const std::int16_t* b, std::int32_t* o, std::int32_t n) {
-    for (std::int32_t i = 0; i < n; ++i) o[i] = (b[2 * i] + b[2 * i + 1]) >> 1;
+SIMD_CLONES void pairMeans(const signed char* b, std::int32_t* o, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i) o[i] = (le16(b + 4 * i) + le16(b + 4 * i + 2)) >> 1;
 }
-SIMD_CLONES void low16(const std::int32_t* s, std::int16_t* b, std::int32_t n) {
-    for (std::int32_t i = 0; i < n; ++i) b[i] = static_cast<std::int16_t>(static_cast<std::uint32_t>(s[i]));
+SIMD_CLONES void low16(const std::int32_t* s, signed char* b, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i)
+        putLe16(b + 2 * i, static_cast<std::int16_t>(static_cast<std::uint32_t>(s[i])));
 }
 
 // Reads m 8000 Hz samples into out, each the mean of per (1 or 2) samples of the file, a block
-// at a time; false when the data ends first.
-bool read8KhzData(std::FILE* in, std::int32_t per, std::int32_t m, std::int32_t* out) {
-    std::vector<std::int16_t> block(static_cast<std::size_t>(WavFile::BLOCK_SAMPLES));
+// of at most BLOCK_BYTES bytes at a time; false when the data ends first.
+bool read8KhzData(std::FILE* in, std::int32_t per, std::int32_t m, std::int32_t* out, signed char* block) {
     const std::int32_t outPerBlock = WavFile::BLOCK_SAMPLES / per;
     for (std::int32_t at = 0; at < m; at += outPerBlock) {
         std::int32_t count = m - at < outPerBlock ? m - at : outPerBlock;
-        if (!readSamples16(in, per * count, block.data())) return false;
+        auto bytes = static_cast<std::size_t>(2 * per * count);
+        if (std::fread(block, 1, bytes, in) != bytes) {
+            Report::say("WAV file",
+                        "the data ends before the " + std::to_string(per * m) + " samples its header announces");
+            return false;
+        }
         if (per == 1)
-            widen(block.data(), out + at, count);
+            widen(block, out + at, count);
         else
-            pairMeans(block.data(), out + at, count);
+            pairMeans(block, out + at, count);
     }
     return true;
 }
@@ -91,6 +135,7 @@ bool WavFile::isCanonical(const unsigned char* b, std::size_t length) {
     Bytes h(newArr<signed char>(H));
     if (!h) return false;
     std::memcpy(h.get(), b, H);
+    Report::Quiet quiet; // a header that is not canonical is an answer here, not a fault
     WavProps p(h.get());
     return b[16] == 16 && b[17] == 0 && b[18] == 0 && b[19] == 0 && p.formatTag == 1 && p.channels == 1 &&
            p.bitsPerSample == 16 && p.blockAlign == 2 && p.byteRate == 2 * p.sampleRate &&
@@ -98,13 +143,18 @@ bool WavFile::isCanonical(const unsigned char* b, std::size_t length) {
 }
 
 std::int32_t* WavFile::read8Khz(std::FILE* in) {
+    OwnBuffers own;
+    return read8Khz(in, own.get());
+}
+
+std::int32_t* WavFile::read8Khz(std::FILE* in, const Buffers& work) {
     WavProps props;
-    if (!in || !readHeader(in, props)) return nullptr;
+    if (!in || !usable(work) || !readHeader(in, props, work.header)) return nullptr;
     const std::int32_t per = props.sampleRate == 8000 ? 1 : 2;
     const std::int32_t m = props.numSamples / per;
     std::int32_t* out = newArr<std::int32_t>(m);
     if (!out) return nullptr;
-    if (!read8KhzData(in, per, m, out)) {
+    if (!read8KhzData(in, per, m, out, work.block)) {
         deleteArrFunc(out);
         return nullptr;
     }
@@ -113,18 +163,28 @@ std::int32_t* WavFile::read8Khz(std::FILE* in) {
 
 bool WavFile::read(std::FILE* in, std::int32_t& rate, std::vector<std::int16_t>& samples) {
     WavProps props;
-    if (!in || !readHeader(in, props)) return false;
+    Bytes h(newArr<signed char>(H));
+    if (!in || !h || !readHeader(in, props, h.get())) return false;
     std::vector<std::int16_t> v(static_cast<std::size_t>(props.numSamples));
-    if (!readSamples16(in, props.numSamples, v.data())) return false;
+    if (!readSamples16(in, props.numSamples, v.data())) {
+        Report::say("WAV file",
+                    "the data ends before the " + std::to_string(props.numSamples) + " samples its header announces");
+        return false;
+    }
     rate = props.sampleRate;
     samples.swap(v);
     return true;
 }
 
 std::int32_t* WavFile::load8Khz(const std::string& nativePath) {
+    OwnBuffers own;
+    return load8Khz(nativePath, own.get());
+}
+
+std::int32_t* WavFile::load8Khz(const std::string& nativePath, const Buffers& work) {
     std::FILE* f = std::fopen(nativePath.c_str(), "rb");
     if (!f) return nullptr;
-    std::int32_t* out = read8Khz(f);
+    std::int32_t* out = read8Khz(f, work);
     std::fclose(f);
     return out;
 }
@@ -134,20 +194,20 @@ bool WavFile::write8Khz(std::FILE* out, const std::int32_t* samples, std::int32_
 }
 
 bool WavFile::write(std::FILE* out, const std::int32_t* samples, std::int32_t n, std::int32_t rate) {
-    if (!out || (!samples && n > 0) || n < 0 || (rate != 8000 && rate != 16000)) return false;
-    Bytes h(newArr<signed char>(H));
-    if (!h) return false;
-    WavProps(n, rate).toByteArray(h.get(), 0);
-    if (std::fwrite(h.get(), 1, H, out) != static_cast<std::size_t>(H)) return false;
-    std::vector<std::int16_t> block(static_cast<std::size_t>(BLOCK_SAMPLES));
+    OwnBuffers own;
+    return write(out, samples, n, rate, own.get());
+}
+
+bool WavFile::write(std::FILE* out, const std::int32_t* samples, std::int32_t n, std::int32_t rate,
+                    const Buffers& work) {
+    if (!out || (!samples && n > 0) || n < 0 || (rate != 8000 && rate != 16000) || !usable(work)) return false;
+    WavProps(n, rate).toByteArray(work.header, 0);
+    if (std::fwrite(work.header, 1, H, out) != static_cast<std::size_t>(H)) return false;
     for (std::int32_t at = 0; at < n; at += BLOCK_SAMPLES) {
         std::int32_t count = n - at < BLOCK_SAMPLES ? n - at : BLOCK_SAMPLES;
-        std::int16_t* b = block.data();
-        const std::int32_t* s = samples + at;
-        low16(s, b, count);
-        littleEndianInPlace(b, count);
-        auto values = static_cast<std::size_t>(count);
-        if (std::fwrite(b, 2, values, out) != values) return false;
+        low16(samples + at, work.block, count);
+        auto bytes = static_cast<std::size_t>(2 * count);
+        if (std::fwrite(work.block, 1, bytes, out) != bytes) return false;
     }
     return std::fflush(out) == 0;
 }
@@ -158,17 +218,24 @@ bool WavFile::save8Khz(const std::string& nativePath, const std::int32_t* sample
 
 bool WavFile::save(const std::string& nativePath, const std::int32_t* samples, std::int32_t n, std::int32_t rate,
                    std::string* reason) {
+    OwnBuffers own;
+    return save(nativePath, samples, n, rate, own.get(), reason);
+}
+
+bool WavFile::save(const std::string& nativePath, const std::int32_t* samples, std::int32_t n, std::int32_t rate,
+                   const Buffers& work, std::string* reason) {
     auto fail = [&](const std::string& why) {
         if (reason) *reason = why;
         return false;
     };
     if (nativePath.empty() || !samples || n < 0) return fail("no file name or no samples");
+    if (!usable(work)) return fail("no work buffers");
     Osp::Io::SafeFile f;
     if (!f.open(nativePath)) return fail(f.reason());
     std::FILE* out = f.stream();
     if (!out) return fail("the file could not be written");
     errno = 0;
-    if (!write(out, samples, n, rate)) {
+    if (!write(out, samples, n, rate, work)) {
         f.noteFailure(errno);
         return fail(f.reason());
     }

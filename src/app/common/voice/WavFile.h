@@ -2,10 +2,14 @@
 // The application's WAV files on native paths and C streams: the 44-byte header of WavProps
 // followed by 16-bit little-endian mono samples.
 //
-// Every function works on its own buffers and touches no state of the application (no file
-// roots, no scratch buffers of Parlomat), so a host or a tool may call them at any time, also
-// while the application runs. Parlomat::save8KhzWav and Parlomat::loadWavTo8Khz are these
-// functions on the application's virtual paths.
+// The functions without a Buffers argument work on buffers of their own and touch no state of
+// the application (no file roots, no scratch buffers of Parlomat), so a host or a tool may call
+// them at any time, also while the application runs. Those with a Buffers argument use the
+// caller's work buffers instead (Parlomat::save8KhzWav and Parlomat::loadWavTo8Khz hand over
+// Parlomat's scratch buffers): a pair of buffers serves one call at a time.
+//
+// A file refused when reading is also said to the Report sink (source "WAV file"; silent unless
+// set): why the header is not loadable, or that the data ends before the announced samples.
 
 #include <cstdint>
 #include <cstdio>
@@ -15,8 +19,17 @@
 class WavFile {
 public:
     static constexpr std::int32_t HEADER_SIZE = 44;
-    // Samples converted per block when reading and writing.
+    // Samples converted per block when reading and writing, and their bytes.
     static constexpr std::int32_t BLOCK_SAMPLES = 10240;
+    static constexpr std::int32_t BLOCK_BYTES = 2 * BLOCK_SAMPLES;
+
+    // The caller's work buffers: header a length-prefixed array (newArr) of at least
+    // HEADER_SIZE bytes, block BLOCK_BYTES bytes. A function given null or too short a header
+    // fails (false or null) without touching any file.
+    struct Buffers {
+        signed char* header;
+        signed char* block;
+    };
 
     // What the application's loader accepts: 8000 or 16000 Hz with 1 .. 60 s of samples, and
     // at 16000 Hz at least two samples (so that halving leaves one).
@@ -29,11 +42,13 @@ public:
     // does: a new 8000 Hz buffer (newArr, owned by the caller), 16000 Hz halved by averaging
     // sample pairs. Null when the header is not loadable or the data ends early.
     static std::int32_t* read8Khz(std::FILE* in);
+    static std::int32_t* read8Khz(std::FILE* in, const Buffers& work);
     // The same without halving: the samples at the file's own rate, which lands in rate. False
     // when the header is not loadable or the data ends early.
     static bool read(std::FILE* in, std::int32_t& rate, std::vector<std::int16_t>& samples);
     // read8Khz() on a native path; null as well for a file that cannot be opened.
     static std::int32_t* load8Khz(const std::string& nativePath);
+    static std::int32_t* load8Khz(const std::string& nativePath, const Buffers& work);
 
     // Writes the header (8000 Hz, count samples) and the low 16 bits of every sample at the
     // stream's position. False at the first failed write.
@@ -46,6 +61,10 @@ public:
     // write8Khz and save8Khz at 8000 or 16000 Hz (the rate of the microphone's recording file).
     // save() puts the reason of a failure ("the disk is full", ...) into *reason when given.
     static bool write(std::FILE* out, const std::int32_t* samples, std::int32_t count, std::int32_t rate);
+    static bool write(std::FILE* out, const std::int32_t* samples, std::int32_t count, std::int32_t rate,
+                      const Buffers& work);
     static bool save(const std::string& nativePath, const std::int32_t* samples, std::int32_t count, std::int32_t rate,
                      std::string* reason = nullptr);
+    static bool save(const std::string& nativePath, const std::int32_t* samples, std::int32_t count, std::int32_t rate,
+                     const Buffers& work, std::string* reason = nullptr);
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fmk/GnoArray.h"
+#include "fmk/Report.h"
 #include "fmk/SimdDispatch.h"
 
 WavProc::WavProc() : src(nullptr), dst(nullptr), lastProgress(PROGRESS_IDLE), srate(0) {}
@@ -75,9 +76,15 @@ void WavProc::cleanUp() {
     dst = nullptr;
 }
 
-void WavProc::exc(const char*) { cleanUp(); }
+void WavProc::exc(const char* msg) {
+    Report::say("WavProc", msg);
+    cleanUp();
+}
 
-void WavProc::exc(Osp::Base::String*) { cleanUp(); }
+void WavProc::exc(Osp::Base::String* msg) {
+    if (msg) Report::say("WavProc", *msg);
+    cleanUp();
+}
 
 namespace {
 

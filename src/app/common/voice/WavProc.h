@@ -75,7 +75,8 @@ public:
     static void static_ctor() {}
     static void static_dtor() {}
 
-    // Report hooks for a failed check: both clean the effect up and return.
+    // Report hooks for a failed check: both hand the message to the Report sink (source
+    // "WavProc"; silent unless set), clean the effect up and return.
     void exc(const char* msg);
     void exc(Osp::Base::String* msg);
 

@@ -1,6 +1,9 @@
 #include "WavProps.h"
 
+#include <string>
+
 #include "fmk/GnoArray.h"
+#include "fmk/Report.h"
 
 Osp::Base::String* WavProps::msg = nullptr;
 
@@ -152,7 +155,24 @@ void WavProps::toByteArray(signed char* b, std::int32_t offset) {
     put32(h, 40, static_cast<std::int32_t>(n2));
 }
 
-void WavProps::exc(std::int32_t) {}
+void WavProps::exc(std::int32_t code) {
+    if (!Report::isSet()) return;
+    const char* what = "a check failed";
+    switch (code) {
+    case 1: what = "shorter than 44 bytes"; break;
+    case 2: what = "no \"RIFF\" tag"; break;
+    case 3: what = "no \"WAVE\" tag"; break;
+    case 4: what = "no \"fmt \" chunk at byte 12"; break;
+    case 5: what = "the \"fmt \" chunk is not 16 bytes long"; break;
+    case 6: what = "not 16-bit mono PCM (with its byte rate and block align)"; break;
+    case 7: what = "no \"data\" chunk at byte 36"; break;
+    case 9: what = "the sample count is not within 1 sample .. 60 s at its rate"; break;
+    case 11: what = "no room for the header at this offset"; break;
+    case 12: what = "the sample count to write is not within 1 sample .. 60 s at its rate"; break;
+    default: break;
+    }
+    Report::say("WAV header", std::string(what) + " (check " + std::to_string(code) + ")");
+}
 
 void WavProps::static_ctor() {
     delete msg;

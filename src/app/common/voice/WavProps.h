@@ -3,9 +3,9 @@
 //
 // Header layout (little-endian): "RIFF", 36 + 2n, "WAVE", "fmt ", 16, format tag, channels,
 // sample rate, byte rate, block align, bits per sample, "data", 2n; the samples follow at
-// offset 44. Failed checks are reported through exc(), which takes no action: the parse and
-// the write go on with the values held, and callers decide from the fields whether a file
-// is acceptable.
+// offset 44. Failed checks are reported through exc(), which changes nothing (it tells the
+// Report sink, silent unless set): the parse and the write go on with the values held, and
+// callers decide from the fields whether a file is acceptable.
 
 #include <cstdint>
 
@@ -36,7 +36,8 @@ public:
     // length-prefixed array is null or too short for them.
     virtual void toByteArray(signed char* bytes, std::int32_t offset);
 
-    // Report hook for a failed check (code 1..12); takes no action.
+    // Report hook for a failed check (code 1..12): says what failed to the Report sink, if one
+    // is set, as "WAV header: WHAT (check CODE)"; changes nothing else.
     static void exc(std::int32_t code);
 
     static void static_ctor();
