@@ -126,6 +126,7 @@ TEST_F(AppDesktopTest, AFileLongerThanTwentySecondsSaysItWasCut) {
 
     // The reader's word that it cut the file is enough, whatever the length handed over.
     ASSERT_TRUE(import(3.0, true));
+    host->key(GameInterface::KEY_LSK); // Yes: the take in place was never saved
     EXPECT_NE(dynamic_cast<Notice*>(host->current()), nullptr);
 }
 
@@ -135,6 +136,8 @@ TEST_F(AppDesktopTest, AnotherFileIsTakenOnThePlayScreenAlsoWhileItPlays) {
     host->advance(3000);
     ASSERT_EQ(host->current(), G::statePlay);
     ASSERT_TRUE(import(3.0));
+    ASSERT_EQ(host->current(), G::stateAskDiscard); // the take in place was never saved
+    host->key(GameInterface::KEY_LSK);              // Yes
     host->advance(3000);
     ASSERT_EQ(host->current(), G::statePlay);
     EXPECT_DOUBLE_EQ(recordingSeconds(), 3.0);
@@ -143,6 +146,7 @@ TEST_F(AppDesktopTest, AnotherFileIsTakenOnThePlayScreenAlsoWhileItPlays) {
     ASSERT_EQ(host->current(), G::statePlaying);
     ASSERT_TRUE(import(1.0));
     EXPECT_FALSE(host->audio().playbackRunning());
+    host->key(GameInterface::KEY_LSK); // Yes to the question
     host->advance(3000);
     ASSERT_EQ(host->current(), G::statePlay);
     EXPECT_DOUBLE_EQ(recordingSeconds(), 1.0);

@@ -1,10 +1,14 @@
-// The error screens: what leads to each code, what the screen shows, and that only its OK key
-// ends the application.
+// The error screens: what leads to each code, what the screen shows, that OK ends the
+// application only where nothing usable is left, and otherwise leads back with the recording
+// kept.
+
+#include <functional>
 
 #include "AppTestSupport.h"
 #include "Osp/System/RuntimeInfo.h"
 #include "fmk/GnoArray.h"
 #include "screens/Fx.h"
+#include "support/FullDisk.h"
 #include "voice/WavProc.h"
 
 #include "Osp/Io/FileRoots.h"
@@ -16,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class AppErrorTest : public AppTest {
-protected:
+public:
     // A directory with something in it where a file is expected: it can be neither deleted,
     // read nor written as a file.
     void blockWithDirectory(const std::string& name) {
@@ -32,8 +36,8 @@ protected:
         host->key(GameInterface::KEY_MSK);
         if (host->current() == G::stateRecord) host->tap(MSK_X, SK_Y);
     }
-    // OK on the error screen ends the application; nothing else does.
-    void expectOnlyOkEnds() {
+    // The error screen stays until OK; nothing else answers it.
+    void expectOnlyOkAnswers() {
         ASSERT_NE(errorCode(), -1);
         State* screen = host->current();
         host->tap(LSK_X, SK_Y);
@@ -44,103 +48,158 @@ protected:
         host->advance(1000);
         EXPECT_EQ(host->current(), screen);
         EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));
+    }
+    // OK on the error screen ends the application; nothing else does.
+    void expectOnlyOkEnds() {
+        expectOnlyOkAnswers();
         host->tap(MSK_X, SK_Y);
         EXPECT_FALSE(host->running());
+    }
+    // An error the application survives: OK leads to next, the application goes on.
+    void expectOkLeadsTo(State* next) {
+        expectOnlyOkAnswers();
+        EXPECT_EQ(text(static_cast<MessageAndQuit*>(host->current())->text)
+                      .find(text(Str::str_ERROR_APPLICATION_WILL_QUIT_TXT)),
+                  std::string::npos);
+        host->tap(MSK_X, SK_Y);
+        ASSERT_TRUE(host->running());
+        EXPECT_EQ(host->current(), next);
     }
 };
 
 } // namespace
 
-TEST_F(AppErrorTest, NoMicrophone) {
-    startToOptions();
-    host->audio().hasCaptureDevice = false;
-    host->key(GameInterface::KEY_MSK); // Record: the recorder cannot be prepared
-    EXPECT_EQ(errorCode(), 6);
-    expectOnlyOkEnds();
+TEST_F(AppErrorTest, NoSoundDeviceAtRecordSaysSoAndReturnsToOptions) {
+    const struct {
+        const char* what;
+        bool noDevice;
+    } cases[] = {{"no microphone", true}, {"a microphone that does not start", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.reset(); // one host at a time: it owns the process's file roots and clock
+        fs::remove_all(dir);
+        host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
+        startToOptions();
+        host->audio().hasCaptureDevice = !c.noDevice;
+        host->audio().startFails = !c.noDevice;
+        tryToRecord();
+        ASSERT_EQ(errorCode(), MessageAndQuit::NO_AUDIO_DEVICE);
+        EXPECT_FALSE(has("PlmLastRec.wav"));
+        expectOkLeadsTo(G::stateOptions);
+        EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
+    }
 }
 
-TEST_F(AppErrorTest, MicrophoneThatDoesNotStart) {
-    startToOptions();
-    host->audio().startFails = true;
-    host->key(GameInterface::KEY_MSK);
-    ASSERT_EQ(host->current(), G::stateRecord);
-    host->tap(MSK_X, SK_Y); // Record: the recorder cannot be started
-    EXPECT_EQ(errorCode(), 6);
-    expectOnlyOkEnds();
-}
-
-TEST_F(AppErrorTest, NoSpeakerShowsTheAudioMessageInTwoParts) {
+TEST_F(AppErrorTest, NoSpeakerSaysSoAndKeepsTheRecording) {
     startToPlay();
+    std::vector<char> take = appBytes("PlmLastRec.wav");
     host->audio().hasPlaybackDevice = false;
+    ::testing::internal::CaptureStderr();
     host->tap(MSK_X, SK_Y);
-    ASSERT_EQ(errorCode(), 6);
-    auto* m = static_cast<MessageAndQuit*>(host->current());
-    EXPECT_EQ(m->title, Str::str_ERROR_AUDIO_NO_ACCESS_TXT);
-    EXPECT_EQ(m->text, Str::str_ERROR_APPLICATION_WILL_QUIT_TXT);
-    EXPECT_TRUE(matchesRef(*host, "error"));
-    expectOnlyOkEnds();
-}
-
-TEST_F(AppErrorTest, OldRecordingThatCannotBeDeleted) {
-    startToOptions();
-    blockWithDirectory("PlmLastRec.wav");
-    tryToRecord();
-    ASSERT_EQ(errorCode(), 3);
-    // One text: the file error, a line break, the will-quit message.
+    std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(errorCode(), MessageAndQuit::NO_AUDIO_DEVICE);
     auto* m = static_cast<MessageAndQuit*>(host->current());
     EXPECT_EQ(m->title, Res::Null);
-    EXPECT_EQ(text(m->text), text(Str::str_ERROR_FILE_IO_TXT) + "\n" + text(Str::str_ERROR_APPLICATION_WILL_QUIT_TXT));
-    expectOnlyOkEnds();
-}
-
-TEST_F(AppErrorTest, OldProcessedFileThatCannotBeDeleted) {
-    startToOptions();
-    blockWithDirectory("PlmLastProc.wav");
-    tryToRecord();
-    EXPECT_EQ(errorCode(), 3);
-}
-
-TEST_F(AppErrorTest, DamagedRecordingCannotBeLoadedForPlay) {
-    startToPlay();
-    damageRecording();
-    host->tap(MSK_X, SK_Y);
-    EXPECT_EQ(errorCode(), 3);
-}
-
-TEST_F(AppErrorTest, DamagedRecordingCannotBeLoadedForSaving) {
-    startToPlay();
-    damageRecording();
-    host->tap(LSK_X, SK_Y);
-    activateRow(1, 4); // Save: the processed file holds no effect yet
-    EXPECT_EQ(errorCode(), 3);
-}
-
-TEST_F(AppErrorTest, ProcessedFileGoneBeforePlayingAgain) {
-    startToPlay();
+    EXPECT_EQ(text(m->text), text(Str::str_ERROR_AUDIO_NO_ACCESS_TXT));
+    EXPECT_EQ(err, "parlomat: " + text(Str::str_ERROR_AUDIO_NO_ACCESS_TXT) + "\n");
+    EXPECT_TRUE(matchesRef(*host, "error"));
+    expectOkLeadsTo(G::statePlay);
+    EXPECT_EQ(appBytes("PlmLastRec.wav"), take);
+    // With a speaker again the same take plays.
+    host->audio().hasPlaybackDevice = true;
     playToEnd();
-    fs::remove(host->appFile("PlmLastProc.wav"));
-    host->tap(MSK_X, SK_Y);
-    EXPECT_EQ(errorCode(), 3);
 }
 
-TEST_F(AppErrorTest, ProcessedFileGoneBeforeSaving) {
-    startToPlay();
-    playToEnd();
-    fs::remove(host->appFile("PlmLastProc.wav"));
-    host->tap(LSK_X, SK_Y);
-    activateRow(1, 4);
-    EXPECT_EQ(errorCode(), 3);
-    EXPECT_FALSE(has("rec_00000.wav"));
+TEST_F(AppErrorTest, FileErrorsSayWhyAndReturnToOptions) {
+    const struct {
+        const char* what;
+        bool toPlay; // else to the options screen
+        std::function<void(AppErrorTest&)> fault;
+        std::function<void(AppErrorTest&)> act;
+    } cases[] = {
+        {"an old recording that cannot be deleted", false,
+         [](AppErrorTest& t) { t.blockWithDirectory("PlmLastRec.wav"); }, [](AppErrorTest& t) { t.tryToRecord(); }},
+        {"an old processed file that cannot be deleted", false,
+         [](AppErrorTest& t) { t.blockWithDirectory("PlmLastProc.wav"); }, [](AppErrorTest& t) { t.tryToRecord(); }},
+        {"a damaged recording to play", true, [](AppErrorTest& t) { t.damageRecording(); },
+         [](AppErrorTest& t) { t.host->tap(MSK_X, SK_Y); }},
+        {"a damaged recording to save", true, [](AppErrorTest& t) { t.damageRecording(); },
+         [](AppErrorTest& t) {
+             t.host->tap(LSK_X, SK_Y);
+             t.activateRow(1, 4); // Save: the processed file holds no effect yet
+         }},
+        {"the processed file gone before playing again", true,
+         [](AppErrorTest& t) {
+             t.playToEnd();
+             fs::remove(t.host->appFile("PlmLastProc.wav"));
+         },
+         [](AppErrorTest& t) { t.host->tap(MSK_X, SK_Y); }},
+        {"the processed file gone before saving", true,
+         [](AppErrorTest& t) {
+             t.playToEnd();
+             fs::remove(t.host->appFile("PlmLastProc.wav"));
+         },
+         [](AppErrorTest& t) {
+             t.host->tap(LSK_X, SK_Y);
+             t.activateRow(1, 4);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.reset();
+        fs::remove_all(dir);
+        host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
+        if (c.toPlay) {
+            startToPlay();
+        } else {
+            startToOptions();
+        }
+        c.fault(*this);
+        c.act(*this);
+        ASSERT_EQ(errorCode(), MessageAndQuit::FILE_ERROR);
+        // One text: the file error, nothing about an end.
+        auto* m = static_cast<MessageAndQuit*>(host->current());
+        EXPECT_EQ(m->title, Res::Null);
+        EXPECT_EQ(text(m->text), text(Str::str_ERROR_FILE_IO_TXT));
+        EXPECT_FALSE(has("rec_00000.wav"));
+        expectOkLeadsTo(G::stateOptions);
+    }
 }
 
-TEST_F(AppErrorTest, ProcessedResultThatCannotBeWritten) {
+TEST_F(AppErrorTest, AResultThatCannotBeWrittenNamesTheFolderAndTheTakeCanBeSavedLater) {
     startToPlay();
+    std::vector<char> take = appBytes("PlmLastRec.wav");
     blockWithDirectory("PlmLastProc.wav");
+    ::testing::internal::CaptureStderr();
     host->tap(MSK_X, SK_Y);
-    ASSERT_EQ(errorCode(), 2);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(errorCode(), MessageAndQuit::FOLDER_FULL);
     auto* m = static_cast<MessageAndQuit*>(host->current());
-    EXPECT_EQ(m->title, Str::str_DLG_TITLE_LOW_MEM);
-    expectOnlyOkEnds();
+    EXPECT_EQ(m->title, Str::str_DLG_TITLE_DISK_FULL);
+    std::string folder = fs::path(host->appFile("x")).parent_path().string();
+    EXPECT_EQ(text(m->text),
+              text(Str::str_ERROR_FOLDER_FULL_TXT) + "\n" + folder + "\n" + text(Str::str_FREE_SPACE_AND_RETRY_TXT));
+    EXPECT_NE(err.find("parlomat: Disk full: Nothing more can be written to the folder " + folder), std::string::npos)
+        << err;
+    expectOkLeadsTo(G::stateOptions);
+    {
+        // Shown again over the options, with the data folder as the home folder: "~/Parlomat".
+        std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+        setenv("HOME", dir.c_str(), 1);
+        MessageAndQuit::show(MessageAndQuit::FOLDER_FULL);
+        setenv("HOME", home.c_str(), 1);
+        host->settle();
+        EXPECT_EQ(text(static_cast<MessageAndQuit*>(host->current())->text),
+                  text(Str::str_ERROR_FOLDER_FULL_TXT) + "\n~/Parlomat\n" + text(Str::str_FREE_SPACE_AND_RETRY_TXT));
+        EXPECT_TRUE(matchesRef(*host, "error-folder-full"));
+    }
+    host->tap(MSK_X, SK_Y);
+    EXPECT_EQ(appBytes("PlmLastRec.wav"), take);
+    // Space again: the same take is saved.
+    fs::remove_all(host->appFile("PlmLastProc.wav"));
+    activateRow(1, 4); // Save
+    EXPECT_EQ(host->current(), G::stateSave);
+    EXPECT_TRUE(has("rec_00000.wav"));
 }
 
 namespace {
@@ -161,7 +220,7 @@ public:
 };
 } // namespace
 
-TEST_F(AppErrorTest, AnEffectThatStallsOrIsRefusedEndsOnTheLowMemoryScreenWritingNothing) {
+TEST_F(AppErrorTest, AnEffectThatStallsOrIsRefusedShowsTheLowMemoryMessageWritingNothing) {
     for (int refusing = 0; refusing < 2; refusing++) {
         SCOPED_TRACE(refusing ? "refused" : "stalling");
         host.reset(); // one host at a time: it owns the process's file roots and clock
@@ -172,47 +231,60 @@ TEST_F(AppErrorTest, AnEffectThatStallsOrIsRefusedEndsOnTheLowMemoryScreenWritin
         delete fx->wavProc;
         fx->wavProc = refusing ? static_cast<WavProc*>(new RefusingEffect()) : new StallingEffect();
         host->tap(MSK_X, SK_Y);
-        EXPECT_EQ(errorCode(), 2);
+        EXPECT_EQ(errorCode(), MessageAndQuit::LOW_MEMORY);
         EXPECT_FALSE(fs::exists(host->appFile("PlmLastProc.wav")));
         EXPECT_EQ(fx->wavProc->getLastProgress(), WavProc::PROGRESS_IDLE);
+        expectOkLeadsTo(G::stateOptions);
+        EXPECT_TRUE(has("PlmLastRec.wav")); // the take stays
         host.reset();
     }
 }
 
-TEST_F(AppErrorTest, ApplicationFolderThatCannotBeCreated) {
-    // The data folder is known (and reports free space) but has become a plain file, so
-    // nothing can be made in it.
-    ASSERT_FALSE(Osp::Io::FileRoots::getHomeRoot().empty());
-    fs::remove_all(dir);
-    std::ofstream(dir) << "a file, not a folder";
-    host->start();
-    host->tap(MSK_X, SK_Y);
-    EXPECT_EQ(errorCode(), 4);
-    expectOnlyOkEnds();
+TEST_F(AppErrorTest, AFolderThatCannotBeCreatedIsNamedAndEndsTheApplication) {
+    const struct {
+        const char* what;
+        std::function<void(AppErrorTest&)> fault;
+    } cases[] = {
+        // The data folder has become a plain file: nothing can be made in it.
+        {"the data folder is a file",
+         [](AppErrorTest& t) {
+             fs::remove_all(t.dir);
+             std::ofstream(t.dir) << "a file, not a folder";
+         }},
+        // The data folder cannot exist at all (below a plain file): no storage reports space.
+        {"no storage",
+         [](AppErrorTest& t) {
+             std::ofstream(t.dir / "plain") << "a file";
+             Osp::Io::FileRoots::setHomeRoot((t.dir / "plain" / "home").string());
+         }},
+        // A plain file of the application folder's name is no folder.
+        {"a file where the folder should be", [](AppErrorTest& t) { std::ofstream(t.dir / "Parlomat") << "a file"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.reset();
+        fs::remove_all(dir);
+        host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
+        c.fault(*this);
+        std::string folder = (fs::path(Osp::Io::FileRoots::wantedHomeRoot()) / "Parlomat").string();
+        ::testing::internal::CaptureStderr();
+        host->start();
+        host->tap(MSK_X, SK_Y);
+        std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(errorCode(), MessageAndQuit::FOLDER_NOT_CREATED);
+        auto* m = static_cast<MessageAndQuit*>(host->current());
+        EXPECT_EQ(text(m->text), text(Str::str_ERROR_FOLDER_NOT_CREATED_TXT) + "\n" + folder + "\n" +
+                                     text(Str::str_ERROR_APPLICATION_WILL_QUIT_TXT));
+        EXPECT_NE(err.find("parlomat: Cannot create the folder " + folder + " The application will end.\n"),
+                  std::string::npos)
+            << err;
+        expectOnlyOkEnds();
+    }
+    EXPECT_EQ(fileBytes((dir / "Parlomat").string()).size(), 6u); // the file in the way is left alone
 }
 
-TEST_F(AppErrorTest, NoStorageReportsFreeSpace) {
-    // A data folder that cannot exist: the phone memory reports nothing, and a desktop has no
-    // memory card.
-    std::ofstream(dir / "plain") << "a file";
-    Osp::Io::FileRoots::setHomeRoot((dir / "plain" / "home").string());
-    host->start();
-    host->tap(MSK_X, SK_Y);
-    EXPECT_EQ(errorCode(), 4);
-}
-
-TEST_F(AppErrorTest, AFileWhereTheApplicationFolderShouldBe) {
-    // A plain file of the folder's name is no folder: the splash says so instead of going on to
-    // screens that cannot keep a recording.
-    std::ofstream(dir / "Parlomat") << "a file, not a folder";
-    host->start();
-    host->tap(MSK_X, SK_Y);
-    EXPECT_EQ(errorCode(), 4);
-    EXPECT_EQ(fileBytes((dir / "Parlomat").string()).size(), 20u);
-}
-
-TEST_F(AppErrorTest, FreeSpaceAtTheLimitShowsTheLowMemoryMessage) {
-    // More than 1024 bytes free is enough to go on; 1024 is not.
+TEST_F(AppErrorTest, FreeSpaceAtTheLimitSaysTheFolderIsFullAndGoesOn) {
+    // More than 1024 bytes free is enough to go on; 1024 is not, but the options still follow.
     struct Case {
         std::int64_t free;
         bool ok;
@@ -228,9 +300,109 @@ TEST_F(AppErrorTest, FreeSpaceAtTheLimitShowsTheLowMemoryMessage) {
         if (c.ok) {
             EXPECT_EQ(host->current(), G::stateSplash);
         } else {
-            EXPECT_EQ(errorCode(), 2);
+            EXPECT_EQ(errorCode(), MessageAndQuit::FOLDER_FULL);
+            expectOkLeadsTo(G::stateOptions);
         }
         host.reset();
         Osp::System::RuntimeInfo::ClearTestValues();
     }
+}
+
+TEST_F(AppErrorTest, ADiskThatFillsWhileRecordingKeepsTheTakeUpToThereAndSaysSo) {
+    startToOptions();
+    host->setMicrophone(speech16k(6));
+    activateRow(0, 3);
+    host->tap(MSK_X, SK_Y); // Record
+    ASSERT_EQ(host->current(), G::stateRecording);
+    std::string err;
+    {
+        // Room for two of the recorder's 0.75 s buffers and part of a third.
+        testsupport::FullDisk full(44 + 48000 + 5000);
+        ASSERT_TRUE(full.active);
+        ::testing::internal::CaptureStderr();
+        host->advance(3000);
+        err = ::testing::internal::GetCapturedStderr();
+        // The recording ended where the disk filled, without waiting for Stop or the 20 s.
+        ASSERT_EQ(errorCode(), MessageAndQuit::RECORDING_CUT);
+        auto* m = static_cast<MessageAndQuit*>(host->current());
+        std::string folder = fs::path(host->appFile("x")).parent_path().string();
+        EXPECT_EQ(text(m->text),
+                  text(Str::str_ERROR_FOLDER_FULL_TXT) + "\n" + folder + "\n" + text(Str::str_REC_KEPT_UP_TO_FULL_TXT));
+        EXPECT_NE(err.find("parlomat: Disk full: Nothing more can be written to the folder " + folder),
+                  std::string::npos)
+            << err;
+        // OK: the kept part is made ready and can be played.
+        host->tap(MSK_X, SK_Y);
+        host->advance(1000);
+        ASSERT_EQ(host->current(), G::statePlay);
+    }
+    std::vector<char> take = appBytes("PlmLastRec.wav");
+    ASSERT_GE(take.size(), 44u);
+    EXPECT_EQ(take.size(), 44u + 24000u); // 1.5 s at 8 kHz
+    EXPECT_TRUE(playToEnd());
+    // With room again the take is saved.
+    host->tap(LSK_X, SK_Y);
+    activateRow(1, 4);
+    EXPECT_EQ(host->current(), G::stateSave);
+    EXPECT_TRUE(has("rec_00000.wav"));
+}
+
+TEST_F(AppErrorTest, ADiskFullFromTheStartOfARecordingSaysNothingWasWritten) {
+    startToOptions();
+    host->setMicrophone(speech16k(3));
+    activateRow(0, 3);
+    host->tap(MSK_X, SK_Y);
+    {
+        testsupport::FullDisk full(44 + 100);
+        ASSERT_TRUE(full.active);
+        host->advance(1500);
+        ASSERT_EQ(errorCode(), MessageAndQuit::RECORDING_LOST);
+    }
+    EXPECT_FALSE(has("PlmLastRec.wav"));
+    expectOkLeadsTo(G::stateOptions);
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
+    // Room again: a new recording works.
+    record(2.0);
+    EXPECT_EQ(host->current(), G::statePlay);
+}
+
+TEST_F(AppErrorTest, WithoutAnySoundDeviceTheStartSaysSoOnceAndTheRestWorks) {
+    host->audio().hasCaptureDevice = false;
+    host->audio().hasPlaybackDevice = false;
+    host->start();
+    host->tap(MSK_X, SK_Y); // English
+    host->advance(3000);
+    ASSERT_EQ(errorCode(), MessageAndQuit::NO_SOUND_SYSTEM);
+    EXPECT_TRUE(matchesRef(*host, "no-sound-device"));
+    expectOkLeadsTo(G::stateOptions);
+    // Import, effects and saving need no device.
+    std::vector<std::int16_t> take = speech16k(1.5);
+    ASSERT_TRUE(host->game()->importRecording(take.data(), static_cast<std::int32_t>(take.size()), 16000));
+    host->advance(1000);
+    ASSERT_EQ(host->current(), G::statePlay);
+    host->key(GameInterface::KEY_RIGHT); // Robot
+    host->tap(LSK_X, SK_Y);
+    activateRow(1, 4); // Save: processed first
+    EXPECT_EQ(host->current(), G::stateSave);
+    EXPECT_TRUE(has("rec_00000.wav"));
+    // Record says why it cannot, and the options follow again.
+    host->tap(MSK_X, SK_Y);
+    activateRow(0, 4); // the take is saved: no question
+    EXPECT_EQ(errorCode(), MessageAndQuit::NO_AUDIO_DEVICE);
+    expectOkLeadsTo(G::stateOptions);
+}
+
+TEST_F(AppErrorTest, ANumberedFileAtTheLastNumberDoesNotStopSaving) {
+    startToPlay();
+    fs::create_directories(fs::path(host->appFile("x")).parent_path());
+    std::ofstream(host->appFile("rec_99999.wav")) << "the user's recording";
+    for (const char* expected : {"rec_00000.wav", "rec_00001.wav"}) {
+        host->tap(LSK_X, SK_Y);
+        activateRow(1, 4); // Save
+        ASSERT_EQ(host->current(), G::stateSave) << expected;
+        EXPECT_TRUE(has(expected));
+        host->tap(MSK_X, SK_Y);
+        host->tap(RSK_X, SK_Y); // Back to the play screen
+    }
+    EXPECT_EQ(fileBytes(host->appFile("rec_99999.wav")).size(), 20u);
 }

@@ -74,7 +74,7 @@ TEST_F(AppPauseTest, PauseWhileRecordingStopsAndDeletesTheRecording) {
     EXPECT_EQ(host->current(), G::stateOptions);
 }
 
-TEST_F(AppPauseTest, PauseDuringPostProcessingReturnsToOptions) {
+TEST_F(AppPauseTest, APauseDuringPostProcessingIsWaitedOutAndTheTakeIsFinished) {
     startToOptions();
     host->setMicrophone(speech16k(3));
     activateRow(0, 3);
@@ -82,8 +82,17 @@ TEST_F(AppPauseTest, PauseDuringPostProcessingReturnsToOptions) {
     host->advance(2000);
     Process* job = intoJob(); // Stop
     ASSERT_NE(job, nullptr);
-    EXPECT_EQ(job->cancel, G::stateOptions);
-    pauseAndResume(G::stateOptions);
+    EXPECT_EQ(job->cancel, nullptr);
+    host->pause();
+    EXPECT_EQ(host->current(), job); // the job waits
+    host->resume();                  // and goes on to the end
+    host->advance(1000);
+    ASSERT_EQ(host->current(), G::statePlay);
+    // The recording file holds the finished take (8 kHz, cleaned up), never the raw 16 kHz one.
+    std::vector<char> take = appBytes("PlmLastRec.wav");
+    ASSERT_GE(take.size(), 44u);
+    EXPECT_EQ(std::uint8_t(take[24]) | std::uint8_t(take[25]) << 8, 8000);
+    EXPECT_TRUE(G::takeAtRisk());
 }
 
 TEST_F(AppPauseTest, PauseDuringASaveJobReturnsToOptions) {

@@ -131,7 +131,9 @@ TEST_F(AppPlayInputTest, GameKeys) {
     EXPECT_EQ(host->current(), G::stateOptions);
     host->key(GameInterface::KEY_RSK); // Back
     EXPECT_EQ(host->current(), G::statePlay);
-    host->key(GameInterface::KEY_RSK); // Quit
+    host->key(GameInterface::KEY_RSK); // Quit: the take was never saved
+    EXPECT_EQ(host->current(), G::stateAskDiscard);
+    host->key(GameInterface::KEY_MSK); // Enter: Yes
     EXPECT_FALSE(host->running());
 }
 

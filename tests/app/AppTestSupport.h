@@ -190,7 +190,7 @@ constexpr int SK_Y = 304;
 constexpr int LSK_X = 40, MSK_X = 120, RSK_X = 200;
 
 class AppTest : public ::testing::Test {
-protected:
+public: // open to the tables of cases that drive the fixture
     void SetUp() override {
         // A new process for every test: the canvas flags that outlive the application object
         // start cleared, and the phone is not silent unless a test says so.

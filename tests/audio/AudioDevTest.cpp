@@ -250,9 +250,9 @@ private:
     bool ok_ = false;
 };
 
-TEST_F(AudioDevTest, ADiskThatFillsPartWayKeepsTheHeaderTrue) {
+TEST_F(AudioDevTest, ADiskThatFillsPartWayKeepsTheTakeUpToTheLastBufferWritten) {
     // Room for two buffers and part of a third; in the second case room comes back before the
-    // fifth buffer, which then follows the second directly.
+    // fifth buffer, which is not appended all the same (it would follow the second with a gap).
     for (bool roomComesBack : {false, true}) {
         ASSERT_TRUE(prepareAndStart());
         std::vector<std::uint8_t> fed = pattern(24000 * 5);
@@ -261,17 +261,23 @@ TEST_F(AudioDevTest, ADiskThatFillsPartWayKeepsTheHeaderTrue) {
             ASSERT_TRUE(limit.ok());
             feed(std::vector<std::uint8_t>(fed.begin(), fed.begin() + 96000));
             EXPECT_EQ(AudioDev::recordLength, 48000) << roomComesBack; // the failed appends do not count
+            EXPECT_TRUE(AudioDev::writeFailed);
             if (roomComesBack) limit.lift();
             feed(std::vector<std::uint8_t>(fed.begin() + 96000, fed.end()));
+            EXPECT_EQ(AudioDev::capturedLength, 120000);
             ASSERT_TRUE(AudioDev::stopRec());
         }
         std::vector<std::uint8_t> file = recFile();
         std::vector<std::uint8_t> kept(fed.begin(), fed.begin() + 48000);
-        if (roomComesBack) kept.insert(kept.end(), fed.begin() + 96000, fed.end());
         EXPECT_EQ(le32(file, 40), kept.size()) << roomComesBack;
         EXPECT_EQ(le32(file, 4), 36 + kept.size()) << roomComesBack;
         ASSERT_GE(file.size(), 44 + kept.size()) << roomComesBack;
         EXPECT_TRUE(std::equal(kept.begin(), kept.end(), file.begin() + 44)) << roomComesBack;
+        // The next recording starts afresh.
+        ASSERT_TRUE(prepareAndStart());
+        EXPECT_FALSE(AudioDev::writeFailed);
+        EXPECT_EQ(AudioDev::capturedLength, 0);
+        ASSERT_TRUE(AudioDev::stopRec());
     }
 }
 

@@ -4,8 +4,11 @@
 #include "AudioTestUtil.h"
 
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "Osp/System/RuntimeInfo.h"
 #include "audio/FileOps.h"
@@ -66,11 +69,64 @@ TEST_F(FileOpsTest, NumberingFollowsTheHighestFiveDigitName) {
     }
 }
 
-TEST_F(FileOpsTest, NumberNinetyNineNinetyNineTakenGivesNoNameAndKeepsTheFile) {
-    touch("rec_99999.wav", "the user's recording");
-    touch("rec_00005.wav");
+TEST_F(FileOpsTest, PastNumberNinetyNineNinetyNineTheLowestFreeNumberIsTaken) {
+    struct Case {
+        std::vector<std::string> files;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"rec_99999.wav", "rec_00005.wav"}, "rec_00000.wav"},
+        {{"rec_99999.wav", "rec_00000.wav", "rec_00001.wav", "rec_00003.wav"}, "rec_00002.wav"},
+        // Only the exact name fills a gap: rec_00000x.wav leaves rec_00000.wav free.
+        {{"rec_99999.wav", "rec_00000x.wav"}, "rec_00000.wav"},
+        {{"rec_99999x.wav", "rec_00000.wav"}, "rec_00001.wav"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(home + "/Parlomat");
+        for (const auto& f : c.files) touch(f, "the user's recording");
+        EXPECT_EQ(next(), c.expected) << ::testing::PrintToString(c.files);
+        EXPECT_EQ(readFile(home + "/Parlomat/" + c.files[0]).size(), 20u); // kept as it was
+    }
+}
+
+TEST_F(FileOpsTest, NoNameOnlyWhenAllHundredThousandAreTaken) {
+    std::filesystem::create_directories(home + "/Parlomat");
+    std::string folderPath = home + "/Parlomat/";
+    char name[32];
+    for (int i = 0; i <= FileOps::MAX_NUMBER; i++) {
+        if (i == 54321) continue;
+        std::snprintf(name, sizeof name, "rec_%05d.wav", i);
+        int fd = ::open((folderPath + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0) << name;
+        ::close(fd);
+    }
+    EXPECT_EQ(next(), "rec_54321.wav");
+    touch("rec_54321.wav");
     EXPECT_EQ(next(), "(null)");
-    EXPECT_EQ(readFile(home + "/Parlomat/rec_99999.wav").size(), std::string("the user's recording").size());
+}
+
+TEST_F(FileOpsTest, ACopyAsNewNeverReplacesAFile) {
+    std::filesystem::create_directories(home + "/Parlomat");
+    writeFile(home + "/Parlomat/PlmLastProc.wav", wav(pattern(1000), 8000));
+    touch("rec_00000.wav", "the user's recording");
+    String from("/Home/Parlomat/PlmLastProc.wav");
+    String taken("/Home/Parlomat/rec_00000.wav");
+    String free("/Home/Parlomat/rec_00001.wav");
+    String missing("/Home/Parlomat/gone.wav");
+    String free2("/Home/Parlomat/rec_00002.wav");
+    EXPECT_EQ(FileOps::copyAsNew(from, taken), FileOps::COPY_TAKEN);
+    EXPECT_EQ(readFile(home + "/Parlomat/rec_00000.wav").size(), 20u); // still the user's recording
+    EXPECT_EQ(FileOps::copyAsNew(from, free), FileOps::COPY_DONE);
+    EXPECT_EQ(readFile(home + "/Parlomat/rec_00001.wav"), readFile(home + "/Parlomat/PlmLastProc.wav"));
+    EXPECT_EQ(FileOps::copyAsNew(missing, free2), FileOps::COPY_FAILED);
+    // A link planted at the name counts as taken and is not followed.
+    std::filesystem::create_symlink(home + "/Parlomat/elsewhere", home + "/Parlomat/rec_00003.wav");
+    String linked("/Home/Parlomat/rec_00003.wav");
+    EXPECT_EQ(FileOps::copyAsNew(from, linked), FileOps::COPY_FAILED);
+    EXPECT_FALSE(std::filesystem::exists(home + "/Parlomat/elsewhere"));
+    std::size_t n = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(home + "/Parlomat")) n++;
+    EXPECT_EQ(n, 4u); // no temporary left behind
 }
 
 TEST_F(FileOpsTest, MissingFolderIsCreatedBeforeListing) {

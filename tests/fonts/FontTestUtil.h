@@ -15,6 +15,7 @@
 #include "fmk/GnoArray.h"
 #include "fonts/BitMapCharacter.h"
 #include "fonts/BitMapFont.h"
+#include "support/FontBytes.h"
 
 namespace fonttest {
 
@@ -36,23 +37,9 @@ inline BitMapCharacter* makeSolid(std::int32_t cp, std::int32_t adv, std::int32_
     return makeGlyph(cp, adv, ofsX, ofsY, w, h, [n](std::int32_t, std::int32_t) { return n; });
 }
 
-// The .bmf bytes of a font.
-inline Bytes toBytes(BitMapFont* font) {
-    ByteArrayOutputStream out;
-    EXPECT_TRUE(font->writeTo(&out));
-    signed char* arr = out.toByteArray();
-    Bytes bytes(reinterpret_cast<std::uint8_t*>(arr), reinterpret_cast<std::uint8_t*>(arr) + arrLen(arr));
-    deleteArrFunc(arr);
-    return bytes;
-}
-
-// A font read from bytes through a byte array stream.
-inline BitMapFont* fromBytes(const Bytes& bytes) {
-    signed char* arr = newArr<signed char>(static_cast<std::int32_t>(bytes.size()));
-    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<std::uint8_t*>(arr));
-    ByteArrayInputStream in(arr);
-    return BitMapFont::createFrom(&in);
-}
+// The .bmf bytes of a font, and a font read from bytes through a byte array stream.
+inline Bytes toBytes(BitMapFont* font) { return testsupport::fontBytes(font); }
+inline BitMapFont* fromBytes(const Bytes& bytes) { return testsupport::fontFromBytes(bytes); }
 
 // Appends a big-endian value of the given byte count.
 inline void put(Bytes& b, std::uint32_t v, int count) {

@@ -173,13 +173,40 @@ TEST_F(EndToEnd, FirstStartRecordPlayAnEffectSave) {
                                    << i / GameInterface::PIC_W << "); the picture is " << (dir / "final.png");
 }
 
-TEST_F(EndToEnd, NoSoundDeviceShowsTheAudioErrorScreen) {
+TEST_F(EndToEnd, NoSoundDeviceIsSaidAtStartAndAtRecordAndTheApplicationGoesOn) {
     env["SDL_AUDIODRIVER"] = "no-such-driver";
     start({"--script", script("no-sound-device.txt")});
     EXPECT_EQ(finish(), 0) << err();
     EXPECT_NE(err().find("no sound system"), std::string::npos) << err();
+    EXPECT_NE(err().find("parlomat: No sound device was found"), std::string::npos) << err();
+    EXPECT_NE(err().find("parlomat: Cannot use the sound device"), std::string::npos) << err();
+    const struct {
+        const char* shot;
+        const char* ref;
+    } pictures[] = {{"notice.png", "no-sound-device.png"}, {"options.png", "options.png"}};
+    for (const auto& p : pictures) {
+        std::vector<std::uint16_t> ref = png565(fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref" / p.ref);
+        ASSERT_FALSE(ref.empty()) << p.ref;
+        EXPECT_TRUE(png565(dir / p.shot) == ref) << p.shot;
+    }
     EXPECT_TRUE(fs::exists(dir / "error.png"));
     EXPECT_FALSE(fs::exists(home / "Parlomat" / "PlmLastRec.wav"));
+}
+
+TEST_F(EndToEnd, AMinimisedWindowGoesOnRecordingAndClosingAsksAboutTheTake) {
+    start({"--script", script("minimize-while-recording.txt")});
+    ASSERT_TRUE(waitForFile(dir / "play.png")) << err();
+    fs::path rec = home / "Parlomat" / "PlmLastRec.wav";
+    ASSERT_TRUE(fs::exists(rec)) << err();
+    // Stopped 3.8 s after the start, post-processed at 8 kHz: the minimised time is in it.
+    EXPECT_GT(fs::file_size(rec), 44u + 2 * 8000 * 3) << err();
+    std::vector<std::uint16_t> play = png565(fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref/play.png");
+    EXPECT_TRUE(png565(dir / "play.png") == play) << "the play screen: " << (dir / "play.png");
+    ASSERT_TRUE(waitForFile(dir / "question.png")) << err();
+    std::vector<std::uint16_t> question = png565(fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref/discard.png");
+    EXPECT_TRUE(png565(dir / "question.png") == question) << "the question: " << (dir / "question.png");
+    EXPECT_EQ(finish(), 0) << err(); // Yes ended it
+    EXPECT_FALSE(fs::exists(rec));
 }
 
 TEST_F(EndToEnd, FailuresBeforeTheStartAreClearAndChangeNothing) {
@@ -273,7 +300,8 @@ TEST_F(EndToEnd, AnImportedFileBecomesTheRecording) {
     for (const Case& c : cases) {
         fs::remove_all(home);
         writeScript(std::string("wait 200\ndrop speech.wav\n") + "tap 120 153\ntap 120 153\nwait 4000\n" + c.steps +
-                    "wait 1500\nscreenshot play.png\nquit\n"); // imported, post-processed
+                    "wait 1500\nscreenshot play.png\n" // imported, post-processed
+                    "quit\nwait 300\nkey select\n");   // the take was never saved: Enter answers Yes
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--script", (dir / "script.txt").string()});
         start(args);
@@ -299,7 +327,9 @@ TEST_F(EndToEnd, TheDesktopEntryOpensTheFileItIsGiven) {
     ASSERT_GE(args.size(), 2u) << exec;
     ASSERT_EQ(args[0], "parlomat") << exec;
     args.erase(args.begin());
-    writeScript("wait 200\ntap 120 153\ntap 120 153\nwait 4000\nwait 1500\nscreenshot play.png\nquit\n");
+    // Closing asks about the take (never saved); Enter answers Yes.
+    writeScript("wait 200\ntap 120 153\ntap 120 153\nwait 4000\nwait 1500\nscreenshot play.png\nquit\nwait 300\n"
+                "key select\n");
     args.insert(args.end(), {"--script", (dir / "script.txt").string()});
     start(args);
     EXPECT_EQ(finish(), 0) << err();

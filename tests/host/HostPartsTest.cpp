@@ -203,6 +203,8 @@ TEST(HostScript, StepsBecomeActions) {
                           "window w.txt\n"
                           "background\n"
                           "foreground\n"
+                          "minimize\n"
+                          "restore\n"
                           "screenshot out.png\n"
                           "drop speech.flac\n"
                           "quit\n");
@@ -213,10 +215,10 @@ TEST(HostScript, StepsBecomeActions) {
     std::vector<K> kinds;
     for (const HostScript::Action& a : s.actions()) kinds.push_back(a.kind);
     EXPECT_EQ(kinds,
-              (std::vector<K>{K::Wait,       K::Press,      K::Release,    K::Press,      K::Wait,    K::Move,
-                              K::Wait,       K::Move,       K::Wait,       K::Move,       K::Release, K::Key,
-                              K::Volume,     K::Mute,       K::DesktopKey, K::DesktopKey, K::Window,  K::Background,
-                              K::Foreground, K::Screenshot, K::Drop,       K::Quit}));
+              (std::vector<K>{K::Wait,       K::Press,    K::Release,    K::Press,      K::Wait,    K::Move,
+                              K::Wait,       K::Move,     K::Wait,       K::Move,       K::Release, K::Key,
+                              K::Volume,     K::Mute,     K::DesktopKey, K::DesktopKey, K::Window,  K::Background,
+                              K::Foreground, K::Minimize, K::Restore,    K::Screenshot, K::Drop,    K::Quit}));
     const auto& a = s.actions();
     EXPECT_EQ(a[0].a, 250);
     EXPECT_EQ(a[1].a, 120);
@@ -231,8 +233,8 @@ TEST(HostScript, StepsBecomeActions) {
     EXPECT_EQ(a[14].a, SDLK_F11);
     EXPECT_EQ(a[15].a, SDLK_AUDIOMUTE);
     EXPECT_EQ(a[16].file, "w.txt");
-    EXPECT_EQ(a[19].file, "out.png");
-    EXPECT_EQ(a[20].file, "speech.flac");
+    EXPECT_EQ(a[21].file, "out.png");
+    EXPECT_EQ(a[22].file, "speech.flac");
 }
 
 TEST(HostScript, ABadLineIsReportedWithItsNumberAndNothingRuns) {

@@ -129,14 +129,6 @@ TEST_F(PaImageTest, SizeFollowsTheImage) {
     EXPECT_EQ(changedPixels(&target, &before), 0);
 }
 
-// An image whose pixels are all different.
-AppImage* patterned(std::int32_t w, std::int32_t h) {
-    auto* img = new AppImage(w, h);
-    for (std::int32_t y = 0; y < h; y++)
-        for (std::int32_t x = 0; x < w; x++) img->set(0xFF000000u | static_cast<std::uint32_t>(x << 8 | y), x, y);
-    return img;
-}
-
 struct ClipCase {
     const char* name;
     std::int32_t px, py; // painter position

@@ -114,14 +114,6 @@ std::uint32_t ninePatch(AppImage* img, std::int32_t sc, std::int32_t sr, std::in
     return img->get(map(x, sc, img->w, W), map(y, sr, img->h, H));
 }
 
-// An opaque image whose pixels are all different.
-AppImage* patterned(std::int32_t w, std::int32_t h) {
-    auto* img = new AppImage(w, h);
-    for (std::int32_t y = 0; y < h; y++)
-        for (std::int32_t x = 0; x < w; x++) img->set(0xFF000000u | static_cast<std::uint32_t>(x << 8 | y), x, y);
-    return img;
-}
-
 struct PaintCase {
     const char* name;
     std::int32_t sc, sr;

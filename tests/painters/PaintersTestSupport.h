@@ -14,7 +14,6 @@
 
 #include "Osp/Base/String.h"
 #include "Osp/Io/FileRoots.h"
-#include "fmk/ByteArrayOutputStream.h"
 #include "fmk/GnoArray.h"
 #include "fmk/StrUtils.h"
 #include "fonts/BitMapCharacter.h"
@@ -25,6 +24,7 @@
 #include "pixels/Point.h"
 #include "resources/Res.h"
 #include "support/ClassScope.h"
+#include "support/FontBytes.h"
 #include "support/TestPng.h"
 
 namespace paintertest {
@@ -71,11 +71,17 @@ inline void writeTestFont(const fs::path& file) {
     font.addChar(solidGlyph(u'g', ADVANCE, 0, -GLYPH_H, GLYPH_W, GLYPH_H + 2));
     font.addChar(new BitMapCharacter(u' ', SPACE_ADVANCE, 0, 0, 0, 0, nullptr));
     font.addChar(new BitMapCharacter(0xA0, SPACE_ADVANCE, 0, 0, 0, 0, nullptr));
-    ByteArrayOutputStream out;
-    ASSERT_TRUE(font.writeTo(&out));
-    signed char* bytes = out.toByteArray();
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes), arrLen(bytes));
-    deleteArrFunc(bytes);
+    std::vector<std::uint8_t> bytes = testsupport::fontBytes(&font);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// An opaque image whose pixels are all different (owned by the caller).
+inline AppImage* patterned(std::int32_t w, std::int32_t h) {
+    auto* img = new AppImage(w, h);
+    for (std::int32_t y = 0; y < h; y++)
+        for (std::int32_t x = 0; x < w; x++) img->set(0xFF000000u | static_cast<std::uint32_t>(x << 8 | y), x, y);
+    return img;
 }
 
 // The temporary resource folder, made once for all tests of a program.

@@ -88,6 +88,14 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
         {&Str::str_IMPORT_NOT_AUDIO_TXT, 82},
         {&Str::str_IMPORT_DAMAGED_TXT, 83},
         {&Str::str_IMPORT_CUT_TXT, 84},
+        {&Str::str_DISCARD_RECORDING, 85},
+        {&Str::str_DLG_TITLE_DISK_FULL, 86},
+        {&Str::str_ERROR_FOLDER_NOT_CREATED_TXT, 87},
+        {&Str::str_ERROR_FOLDER_FULL_TXT, 88},
+        {&Str::str_FREE_SPACE_AND_RETRY_TXT, 89},
+        {&Str::str_REC_KEPT_UP_TO_FULL_TXT, 90},
+        {&Str::str_REC_NOT_WRITTEN_TXT, 91},
+        {&Str::str_NO_SOUND_DEVICE_TXT, 92},
     };
     std::set<std::int32_t> seen;
     for (const IdCase& c : cases) {
@@ -101,8 +109,8 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
             EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
         }
     }
-    EXPECT_EQ(seen.size(), 67u);
-    EXPECT_EQ(Res::nextId, 85);
+    EXPECT_EQ(seen.size(), 75u);
+    EXPECT_EQ(Res::nextId, 93);
 }
 
 TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {

@@ -66,6 +66,7 @@ int GEngine::run() {
         return 1;
     }
     gi_ = std::make_unique<GameInterface>(); // every class initialiser runs
+    gi_->setSoundDevice(sound_);
     gi_->AppInit();
     scriptNextAt_ = Clock::now();
     postLoop();
@@ -89,7 +90,7 @@ void GEngine::postLoop() {
 }
 
 void GEngine::iteration() {
-    if (hidden_) return; // the chain ends; the next foreground starts it again
+    if (paused_) return; // the chain ends; the next foreground starts it again
     Osp::App::DispatchPendingCallbacks();
     gi_->AppRun();
     dirty_ = true;
@@ -107,13 +108,13 @@ void GEngine::iteration() {
 void GEngine::afterEvents() {
     runScript();
     if (stop_) return;
-    if (!hidden_ && gi_->msUntilDue() == 0) postLoop();
+    if (!paused_ && gi_->msUntilDue() == 0) postLoop();
     present(false);
 }
 
 std::int32_t GEngine::waitMs() const {
     if (loopPosted_) return 0;
-    std::int32_t t = hidden_ ? -1 : gi_->msUntilDue();
+    std::int32_t t = paused_ ? -1 : gi_->msUntilDue();
     auto earlier = [&t](Clock::duration d) {
         auto ms = std::chrono::ceil<std::chrono::milliseconds>(d).count();
         std::int32_t v = static_cast<std::int32_t>(std::clamp<decltype(ms)>(ms, 0, 1 << 30));
@@ -143,16 +144,34 @@ void GEngine::present(bool now) {
 }
 
 void GEngine::pause() {
-    if (hidden_) return;
-    hidden_ = true;
+    if (paused_) return;
+    paused_ = true;
     gi_->AppPause();
 }
 
 void GEngine::resume() {
-    if (!hidden_) return;
-    hidden_ = false;
+    if (!paused_) return;
+    paused_ = false;
     gi_->AppResume();
     dirty_ = redraw_ = true;
+    postLoop();
+}
+
+void GEngine::hide() { hidden_ = true; }
+
+void GEngine::show() {
+    if (!hidden_) return;
+    hidden_ = false;
+    dirty_ = redraw_ = true;
+}
+
+void GEngine::requestQuit() {
+    if (gi_->requestQuit()) {
+        stop_ = true;
+        return;
+    }
+    // The question is up: it is painted by the next iteration.
+    dirty_ = true;
     postLoop();
 }
 
@@ -171,16 +190,18 @@ void GEngine::handle(const SDL_Event& e) {
     // resumes the application with nothing due): it is presented again.
     if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_KEYDOWN) dirty_ = true;
     switch (e.type) {
-    case SDL_QUIT: stop_ = true; break;
+    case SDL_QUIT: stop_ = true; break; // SIGINT, SIGTERM
+    case SDL_APP_WILLENTERBACKGROUND: pause(); break;
+    case SDL_APP_DIDENTERFOREGROUND: resume(); break;
     case SDL_WINDOWEVENT:
         if (e.window.windowID != window_.id()) break;
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: stop_ = true; break;
+        case SDL_WINDOWEVENT_CLOSE: requestQuit(); break;
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN: pause(); break;
+        case SDL_WINDOWEVENT_HIDDEN: hide(); break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_SHOWN: resume(); break;
+        case SDL_WINDOWEVENT_SHOWN: show(); break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED: dirty_ = redraw_ = true; break;
         case SDL_WINDOWEVENT_MOVED:
@@ -287,6 +308,18 @@ void GEngine::runScript() {
         }
         case HostScript::Kind::Background: pause(); break;
         case HostScript::Kind::Foreground: resume(); break;
+        case HostScript::Kind::Minimize:
+        case HostScript::Kind::Restore: {
+            // Through SDL's queue, as the window manager delivers it.
+            SDL_Event e;
+            SDL_zero(e);
+            e.type = SDL_WINDOWEVENT;
+            e.window.windowID = window_.id();
+            e.window.event =
+                a.kind == HostScript::Kind::Minimize ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED;
+            SDL_PushEvent(&e);
+            break;
+        }
         case HostScript::Kind::Screenshot: {
             gi_->AppPaintPicture();
             std::string error;
@@ -307,7 +340,7 @@ void GEngine::runScript() {
             if (SDL_PushEvent(&e) != 1) SDL_free(e.drop.file);
             break;
         }
-        case HostScript::Kind::Quit: stop_ = true; break;
+        case HostScript::Kind::Quit: requestQuit(); break;
         }
     }
 }

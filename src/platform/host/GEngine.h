@@ -7,11 +7,14 @@
 // or a platform callback. The picture is converted and presented at most once
 // per display refresh, and only when an iteration or the window asks for it.
 //
-// Life cycle: the window minimised or hidden pauses the application (AppPause) and ends the chain
-// of loop events; restored, it resumes (AppResume: the silent-mode check) and posts one loop
-// event. Keyboard focus does not matter. When a screen ends the application the iteration still
-// paints and presents, then the host quits; closing the window, SIGINT and SIGTERM (SDL's quit
-// event) and a script's quit end it at once. AppQuit runs before run() returns. Input presents
+// Life cycle: a minimised or hidden window is no interruption: recording, processing and playing
+// go on, only presenting stops until the window shows again. What really interrupts (the system
+// sending the application to the background, a script's background step) pauses it (AppPause)
+// and ends the chain of loop events; coming back resumes it (AppResume: the silent-mode check) and
+// posts one loop event. Keyboard focus does not matter. When a screen ends the application the
+// iteration still paints and presents, then the host quits. Closing the window and a script's
+// quit ask the application first (GameInterface::requestQuit: a take not saved is asked about);
+// SIGINT and SIGTERM (SDL's quit event) end it at once. AppQuit runs before run() returns. Input presents
 // the picture again even when no iteration follows.
 //
 // The caller starts SDL's video and event subsystems, installs the audio backend and SdlWake
@@ -40,6 +43,8 @@ public:
     GEngine(const GEngine&) = delete;
     GEngine& operator=(const GEngine&) = delete;
 
+    // Whether there is a sound system at all (true unless told); the application says so at start.
+    void setSoundDevice(bool present) { sound_ = present; }
     // Timed input to play (kept by the caller until run() returns).
     void setScript(const HostScript* script) { script_ = script; }
     // A file to import as soon as the application accepts one (the options or the play screen
@@ -78,6 +83,9 @@ private:
     void postLoop();
     void pause();
     void resume();
+    void hide();
+    void show();
+    void requestQuit();
     void present(bool now);
     void runScript();
     void tryImport();
@@ -95,9 +103,11 @@ private:
     std::unique_ptr<GameInterface> gi_;
     std::uint32_t loopType_ = 0;
     bool loopPosted_ = false;
-    bool hidden_ = false;
+    bool hidden_ = false; // the window shows nothing: no presenting
+    bool paused_ = false; // the application is paused: no iterations
     bool stop_ = false;
     bool mouseDown_ = false;
+    bool sound_ = true;
     int status_ = 0;
 
     bool dirty_ = true;  // an iteration or the window may have changed what is shown

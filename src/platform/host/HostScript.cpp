@@ -141,12 +141,16 @@ bool HostScript::parseLine(const std::string& text, std::int32_t line, std::stri
         }
         add(cmd == "drop" ? Kind::Drop : cmd == "window" ? Kind::Window : Kind::Screenshot);
         actions_.back().file = w[1];
-    } else if (cmd == "background" || cmd == "foreground" || cmd == "quit") {
+    } else if (cmd == "background" || cmd == "foreground" || cmd == "minimize" || cmd == "restore" || cmd == "quit") {
         if (w.size() != 1) {
             error = cmd + " takes nothing";
             return false;
         }
-        add(cmd == "background" ? Kind::Background : cmd == "foreground" ? Kind::Foreground : Kind::Quit);
+        add(cmd == "background"   ? Kind::Background
+            : cmd == "foreground" ? Kind::Foreground
+            : cmd == "minimize"   ? Kind::Minimize
+            : cmd == "restore"    ? Kind::Restore
+                                  : Kind::Quit);
     } else {
         error = "unknown step " + cmd;
         return false;

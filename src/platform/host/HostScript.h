@@ -11,10 +11,12 @@
 //                            pressed and released through SDL's queue as the keyboard would
 //   window FILE              the window's state as text: "fullscreen 0|1", "size W H",
 //                            "minimum W H" (points), "drawable W H" (pixels), "scale N"
-//   background, foreground   the window is minimised / restored
+//   background, foreground   the application goes to the background / comes back, as when the
+//                            system suspends it (a recording or playback stops)
+//   minimize, restore        the window is minimised / restored (everything goes on)
 //   screenshot FILE          the 240 x 320 picture as a PNG file
 //   drop FILE                as dropping FILE on the window
-//   quit                     as closing the window
+//   quit                     as closing the window (a take not saved is asked about first)
 //
 // Parsing turns the lines into primitive actions (a drag becomes a press, moves with short
 // waits between them, and a release); a bad line is reported with its number and nothing runs.
@@ -37,6 +39,8 @@ public:
         DesktopKey,
         Background,
         Foreground,
+        Minimize,
+        Restore,
         Screenshot,
         Drop,
         Window,

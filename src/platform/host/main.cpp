@@ -121,6 +121,7 @@ int runApp(const HostOptions& opt, const HostScript* script) {
         {
             GEngine engine(window);
             engine.setScript(script);
+            engine.setSoundDevice(audio.ok());
             if (!opt.importFile.empty()) engine.setImport(opt.importFile);
             status = engine.run();
         } // the application's class finalisers have run
@@ -164,6 +165,9 @@ int main(int argc, char** argv) {
     }
     SDL_SetHint(SDL_HINT_APP_NAME, "Parlomat");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0"); // a desktop window, not a game
+    // Closing the window is the application's to answer (it may ask first); SDL's quit event
+    // then comes only from SIGINT and SIGTERM.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (opt.listDevices) return listDevices();
 
     bool windowless = false;

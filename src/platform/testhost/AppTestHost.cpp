@@ -39,6 +39,8 @@ AppTestHost::~AppTestHost() {
 void AppTestHost::start() {
     if (gi_) return;
     gi_ = std::make_unique<GameInterface>();
+    // Without any device the application says so at start.
+    gi_->setSoundDevice(audio_.hasCaptureDevice || audio_.hasPlaybackDevice);
     gi_->AppInit();
     iterate();
 }
@@ -145,6 +147,15 @@ void AppTestHost::pause() {
 void AppTestHost::resume() {
     if (!gi_) return;
     gi_->AppResume();
+    settle();
+}
+
+void AppTestHost::close() {
+    if (!gi_) return;
+    if (gi_->requestQuit()) {
+        quit();
+        return;
+    }
     settle();
 }
 

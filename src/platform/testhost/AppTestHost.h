@@ -53,6 +53,9 @@ public:
     void key(std::int32_t code);
     void pause();
     void resume();
+    // As closing the window: the application ends at once unless it asks first
+    // (GameInterface::requestQuit); then the loop settles.
+    void close();
 
     // The sound the microphone will deliver: 16 kHz mono samples (after them, silence).
     void setMicrophone(std::vector<std::int16_t> samples16k);

@@ -15,6 +15,8 @@ AudioDev::AudioInListener* AudioDev::pRecorderListener = nullptr;
 Osp::Io::File* AudioDev::record = nullptr;
 signed char* AudioDev::recordFileHeader = nullptr;
 std::int32_t AudioDev::recordLength = 0;
+std::int32_t AudioDev::capturedLength = 0;
+bool AudioDev::writeFailed = false;
 ByteBuffer* AudioDev::__pByteBuffer1 = nullptr;
 ByteBuffer* AudioDev::__pByteBuffer2 = nullptr;
 ByteBuffer* AudioDev::__pByteBuffer3 = nullptr;
@@ -25,6 +27,7 @@ String* AudioDev::endOfMediaEventType = nullptr;
 std::int32_t AudioDev::volumeLevel = 50;
 bool AudioDev::isSilent = false;
 bool AudioDev::muted = false;
+bool AudioDev::noSoundDevice = false;
 String* AudioDev::msg = nullptr;
 
 void AudioDev::static_ctor() {
@@ -39,6 +42,8 @@ void AudioDev::static_ctor() {
     record = nullptr;
     recordFileHeader = nullptr;
     recordLength = 0;
+    capturedLength = 0;
+    writeFailed = false;
     __pByteBuffer1 = __pByteBuffer2 = __pByteBuffer3 = __pTempBuffer = nullptr;
     pPlayer = nullptr;
     endOfMediaEventType = nullptr;
@@ -107,6 +112,8 @@ bool AudioDev::initRec(String* path) {
     deleteArrFunc(recordFileHeader);
     recordFileHeader = newArr<signed char>(WavProps::HEADER_SIZE);
     recordLength = 0;
+    capturedLength = 0;
+    writeFailed = false;
     // A file that cannot be created (or take its first bytes) would swallow the whole recording:
     // refuse at once so that the screen reports the failure before the user speaks.
     if (!path || !record->Construct(*path, "wb+") ||
@@ -145,14 +152,18 @@ void AudioDev::AudioInListener::OnAudioInBufferIsFilled(ByteBuffer* buffer) {
 
 void AudioDev::ConsumeBuffer(ByteBuffer* buffer) {
     std::int32_t n = buffer->GetLimit();
+    capturedLength += n;
     // Only bytes that reached the file count, so that the header never claims more samples than
     // the file holds. Each append is flushed to find that out; after a failed one (a full disk)
-    // the next append goes where this one began, over whatever part of it was written.
-    if (record && record->IsOpen()) {
-        if (record->Write(buffer->GetPointer(), n) == n && record->Flush())
+    // nothing more is appended: the take ends with the last buffer written (a later buffer that
+    // happened to fit would leave a gap in the speech).
+    if (record && record->IsOpen() && !writeFailed) {
+        if (record->Write(buffer->GetPointer(), n) == n && record->Flush()) {
             recordLength += n;
-        else
+        } else {
+            writeFailed = true;
             record->Seek(Osp::Io::FileSeekPosition::Begin, WavProps::HEADER_SIZE + recordLength);
+        }
     }
     if (pRecorder) {
         AudioInState s = pRecorder->GetState();

@@ -81,7 +81,8 @@ public:
     // The volume the player is given: 0 when silent or muted, else volumeLevel.
     static std::int32_t playVolume();
     // Appends one filled buffer (its limit is the byte count) to the recording; recordLength counts
-    // only the bytes that reached the file.
+    // only the bytes that reached the file, capturedLength every byte delivered. After a failed
+    // append (writeFailed) nothing more is appended.
     static void ConsumeBuffer(Osp::Base::ByteBuffer* buffer);
 
     static std::int32_t state;
@@ -90,6 +91,11 @@ public:
     static Osp::Io::File* record;
     static signed char* recordFileHeader;
     static std::int32_t recordLength;
+    // Bytes the recorder has delivered since initRec (written or not).
+    static std::int32_t capturedLength;
+    // An append to the recording failed (the disk is full) since initRec: from then on nothing
+    // more is appended, so that the file holds the take up to the last buffer written.
+    static bool writeFailed;
     static Osp::Base::ByteBuffer* __pByteBuffer1;
     static Osp::Base::ByteBuffer* __pByteBuffer2;
     static Osp::Base::ByteBuffer* __pByteBuffer3;
@@ -100,6 +106,8 @@ public:
     static std::int32_t volumeLevel;
     static bool isSilent;
     static bool muted; // the user's mute (the Mute key); false at class initialisation
+    // The host found no sound device at all (set by the host; not reset by static_ctor).
+    static bool noSoundDevice;
     static Osp::Base::String* msg;
 
 private:

@@ -1,6 +1,7 @@
 #include "FileOps.h"
 
 #include <memory>
+#include <vector>
 
 #include "Osp/Io/Directory.h"
 #include "Osp/Io/File.h"
@@ -64,6 +65,11 @@ bool FileOps::mkdir(String* path) { return path && mkdir(*path); }
 
 bool FileOps::copy(String& from, String& to) { return Osp::Io::File::Copy(from, to, false); }
 
+FileOps::CopyResult FileOps::copyAsNew(String& from, String& to) {
+    if (Osp::Io::File::Copy(from, to, true)) return COPY_DONE;
+    return exists(to) ? COPY_TAKEN : COPY_FAILED;
+}
+
 std::int32_t FileOps::removeLeftovers(String& folder) {
     std::string native;
     if (!Osp::Io::FileRoots::toNativePath(folder, native, Osp::Io::FileRoots::Access::Write)) return 0;
@@ -91,6 +97,7 @@ String* FileOps::getNextAvailableName(String& folder, String& prefix, String& su
     std::unique_ptr<Osp::Io::DirEnumerator> entries(dir.ReadN());
     if (!entries) return nullptr;
     std::int32_t highest = -1;
+    std::vector<bool> used(MAX_NUMBER + 1, false);
     const std::int32_t pl = prefix.GetLength();
     while (entries->MoveNext()) {
         const String& name = entries->GetCurrentDirEntry().GetName();
@@ -103,12 +110,20 @@ String* FileOps::getNextAvailableName(String& folder, String& prefix, String& su
             digits = c >= u'0' && c <= u'9';
             value = value * 10 + (c - u'0');
         }
-        if (digits && value > highest) highest = value;
+        if (!digits) continue;
+        // Numbering follows the highest number of the loose reading (rec_00007x.wav counts as 7);
+        // a gap is taken only by the exact name, the one a save would write.
+        if (value > highest) highest = value;
+        if (name.GetLength() == pl + NAME_DIGITS + suffix.GetLength()) used[static_cast<std::size_t>(value)] = true;
     }
-    // Every number is taken: no name is free. (Handing out the last one again would have the next
-    // save overwrite that recording.)
-    if (highest >= MAX_NUMBER) return nullptr;
-    String number = String::FromInt(highest + 1);
+    std::int32_t next = highest + 1;
+    if (next > MAX_NUMBER) {
+        // Past the last number: the lowest free one, so that saving goes on while any is free.
+        next = 0;
+        while (next <= MAX_NUMBER && used[static_cast<std::size_t>(next)]) next++;
+        if (next > MAX_NUMBER) return nullptr;
+    }
+    String number = String::FromInt(next);
     String* result = new String(prefix);
     for (std::int32_t i = number.GetLength(); i < NAME_DIGITS; i++) result->Append(u'0');
     result->Append(number).Append(suffix);

@@ -30,6 +30,11 @@ public:
     // Replaces the destination with a copy of the source. The copy is complete or not there: a
     // failed copy leaves the destination as it was.
     static bool copy(Osp::Base::String& from, Osp::Base::String& to);
+    // Copies the source to a destination that must not exist: COPY_TAKEN when a file of that
+    // name exists (before or at the moment the complete copy takes the name; it is never
+    // replaced), COPY_FAILED when the copy cannot be made (nothing is left at the destination).
+    enum CopyResult : std::int32_t { COPY_DONE = 0, COPY_TAKEN = 1, COPY_FAILED = 2 };
+    static CopyResult copyAsNew(Osp::Base::String& from, Osp::Base::String& to);
 
     // Removes from the folder the temporary files of WAV writes that a killed run of the program
     // left ("rec_00000.wav.part<PID>.<N>" of no running process, Osp::Io::SafeFile); nothing
@@ -40,10 +45,12 @@ public:
     static std::int32_t getAvailMemCard();
     static std::int32_t getAvailPhone();
 
-    // The next free name in the folder: prefix + five digits one above the highest in use +
-    // suffix (a new string owned by the caller). A missing folder is created first. Null when the
-    // folder can be neither read nor created, or when number 99999 is taken: there is no free
-    // name then, and an existing recording is never given away for overwriting.
+    // The next free name in the folder (a new string owned by the caller): prefix + five digits
+    // + suffix, the number one above the highest in use, or, once 99999 is in use, the lowest
+    // number not in use. A missing folder is created first. Null when the folder can be neither
+    // read nor created, or when all 100000 numbers are in use. Only names of exactly prefix, five
+    // digits and suffix count as in use. The name is free at the moment of the listing; a writer
+    // takes it with copyAsNew and asks again if it has been taken meanwhile.
     static Osp::Base::String* getNextAvailableName(Osp::Base::String& folder, Osp::Base::String& prefix,
                                                    Osp::Base::String& suffix);
 

@@ -73,6 +73,14 @@ std::int32_t Str::str_IMPORT_EMPTY_TXT = Res::Null;
 std::int32_t Str::str_IMPORT_NOT_AUDIO_TXT = Res::Null;
 std::int32_t Str::str_IMPORT_DAMAGED_TXT = Res::Null;
 std::int32_t Str::str_IMPORT_CUT_TXT = Res::Null;
+std::int32_t Str::str_DISCARD_RECORDING = Res::Null;
+std::int32_t Str::str_DLG_TITLE_DISK_FULL = Res::Null;
+std::int32_t Str::str_ERROR_FOLDER_NOT_CREATED_TXT = Res::Null;
+std::int32_t Str::str_ERROR_FOLDER_FULL_TXT = Res::Null;
+std::int32_t Str::str_FREE_SPACE_AND_RETRY_TXT = Res::Null;
+std::int32_t Str::str_REC_KEPT_UP_TO_FULL_TXT = Res::Null;
+std::int32_t Str::str_REC_NOT_WRITTEN_TXT = Res::Null;
+std::int32_t Str::str_NO_SOUND_DEVICE_TXT = Res::Null;
 
 namespace {
 
@@ -259,6 +267,41 @@ const Text TEXTS[] = {
       "El archivo dura más de 20 segundos: solo se han conservado los primeros 20 segundos.",
       "Le fichier dure plus de 20 secondes : seules les 20 premières secondes ont été conservées.",
       "Il file dura più di 20 secondi: sono stati mantenuti solo i primi 20 secondi."}},
+    {&Str::str_DISCARD_RECORDING,
+     {"Discard the recording?", "Die Aufnahme verwerfen?", "¿Descartar la grabación?", "Abandonner l'enregistrement ?",
+      "Scartare la registrazione?"}},
+    {&Str::str_DLG_TITLE_DISK_FULL, {"Disk full", "Datenträger voll", "Disco lleno", "Disque plein", "Disco pieno"}},
+    {&Str::str_ERROR_FOLDER_NOT_CREATED_TXT,
+     {"Cannot create the folder", "Der Ordner kann nicht angelegt werden:", "No se puede crear la carpeta",
+      "Impossible de créer le dossier", "Impossibile creare la cartella"}},
+    {&Str::str_ERROR_FOLDER_FULL_TXT,
+     {"Nothing more can be written to the folder",
+      "In den Ordner kann nichts mehr geschrieben werden:", "No se puede escribir nada más en la carpeta",
+      "Plus rien ne peut être écrit dans le dossier", "Non si può scrivere altro nella cartella"}},
+    {&Str::str_FREE_SPACE_AND_RETRY_TXT,
+     {"Free some space, then try again.", "Geben Sie Speicherplatz frei und versuchen Sie es erneut.",
+      "Libera espacio e inténtalo de nuevo.", "Libérez de l'espace, puis réessayez.", "Libera spazio e riprova."}},
+    {&Str::str_REC_KEPT_UP_TO_FULL_TXT,
+     {"The recording was kept up to the last part that could be written.",
+      "Die Aufnahme bleibt bis zum letzten Teil erhalten, der geschrieben werden konnte.",
+      "La grabación se ha conservado hasta la última parte que se pudo escribir.",
+      "L'enregistrement a été gardé jusqu'à la dernière partie qui a pu être écrite.",
+      "La registrazione è stata conservata fino all'ultima parte scritta."}},
+    {&Str::str_REC_NOT_WRITTEN_TXT,
+     {"The recording could not be written.", "Die Aufnahme konnte nicht geschrieben werden.",
+      "No se pudo escribir la grabación.", "L'enregistrement n'a pas pu être écrit.",
+      "Non è stato possibile scrivere la registrazione."}},
+    {&Str::str_NO_SOUND_DEVICE_TXT,
+     {"No sound device was found: recording and playback are not available. Importing files, the effects "
+      "and saving still work.",
+      "Kein Audiogerät gefunden: Aufnahme und Wiedergabe sind nicht möglich. Dateien importieren, die "
+      "Effekte und das Speichern funktionieren weiterhin.",
+      "No se encontró ningún dispositivo de sonido: no se puede grabar ni reproducir. Importar archivos, "
+      "los efectos y guardar siguen funcionando.",
+      "Aucun périphérique audio trouvé : l'enregistrement et la lecture ne sont pas disponibles. "
+      "L'import de fichiers, les effets et la sauvegarde fonctionnent toujours.",
+      "Nessun dispositivo audio trovato: registrazione e riproduzione non sono disponibili. "
+      "Importazione di file, effetti e salvataggio funzionano comunque."}},
 };
 
 } // namespace

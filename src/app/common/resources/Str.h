@@ -93,4 +93,12 @@ public:
     static std::int32_t str_IMPORT_NOT_AUDIO_TXT;
     static std::int32_t str_IMPORT_DAMAGED_TXT;
     static std::int32_t str_IMPORT_CUT_TXT;
+    static std::int32_t str_DISCARD_RECORDING;
+    static std::int32_t str_DLG_TITLE_DISK_FULL;
+    static std::int32_t str_ERROR_FOLDER_NOT_CREATED_TXT;
+    static std::int32_t str_ERROR_FOLDER_FULL_TXT;
+    static std::int32_t str_FREE_SPACE_AND_RETRY_TXT;
+    static std::int32_t str_REC_KEPT_UP_TO_FULL_TXT;
+    static std::int32_t str_REC_NOT_WRITTEN_TXT;
+    static std::int32_t str_NO_SOUND_DEVICE_TXT;
 };

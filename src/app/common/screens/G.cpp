@@ -1,5 +1,6 @@
 #include "G.h"
 
+#include "AskDiscard.h"
 #include "FirstLang.h"
 #include "Fx.h"
 #include "FxCatalogue.h"
@@ -37,6 +38,7 @@ State* G::stateRecording = nullptr;
 State* G::statePlay = nullptr;
 State* G::statePlaying = nullptr;
 State* G::stateSave = nullptr;
+State* G::stateAskDiscard = nullptr;
 State* G::stateProcess = nullptr;
 String* G::uriWavFolder = nullptr;
 String* G::uriPartWavRecorded = nullptr;
@@ -44,6 +46,7 @@ String* G::uriPartWavProcessed = nullptr;
 String* G::plmFolderUri = nullptr;
 std::int32_t G::currFx = 0;
 std::int32_t G::lastPlayedFx = -1;
+bool G::takeUnsaved = false;
 Fx** G::fxs = nullptr;
 WavProc* G::fxMicPostProc = nullptr;
 String* G::EV_T_END_OF_MEDIA = nullptr;
@@ -142,6 +145,7 @@ String* pathIn(String* name) {
 void G::static_ctor() {
     currFx = 0;
     lastPlayedFx = -1;
+    takeUnsaved = false;
     uriWavFolder = nullptr;
     uriPartWavRecorded = nullptr;
     uriPartWavProcessed = nullptr;
@@ -189,6 +193,7 @@ void G::static_ctor() {
     statePlay = new Play();
     statePlaying = new Playing();
     stateSave = new Save();
+    stateAskDiscard = new AskDiscard();
     stateProcess = nullptr;
 
     fxMicPostProc = new WpMicPostProc();
@@ -205,6 +210,7 @@ void G::static_dtor() {
     deleteState(statePlay);
     deleteState(statePlaying);
     deleteState(stateSave);
+    deleteState(stateAskDiscard);
     deleteState(stateProcess);
     if (fxs != nullptr) {
         for (std::int32_t i = 0; i < arrLen(fxs); i++) delete fxs[i];
@@ -290,6 +296,10 @@ void G::loadVolume() {
 void G::saveVolume() {
     putSetting(VOLUME_KEY, AudioDev::volumeLevel);
     putSetting(MUTED_KEY, AudioDev::muted ? 1 : 0);
+}
+
+bool G::takeAtRisk() {
+    return takeUnsaved && plmFolderUri != nullptr && FileOps::exists(plmFolderUri, uriPartWavRecorded);
 }
 
 void G::deleteRecordedAndProcessed() {

@@ -34,6 +34,7 @@ public:
     static State* statePlay;
     static State* statePlaying;
     static State* stateSave;
+    static State* stateAskDiscard;
     static State* stateProcess;
     // Makes job the processing job: the previous one (never the current state) is destroyed.
     static void replaceProcess(State* job);
@@ -111,6 +112,13 @@ public:
     // missing or out of range leaves AudioDev as it is), saveVolume() writes both.
     static void loadVolume();
     static void saveVolume();
+    // A recording has been made or imported and none of its effects has been saved since:
+    // discarding it would lose something. Set when a fresh take is ready, cleared by a save and
+    // when the take goes.
+    static bool takeUnsaved;
+    // takeUnsaved, and the recording file is there.
+    static bool takeAtRisk();
+
     // Deletes both temporary recordings in the folder in use, if one is set.
     static void deleteRecordedAndProcessed();
 };

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "AskDiscard.h"
 #include "G.h"
 #include "Main.h"
+#include "MessageAndQuit.h"
 #include "Notice.h"
 #include "Osp/Graphics/Bitmap.h"
 #include "Osp/Io/FileRoots.h"
@@ -25,6 +27,7 @@
 #include "resources/Res.h"
 #include "resources/Str.h"
 #include "voice/WavFile.h"
+#include "voice/WavProc.h"
 
 bool GameInterface::Active = true;
 
@@ -204,30 +207,72 @@ bool GameInterface::showImportRefused(ImportProblem why, const std::string& name
 bool GameInterface::importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut) {
     if (samples == nullptr || count <= 0 || (rate != 8000 && rate != 16000)) return false;
     if (!acceptsImport() || G::getPlmFolderUri() == nullptr) return false;
-    if (State::currState == G::statePlaying) AudioDev::stopPlay(); // the play screen, sounding
     if (count > MAX_IMPORT_SECONDS * rate) cut = true;
+    State* back = State::currState == G::statePlaying ? G::statePlay : State::currState;
+    if (State::currState == G::statePlaying) AudioDev::stopPlay(); // the play screen, sounding
+    if (AskDiscard::askImport(samples, count, rate, cut, back)) return true;
+    return takeImport(samples, count, rate, cut);
+}
+
+bool GameInterface::requestQuit() {
+    if (midlet == nullptr || !Active || Tf::isDisposed) return true;
+    // While paused (or asking about silent mode) no answer could be given: the end comes at once.
+    if (Tf::isPaused() || TfCanvas::showIsSilentPopup || !G::takeAtRisk()) return true;
+    State* cur = State::currState;
+    State* back = cur;
+    if (cur == G::stateAskDiscard) {
+        return false; // asked already
+    } else if (cur == G::statePlaying) {
+        AudioDev::stopPlay();
+        back = G::statePlay;
+    } else if (cur == G::stateProcess) {
+        auto* job = static_cast<Process*>(cur);
+        if (job->cancel == nullptr) return true; // a take not made yet
+        if (job->proc != nullptr) job->proc->cleanUp();
+        back = job->cancel;
+    } else if (auto* error = dynamic_cast<MessageAndQuit*>(cur)) {
+        if (MessageAndQuit::ends(error->code)) return true;
+        back = error->after;
+    } else if (auto* notice = dynamic_cast<Notice*>(cur)) {
+        back = notice->next;
+        if (back == G::stateProcess) return true; // a take being made
+    } else if (cur != G::stateOptions && cur != G::statePlay) {
+        return true;
+    }
+    return !AskDiscard::ask(AskDiscard::THEN_QUIT, back);
+}
+
+void GameInterface::setSoundDevice(bool present) { AudioDev::noSoundDevice = !present; }
+
+bool GameInterface::takeImport(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut) {
+    if (samples == nullptr || count <= 0 || G::getPlmFolderUri() == nullptr) return false;
     std::int32_t n = count < MAX_IMPORT_SECONDS * rate ? count : MAX_IMPORT_SECONDS * rate;
     std::vector<std::int32_t> wide(samples, samples + n);
     Osp::Base::String* path = G::newRecordedPath();
     std::string native;
     bool ok = Osp::Io::FileRoots::toNativePath(*path, native, Osp::Io::FileRoots::Access::Write) &&
               WavFile::save(native, wide.data(), n, rate);
-    std::int32_t* loaded = ok ? Parlomat::loadLastRec8Khz() : nullptr;
-    if (loaded == nullptr) {
+    if (!ok) {
         delete path;
         return false;
     }
-    // The processed file held the old recording's effect: it is stale now.
+    // The processed file held the old recording's effect: it is stale now, and so is the take.
     FileOps::deleteFile(G::getPlmFolderUri(), G::uriPartWavProcessed);
     G::setLastPlayedFx(-1);
-    G::replaceProcess(new Process(loaded, G::fxMicPostProc, path, G::statePlay, G::stateOptions));
+    G::takeUnsaved = false;
+    // Post-processed like a fresh recording, through a pause too.
+    Process* job = Process::prepare(G::fxMicPostProc, path, G::statePlay, nullptr);
+    if (job == nullptr) {
+        FileOps::deleteFile(G::getPlmFolderUri(), G::uriPartWavRecorded); // unreadable: no take
+        return false;
+    }
     if (cut) {
         // Over the screen the file was dropped on; OK starts the post-processing.
-        Notice::show(Str::str_DLG_TITLE_IMPORTED, Notice::newText(Osp::Base::String(), Str::str_IMPORT_CUT_TXT),
-                     G::stateProcess, true);
+        Notice::show(Str::str_DLG_TITLE_IMPORTED, Notice::newText(Osp::Base::String(), Str::str_IMPORT_CUT_TXT), job,
+                     true);
         return true;
     }
     Main::paintBgAndFx();
-    State::setState(G::stateProcess, true, true);
+    State::setState(job, true, true);
     return true;
 }

@@ -96,8 +96,12 @@ public:
     // play screen. Accepted only while acceptsImport(); false (nothing changed) otherwise or
     // when the file cannot be written. cut (or more than 20 s of samples): the file was longer
     // than 20 s; a notice says that only the first 20 s were kept, and its OK starts the
-    // processing.
+    // processing. When the current take has not been saved, the samples are kept and the
+    // discard question is asked first (true: accepted; a No leaves everything as it was).
     bool importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut = false);
+    // The import itself, without the checks and the question; false when the file cannot be
+    // written or read back (a file error is shown then and the recording file is removed).
+    static bool takeImport(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut);
     // Whether an import is taken now: the options or the play screen is current (also while it
     // plays: the playback stops), the scheduler runs and no question is up.
     bool acceptsImport() const;
@@ -108,6 +112,17 @@ public:
     // there (to the play screen, not playing, when it was playing). Only while acceptsImport();
     // false (nothing shown) otherwise.
     bool showImportRefused(ImportProblem why, const std::string& name);
+
+    // The user asks to end the application (closes the window, or a script's quit). True when
+    // it may end at once; false when a take none of whose effects has been saved would be lost:
+    // the discard question is up then (a playback or an effect job stops first), and its Yes
+    // ends the application like a screen does (Active cleared), its No goes on.
+    bool requestQuit();
+
+    // Whether the system has a sound device at all (true unless the host says otherwise, before
+    // the splash ends). Without one the application says so once at start, then works without
+    // recording and playback.
+    void setSoundDevice(bool present);
 
     // The native path of a recording saved since the last call (the saving screen's new
     // rec_NNNNN.wav), or empty text. Cheap when nothing was saved: hosts call it after every

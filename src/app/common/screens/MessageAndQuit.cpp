@@ -1,8 +1,13 @@
 #include "MessageAndQuit.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
 #include "G.h"
 #include "GameInterface.h"
 #include "Message.h"
+#include "Osp/Io/FileRoots.h"
 #include "SkBar.h"
 #include "events/Tf.h"
 #include "painters/PaStretcher.h"
@@ -15,40 +20,92 @@ MessageAndQuit* MessageAndQuit::made = nullptr;
 
 namespace {
 
-// A new string: the text of id, a line feed and the will-quit text, in the current language.
-std::int32_t withQuit(std::int32_t id) {
-    Osp::Base::String* a = Res::getStr(id);
-    Osp::Base::String* b = Res::getStr(Str::str_ERROR_APPLICATION_WILL_QUIT_TXT);
-    auto* s = new Osp::Base::String(a != nullptr ? *a : Osp::Base::String());
-    s->Append(u'\n');
-    if (b != nullptr) s->Append(*b);
-    return Res::addStr(s);
+// A piece of a message: a text of the table, or (null) the application folder's path.
+using Piece = const std::int32_t*;
+
+struct Kind {
+    Piece title; // null: no heading
+    std::vector<Piece> text;
+    bool ends;
+};
+
+Kind kindOf(std::int32_t code) {
+    using M = MessageAndQuit;
+    switch (code) {
+    case M::LOW_HEAP: return {&Str::str_DLG_TITLE_LOW_MEM, {&Str::str_ERROR_HEAP_TOO_LOW_TXT}, true};
+    case M::LOW_MEMORY: return {&Str::str_DLG_TITLE_LOW_MEM, {&Str::str_LOW_MEM_TXT}, false};
+    case M::FILE_ERROR: return {nullptr, {&Str::str_ERROR_FILE_IO_TXT}, false};
+    case M::NO_STORAGE: return {nullptr, {&Str::str_ERROR_DEV_NOT_SUPPORTED_TXT}, true};
+    case M::NO_MEMORY_CARD: return {&Str::str_DLG_TITLE_NO_MEM_CARD, {}, true};
+    case M::NO_AUDIO_DEVICE: return {nullptr, {&Str::str_ERROR_AUDIO_NO_ACCESS_TXT}, false};
+    case M::FOLDER_NOT_CREATED: return {nullptr, {&Str::str_ERROR_FOLDER_NOT_CREATED_TXT, nullptr}, true};
+    case M::FOLDER_FULL:
+        return {&Str::str_DLG_TITLE_DISK_FULL,
+                {&Str::str_ERROR_FOLDER_FULL_TXT, nullptr, &Str::str_FREE_SPACE_AND_RETRY_TXT},
+                false};
+    case M::RECORDING_CUT:
+        return {&Str::str_DLG_TITLE_DISK_FULL,
+                {&Str::str_ERROR_FOLDER_FULL_TXT, nullptr, &Str::str_REC_KEPT_UP_TO_FULL_TXT},
+                false};
+    case M::RECORDING_LOST:
+        return {&Str::str_DLG_TITLE_DISK_FULL,
+                {&Str::str_ERROR_FOLDER_FULL_TXT, nullptr, &Str::str_REC_NOT_WRITTEN_TXT,
+                 &Str::str_FREE_SPACE_AND_RETRY_TXT},
+                false};
+    case M::NO_SOUND_SYSTEM: return {nullptr, {&Str::str_NO_SOUND_DEVICE_TXT}, false};
+    default: return {nullptr, {&Str::str_DLG_TITLE_ERROR}, false};
+    }
+}
+
+// The application folder as the user knows it: its real path, the home folder shortened to "~".
+std::string folderForUser() {
+    std::string native;
+    std::string app = G::uriWavFolder != nullptr ? G::uriWavFolder->ToUtf8() : "/Home/Parlomat/";
+    if (!Osp::Io::FileRoots::toNativePath(Osp::Base::String(app.c_str()), native)) {
+        // The data folder itself could not be made: the folder as it would be.
+        native = Osp::Io::FileRoots::wantedHomeRoot() + app.substr(5);
+    }
+    if (native.size() > 1 && native.back() == '/') native.pop_back();
+    const char* home = std::getenv("HOME");
+    std::string h = home != nullptr ? home : "";
+    while (h.size() > 1 && h.back() == '/') h.pop_back();
+    if (h.size() > 1 && native.compare(0, h.size(), h) == 0 && (native.size() == h.size() || native[h.size()] == '/'))
+        native.replace(0, h.size(), 1, '~');
+    return native;
 }
 
 } // namespace
 
-MessageAndQuit::MessageAndQuit(std::int32_t c)
-    : code(c), title(Res::Null), text(Res::Null), root(nullptr), older(nullptr) {
-    switch (c) {
-    case 1:
-        title = Str::str_DLG_TITLE_LOW_MEM;
-        text = withQuit(Str::str_ERROR_HEAP_TOO_LOW_TXT);
-        break;
-    case 2:
-        title = Str::str_DLG_TITLE_LOW_MEM;
-        text = withQuit(Str::str_LOW_MEM_TXT);
-        break;
-    case 3: text = withQuit(Str::str_ERROR_FILE_IO_TXT); break;
-    case 4: text = withQuit(Str::str_ERROR_DEV_NOT_SUPPORTED_TXT); break;
-    case 5:
-        title = Str::str_DLG_TITLE_NO_MEM_CARD;
-        text = Str::str_ERROR_APPLICATION_WILL_QUIT_TXT;
-        break;
-    case 6:
-        title = Str::str_ERROR_AUDIO_NO_ACCESS_TXT;
-        text = Str::str_ERROR_APPLICATION_WILL_QUIT_TXT;
-        break;
-    default: text = Str::str_DLG_TITLE_ERROR; break;
+bool MessageAndQuit::ends(std::int32_t c) { return kindOf(c).ends; }
+
+MessageAndQuit::MessageAndQuit(std::int32_t c, State* a)
+    : code(c), title(Res::Null), text(Res::Null), after(a), root(nullptr), older(nullptr) {
+    Kind k = kindOf(c);
+    std::vector<Piece> pieces = k.text;
+    // The end of the application is announced; a message without a text of its own says only that.
+    if (k.ends) pieces.push_back(&Str::str_ERROR_APPLICATION_WILL_QUIT_TXT);
+    std::string folder = folderForUser();
+    auto* s = new Osp::Base::String();
+    for (std::size_t i = 0; i < pieces.size(); i++) {
+        if (i > 0) {
+            s->Append(u'\n');
+            englishText += ' ';
+        }
+        if (pieces[i] == nullptr) {
+            s->Append(Osp::Base::String(folder.c_str()));
+            englishText += folder;
+        } else {
+            Osp::Base::String* t = Res::getStr(*pieces[i]);
+            if (t != nullptr) s->Append(*t);
+            const char* e = Str::englishText(pieces[i]);
+            englishText += e != nullptr ? e : "";
+        }
+    }
+    text = Res::addStr(s);
+    if (k.title != nullptr) {
+        title = *k.title;
+        const char* e = Str::englishText(k.title);
+        englishText = std::string(e != nullptr ? e : "") + ": " + englishText;
     }
 }
 
@@ -59,11 +116,12 @@ Osp::Base::String** MessageAndQuit::getSubscriptions() { return G::eventTypesAll
 Painter* MessageAndQuit::getRoot() { return root; }
 
 void MessageAndQuit::onEnter() {
+    std::fprintf(stderr, "parlomat: %s\n", englishText.c_str());
     std::int32_t barH = Bounds::getHeight(G::psSkBg);
     G::scr->blend(0x80000000u, 0, 0, G::scrB->w, G::scrB->h - barH);
     SkBar::setStr(Res::Null, Str::str_SK_OK, Res::Null);
     SkBar::paint(true);
-    if (title != Res::Null && text != Res::Null) {
+    if (title != Res::Null) {
         Message::setText(title, G::fntMedium, text, G::fntSmall);
     } else {
         Message::setText(text, G::fntSmall);
@@ -73,14 +131,17 @@ void MessageAndQuit::onEnter() {
 }
 
 void MessageAndQuit::onEvent(Event* ev) {
-    if (SkBar::update(ev, true) == Str::str_SK_OK) {
+    if (SkBar::update(ev, true) != Str::str_SK_OK) return;
+    if (ends(code)) {
         GameInterface::Active = false;
         Tf::dispose();
+    } else {
+        State::setState(after != nullptr ? after : G::stateOptions, true, true);
     }
 }
 
-void MessageAndQuit::show(std::int32_t c) {
-    auto* m = new MessageAndQuit(c);
+void MessageAndQuit::show(std::int32_t c, State* a) {
+    auto* m = new MessageAndQuit(c, a);
     m->older = made;
     made = m;
     State::setState(m, true, true);

@@ -1,11 +1,13 @@
 #pragma once
-// The error screen: the current picture dimmed, a fixed message chosen by an error code and an
-// OK key that ends the application. Made anew for each fatal error; it stays current until the
-// application ends. Codes: 1 heap too low, 2 low memory (no free space, result not written),
-// 3 file error, 4 storage not supported (no storage, folder not created), 5 no memory card,
-// 6 no access to the audio device; any other: the plain error title.
+// The error screen: the current picture dimmed, a message chosen by a named error code and an OK
+// key. Errors that leave nothing usable (no storage, no application folder) end the application
+// on OK; every other error only tells the user, and OK goes on to the screen named when it was
+// raised (the options screen unless told otherwise), with the recording left where it was.
+// Each error is also printed on standard error, in English, as "parlomat: " and its text.
+// Made anew for each error; the screens made are destroyed at class finalisation.
 
 #include <cstdint>
+#include <string>
 
 #include "events/State.h"
 
@@ -13,7 +15,24 @@ class Painter;
 
 class MessageAndQuit : public State {
 public:
-    explicit MessageAndQuit(std::int32_t code);
+    // The error codes. The folder in the texts is the application folder in use (its real path).
+    enum Code : std::int32_t {
+        LOW_HEAP = 1,           // memory too low to go on; ends (raised by no screen)
+        LOW_MEMORY = 2,         // an effect could not get its working memory
+        FILE_ERROR = 3,         // a file could not be read, written or removed
+        NO_STORAGE = 4,         // no storage reports free space; ends
+        NO_MEMORY_CARD = 5,     // ends (raised by no screen)
+        NO_AUDIO_DEVICE = 6,    // the microphone or the speaker cannot be used
+        FOLDER_NOT_CREATED = 7, // the application folder cannot be made: ends
+        FOLDER_FULL = 8,        // nothing more can be written to the folder
+        RECORDING_CUT = 9,      // the folder filled during recording; the take kept up to there
+        RECORDING_LOST = 10,    // the folder filled before any of the recording was written
+        NO_SOUND_SYSTEM = 11,   // at start: no sound device at all; import, effects, saving work
+    };
+
+    // after: where OK leads for an error that does not end the application (null: the options
+    // screen).
+    MessageAndQuit(std::int32_t code, State* after);
     ~MessageAndQuit() override;
 
     void onEvent(Event* ev) override;
@@ -23,9 +42,11 @@ public:
     // A painter reference that is never set: always null.
     virtual Painter* getRoot();
 
-    // Makes a new error screen for code current (the one made before is destroyed at class
-    // finalisation, never while it is shown).
-    static void show(std::int32_t code);
+    // Whether an error of this code ends the application.
+    static bool ends(std::int32_t code);
+    // Makes a new error screen for code current; OK leads to after (null: the options screen)
+    // unless the code ends the application.
+    static void show(std::int32_t code, State* after = nullptr);
 
     static void static_ctor() {}
     static void static_dtor();
@@ -33,10 +54,13 @@ public:
     std::int32_t code;
     std::int32_t title; // string ids, Res::Null when not needed
     std::int32_t text;
+    State* after; // not owned
 
 private:
     Painter* root;
-    // The error screens made so far (they stay current until the end).
+    // The English text of the message, for standard error.
+    std::string englishText;
+    // The error screens made so far.
     static MessageAndQuit* made;
     MessageAndQuit* older;
 };

@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "AskDiscard.h"
 #include "FirstLang.h"
 #include "G.h"
 #include "GameInterface.h"
@@ -91,7 +92,7 @@ void Options::onEvent(Event* ev) {
     if (mode == MODE_LIST) {
         focusedStrId = Menu::getFocusedStrId();
         if (s == Str::str_SK_RECORD) {
-            State::setState(G::stateRecord, true, true);
+            if (!AskDiscard::ask(AskDiscard::THEN_RECORD, this)) State::setState(G::stateRecord, true, true);
         } else if (s == Str::str_MI_SAVE) {
             State::setState(G::stateSave, true, true);
         } else if (s == Str::str_MI_HELP) {
@@ -101,8 +102,7 @@ void Options::onEvent(Event* ev) {
         } else if (l == Str::str_SK_BACK) {
             State::setState(G::statePlay, true, true);
         } else if (l == Str::str_SK_QUIT) {
-            Tf::dispose();
-            GameInterface::Active = false;
+            if (!AskDiscard::ask(AskDiscard::THEN_QUIT, this)) AskDiscard::go(AskDiscard::THEN_QUIT);
         }
     } else if (mode == MODE_HELP) {
         if (l == Str::str_SK_OK) showOptions();

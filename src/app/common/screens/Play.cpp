@@ -1,12 +1,10 @@
 #include "Play.h"
 
+#include "AskDiscard.h"
 #include "Fx.h"
 #include "G.h"
-#include "GameInterface.h"
 #include "Header.h"
 #include "Main.h"
-#include "MessageAndQuit.h"
-#include "Parlomat.h"
 #include "Process.h"
 #include "Scroller.h"
 #include "SkBar.h"
@@ -48,18 +46,9 @@ void Play::onEvent(Event* ev) {
         SkBar::setStr(Res::Null, Res::Null, Res::Null);
         Header::set(false, true, false, false);
         paintAll();
-        std::int32_t* samples = Parlomat::loadLastRec8Khz();
-        if (samples == nullptr) {
-            // The recording is gone or damaged: nothing can be played any more.
-            MessageAndQuit::show(3);
-            return;
-        }
-        G::replaceProcess(
-            new Process(samples, G::fxs[G::getCurrFx()]->wavProc, G::newProcessedPath(), G::statePlaying, this));
-        State::setState(G::stateProcess, true, true);
+        Process::start(G::fxs[G::getCurrFx()]->wavProc, G::newProcessedPath(), G::statePlaying, this);
     } else if (l == Str::str_SK_QUIT) {
-        GameInterface::Active = false;
-        Tf::dispose();
+        if (!AskDiscard::ask(AskDiscard::THEN_QUIT, this)) AskDiscard::go(AskDiscard::THEN_QUIT);
     } else if (ev->type == Tf::EV_T_KEY_PRESS) {
         Tf::unschedule(Tf::EV_T_KEY_PRESS, nullptr);
         Tf::unschedule(Tf::EV_T_KEY_RELEASE, nullptr);

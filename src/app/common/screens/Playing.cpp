@@ -36,14 +36,14 @@ void Playing::onEnter() {
     Header::set(false, true, false, false);
     paintStill();
     if (!FileOps::exists(G::getPlmFolderUri(), G::uriPartWavProcessed)) {
-        MessageAndQuit::show(3);
+        MessageAndQuit::show(MessageAndQuit::FILE_ERROR);
         return;
     }
     Osp::Base::String* path = G::newProcessedPath();
     bool ok = AudioDev::startPlay(path, G::EV_T_END_OF_MEDIA);
     delete path;
     if (!ok) {
-        MessageAndQuit::show(6);
+        MessageAndQuit::show(MessageAndQuit::NO_AUDIO_DEVICE, G::statePlay);
         return;
     }
     startMs = System::currentTimeMillis();

@@ -5,6 +5,7 @@
 #include "Parlomat.h"
 #include "Progress.h"
 #include "SkBar.h"
+#include "audio/FileOps.h"
 #include "events/Event.h"
 #include "events/Tf.h"
 #include "fmk/GnoArray.h"
@@ -24,6 +25,43 @@ Process::~Process() {
 void Process::dropSamples() {
     deleteArrFunc(samples);
     samples = nullptr;
+}
+
+Process* Process::prepare(WavProc* p, Osp::Base::String* pa, State* n, State* c) {
+    std::int32_t* s = Parlomat::loadLastRec8Khz();
+    if (s == nullptr) {
+        // The recording is gone or damaged: nothing to run the effect over.
+        delete pa;
+        MessageAndQuit::show(MessageAndQuit::FILE_ERROR);
+        return nullptr;
+    }
+    auto* job = new Process(s, p, pa, n, c);
+    G::replaceProcess(job);
+    return job;
+}
+
+bool Process::start(WavProc* p, Osp::Base::String* pa, State* n, State* c) {
+    Process* job = prepare(p, pa, n, c);
+    if (job != nullptr) State::setState(job, true, true);
+    return job != nullptr;
+}
+
+bool Process::writesRecording() const {
+    Osp::Base::String* recorded = G::newRecordedPath();
+    bool same = path != nullptr && path->Equals(*recorded, false);
+    delete recorded;
+    return same;
+}
+
+void Process::fail(std::int32_t code) {
+    if (proc != nullptr) proc->cleanUp();
+    dropSamples();
+    // Half a job on a fresh recording leaves a raw take that must not pass for a ready one.
+    if (writesRecording()) {
+        G::takeUnsaved = false;
+        FileOps::deleteFile(G::getPlmFolderUri(), G::uriPartWavRecorded);
+    }
+    MessageAndQuit::show(code);
 }
 
 Osp::Base::String** Process::getSubscriptions() { return G::eventTypesAllStd; }
@@ -47,6 +85,7 @@ void Process::onExit() {
 
 void Process::onEvent(Event* ev) {
     if (ev->type == Tf::EV_T_SYS_PAUSE) {
+        if (cancel == nullptr) return; // goes on after the pause
         if (proc != nullptr) proc->cleanUp();
         dropSamples();
         State::setState(cancel, true, true);
@@ -70,9 +109,7 @@ void Process::step() {
     if (q < 0 || ++steps > stepBound) {
         // The effect refused the step (its working memory could not be had) or makes no
         // headway: nothing to save.
-        proc->cleanUp();
-        dropSamples();
-        MessageAndQuit::show(2);
+        fail(MessageAndQuit::LOW_MEMORY);
         return;
     }
     Progress::paintProgress(q);
@@ -84,11 +121,16 @@ void Process::step() {
     dropSamples();
     samples = proc->getResult();
     proc->cleanUp();
-    if (samples == nullptr || !Parlomat::save8KhzWav(samples, path)) {
-        dropSamples();
-        MessageAndQuit::show(2);
+    if (samples == nullptr) {
+        fail(MessageAndQuit::LOW_MEMORY);
         return;
     }
+    if (!Parlomat::save8KhzWav(samples, path)) {
+        fail(writesRecording() ? MessageAndQuit::RECORDING_LOST : MessageAndQuit::FOLDER_FULL);
+        return;
+    }
+    // A fresh take is ready: it is at risk until some effect of it has been saved.
+    if (writesRecording()) G::takeUnsaved = true;
     Osp::Base::String* processed = G::newProcessedPath();
     if (path->Equals(*processed, false)) G::setLastPlayedFx(G::getCurrFx());
     delete processed;

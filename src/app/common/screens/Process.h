@@ -2,9 +2,13 @@
 // Runs one voice effect over a whole recording without blocking the loop: one processing step
 // per loop iteration, the progress bar redrawn after each; when the effect has finished the
 // result is written as an 8 kHz WAV file and the job's next state follows. A pause cancels the
-// job (its cancel state follows; the file keeps its old contents). An effect that refuses a step
-// or takes more steps than any run over its input needs ends on the low-memory error screen,
-// writing nothing. A job runs once: the screens make a new one for every run.
+// job (its cancel state follows; the file keeps its old contents), except for a job without a
+// cancel state, which waits out the pause and then goes on (the post-processing of a fresh
+// recording: a raw take is never left behind as if it were ready). An effect that refuses a step
+// or takes more steps than any run over its input needs shows the low-memory error, a result that
+// cannot be written the full-folder error, both writing nothing and leading to the options
+// screen; a post-processing job that fails removes the raw recording. A job runs once: the
+// screens make a new one for every run (start()).
 
 #include <cstdint>
 
@@ -14,8 +18,18 @@ class WavProc;
 
 class Process : public State {
 public:
-    // Takes samples (owned) and path (owned); proc is not owned.
+    // Takes samples (owned) and path (owned); proc is not owned; cancel may be null (see above).
     Process(std::int32_t* samples, WavProc* proc, Osp::Base::String* path, State* next, State* cancel);
+
+    // The one way to run an effect over the recording: loads the recording at 8 kHz and makes the
+    // job of proc over it into path (owned; taken in every case), which becomes G::stateProcess.
+    // When the recording cannot be loaded, the file error shows instead (OK leads to the options
+    // screen) and the result is null. prepare() leaves the job to be entered by the caller,
+    // start() enters it at once (true when it did).
+    static Process* prepare(WavProc* proc, Osp::Base::String* path, State* next, State* cancel);
+    static bool start(WavProc* proc, Osp::Base::String* path, State* next, State* cancel);
+    // Whether this job writes the recording itself (the post-processing of a fresh take).
+    bool writesRecording() const;
     ~Process() override;
     void onEvent(Event* ev) override;
     Osp::Base::String** getSubscriptions() override;
@@ -39,4 +53,6 @@ private:
     std::int64_t stepBound;
     void step();
     void dropSamples();
+    // The job failed: its memory released, a raw recording removed, the error shown.
+    void fail(std::int32_t code);
 };

@@ -44,14 +44,15 @@ void Record::stopAndDiscard() {
 void Record::onEnter() {
     showWaitText(Str::str_PLEASE_WAIT, Res::Null, Res::Null);
     if (!removeIfThere(G::uriPartWavRecorded) || !removeIfThere(G::uriPartWavProcessed)) {
-        MessageAndQuit::show(3);
+        MessageAndQuit::show(MessageAndQuit::FILE_ERROR);
         return;
     }
+    G::takeUnsaved = false; // the take is gone
     Osp::Base::String* path = G::newRecordedPath();
     bool ok = AudioDev::initRec(path);
     delete path;
     if (!ok) {
-        MessageAndQuit::show(6);
+        MessageAndQuit::show(MessageAndQuit::NO_AUDIO_DEVICE);
         return;
     }
     Tf::unschedule(Tf::EV_T_KEY_PRESS, nullptr);

@@ -1,11 +1,8 @@
 #include "Recording.h"
 
-#include "Record.h"
-
 #include "G.h"
 #include "Main.h"
 #include "MessageAndQuit.h"
-#include "Parlomat.h"
 #include "Process.h"
 #include "Progress.h"
 #include "Record.h"
@@ -40,7 +37,8 @@ void Recording::paintWheels(std::int32_t f) {
 
 void Recording::onEnter() {
     if (!AudioDev::startRec()) {
-        MessageAndQuit::show(6);
+        Record::stopAndDiscard();
+        MessageAndQuit::show(MessageAndQuit::NO_AUDIO_DEVICE);
         return;
     }
     Tf::schedEvent(G::EV_T_TIME_OUT, nullptr, nullptr, MAX_MS);
@@ -67,7 +65,12 @@ void Recording::onExit() {
 }
 
 void Recording::animate() {
-    if (AudioDev::recordLength > 0) {
+    if (AudioDev::writeFailed) {
+        // The folder is full: nothing more of the take can be kept, so the recording ends here.
+        finish(true);
+        return;
+    }
+    if (AudioDev::capturedLength > 0) {
         SkBar::setStr(Res::Null, Str::str_SK_STOP, Res::Null);
         SkBar::paint(true);
     }
@@ -105,26 +108,40 @@ void Recording::onEvent(Event* ev) {
 
 void Recording::finish(bool keep) {
     showProgressBox(Str::str_PLEASE_WAIT);
+    bool full = AudioDev::writeFailed;
+    std::int32_t written = AudioDev::recordLength;
     if (!AudioDev::stopRec()) {
-        MessageAndQuit::show(6);
+        Record::removeIfThere(G::uriPartWavRecorded);
+        MessageAndQuit::show(MessageAndQuit::NO_AUDIO_DEVICE);
         return;
     }
     if (!keep) {
         if (!Record::removeIfThere(G::uriPartWavRecorded)) {
-            MessageAndQuit::show(3);
+            MessageAndQuit::show(MessageAndQuit::FILE_ERROR);
         } else {
             State::setState(G::stateOptions, true, true);
         }
         return;
     }
-    std::int32_t* samples = Parlomat::loadLastRec8Khz();
-    if (samples == nullptr) {
-        // A recording that cannot be read back leaves the user nowhere to go on: say so.
-        MessageAndQuit::show(3);
+    if (full && written == 0) {
+        // The folder was full from the start: there is no take.
+        Record::removeIfThere(G::uriPartWavRecorded);
+        MessageAndQuit::show(MessageAndQuit::RECORDING_LOST);
+        return;
+    }
+    // The post-processing goes on through a pause: the take is never left half made.
+    Process* job = Process::prepare(G::fxMicPostProc, G::newRecordedPath(), G::statePlay, nullptr);
+    if (job == nullptr) {
+        // A recording that cannot be read back is no take (the file error is shown).
+        Record::removeIfThere(G::uriPartWavRecorded);
         return;
     }
     Main::paintBgAndFx();
     SkBar::paint(false);
-    G::replaceProcess(new Process(samples, G::fxMicPostProc, G::newRecordedPath(), G::statePlay, G::stateOptions));
-    State::setState(G::stateProcess, true, true);
+    if (full) {
+        // The take ends where the folder filled; the user hears of it before it is made ready.
+        MessageAndQuit::show(MessageAndQuit::RECORDING_CUT, job);
+    } else {
+        State::setState(job, true, true);
+    }
 }

@@ -84,15 +84,7 @@ Osp::Base::String** Save::getSubscriptions() { return G::eventTypesAllStd; }
 
 void Save::onEnter() {
     if (G::getLastPlayedFx() != G::getCurrFx()) {
-        std::int32_t* samples = Parlomat::loadLastRec8Khz();
-        if (samples == nullptr) {
-            // Without a readable recording there is nothing to save and no way on.
-            MessageAndQuit::show(3);
-            return;
-        }
-        G::replaceProcess(
-            new Process(samples, G::fxs[G::getCurrFx()]->wavProc, G::newProcessedPath(), this, G::stateOptions));
-        State::setState(G::stateProcess, true, true);
+        Process::start(G::fxs[G::getCurrFx()]->wavProc, G::newProcessedPath(), this, G::stateOptions);
         return;
     }
     Main::paintBgAndFx();
@@ -101,23 +93,33 @@ void Save::onEnter() {
     SkBar::setStr(Res::Null, Res::Null, Res::Null);
     SkBar::paint(true);
     Tf::flush();
-    delete fileName;
+    if (!FileOps::exists(G::getPlmFolderUri(), G::uriPartWavProcessed)) {
+        MessageAndQuit::show(MessageAndQuit::FILE_ERROR);
+        return;
+    }
     Osp::Base::String prefix("rec_");
     Osp::Base::String suffix(".wav");
-    fileName = FileOps::getNextAvailableName(*G::getPlmFolderUri(), prefix, suffix);
-    if (fileName == nullptr) {
-        MessageAndQuit::show(3);
-        return;
-    }
     Osp::Base::String* from = G::newProcessedPath();
-    Osp::Base::String to(*G::getPlmFolderUri());
-    to.Append(*fileName);
-    bool ok = FileOps::copy(*from, to);
+    Osp::Base::String to;
+    FileOps::CopyResult r = FileOps::COPY_TAKEN;
+    // A name taken by another program between the listing and the copy is left alone: the next
+    // free one is asked for. The bound only keeps a folder that fills as fast as this looks from
+    // holding the screen for ever.
+    for (std::int32_t tries = 0; r == FileOps::COPY_TAKEN && tries < MAX_TRIES; tries++) {
+        delete fileName;
+        fileName = FileOps::getNextAvailableName(*G::getPlmFolderUri(), prefix, suffix);
+        if (fileName == nullptr) break;
+        to = *G::getPlmFolderUri();
+        to.Append(*fileName);
+        r = FileOps::copyAsNew(*from, to);
+    }
     delete from;
-    if (!ok) {
-        MessageAndQuit::show(3);
+    if (r != FileOps::COPY_DONE) {
+        // No free name at all (every number in use), or the copy could not be written.
+        MessageAndQuit::show(r == FileOps::COPY_FAILED ? MessageAndQuit::FOLDER_FULL : MessageAndQuit::FILE_ERROR);
         return;
     }
+    G::takeUnsaved = false;
     delete savedPath;
     savedPath = new Osp::Base::String(to);
     saves++;

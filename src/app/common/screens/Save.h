@@ -3,7 +3,10 @@
 // (rec_00000.wav, rec_00001.wav, ...) in the application folder and shows where it went: the
 // heading "Sound saved as:" over the file's real path, the home folder written "~", broken
 // after a "/" where a row would be wider than the message. When the processed file does not
-// hold the selected effect yet, a processing job runs first and comes back here.
+// hold the selected effect yet, a processing job runs first and comes back here. An existing
+// numbered file is never replaced: a name taken meanwhile makes the save take the next free one.
+// A save that cannot be written shows the full-folder error and leaves the recording as it was,
+// so that it can be saved again. A save marks the take as saved.
 
 #include <cstdint>
 
@@ -29,6 +32,8 @@ public:
 
     Osp::Base::String* fileName;  // owned: the last saved file's name, without folder
     static std::int32_t uriStrId; // the path shown, as above
+    // How many taken names a save steps over before it gives up.
+    static constexpr std::int32_t MAX_TRIES = 1000;
 
 private:
     static Osp::Base::String* savedPath;

@@ -3,6 +3,7 @@
 #include "G.h"
 #include "MessageAndQuit.h"
 #include "Parlomat.h"
+#include "audio/AudioDev.h"
 #include "audio/FileOps.h"
 #include "events/Event.h"
 #include "events/MIDlet.h"
@@ -24,7 +25,7 @@ void showPicture(const char* path, std::int32_t y, std::int32_t w, std::int32_t 
 
 } // namespace
 
-Splash::Splash() = default;
+Splash::Splash() : toldNoSound(false) {}
 Splash::~Splash() = default;
 
 Osp::Base::String** Splash::getSubscriptions() { return G::eventTypesAllStd; }
@@ -37,25 +38,34 @@ void Splash::onEnter() {
     Tf::flush();
     std::int32_t card = FileOps::getAvailMemCard();
     std::int32_t phone = FileOps::getAvailPhone();
+    // No storage reports space when the data folder itself cannot be made: nothing can be kept.
     if (card == -1 && phone == -1) {
-        MessageAndQuit::show(4);
-        return;
-    }
-    if (card <= 1024 && phone <= 1024) {
-        MessageAndQuit::show(2);
+        MessageAndQuit::show(MessageAndQuit::FOLDER_NOT_CREATED);
         return;
     }
     G::setPlmFolderUri(G::uriWavFolder);
     if (!FileOps::mkdir(G::getPlmFolderUri())) {
-        MessageAndQuit::show(4);
+        MessageAndQuit::show(MessageAndQuit::FOLDER_NOT_CREATED);
         return;
     }
     Parlomat::deleteTempFiles();
     FileOps::removeLeftovers(*G::getPlmFolderUri());
+    if (card <= 1024 && phone <= 1024) {
+        // Too little space to record: said, then the options screen (space may be freed).
+        MessageAndQuit::show(MessageAndQuit::FOLDER_FULL);
+        return;
+    }
     Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, SHOW_MS);
 }
 
 void Splash::onEvent(Event* ev) {
-    if (ev->type == Tf::EV_T_UPDATE || (ev->type == Tf::EV_T_KEY_PRESS && ev->subType == Tf::EV_ST_KEY_MSK))
-        State::setState(G::stateOptions, true, true);
+    if (ev->type != Tf::EV_T_UPDATE && (ev->type != Tf::EV_T_KEY_PRESS || ev->subType != Tf::EV_ST_KEY_MSK)) return;
+    Tf::unschedule(Tf::EV_T_UPDATE, nullptr);
+    if (AudioDev::noSoundDevice && !toldNoSound) {
+        // Said once: everything but recording and playback still works.
+        toldNoSound = true;
+        MessageAndQuit::show(MessageAndQuit::NO_SOUND_SYSTEM);
+        return;
+    }
+    State::setState(G::stateOptions, true, true);
 }

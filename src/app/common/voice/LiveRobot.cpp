@@ -15,9 +15,10 @@ inline std::int32_t mulShift10(std::int32_t a, std::int32_t b) {
 } // namespace
 
 LiveRobot::LiveRobot(std::int32_t rate, std::int32_t m)
-    : lpc(rate / 8000), rnd(NOISE_SEED), mode(m), frameLen(lpc.frameLen()), pos(0), inFrame(), outFrame(), frame(),
-      coeffs(), prevGain(0.0f), prevPeriod(0), mean(PRIOR_PERIOD * static_cast<float>(lpc.getScale())), voicedCount(1),
-      ok((rate == 8000 || rate == 16000) && (m == MODE_ROBOT || m == MODE_INTONATION_FLIP)) {
+    : lpc(rate / 8000), rnd(NOISE_SEED), mode(m), frameLen(lpc.frameLen()),
+      robotPeriod(static_cast<std::int32_t>(ROBOT_PERIOD_MS * rate / 1000.0 + 0.5)), pos(0), inFrame(), outFrame(),
+      frame(), coeffs(), prevGain(0.0f), prevPeriod(0), mean(static_cast<float>(PRIOR_PERIOD_MS * rate / 1000.0)),
+      voicedCount(1), ok((rate == 8000 || rate == 16000) && (m == MODE_ROBOT || m == MODE_INTONATION_FLIP)) {
     lpc.init();
 }
 
@@ -62,7 +63,7 @@ void LiveRobot::runFrame() noexcept {
     std::int32_t lastP = 0;
     lpc.decodeFrom(frame, coeffs, [&](std::int32_t k) {
         const std::int32_t r = len - k;
-        std::int32_t p = ROBOT_PERIOD * scale;
+        std::int32_t p = robotPeriod;
         if (mode == MODE_INTONATION_FLIP) {
             const std::int32_t ip = (prevPeriod * r + period * k) / len;
             if (ip != lastIp) {

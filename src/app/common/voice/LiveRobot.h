@@ -31,8 +31,8 @@ class LiveRobot final : public LiveFx {
 public:
     static constexpr std::int32_t MODE_ROBOT = 1;
     static constexpr std::int32_t MODE_INTONATION_FLIP = 2;
-    static constexpr std::int32_t ROBOT_PERIOD = 90; // at 8000 Hz
-    static constexpr float PRIOR_PERIOD = 60.0f;     // at 8000 Hz
+    static constexpr double ROBOT_PERIOD_MS = 11.25; // 90 samples at 8000 Hz
+    static constexpr double PRIOR_PERIOD_MS = 7.5;   // 60 samples at 8000 Hz
     static constexpr std::int32_t MEAN_FRAMES = 100; // 2 s of voiced frames
     static constexpr std::int32_t NOISE_SEED = 20120704;
     static constexpr float LEVEL = 0.75f;
@@ -54,7 +54,8 @@ private:
     Rnd rnd;
     std::int32_t mode;
     std::int32_t frameLen;
-    std::int32_t pos; // samples of the current frame taken in (and of the last one handed out)
+    std::int32_t robotPeriod; // ROBOT_PERIOD_MS in samples
+    std::int32_t pos;         // samples of the current frame taken in (and of the last one handed out)
     float inFrame[Lpc::MAX_FRAME_LEN];
     float outFrame[Lpc::MAX_FRAME_LEN];
     std::int32_t frame[Lpc::MAX_FRAME_LEN];

@@ -18,8 +18,8 @@
 // latency (so it has sound to give), then the output cross-fades linearly from the old chain to
 // the new one over CROSS_FADE_MS; the old chain goes back through a second handle and is freed
 // on the control thread by collect() or the next setEffect(). Until it has been freed, a further
-// change waits (the current effect keeps playing), so call collect() now and then (the Live
-// screen does so on every update).
+// change waits (the current effect keeps playing), so call collect() now and then, for example
+// on every update of whatever shows the live voice.
 //
 // Samples are mono floats; input beyond [-1, 1] is clamped and a NaN taken as silence.
 

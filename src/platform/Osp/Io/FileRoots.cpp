@@ -152,6 +152,11 @@ std::string FileRoots::getHomeRoot() {
     return homeCache;
 }
 
+std::string FileRoots::wantedHomeRoot() {
+    std::lock_guard<std::mutex> lock(rootsMutex);
+    return homeOverride.empty() ? defaultHome() : homeOverride;
+}
+
 std::string FileRoots::getResRoot() {
     std::lock_guard<std::mutex> lock(rootsMutex);
     if (resCache.empty()) {

@@ -26,6 +26,9 @@ public:
     // The native folders of the roots (found or created on first call); empty when none exists.
     static std::string getHomeRoot();
     static std::string getResRoot();
+    // The native folder the home root is (or would be, when it cannot be made), as configured,
+    // without creating or resolving anything; for telling the user which folder is meant.
+    static std::string wantedHomeRoot();
     // Creates a native folder and the missing ones above it (private to the user); true when it
     // is a folder afterwards.
     static bool makeNativeFolders(const std::string& nativeDir);

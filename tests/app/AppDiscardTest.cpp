@@ -1,0 +1,177 @@
+// A take none of whose effects has been saved is never thrown away without asking: recording
+// anew, quitting, closing the window and importing another file ask "Discard the recording?";
+// No goes back with everything kept, Yes goes on with what was chosen.
+
+#include <functional>
+
+#include "AppTestSupport.h"
+
+#include "screens/Process.h"
+
+using namespace apptest;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AppDiscardTest : public AppTest {
+public:
+    // A fresh application on the play screen with a new take.
+    void freshTake() {
+        host.reset(); // one host at a time: it owns the process's file roots and clock
+        fs::remove_all(dir);
+        host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
+        startToPlay();
+    }
+    bool importOther() {
+        std::vector<std::int16_t> other = speech16k(1.0);
+        return host->game()->importRecording(other.data(), static_cast<std::int32_t>(other.size()), 16000);
+    }
+    void save() {
+        host->tap(LSK_X, SK_Y);
+        activateRow(1, 4); // Save
+        ASSERT_EQ(host->current(), G::stateSave);
+        host->tap(MSK_X, SK_Y); // OK: the options
+    }
+};
+
+struct Way {
+    const char* what;
+    State* (*from)(); // where the question is asked from, and No returns to
+    std::function<void(AppDiscardTest&)> goTo;
+    std::function<void(AppDiscardTest&)> choose;
+    // What Yes leads to: a screen, or (null) the end of the application.
+    State* (*then)();
+};
+
+State* options() { return G::stateOptions; }
+State* play() { return G::statePlay; }
+State* record() { return G::stateRecord; }
+State* none() { return nullptr; }
+
+const Way ways[] = {
+    {"Record in the options", options, [](AppDiscardTest& t) { t.host->tap(LSK_X, SK_Y); },
+     [](AppDiscardTest& t) { t.activateRow(0, 4); }, record},
+    {"Quit on the play screen", play, [](AppDiscardTest&) {}, [](AppDiscardTest& t) { t.host->tap(RSK_X, SK_Y); },
+     none},
+    {"closing the window on the play screen", play, [](AppDiscardTest&) {}, [](AppDiscardTest& t) { t.host->close(); },
+     none},
+    {"closing the window in the options", options, [](AppDiscardTest& t) { t.host->tap(LSK_X, SK_Y); },
+     [](AppDiscardTest& t) { t.host->close(); }, none},
+    {"closing the window while playing", play, [](AppDiscardTest&) {},
+     [](AppDiscardTest& t) {
+         t.host->tap(MSK_X, SK_Y);
+         ASSERT_EQ(t.host->current(), G::statePlaying);
+         t.host->close();
+         EXPECT_FALSE(t.host->audio().playbackRunning());
+     },
+     none},
+    {"importing another file", play, [](AppDiscardTest&) {}, [](AppDiscardTest& t) { EXPECT_TRUE(t.importOther()); },
+     play},
+};
+
+// The answers: taps on the soft keys, and the keys F1 / Enter (Yes), F2 / Escape (No) as the
+// desktop maps them.
+struct Answer {
+    const char* what;
+    bool yes;
+    std::function<void(AppDiscardTest&)> give;
+};
+const Answer answers[] = {
+    {"a tap on No", false, [](AppDiscardTest& t) { t.host->tap(RSK_X, SK_Y); }},
+    {"F2 or Escape", false, [](AppDiscardTest& t) { t.host->key(GameInterface::KEY_RSK); }},
+    {"a tap on Yes", true, [](AppDiscardTest& t) { t.host->tap(LSK_X, SK_Y); }},
+    {"F1", true, [](AppDiscardTest& t) { t.host->key(GameInterface::KEY_LSK); }},
+    {"Enter", true, [](AppDiscardTest& t) { t.host->key(GameInterface::KEY_MSK); }},
+};
+
+} // namespace
+
+TEST_F(AppDiscardTest, EachWayOfLosingATakeAsksAndEachAnswerIsCarriedOutAtOnce) {
+    for (const Way& w : ways) {
+        for (const Answer& a : answers) {
+            SCOPED_TRACE(std::string(w.what) + ", " + a.what);
+            freshTake();
+            std::vector<char> take = appBytes("PlmLastRec.wav");
+            w.goTo(*this);
+            std::vector<std::uint32_t> before = host->picture();
+            w.choose(*this);
+            ASSERT_EQ(host->current(), G::stateAskDiscard);
+            EXPECT_EQ(labels(), (Labels{Str::str_SK_YES, Res::Null, Str::str_SK_NO}));
+            // Nothing answers but Yes and No: a pause, the middle of the bar, other keys.
+            host->pause();
+            host->resume();
+            host->tap(MSK_X, 200);
+            host->key(GameInterface::KEY_LEFT);
+            EXPECT_EQ(host->current(), G::stateAskDiscard);
+            a.give(*this);
+            if (!a.yes) {
+                ASSERT_TRUE(host->running());
+                EXPECT_EQ(host->current(), w.from());
+                EXPECT_EQ(appBytes("PlmLastRec.wav"), take);
+                EXPECT_TRUE(G::takeAtRisk());
+                EXPECT_TRUE(host->picture() == before); // painted anew at once
+            } else if (w.then() == nullptr) {
+                EXPECT_FALSE(host->running());
+                EXPECT_FALSE(has("PlmLastRec.wav"));
+            } else {
+                host->advance(1000);
+                ASSERT_TRUE(host->running());
+                EXPECT_EQ(host->current(), w.then());
+                if (w.then() == G::statePlay) {
+                    EXPECT_NE(appBytes("PlmLastRec.wav"), take); // the import
+                }
+            }
+        }
+    }
+}
+
+TEST_F(AppDiscardTest, TheQuestionIsDrawnOverTheScreenItIsAskedFrom) {
+    startToPlay();
+    host->tap(RSK_X, SK_Y); // Quit
+    ASSERT_EQ(host->current(), G::stateAskDiscard);
+    EXPECT_TRUE(matchesRef(*host, "discard"));
+}
+
+TEST_F(AppDiscardTest, NoQuestionWhenNothingWouldBeLost) {
+    // No take at all: Record and Quit go at once.
+    startToOptions();
+    activateRow(0, 3);
+    EXPECT_EQ(host->current(), G::stateRecord);
+    host->tap(RSK_X, SK_Y); // Back
+    host->close();
+    EXPECT_FALSE(host->running());
+
+    // A take one effect of which is saved: the other effects need not be.
+    freshTake();
+    host->key(GameInterface::KEY_RIGHT); // Robot
+    save();
+    EXPECT_FALSE(G::takeAtRisk());
+    host->tap(RSK_X, SK_Y); // Back to Play
+    host->key(GameInterface::KEY_RIGHT);
+    EXPECT_TRUE(playToEnd()); // another effect, not saved
+    EXPECT_TRUE(importOther());
+    EXPECT_NE(host->current(), G::stateAskDiscard); // taken at once
+    host->advance(1000);
+    ASSERT_EQ(host->current(), G::statePlay);
+    // The imported file is a new take, at risk again until saved.
+    EXPECT_TRUE(G::takeAtRisk());
+    save();
+    host->tap(LSK_X, SK_Y);
+    activateRow(0, 4); // Record
+    EXPECT_EQ(host->current(), G::stateRecord);
+}
+
+TEST_F(AppDiscardTest, ClosingDuringAnEffectJobAsksAndNoReturnsToThePlayScreen) {
+    startToPlay();
+    host->key(GameInterface::KEY_RIGHT);
+    pressMskOnly(); // Play: a job for Robot
+    for (int i = 0; i < 4; i++) host->iterate();
+    ASSERT_NE(dynamic_cast<Process*>(host->current()), nullptr);
+    host->close();
+    ASSERT_EQ(host->current(), G::stateAskDiscard);
+    host->key(GameInterface::KEY_RSK);
+    EXPECT_EQ(host->current(), G::statePlay);
+    EXPECT_TRUE(playToEnd()); // a new job from the start
+    EXPECT_EQ(G::getLastPlayedFx(), 1);
+}
