@@ -48,9 +48,10 @@ bool SdlWindow::open(const char* title, std::int32_t picW, std::int32_t picH, st
         minW = w;
         minH = h;
     }
-    SDL_SetWindowMinimumSize(window_, minW, minH);
     SDL_SetWindowSize(window_, w, h);
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    // After the position: on X11 placing the window rewrites the size hints.
+    SDL_SetWindowMinimumSize(window_, minW, minH);
     SDL_ShowWindow(window_);
     // No vertical sync: presenting must never hold up the application's work; the host presents
     // at most once per refresh by itself.
