@@ -124,7 +124,14 @@ TEST_F(AppTest, ANewRecordingGetsItsOwnTwentySeconds) {
     record(2.0);
     ASSERT_EQ(host->current(), G::statePlay);
     host->tap(LSK_X, SK_Y); // Options
-    record(19.5, false);
+    host->setMicrophone(speech16k(21));
+    activateRow(0, 4); // Record: the take is not saved, so first the question
+    ASSERT_EQ(host->current(), G::stateAskDiscard);
+    host->key(GameInterface::KEY_LSK); // Yes
+    ASSERT_EQ(host->current(), G::stateRecord);
+    host->tap(MSK_X, SK_Y);
+    ASSERT_EQ(host->current(), G::stateRecording);
+    host->advance(19500);
     EXPECT_EQ(host->current(), G::stateRecording);
     host->advance(600);
     EXPECT_EQ(host->current(), G::statePlay); // at its own 20 s
