@@ -8,6 +8,7 @@
 #include "Osp/System/RuntimeInfo.h"
 #include "fmk/GnoArray.h"
 #include "screens/Fx.h"
+#include "screens/Message.h"
 #include "support/FullDisk.h"
 #include "voice/WavProc.h"
 
@@ -18,6 +19,12 @@ using namespace apptest;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A folder as the messages show it: broken after a "/" where a row would be too wide.
+std::string shown(const std::string& folder) {
+    std::unique_ptr<Osp::Base::String> s(Message::pathText(folder, G::fntSmall));
+    return s->ToUtf8();
+}
 
 class AppErrorTest : public AppTest {
 public:
@@ -177,8 +184,8 @@ TEST_F(AppErrorTest, AResultThatCannotBeWrittenNamesTheFolderAndTheTakeCanBeSave
     auto* m = static_cast<MessageAndQuit*>(host->current());
     EXPECT_EQ(m->title, Str::str_DLG_TITLE_DISK_FULL);
     std::string folder = fs::path(host->appFile("x")).parent_path().string();
-    EXPECT_EQ(text(m->text),
-              text(Str::str_ERROR_FOLDER_FULL_TXT) + "\n" + folder + "\n" + text(Str::str_FREE_SPACE_AND_RETRY_TXT));
+    EXPECT_EQ(text(m->text), text(Str::str_ERROR_FOLDER_FULL_TXT) + "\n" + shown(folder) + "\n" +
+                                 text(Str::str_FREE_SPACE_AND_RETRY_TXT));
     EXPECT_NE(err.find("parlomat: Disk full: Nothing more can be written to the folder " + folder), std::string::npos)
         << err;
     expectOkLeadsTo(G::stateOptions);
@@ -273,7 +280,7 @@ TEST_F(AppErrorTest, AFolderThatCannotBeCreatedIsNamedAndEndsTheApplication) {
         std::string err = ::testing::internal::GetCapturedStderr();
         ASSERT_EQ(errorCode(), MessageAndQuit::FOLDER_NOT_CREATED);
         auto* m = static_cast<MessageAndQuit*>(host->current());
-        EXPECT_EQ(text(m->text), text(Str::str_ERROR_FOLDER_NOT_CREATED_TXT) + "\n" + folder + "\n" +
+        EXPECT_EQ(text(m->text), text(Str::str_ERROR_FOLDER_NOT_CREATED_TXT) + "\n" + shown(folder) + "\n" +
                                      text(Str::str_ERROR_APPLICATION_WILL_QUIT_TXT));
         EXPECT_NE(err.find("parlomat: Cannot create the folder " + folder + " The application will end.\n"),
                   std::string::npos)
@@ -326,8 +333,8 @@ TEST_F(AppErrorTest, ADiskThatFillsWhileRecordingKeepsTheTakeUpToThereAndSaysSo)
         ASSERT_EQ(errorCode(), MessageAndQuit::RECORDING_CUT);
         auto* m = static_cast<MessageAndQuit*>(host->current());
         std::string folder = fs::path(host->appFile("x")).parent_path().string();
-        EXPECT_EQ(text(m->text),
-                  text(Str::str_ERROR_FOLDER_FULL_TXT) + "\n" + folder + "\n" + text(Str::str_REC_KEPT_UP_TO_FULL_TXT));
+        EXPECT_EQ(text(m->text), text(Str::str_ERROR_FOLDER_FULL_TXT) + "\n" + shown(folder) + "\n" +
+                                     text(Str::str_REC_KEPT_UP_TO_FULL_TXT));
         EXPECT_NE(err.find("parlomat: Disk full: Nothing more can be written to the folder " + folder),
                   std::string::npos)
             << err;

@@ -1,6 +1,9 @@
 #include "Message.h"
 
+#include <cstdlib>
+
 #include "G.h"
+#include "fonts/BitMapFont.h"
 #include "painters/PaStretcher.h"
 #include "painters/PaTextArea.h"
 #include "pixels/Bounds.h"
@@ -63,4 +66,34 @@ void Message::paint() {
     G::psWndBg->paintOn(G::scr, 0, 0, G::scrB, nullptr);
     paTxt->paintOn(G::scr, 0, 0, G::scrB, nullptr);
     if (paTxt2->getText() != Res::Null) paTxt2->paintOn(G::scr, 0, 0, G::scrB, nullptr);
+}
+
+Osp::Base::String* Message::pathText(const std::string& native, std::int32_t fntId) {
+    std::string p = native;
+    const char* home = std::getenv("HOME");
+    std::string h = home != nullptr ? home : "";
+    while (h.size() > 1 && h.back() == '/') h.pop_back();
+    if (h.size() > 1 && p.compare(0, h.size(), h) == 0 && (p.size() == h.size() || p[h.size()] == '/'))
+        p.replace(0, h.size(), "~"); // (not "~" + substr: GCC 12 warns falsely on that, -Wrestrict)
+    BitMapFont* font = Res::getFont(fntId);
+    auto* out = new Osp::Base::String();
+    Osp::Base::String row;
+    std::size_t start = 0;
+    while (start < p.size()) {
+        std::size_t slash = p.find('/', start);
+        std::size_t end = slash == std::string::npos ? p.size() : slash + 1;
+        Osp::Base::String piece(p.substr(start, end - start).c_str());
+        Osp::Base::String longer(row);
+        longer.Append(piece);
+        if (!row.IsEmpty() && font != nullptr && font->getStringWidth(&longer) > TEXT_W) {
+            out->Append(row);
+            out->Append(u'\n');
+            row = piece;
+        } else {
+            row = longer;
+        }
+        start = end;
+    }
+    out->Append(row);
+    return out;
 }

@@ -4,6 +4,9 @@
 // class (SkBar::save/restore swap them for fresh ones around the silent-mode question).
 
 #include <cstdint>
+#include <string>
+
+#include "Osp/Base/String.h"
 
 class PaTextArea;
 
@@ -21,6 +24,10 @@ public:
     static void setText(std::int32_t titleId, std::int32_t titleFnt, std::int32_t textId, std::int32_t textFnt);
     // Paints the window and the text(s) onto the back buffer; flushes nothing.
     static void paint();
+    // A new string (owned by the caller): a native path as its user knows it, the home folder
+    // written "~", broken after a "/" wherever a row in the font would be wider than the text
+    // (a single name wider than that is cut by the text area itself).
+    static Osp::Base::String* pathText(const std::string& native, std::int32_t fntId);
 
     static PaTextArea* paTxt;  // owned
     static PaTextArea* paTxt2; // owned

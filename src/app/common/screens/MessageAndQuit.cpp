@@ -1,7 +1,6 @@
 #include "MessageAndQuit.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "G.h"
@@ -57,20 +56,14 @@ Kind kindOf(std::int32_t code) {
     }
 }
 
-// The application folder as the user knows it: its real path, the home folder shortened to "~".
-std::string folderForUser() {
+// The application folder's real path (as it would be, when the data folder itself cannot be
+// made).
+std::string folderPath() {
     std::string native;
     std::string app = G::uriWavFolder != nullptr ? G::uriWavFolder->ToUtf8() : "/Home/Parlomat/";
-    if (!Osp::Io::FileRoots::toNativePath(Osp::Base::String(app.c_str()), native)) {
-        // The data folder itself could not be made: the folder as it would be.
+    if (!Osp::Io::FileRoots::toNativePath(Osp::Base::String(app.c_str()), native))
         native = Osp::Io::FileRoots::wantedHomeRoot() + app.substr(5);
-    }
     if (native.size() > 1 && native.back() == '/') native.pop_back();
-    const char* home = std::getenv("HOME");
-    std::string h = home != nullptr ? home : "";
-    while (h.size() > 1 && h.back() == '/') h.pop_back();
-    if (h.size() > 1 && native.compare(0, h.size(), h) == 0 && (native.size() == h.size() || native[h.size()] == '/'))
-        native.replace(0, h.size(), 1, '~');
     return native;
 }
 
@@ -84,7 +77,7 @@ MessageAndQuit::MessageAndQuit(std::int32_t c, State* a)
     std::vector<Piece> pieces = k.text;
     // The end of the application is announced; a message without a text of its own says only that.
     if (k.ends) pieces.push_back(&Str::str_ERROR_APPLICATION_WILL_QUIT_TXT);
-    std::string folder = folderForUser();
+    std::string folder = folderPath();
     auto* s = new Osp::Base::String();
     for (std::size_t i = 0; i < pieces.size(); i++) {
         if (i > 0) {
@@ -92,7 +85,9 @@ MessageAndQuit::MessageAndQuit(std::int32_t c, State* a)
             englishText += ' ';
         }
         if (pieces[i] == nullptr) {
-            s->Append(Osp::Base::String(folder.c_str()));
+            Osp::Base::String* shown = Message::pathText(folder, G::fntSmall);
+            s->Append(*shown);
+            delete shown;
             englishText += folder;
         } else {
             Osp::Base::String* t = Res::getStr(*pieces[i]);

@@ -125,7 +125,14 @@ void Process::step() {
         fail(MessageAndQuit::LOW_MEMORY);
         return;
     }
-    if (!Parlomat::save8KhzWav(samples, path)) {
+    bool saved = Parlomat::save8KhzWav(samples, path);
+    if (!saved && writesRecording()) {
+        // A full disk has no room for the result beside the raw recording, which is half as
+        // large again; the take is in memory now, so the raw file makes room for it.
+        FileOps::deleteFile(path);
+        saved = Parlomat::save8KhzWav(samples, path);
+    }
+    if (!saved) {
         fail(writesRecording() ? MessageAndQuit::RECORDING_LOST : MessageAndQuit::FOLDER_FULL);
         return;
     }

@@ -7,7 +7,8 @@
 // recording: a raw take is never left behind as if it were ready). An effect that refuses a step
 // or takes more steps than any run over its input needs shows the low-memory error, a result that
 // cannot be written the full-folder error, both writing nothing and leading to the options
-// screen; a post-processing job that fails removes the raw recording. A job runs once: the
+// screen; a post-processing job that fails removes the raw recording. The result of a
+// post-processing job that finds no room beside the raw recording replaces it in a second try. A job runs once: the
 // screens make a new one for every run (start()).
 
 #include <cstdint>

@@ -15,46 +15,8 @@
 #include "SkBar.h"
 #include "audio/FileOps.h"
 #include "events/Tf.h"
-#include "fonts/BitMapFont.h"
 #include "resources/Res.h"
 #include "resources/Str.h"
-
-namespace {
-
-// The saved file's real path as its user knows it: the home folder written "~", and broken after
-// a "/" wherever a row would be wider than the message's text (a single name wider than that is
-// cut by the text area itself).
-Osp::Base::String* shownPath(const std::string& native) {
-    std::string p = native;
-    const char* home = std::getenv("HOME");
-    std::string h = home != nullptr ? home : "";
-    while (h.size() > 1 && h.back() == '/') h.pop_back();
-    if (h.size() > 1 && p.compare(0, h.size(), h) == 0 && (p.size() == h.size() || p[h.size()] == '/'))
-        p.replace(0, h.size(), "~"); // (not "~" + substr: GCC 12 warns falsely on that, -Wrestrict)
-    BitMapFont* font = Res::getFont(G::fntSmall);
-    auto* out = new Osp::Base::String();
-    Osp::Base::String row;
-    std::size_t start = 0;
-    while (start < p.size()) {
-        std::size_t slash = p.find('/', start);
-        std::size_t end = slash == std::string::npos ? p.size() : slash + 1;
-        Osp::Base::String piece(p.substr(start, end - start).c_str());
-        Osp::Base::String longer(row);
-        longer.Append(piece);
-        if (!row.IsEmpty() && font != nullptr && font->getStringWidth(&longer) > Message::TEXT_W) {
-            out->Append(row);
-            out->Append(u'\n');
-            row = piece;
-        } else {
-            row = longer;
-        }
-        start = end;
-    }
-    out->Append(row);
-    return out;
-}
-
-} // namespace
 
 std::int32_t Save::uriStrId = Res::Null;
 Osp::Base::String* Save::savedPath = nullptr;
@@ -129,7 +91,7 @@ void Save::onEnter() {
     SkBar::paint(false);
     std::string native;
     Osp::Io::FileRoots::toNativePath(to, native);
-    Res::replaceStr(uriStrId, shownPath(native));
+    Res::replaceStr(uriStrId, Message::pathText(native, G::fntSmall));
     Message::setText(Str::str_LBL_SOUND_SAVED_AS, G::fntMedium, uriStrId, G::fntSmall);
     Message::paint();
     Tf::flush();
