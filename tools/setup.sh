@@ -10,7 +10,7 @@ build=(cmake make g++ pkg-config zlib1g-dev libsdl2-dev libgtest-dev libgmock-de
 case "${1:-build}" in
   build|run) pkgs=("${build[@]}") ;;
   test)  pkgs=("${build[@]}" desktop-file-utils appstream clang-format groff-base) ;;
-  bench) pkgs=("${build[@]}" libbenchmark-dev libpixman-1-dev libspng-dev libstb-dev sox espeak-ng valgrind rubberband-cli) ;;
+  bench) pkgs=("${build[@]}" libbenchmark-dev libpixman-1-dev libspng-dev libstb-dev sox espeak-ng valgrind rubberband-cli xvfb) ;;
   fuzz)  pkgs=("${build[@]}" clang libclang-rt-14-dev) ;;
   art)   pkgs=(librsvg2-bin) ;;
   fonts) pkgs=("${build[@]}" fonts-dejavu-core) ;;

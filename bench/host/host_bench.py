@@ -3,6 +3,8 @@
 
     bench/host/host_bench.py idle [BINARY]      idle CPU for 15 s on the options and the play screen
     bench/host/host_bench.py latency [BINARY]   Play tap to first played sample, 20 s recording, each effect
+    bench/host/host_bench.py cpu [BINARY]       CPU while recording, playing and dragging, under Xvfb and dummy video
+    bench/host/host_bench.py slide [BINARY]     when the slide's frames reach an Xvfb window, after a tap or a release
 
 BINARY defaults to build/release/parlomat. The sound is the test sentence
 tests/data/speech-16k-mono.raw.
@@ -19,6 +21,23 @@ so the figure errs on the long side); the first played sample is the moment the 
 output file first holds a non-zero sample, polled every millisecond. SDL_DISKAUDIODELAY=1 lets
 the disk driver take its buffers without waiting for their play time (otherwise it waits a
 whole 256 ms device buffer before the first one, which a sound server does not).
+
+Cpu: the CPU of one core that the process takes over 10 s of wall time, in three activities, each
+under two video drivers: x11 with a real window on a private Xvfb server (started by the script,
+1280 x 1024 x 24, no window manager; Mesa's software rasteriser when SDL picks OpenGL) and
+dummy. "record" is the recording screen from 1 s after the Record soft key; "play" the playing
+screen of a 20 s import from 1 s after Play; "drag" drags of 200 px across the effect picture,
+left and right without a break (the script's drag: a move every 15 ms). Beside them, under the
+same drivers, the yardstick build/bench/bench/host/present_floor (make bench): a bare SDL program
+that uploads and presents the whole picture at twice its size every 10 ms. For x11 the Xvfb
+server's own CPU over the same 10 s is given too (it copies what is presented into its frame
+buffer).
+
+Slide: the program under Xvfb (x11, a real window) with PARLOMAT_FRAME_LOG, on the play screen:
+ten taps on the right header arrow, 600 ms apart, then ten drags of 90 px released slowly (the
+slide goes on from the drag), and ten of 40 px (slid back). For each, the presents that follow
+the release (the tap's release, or the drag's): the time from the release to the first one, and
+the gaps between the next ones, in ms; and the display's refresh as SDL reports it.
 """
 import os
 import signal
@@ -43,7 +62,8 @@ def start(binary, tmp, script, mic, args=(), extra_env=None):
     with open(os.path.join(tmp, "script.txt"), "w") as f:
         f.write(script)
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILEIN=mic,
-               SDL_DISKAUDIOFILE=os.path.join(tmp, "played.raw"), **(extra_env or {}))
+               SDL_DISKAUDIOFILE=os.path.join(tmp, "played.raw"))
+    env.update(extra_env or {})
     env.pop("PARLOMAT_HOME", None)
     return subprocess.Popen([binary, "--home", os.path.join(tmp, "home"), "--script", "script.txt", *args],
                             cwd=tmp, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -131,8 +151,128 @@ def latency(binary):
         print("slowest          %4.0f ms" % (1000 * max(s for _, s in results)))
 
 
+def start_xvfb():
+    """A private Xvfb server on the first free display from :90; returns (process, display)."""
+    for n in range(90, 120):
+        if os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
+            continue
+        proc = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        end = time.time() + 10
+        while time.time() < end and proc.poll() is None:
+            if os.path.exists("/tmp/.X11-unix/X%d" % n):
+                time.sleep(0.2)
+                return proc, ":%d" % n
+            time.sleep(0.05)
+        proc.kill()
+        proc.wait()
+    raise SystemExit("Xvfb did not start (apt-get install xvfb)")
+
+
+def measure(proc, others=(), seconds=10.0):
+    """CPU % of one core of proc (and of each of others) over seconds of wall time."""
+    pids = [proc.pid] + [o.pid for o in others]
+    c0, t0 = [cpu_seconds(p) for p in pids], time.monotonic()
+    time.sleep(seconds)
+    c1, t1 = [cpu_seconds(p) for p in pids], time.monotonic()
+    return [100 * (b - a) / (t1 - t0) for a, b in zip(c0, c1)]
+
+
+DRAGS = "".join("drag 30 100 230 100\ndrag 230 100 30 100\n" for _ in range(60))
+
+
+def cpu(binary):
+    floor = os.path.join(ROOT, "build", "bench", "bench", "host", "present_floor")
+    xvfb, display = start_xvfb()
+    rows = []
+    try:
+        for video in ("x11", "dummy"):
+            env = {"SDL_VIDEODRIVER": video, "DISPLAY": display}
+            others = [xvfb] if video == "x11" else []
+            with tempfile.TemporaryDirectory() as tmp:
+                if os.path.exists(floor):
+                    proc = subprocess.Popen([floor, "13"], env=dict(os.environ, **env), stdout=subprocess.DEVNULL,
+                                            stderr=subprocess.DEVNULL)
+                    time.sleep(2)
+                    rows.append(("floor: present every 10 ms", video, measure(proc, others)))
+                    proc.wait()
+                mark = os.path.join(tmp, "mark.png")
+                script = TO_OPTIONS + "tap 120 207\ntap 120 207\nwait 300\ntap 120 304\nscreenshot mark.png\nwait 600000\n"
+                proc = start(binary, tmp, script, SPEECH, (), env)
+                wait_for(mark, proc)
+                time.sleep(1)
+                rows.append(("record", video, measure(proc, others)))
+                proc.send_signal(signal.SIGTERM)
+                proc.wait()
+                os.remove(mark)
+                write_wav(os.path.join(tmp, "speech20.wav"), 20)
+                script = TO_OPTIONS + "wait 2000\ntap 120 304\nscreenshot mark.png\nwait 600000\n"
+                proc = start(binary, tmp, script, SPEECH, ["--import", "speech20.wav"], env)
+                wait_for(mark, proc)
+                time.sleep(1)
+                rows.append(("play", video, measure(proc, others)))
+                proc.send_signal(signal.SIGTERM)
+                proc.wait()
+                os.remove(mark)
+                write_wav(os.path.join(tmp, "speech3.wav"), 3)
+                script = TO_OPTIONS + "wait 2000\nscreenshot mark.png\n" + DRAGS + "wait 600000\n"
+                proc = start(binary, tmp, script, SPEECH, ["--import", "speech3.wav"], env)
+                wait_for(mark, proc)
+                time.sleep(1)
+                rows.append(("drag", video, measure(proc, others)))
+                proc.send_signal(signal.SIGTERM)
+                proc.wait()
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+    for what, video, c in rows:
+        extra = "   (Xvfb %.1f %%)" % c[1] if len(c) > 1 else ""
+        print("%-28s %-6s %5.1f %% of one core%s" % (what, video, c[0], extra))
+
+
+def slide(binary):
+    xvfb, display = start_xvfb()
+    try:
+        with tempfile.TemporaryDirectory() as tmp:
+            write_wav(os.path.join(tmp, "speech3.wav"), 3)
+            script = TO_OPTIONS + "wait 2000\n"
+            script += "tap 220 12\nwait 600\n" * 10
+            for dx in [-90] * 10 + [-40] * 10:
+                script += "down 180 100\n"
+                for i in range(1, 10):
+                    script += "wait 30\nmove %d 100\n" % (180 + dx * i // 9)
+                script += "wait 200\nup %d 100\nwait 600\n" % (180 + dx)
+            log = os.path.join(tmp, "frames.log")
+            proc = start(binary, tmp, script + "quit\n", SPEECH, ["--import", "speech3.wav"],
+                         {"SDL_VIDEODRIVER": "x11", "DISPLAY": display, "PARLOMAT_FRAME_LOG": log})
+            proc.wait(timeout=120)
+            lines = [l.split() for l in open(log)]
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+    runs, cur = [], None
+    for l in lines:
+        t, what = float(l[0]), l[1]
+        if what == "release":
+            cur = [t]
+            runs.append(cur)
+        elif what == "press":
+            cur = None
+        elif what == "present" and cur is not None and t - cur[0] < 300:
+            cur.append(t)
+    runs = runs[2:]  # the two taps of the language list
+    for name, group in (("tap on the arrow", runs[0:10]), ("drag of 90 px", runs[10:20]), ("drag of 40 px", runs[20:30])):
+        first = [r[1] - r[0] for r in group if len(r) > 1]
+        gaps = [b - a for r in group for a, b in zip(r[1:], r[2:])]
+        counts = sorted(set(len(r) - 1 for r in group))
+        print("%-18s frames %s; release to first frame %.1f..%.1f ms; gaps %.1f..%.1f ms (median %.1f)" %
+              (name, "/".join(map(str, counts)), min(first), max(first), min(gaps), max(gaps),
+               sorted(gaps)[len(gaps) // 2]))
+
+
 if __name__ == "__main__":
-    if len(sys.argv) < 2 or sys.argv[1] not in ("idle", "latency"):
+    modes = {"idle": idle, "latency": latency, "cpu": cpu, "slide": slide}
+    if len(sys.argv) < 2 or sys.argv[1] not in modes:
         raise SystemExit(__doc__)
     binary = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "build", "release", "parlomat"))
-    idle(binary) if sys.argv[1] == "idle" else latency(binary)
+    modes[sys.argv[1]](binary)

@@ -1,6 +1,7 @@
 // Choosing the effect on the play screen: drags, the header arrows and the keys.
 
 #include "AppTestSupport.h"
+#include "screens/Scroller.h"
 
 #include "screens/Header.h"
 
@@ -19,41 +20,142 @@ protected:
     }
     // The effect index n steps away from 0, wrapped.
     static int fx(int n) { return ((n % 8) + 8) % 8; }
+    // A horizontal drag in moves of 10 px, msPerMove apart (0: all at one moment); a slow drag
+    // rests 200 ms before the release.
+    void dragInSteps(int x1, int x2, int y, int msPerMove) {
+        GameInterface* gi = host->game();
+        gi->pointerPressed(x1, y);
+        int dir = x2 > x1 ? 1 : -1;
+        for (int x = x1; x != x2;) {
+            x = dir * (x2 - x) > 10 ? x + 10 * dir : x2;
+            if (msPerMove) host->advance(msPerMove);
+            gi->pointerDragged(x, y);
+            host->settle();
+        }
+        if (msPerMove) host->advance(200);
+        gi->pointerReleased(x2, y);
+        host->settle();
+    }
 };
 
 } // namespace
 
 TEST_F(AppPlayInputTest, HorizontalDragsStepThroughTheEffects) {
     const struct {
-        int x1, x2;
-        int steps; // effects moved, + towards the next
+        int x1, x2, y;
+        int msPerMove; // 0: every move at once, a flick
+        int steps;     // effects moved, + towards the next
     } cases[] = {
-        {170, 70, 1},                 // 100 px to the left: next
-        {70, 170, -1},                // 100 px to the right: previous
-        {170, 71, 0},                 // 99 px: nothing
-        {70, 169, 0},  {120, 120, 0}, // a tap in the picture
+        {170, 70, 250, 0, 1},   // 100 px to the left, anywhere: next
+        {70, 170, 250, 0, -1},  // 100 px to the right: previous
+        {170, 71, 250, 0, 0},   // 99 px off the picture: nothing
+        {170, 71, 100, 50, 1},  // 99 px of the picture, slowly: past a third of the width
+        {150, 70, 100, 50, 1},  // exactly a third
+        {70, 149, 100, 50, 0},  // one short of a third, slowly: slides back
+        {120, 140, 100, 0, -1}, // a flick of 20 px to the right: previous
+        {140, 120, 100, 0, 1},  // and to the left: next
+        {120, 113, 100, 0, 0},  // 7 px is no flick
+        {120, 120, 100, 0, 0},  // a tap in the picture
     };
     int expected = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.x1) + " -> " + std::to_string(c.x2));
-        host->drag(c.x1, 100, c.x2, 100);
+        SCOPED_TRACE(std::to_string(c.x1) + " -> " + std::to_string(c.x2) + " at " + std::to_string(c.y));
+        dragInSteps(c.x1, c.x2, c.y, c.msPerMove);
         expected = fx(expected + c.steps);
         EXPECT_EQ(G::getCurrFx(), expected);
         EXPECT_EQ(host->current(), G::statePlay);
+        EXPECT_EQ(Scroller::dragOffset, 0);
     }
+    EXPECT_TRUE(matchesRef(*host, "play-backwards")); // at rest after every way of stepping
 }
 
 TEST_F(AppPlayInputTest, ALongDragStepsOncePerHundredPixels) {
-    // The loop runs between the moves, as it does under a finger.
+    // The loop runs between the moves, as it does under a finger; slowly, and the pointer
+    // stands still before the release.
     GameInterface* gi = host->game();
     gi->pointerPressed(220, 100);
     for (int x = 200; x >= 0; x -= 20) {
+        host->advance(100);
         gi->pointerDragged(x, 100);
         host->settle();
     }
+    host->advance(200);
     gi->pointerReleased(0, 100);
     host->settle();
-    EXPECT_EQ(G::getCurrFx(), 2); // 220 px: two steps
+    EXPECT_EQ(G::getCurrFx(), 2); // 220 px: two steps, and 20 px back
+}
+
+TEST_F(AppPlayInputTest, TheStepShowsTheSlidesFramesThenTheNewEffect) {
+    host->logFrames(true);
+    host->key(GameInterface::KEY_RIGHT);
+    const char* names[] = {"slide-next-0", "slide-next-512", "slide-next-1024", "play-robot"};
+    ASSERT_EQ(host->frames().size(), 4u);
+    for (int i = 0; i < 4; i++) EXPECT_TRUE(matchesRef(host->frames()[i], names[i])) << names[i];
+
+    host->logFrames(true);
+    host->key(GameInterface::KEY_LEFT);
+    const char* back[] = {"slide-previous-0", "slide-previous-512", "slide-previous-1024", "play"};
+    ASSERT_EQ(host->frames().size(), 4u);
+    for (int i = 0; i < 4; i++) EXPECT_TRUE(matchesRef(host->frames()[i], back[i])) << back[i];
+}
+
+TEST_F(AppPlayInputTest, ThePictureFollowsTheDragAndSlidesOnOrBack) {
+    GameInterface* gi = host->game();
+    struct Half {
+        int dx;
+        const char* ref;
+    } halves[] = {{-50, "drag-next-half"}, {50, "drag-previous-half"}};
+    for (const Half& h : halves) {
+        SCOPED_TRACE(h.ref);
+        gi->pointerPressed(120, 100);
+        for (int i = 1; i <= 5; i++) {
+            host->advance(50);
+            gi->pointerDragged(120 + h.dx * i / 5, 100);
+            host->settle();
+        }
+        EXPECT_TRUE(matchesRef(*host, h.ref));
+        EXPECT_EQ(Scroller::dragOffset, h.dx);
+        // Released slowly before a third: back in three frames, the last one the picture at rest.
+        host->advance(200);
+        host->logFrames(true);
+        gi->pointerReleased(120 + h.dx, 100);
+        host->settle();
+        EXPECT_EQ(G::getCurrFx(), 0);
+        ASSERT_EQ(host->frames().size(), 3u);
+        EXPECT_TRUE(matchesRef(host->frames()[2], "play"));
+        host->logFrames(false);
+    }
+
+    // Released at 90 px, past a third: the slide goes on from there (90 of the 160 px between
+    // the pictures); of its frames only the last lies further on.
+    gi->pointerPressed(200, 100);
+    for (int x = 190; x >= 110; x -= 10) {
+        host->advance(50);
+        gi->pointerDragged(x, 100);
+        host->settle();
+    }
+    host->advance(200);
+    host->logFrames(true);
+    gi->pointerReleased(110, 100);
+    host->settle();
+    ASSERT_EQ(host->frames().size(), 2u);
+    EXPECT_TRUE(matchesRef(host->frames()[0], "slide-next-1024"));
+    EXPECT_TRUE(matchesRef(host->frames()[1], "play-robot"));
+
+    // Flicked back by 40 px: the slide to the previous effect without its first frame.
+    host->logFrames(false);
+    gi->pointerPressed(100, 100);
+    for (int x = 110; x <= 140; x += 10) {
+        host->advance(10);
+        gi->pointerDragged(x, 100);
+        host->settle();
+    }
+    host->logFrames(true);
+    gi->pointerReleased(140, 100);
+    host->settle();
+    EXPECT_EQ(G::getCurrFx(), 0);
+    ASSERT_EQ(host->frames().size(), 3u);
+    EXPECT_TRUE(matchesRef(host->frames()[2], "play"));
 }
 
 TEST_F(AppPlayInputTest, HeaderArrowsStepAndWrapRound) {

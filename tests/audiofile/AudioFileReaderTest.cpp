@@ -85,6 +85,32 @@ TEST_F(AudioFileReaderTest, CanonicalRecordingsReadAsTheApplicationLoadsThem) {
     EXPECT_EQ(out, std::vector<std::int16_t>(s.begin(), s.end()));
 }
 
+TEST_F(AudioFileReaderTest, LongCanonicalFilesGoThroughTheApplicationsCodeUpToTheCallersLength) {
+    // 90 s at 16 kHz: longer than the application loads, within what a tool takes. The pair
+    // averages show that the application's code read it (a resampler gives other values).
+    const std::vector<short> s = signal(90 * 16000);
+    writeSf("long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, s);
+    std::string bytes = readBytes("long.wav");
+    const auto* h = reinterpret_cast<const unsigned char*>(bytes.data());
+    EXPECT_FALSE(WavFile::isCanonical(h, bytes.size())); // the application keeps its 60 s
+    EXPECT_TRUE(WavFile::isCanonical(h, bytes.size(), 120));
+    EXPECT_EQ(WavFile::load8Khz(path("long.wav")), nullptr);
+
+    std::string why;
+    ArrPtr<std::int32_t> fx(AudioFileReader::readMono8Khz(path("long.wav"), 120, why));
+    ASSERT_TRUE(fx) << why;
+    ASSERT_EQ(arrLen(fx.get()), 90 * 8000);
+    for (std::int32_t i = 0; i < arrLen(fx.get()); ++i) ASSERT_EQ(fx.get()[i], (s[2 * i] + s[2 * i + 1]) >> 1) << i;
+    ASSERT_TRUE(read("long.wav", 8000, 120)) << error;
+    EXPECT_EQ(std::vector<std::int16_t>(fx.get(), fx.get() + arrLen(fx.get())), out);
+
+    // A caller that keeps less than the file and the application's 60 s gets the start, cut
+    // (read by libsndfile, which reads no further).
+    ASSERT_TRUE(read("long.wav", 8000, 20)) << error;
+    EXPECT_TRUE(outcome.cut);
+    EXPECT_EQ(out.size(), 20u * 8000);
+}
+
 TEST_F(AudioFileReaderTest, ChannelsAreAveragedNotTakenFromTheFirst) {
     // Even values, so that the averages are exact.
     const std::vector<short> a = signal(4000, 1), b = signal(4000, 3);

@@ -11,10 +11,12 @@
 
 namespace {
 
-// Pending events as text, in due order, without delivering them.
-std::vector<std::string> pending() {
+// Pending events as text, in due order, without delivering them (without the PointerDrag
+// events of the moves, unless asked).
+std::vector<std::string> pending(bool withDrags = false) {
     std::vector<std::string> out;
-    for (Event* ev = Tf::firstEvent; ev; ev = ev->next) out.push_back(describe("", ev).substr(1));
+    for (Event* ev = Tf::firstEvent; ev; ev = ev->next)
+        if (withDrags || ev->type != Tf::EV_T_POINTER_DRAG) out.push_back(describe("", ev).substr(1));
     return out;
 }
 
@@ -69,10 +71,39 @@ INSTANTIATE_TEST_SUITE_P(
                       DragCase{"LongDragRight", 0, {100, 150, 200, 299}, {LEFT_PAIR, {}, LEFT_PAIR, {}}}),
     [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
 
+TEST_F(TfCanvasTest, MovesLeaveOneDragEventAfterTheStepsAndTrackTheDrag) {
+    canvas()->pointerPressed(100, 50);
+    for (std::int32_t x : {90, 80, 70, 60, 50, 40, 30, 20, 10, 0}) {
+        advance(10); // 10 px every 10 ms: 1000 px/s to the left
+        canvas()->pointerDragged(x, 60);
+    }
+    // The step at 0 comes first; the one move event is the last.
+    EXPECT_EQ(pending(true), (Strings{"KeyPress/KeyRight", "KeyRelease/KeyRight", "PointerDrag"}));
+    EXPECT_EQ(canvas()->dragStartX, 100);
+    EXPECT_EQ(canvas()->dragStartY, 50);
+    EXPECT_EQ(canvas()->dragX, 0);
+    EXPECT_EQ(canvas()->dragOriginX, 0); // the step moved the origin
+    EXPECT_EQ(canvas()->dragSpeed, -1000);
+    EXPECT_TRUE(canvas()->dragDown);
+
+    // Released at once the speed stands; after resting longer than SPEED_MS it is 0. Both stay
+    // readable after the release, until the next press.
+    canvas()->pointerReleased(0, 60);
+    EXPECT_FALSE(canvas()->dragDown);
+    EXPECT_EQ(canvas()->dragSpeed, -1000);
+    canvas()->pointerPressed(0, 60);
+    canvas()->pointerDragged(30, 60); // in the same millisecond: as fast as the clock tells
+    EXPECT_EQ(canvas()->dragSpeed, 30000);
+    advance(TfCanvas::SPEED_MS + 1);
+    canvas()->pointerReleased(30, 60);
+    EXPECT_EQ(canvas()->dragSpeed, 0);
+    EXPECT_EQ(canvas()->dragX - canvas()->dragOriginX, 30);
+}
+
 TEST_F(TfCanvasTest, DragWithoutPressDoesNothing) {
     canvas()->pointerDragged(200, 10);
     canvas()->pointerDragged(0, 10);
-    EXPECT_TRUE(pending().empty());
+    EXPECT_TRUE(pending(true).empty());
     EXPECT_EQ(canvas()->pressX, -1);
 }
 
@@ -97,7 +128,7 @@ TEST_F(TfCanvasTest, InputWhilePausedSchedulesNothing) {
     canvas()->pointerPressed(200, 5); // the press is still recorded
     canvas()->pointerDragged(0, 5);
     canvas()->pointerReleased(0, 5);
-    EXPECT_TRUE(pending().empty());
+    EXPECT_TRUE(pending(true).empty());
     EXPECT_EQ(canvas()->pressX, 200);
 }
 

@@ -207,6 +207,7 @@ TEST(HostScript, StepsBecomeActions) {
                           "restore\n"
                           "screenshot out.png\n"
                           "drop speech.flac\n"
+                          "down 10 20\nmove 30 20\nup 31 22\n"
                           "quit\n");
     HostScript s;
     std::string error;
@@ -214,11 +215,12 @@ TEST(HostScript, StepsBecomeActions) {
     using K = HostScript::Kind;
     std::vector<K> kinds;
     for (const HostScript::Action& a : s.actions()) kinds.push_back(a.kind);
-    EXPECT_EQ(kinds,
-              (std::vector<K>{K::Wait,       K::Press,    K::Release,    K::Press,      K::Wait,    K::Move,
-                              K::Wait,       K::Move,     K::Wait,       K::Move,       K::Release, K::Key,
-                              K::Volume,     K::Mute,     K::DesktopKey, K::DesktopKey, K::Window,  K::Background,
-                              K::Foreground, K::Minimize, K::Restore,    K::Screenshot, K::Drop,    K::Quit}));
+    EXPECT_EQ(
+        kinds,
+        (std::vector<K>{K::Wait,       K::Press,      K::Release, K::Press,      K::Wait,       K::Move,     K::Wait,
+                        K::Move,       K::Wait,       K::Move,    K::Release,    K::Key,        K::Volume,   K::Mute,
+                        K::DesktopKey, K::DesktopKey, K::Window,  K::Background, K::Foreground, K::Minimize, K::Restore,
+                        K::Screenshot, K::Drop,       K::Press,   K::Move,       K::Release,    K::Quit}));
     const auto& a = s.actions();
     EXPECT_EQ(a[0].a, 250);
     EXPECT_EQ(a[1].a, 120);
@@ -235,6 +237,10 @@ TEST(HostScript, StepsBecomeActions) {
     EXPECT_EQ(a[16].file, "w.txt");
     EXPECT_EQ(a[21].file, "out.png");
     EXPECT_EQ(a[22].file, "speech.flac");
+    EXPECT_EQ(a[23].a, 10);
+    EXPECT_EQ(a[24].a, 30);
+    EXPECT_EQ(a[25].a, 31);
+    EXPECT_EQ(a[25].b, 22);
 }
 
 TEST(HostScript, ABadLineIsReportedWithItsNumberAndNothingRuns) {

@@ -40,19 +40,28 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// True when the file starts with a header the application's loader reads.
-bool startsCanonical(std::FILE* f) {
+// The longest canonical WAV read by the application's code for a caller that keeps maxSeconds:
+// what the application loads, or longer when the caller takes more (the rest of a longer file
+// would only be cut off; libsndfile reads just the start of those).
+std::int32_t canonicalLimit(double maxSeconds) {
+    double s = std::ceil(maxSeconds);
+    return s > WavFile::APP_MAX_SECONDS ? (s < 1e6 ? static_cast<std::int32_t>(s) : 1000000) : WavFile::APP_MAX_SECONDS;
+}
+
+// True when the file starts with a header the application's loader reads (up to limit seconds).
+bool startsCanonical(std::FILE* f, std::int32_t limit) {
     unsigned char h[WavFile::HEADER_SIZE];
     std::size_t got = std::fread(h, 1, sizeof h, f);
     std::rewind(f);
-    return WavFile::isCanonical(h, got);
+    return WavFile::isCanonical(h, got, limit);
 }
 
 // A canonical WAV through the application's code: at 8000 Hz exactly as the application loads
 // it (16 kHz halved by pair averages); at 16000 Hz the samples as recorded.
-bool readCanonical(std::FILE* f, std::int32_t rate, std::vector<std::int16_t>& out, std::string& why, Failure& kind) {
+bool readCanonical(std::FILE* f, std::int32_t rate, std::int32_t limit, std::vector<std::int16_t>& out,
+                   std::string& why, Failure& kind) {
     if (rate == 8000) {
-        std::int32_t* buf = WavFile::read8Khz(f);
+        std::int32_t* buf = WavFile::read8Khz(f, limit);
         if (buf) {
             out.assign(buf, buf + arrLen(buf));
             deleteArrFunc(buf);
@@ -61,7 +70,7 @@ bool readCanonical(std::FILE* f, std::int32_t rate, std::vector<std::int16_t>& o
     } else {
         std::int32_t fileRate = 0;
         std::vector<std::int16_t> raw;
-        if (WavFile::read(f, fileRate, raw)) {
+        if (WavFile::read(f, fileRate, raw, limit)) {
             if (fileRate == rate) {
                 out.swap(raw);
             } else {
@@ -178,8 +187,9 @@ bool AudioFileReader::readMono(const std::string& path, std::int32_t rate, doubl
     std::vector<std::int16_t> samples;
     std::string why;
     Failure kind = Failure::Other;
-    bool ok = startsCanonical(f.get()) ? readCanonical(f.get(), rate, samples, why, kind)
-                                       : readWithSndfile(path, rate, maxSeconds, samples, why, kind);
+    const std::int32_t limit = canonicalLimit(maxSeconds);
+    bool ok = startsCanonical(f.get(), limit) ? readCanonical(f.get(), rate, limit, samples, why, kind)
+                                              : readWithSndfile(path, rate, maxSeconds, samples, why, kind);
     if (!ok) return fail(why, kind);
     const double keep = std::floor(maxSeconds * rate);
     if (keep < static_cast<double>(samples.size())) {
@@ -195,9 +205,10 @@ bool AudioFileReader::readMono(const std::string& path, std::int32_t rate, doubl
 std::int32_t* AudioFileReader::readMono8Khz(const std::string& path, double maxSeconds, std::string& error) {
     if (maxSeconds > 0) {
         std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-        if (f && startsCanonical(f.get())) {
+        const std::int32_t limit = canonicalLimit(maxSeconds);
+        if (f && startsCanonical(f.get(), limit)) {
             Report::Quiet quiet; // a failure here is read (and reported) once more below
-            ArrPtr<std::int32_t> buf(WavFile::read8Khz(f.get()));
+            ArrPtr<std::int32_t> buf(WavFile::read8Khz(f.get(), limit));
             if (buf && arrLen(buf.get()) <= std::floor(maxSeconds * 8000)) return buf.release();
         }
     }

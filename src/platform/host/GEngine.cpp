@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "audiofile/AudioFileReader.h"
 #include "png/PngFile.h"
@@ -30,9 +32,22 @@ std::int32_t GEngine::gameKey(SdlKeyMap::Key k) {
     }
 }
 
-GEngine::GEngine(Osp::Sdl::SdlWindow& window) : window_(window) {}
+GEngine::GEngine(Osp::Sdl::SdlWindow& window) : window_(window) {
+    if (const char* log = std::getenv("PARLOMAT_FRAME_LOG")) frameLog_ = std::fopen(log, "w");
+}
 
-GEngine::~GEngine() = default;
+GEngine::~GEngine() {
+    if (frameLog_) std::fclose(frameLog_);
+}
+
+void GEngine::logLine(const char* what, const std::vector<GameInterface::Rect>* rects) {
+    if (!frameLog_) return;
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - started_).count();
+    std::fprintf(frameLog_, "%.2f %s", ms, what);
+    if (rects)
+        for (const GameInterface::Rect& r : *rects) std::fprintf(frameLog_, " %d,%d,%dx%d", r.x, r.y, r.w, r.h);
+    std::fputc('\n', frameLog_);
+}
 
 void GEngine::setImport(const std::string& path) {
     import_ = readAudioFile(path);
@@ -65,7 +80,9 @@ int GEngine::run() {
         std::fprintf(stderr, "parlomat: SDL has no event type left for the main loop\n");
         return 1;
     }
+    started_ = Clock::now();
     gi_ = std::make_unique<GameInterface>(); // every class initialiser runs
+    gi_->setFramePresenter([this] { presentFlushed(); });
     gi_->setSoundDevice(sound_);
     gi_->AppInit();
     scriptNextAt_ = Clock::now();
@@ -131,16 +148,34 @@ void GEngine::present(bool now) {
     Clock::time_point t = Clock::now();
     if (!now && t < lastPresent_ + std::chrono::milliseconds(window_.refreshMs())) return;
     gi_->AppPaintPicture();
-    const std::uint16_t* pic = gi_->picture();
-    std::size_t n = static_cast<std::size_t>(GameInterface::PIC_W) * GameInterface::PIC_H;
-    std::uint32_t surround = GameInterface::surroundColor();
-    if (redraw_ || surround != shownSurround_ || shown_.size() != n || std::memcmp(pic, shown_.data(), n * 2) != 0) {
-        window_.present(pic, surround);
-        shown_.assign(pic, pic + n);
-        shownSurround_ = surround;
+    presentChanges(t);
+    dirty_ = false;
+}
+
+void GEngine::presentChanges(Clock::time_point t) {
+    std::vector<GameInterface::Rect> changed = gi_->takeChanges();
+    if (redraw_) {
+        window_.present(gi_->picture(), GameInterface::surroundColor());
+        logLine("present whole", nullptr);
+    } else if (!changed.empty()) {
+        std::vector<Osp::Sdl::SdlWindow::Rect> rects;
+        for (const GameInterface::Rect& r : changed) rects.push_back({r.x, r.y, r.w, r.h});
+        window_.present(gi_->picture(), GameInterface::surroundColor(), rects);
+        logLine("present", &changed);
+    } else {
+        return; // nothing new: the next change is shown at once
     }
     lastPresent_ = t;
-    dirty_ = redraw_ = false;
+    redraw_ = false;
+}
+
+void GEngine::presentFlushed() {
+    // A frame in the middle of an event (the slide): shown at the display's pace, since the
+    // event paints the next one as soon as this returns.
+    if (hidden_) return;
+    Clock::time_point due = lastPresent_ + std::chrono::milliseconds(window_.refreshMs());
+    if (Clock::now() < due) std::this_thread::sleep_until(due);
+    presentChanges(Clock::now());
 }
 
 void GEngine::pause() {
@@ -213,6 +248,7 @@ void GEngine::handle(const SDL_Event& e) {
         if (e.button.button != SDL_BUTTON_LEFT) break;
         window_.toLogical(e.button.x, e.button.y, x, y);
         mouseDown_ = true;
+        logLine("press", nullptr);
         gi_->pointerPressed(x, y);
         break;
     case SDL_MOUSEMOTION: {
@@ -227,6 +263,7 @@ void GEngine::handle(const SDL_Event& e) {
         if (e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
         window_.toLogical(e.button.x, e.button.y, x, y);
         mouseDown_ = false;
+        logLine("release", nullptr);
         gi_->pointerReleased(x, y);
         break;
     case SDL_KEYDOWN:
@@ -269,10 +306,17 @@ void GEngine::runScript() {
         const HostScript::Action& a = actions[scriptPos_++];
         switch (a.kind) {
         case HostScript::Kind::Wait: scriptNextAt_ = now + std::chrono::milliseconds(a.a); break;
-        case HostScript::Kind::Press: gi_->pointerPressed(a.a, a.b); break;
+        case HostScript::Kind::Press:
+            logLine("press", nullptr);
+            gi_->pointerPressed(a.a, a.b);
+            break;
         case HostScript::Kind::Move: gi_->pointerDragged(a.a, a.b); break;
-        case HostScript::Kind::Release: gi_->pointerReleased(a.a, a.b); break;
+        case HostScript::Kind::Release:
+            logLine("release", nullptr);
+            gi_->pointerReleased(a.a, a.b);
+            break;
         case HostScript::Kind::Key:
+            logLine("key", nullptr);
             gi_->keyPressed(a.a);
             gi_->keyReleased(a.a);
             break;

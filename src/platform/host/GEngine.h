@@ -4,8 +4,15 @@
 // itself, so input and window events queued meanwhile are handled between iterations; one
 // iteration is one dispatch step of the scheduler. While an event is due the iterations run back
 // to back; otherwise the host sleeps (SdlWake::waitEvent) until the next due time, the next input
-// or a platform callback. The picture is converted and presented at most once
-// per display refresh, and only when an iteration or the window asks for it.
+// or a platform callback. The picture is converted at most once per display refresh after
+// the iterations, and presented only when it changed (only the changed bands go to the window).
+// A frame a screen flushes in the middle of an event and then paints over (the effect slide)
+// is presented before the event goes on, one display refresh after the one before: the slide
+// takes as many refreshes as it has frames.
+//
+// PARLOMAT_FRAME_LOG=FILE writes a line per present ("MS present X,Y,WxH ..." or "MS present
+// whole", milliseconds since the start) and per press, release and key of the user or a
+// script, for measuring what reaches the display and when.
 //
 // Life cycle: a minimised or hidden window is no interruption: recording, processing and playing
 // go on, only presenting stops until the window shows again. What really interrupts (the system
@@ -22,6 +29,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +95,9 @@ private:
     void show();
     void requestQuit();
     void present(bool now);
+    void presentChanges(Clock::time_point t);
+    void presentFlushed();
+    void logLine(const char* what, const std::vector<GameInterface::Rect>* rects);
     void runScript();
     void tryImport();
     // Hands a file read for import over (true), or shows its refusal (true); false when the
@@ -111,10 +122,10 @@ private:
     int status_ = 0;
 
     bool dirty_ = true;  // an iteration or the window may have changed what is shown
-    bool redraw_ = true; // the window needs the picture again even if it has not changed
+    bool redraw_ = true; // the window needs the whole picture again even if it has not changed
     Clock::time_point lastPresent_{};
-    std::vector<std::uint16_t> shown_;
-    std::uint32_t shownSurround_ = 0;
+    Clock::time_point started_{};
+    std::FILE* frameLog_ = nullptr; // owned; PARLOMAT_FRAME_LOG
 
     Import import_;
     bool importPending_ = false;

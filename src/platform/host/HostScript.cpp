@@ -99,6 +99,9 @@ bool HostScript::parseLine(const std::string& text, std::int32_t line, std::stri
         if (!numbers(2)) return false;
         add(Kind::Press, n[0], n[1]);
         add(Kind::Release, n[0], n[1]);
+    } else if (cmd == "down" || cmd == "move" || cmd == "up") {
+        if (!numbers(2)) return false;
+        add(cmd == "down" ? Kind::Press : cmd == "move" ? Kind::Move : Kind::Release, n[0], n[1]);
     } else if (cmd == "drag") {
         if (!numbers(4)) return false;
         std::int64_t dx = std::int64_t{n[2]} - n[0], dy = std::int64_t{n[3]} - n[1];

@@ -5,6 +5,7 @@
 //   wait MS                  let the application run for MS milliseconds of real time
 //   tap X Y                  press and release at logical (X, Y)
 //   drag X1 Y1 X2 Y2         press at (X1, Y1), move to (X2, Y2) in steps, release there
+//   down X Y, move X Y, up X Y   the pointer pressed, moved, released: a drag in parts (to film)
 //   key NAME                 left, right, up, down, select, lsk, rsk (pressed and released),
 //                            volup, voldown (the side volume keys), mute
 //   press KEY                a desktop key by its SDL name (F11, Escape, Return, M, Left...),

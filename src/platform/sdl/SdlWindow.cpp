@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace Osp::Sdl {
 
@@ -17,17 +18,67 @@ std::int32_t displayScale(int display) {
     return k < 1 ? 1 : k > 8 ? 8 : static_cast<std::int32_t>(k);
 }
 
+// Draws the rectangle r of the picture, scaled as placed by p (cols: the picture column of each
+// drawable column of the placement), into the surface through the colour table; returns the
+// surface pixels drawn (empty: none).
+SDL_Rect drawRect(SDL_Surface* s, const ViewPlacement& p, const std::vector<std::int32_t>& cols,
+                  const std::uint16_t* picture, std::int32_t picW, std::int32_t picH,
+                  const std::vector<std::uint32_t>& lut, const SdlWindow::Rect& r) {
+    // The drawable pixels x + i whose nearest picture column (floor(i * picW / w), as the pointer
+    // maps back) lies in the rectangle, and the same for rows.
+    auto first = [](std::int64_t s0, std::int64_t size, std::int64_t pic) {
+        return static_cast<std::int32_t>((s0 * size + pic - 1) / pic);
+    };
+    std::int32_t i0 = first(r.x, p.w(), picW), i1 = first(r.x + r.w, p.w(), picW);
+    std::int32_t j0 = first(r.y, p.h(), picH), j1 = first(r.y + r.h, p.h(), picH);
+    // Clipped to the surface (the placement lies within it; this guards odd sizes).
+    if (p.x() + i0 < 0) i0 = -p.x();
+    if (p.y() + j0 < 0) j0 = -p.y();
+    if (p.x() + i1 > s->w) i1 = s->w - p.x();
+    if (p.y() + j1 > s->h) j1 = s->h - p.y();
+    if (i0 >= i1 || j0 >= j1) return SDL_Rect{0, 0, 0, 0};
+    const int bpp = s->format->BytesPerPixel;
+    const std::size_t rowBytes = static_cast<std::size_t>(i1 - i0) * bpp;
+    auto* base = static_cast<std::uint8_t*>(s->pixels);
+    std::int32_t prevRow = -1;
+    std::uint8_t* prevLine = nullptr;
+    for (std::int32_t j = j0; j < j1; j++) {
+        std::int32_t sy = static_cast<std::int32_t>(static_cast<std::int64_t>(j) * picH / p.h());
+        std::uint8_t* line =
+            base + static_cast<std::ptrdiff_t>(p.y() + j) * s->pitch + static_cast<std::ptrdiff_t>(p.x() + i0) * bpp;
+        if (sy == prevRow) {
+            std::memcpy(line, prevLine, rowBytes);
+            continue;
+        }
+        const std::uint16_t* src = picture + static_cast<std::ptrdiff_t>(sy) * picW;
+        if (bpp == 4) {
+            auto* d = reinterpret_cast<std::uint32_t*>(line);
+            for (std::int32_t i = i0; i < i1; i++) *d++ = lut[src[cols[i]]];
+        } else {
+            for (std::int32_t i = i0; i < i1; i++) {
+                std::uint32_t v = lut[src[cols[i]]];
+                std::memcpy(line + static_cast<std::ptrdiff_t>(i - i0) * bpp, &v, static_cast<std::size_t>(bpp));
+            }
+        }
+        prevRow = sy;
+        prevLine = line;
+    }
+    return SDL_Rect{p.x() + i0, p.y() + j0, i1 - i0, j1 - j0};
+}
+
 } // namespace
 
 SdlWindow::~SdlWindow() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
 }
 
 bool SdlWindow::open(const char* title, std::int32_t picW, std::int32_t picH, std::string& error) {
     picW_ = picW;
     picH_ = picH;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    // X11 has a framebuffer of its own that takes rectangles (shared memory); SDL would otherwise
+    // put an OpenGL texture behind the surface and send the whole window for every frame.
+    if (driver && SDL_strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
     // A window opened hidden first tells whether SDL gives it more pixels than points.
@@ -53,17 +104,13 @@ bool SdlWindow::open(const char* title, std::int32_t picW, std::int32_t picH, st
     // After the position: on X11 placing the window rewrites the size hints.
     SDL_SetWindowMinimumSize(window_, minW, minH);
     SDL_ShowWindow(window_);
-    // No vertical sync: presenting must never hold up the application's work; the host presents
-    // at most once per refresh by itself.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_)
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, picW, picH);
-    if (!texture_) {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s) {
         error = SDL_GetError();
         return false;
     }
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    surfW_ = s->w;
+    surfH_ = s->h;
     updateRefresh();
     return true;
 }
@@ -77,31 +124,68 @@ void SdlWindow::setIcon(const std::uint32_t* argb, std::int32_t w, std::int32_t 
     SDL_FreeSurface(s);
 }
 
-ViewPlacement SdlWindow::placement() const {
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
-    return ViewPlacement(w, h, picW_, picH_);
+ViewPlacement SdlWindow::placement() const { return ViewPlacement(surfW_, surfH_, picW_, picH_); }
+
+void SdlWindow::buildLut(SDL_Surface* s) {
+    if (lutFormat_ == s->format->format && !lut_.empty()) return;
+    lut_.resize(65536);
+    for (std::uint32_t v = 0; v < 65536; v++) {
+        std::uint32_t r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
+        lut_[v] = SDL_MapRGB(s->format, static_cast<Uint8>((r << 3) | (r >> 2)),
+                             static_cast<Uint8>((g << 2) | (g >> 4)), static_cast<Uint8>((b << 3) | (b >> 2)));
+    }
+    lutFormat_ = s->format->format;
 }
 
 void SdlWindow::present(const std::uint16_t* picture, std::uint32_t surroundArgb) {
-    if (!texture_) return;
-    SDL_UpdateTexture(texture_, nullptr, picture, picW_ * 2);
-    SDL_SetRenderDrawColor(renderer_, (surroundArgb >> 16) & 0xFF, (surroundArgb >> 8) & 0xFF, surroundArgb & 0xFF,
-                           0xFF);
-    SDL_RenderClear(renderer_);
+    present(picture, surroundArgb, std::vector<Rect>{Rect{0, 0, picW_, picH_}});
+}
+
+void SdlWindow::present(const std::uint16_t* picture, std::uint32_t surroundArgb, const std::vector<Rect>& changed) {
+    if (!window_) return;
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s || s->format->BytesPerPixel < 2) return;
+    buildLut(s);
+    bool whole = s != shown_ || s->w != shownW_ || s->h != shownH_ || surroundArgb != shownSurround_ ||
+                 (changed.size() == 1 && changed[0].w == picW_ && changed[0].h == picH_);
+    surfW_ = s->w;
+    surfH_ = s->h;
     ViewPlacement p = placement();
-    SDL_Rect dst{p.x(), p.y(), p.w(), p.h()};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-    SDL_RenderPresent(renderer_);
+    if (static_cast<std::int32_t>(cols_.size()) != p.w() || whole) {
+        cols_.resize(static_cast<std::size_t>(p.w()));
+        for (std::int32_t i = 0; i < p.w(); i++)
+            cols_[static_cast<std::size_t>(i)] =
+                static_cast<std::int32_t>(static_cast<std::int64_t>(i) * picW_ / p.w());
+    }
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    std::vector<SDL_Rect> rects;
+    if (whole) {
+        SDL_FillRect(
+            s, nullptr,
+            SDL_MapRGB(s->format, (surroundArgb >> 16) & 0xFF, (surroundArgb >> 8) & 0xFF, surroundArgb & 0xFF));
+        drawRect(s, p, cols_, picture, picW_, picH_, lut_, Rect{0, 0, picW_, picH_});
+    } else {
+        for (const Rect& r : changed) {
+            SDL_Rect d = drawRect(s, p, cols_, picture, picW_, picH_, lut_, r);
+            if (d.w > 0) rects.push_back(d);
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    if (whole) {
+        SDL_UpdateWindowSurface(window_);
+    } else if (!rects.empty()) {
+        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    }
+    shown_ = s;
+    shownW_ = s->w;
+    shownH_ = s->h;
+    shownSurround_ = surroundArgb;
 }
 
 void SdlWindow::toLogical(std::int32_t wx, std::int32_t wy, std::int32_t& lx, std::int32_t& ly) const {
-    int ww = 1, wh = 1, dw = 1, dh = 1;
+    // The surface is in drawable pixels (more than the window's points on HiDPI screens).
+    int ww = 1, wh = 1, dw = surfW_, dh = surfH_;
     if (window_) SDL_GetWindowSize(window_, &ww, &wh);
-    if (renderer_ && SDL_GetRendererOutputSize(renderer_, &dw, &dh) != 0) {
-        dw = ww;
-        dh = wh;
-    }
     ww = ww > 0 ? ww : 1;
     wh = wh > 0 ? wh : 1;
     // Window points to drawable pixels: the centre of the point's pixels.
@@ -130,7 +214,7 @@ SdlWindow::Info SdlWindow::info() const {
     SDL_GetWindowMinimumSize(window_, &a, &b);
     i.minW = a;
     i.minH = b;
-    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &a, &b) != 0) SDL_GetWindowSize(window_, &a, &b);
+    SDL_GetWindowSizeInPixels(window_, &a, &b);
     i.drawW = a;
     i.drawH = b;
     return i;

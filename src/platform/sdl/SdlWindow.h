@@ -1,8 +1,14 @@
 #pragma once
-// The application's desktop window: an SDL window and renderer that show the 240 x 320 RGB565
-// picture placed by ViewPlacement (whole multiples where they fit, nearest neighbour, centred on
-// the surround colour), at the drawable's full pixel resolution on HiDPI screens. SDL's video
-// subsystem must be running.
+// The application's desktop window: an SDL window that shows the 240 x 320 RGB565 picture placed
+// by ViewPlacement (whole multiples where they fit, nearest neighbour, centred on the surround
+// colour), at the drawable's full pixel resolution on HiDPI screens. SDL's video subsystem must
+// be running.
+//
+// The picture is drawn by this class into the window's surface, scaled and converted to the
+// surface's pixel format, and only the parts that changed go to the display
+// (SDL_UpdateWindowSurfaceRects): on X11 the window's own shared-memory image (SDL's
+// accelerated texture path is turned off there, it would redraw and send the whole window for
+// every frame), on the other video drivers whatever SDL puts behind a window surface.
 //
 // The display's scale: where SDL gives the window more pixels than points (Wayland, macOS), the
 // drawable's pixel density does it by itself; where points are pixels (X11), the display's
@@ -11,17 +17,22 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sdl/ViewPlacement.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 
 namespace Osp::Sdl {
 
 class SdlWindow {
 public:
+    // A rectangle of the picture, in its pixels.
+    struct Rect {
+        std::int32_t x, y, w, h;
+    };
+
     SdlWindow() = default;
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
@@ -47,8 +58,12 @@ public:
     Info info() const;
     // The window's icon from 0xAARRGGBB pixels.
     void setIcon(const std::uint32_t* argb, std::int32_t w, std::int32_t h);
-    // Shows the picture (rows of picW RGB565 pixels) on the surround colour (0xAARRGGBB).
+    // Shows the whole picture (rows of picW RGB565 pixels) on the surround colour (0xAARRGGBB).
     void present(const std::uint16_t* picture, std::uint32_t surroundArgb);
+    // Shows the rectangles of the picture that changed since the last present; the whole
+    // window instead when the window's surface is new (the window was resized) or the surround
+    // colour changed.
+    void present(const std::uint16_t* picture, std::uint32_t surroundArgb, const std::vector<Rect>& changed);
 
     // A position in window points (as SDL's mouse events give it) to logical coordinates.
     void toLogical(std::int32_t wx, std::int32_t wy, std::int32_t& lx, std::int32_t& ly) const;
@@ -60,14 +75,21 @@ public:
     void updateRefresh();
 
 private:
+    // Where the picture goes on the window's surface as last seen.
     ViewPlacement placement() const;
+    void buildLut(SDL_Surface* s);
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     std::int32_t picW_ = 0, picH_ = 0;
     std::int32_t refreshMs_ = 17;
     std::int32_t scale_ = 1;
+    std::int32_t surfW_ = 1, surfH_ = 1; // the window surface's size in pixels
+    SDL_Surface* shown_ = nullptr;       // the surface of the last present (not owned)
+    std::int32_t shownW_ = 0, shownH_ = 0;
+    std::uint32_t shownSurround_ = 0;
+    std::uint32_t lutFormat_ = 0;
+    std::vector<std::uint32_t> lut_; // RGB565 to the surface's pixel value
+    std::vector<std::int32_t> cols_; // the picture column of each drawable column of the placement
 };
 
 } // namespace Osp::Sdl

@@ -56,7 +56,24 @@ void AppTestHost::iterate() {
     if (!gi_) return;
     Osp::App::DispatchPendingCallbacks();
     gi_->AppPaint();
+    if (logFrames_) showFrame();
     if (!GameInterface::Active) quit();
+}
+
+void AppTestHost::showFrame() {
+    if (gi_ && !gi_->takeChanges().empty()) frames_.push_back(picture());
+}
+
+void AppTestHost::logFrames(bool on) {
+    logFrames_ = on;
+    frames_.clear();
+    if (!gi_) return;
+    if (on) {
+        gi_->takeChanges(); // what is on the display now
+        gi_->setFramePresenter([this] { showFrame(); });
+    } else {
+        gi_->setFramePresenter(nullptr);
+    }
 }
 
 bool AppTestHost::settle() {

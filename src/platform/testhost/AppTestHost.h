@@ -68,12 +68,20 @@ public:
     // The 240 x 320 picture as 0xRRGGBB (expanded from RGB565).
     std::vector<std::uint32_t> picture() const;
 
+    // Frames shown, while on: the picture after every iteration that changed it, and every
+    // frame a screen flushed in the middle of an event and then painted over (as a window
+    // host shows them), in order, as picture() gives them. Off at start; turning it on clears
+    // the list.
+    void logFrames(bool on);
+    const std::vector<std::vector<std::uint32_t>>& frames() const { return frames_; }
+
     const std::string& home() const { return home_; }
     // The native path of a file in the application folder (<home>/Parlomat/name).
     std::string appFile(const std::string& name) const;
 
 private:
     void feedMicrophone(std::int32_t ms);
+    void showFrame();
     void drainSpeaker(std::int32_t ms);
 
     std::string home_;
@@ -83,6 +91,8 @@ private:
     std::size_t micPos_ = 0;
     bool micWasRunning_ = false;
     std::vector<std::int16_t> played_;
+    bool logFrames_ = false;
+    std::vector<std::vector<std::uint32_t>> frames_;
 };
 
 } // namespace Osp::Testhost

@@ -22,6 +22,7 @@ String* Tf::EV_T_KEY_PRESS = nullptr;
 String* Tf::EV_T_KEY_RELEASE = nullptr;
 String* Tf::EV_T_POINTER_RELEASE = nullptr;
 String* Tf::EV_T_UPDATE = nullptr;
+String* Tf::EV_T_POINTER_DRAG = nullptr;
 String* Tf::EV_ST_KEY_UP = nullptr;
 String* Tf::EV_ST_KEY_DOWN = nullptr;
 String* Tf::EV_ST_KEY_LEFT = nullptr;
@@ -74,6 +75,7 @@ void Tf::static_ctor() {
     EV_T_KEY_RELEASE = new String("KeyRelease");
     EV_T_POINTER_RELEASE = new String("PointerRelease");
     EV_T_UPDATE = new String("Update");
+    EV_T_POINTER_DRAG = new String("PointerDrag");
     EV_ST_KEY_UP = new String("KeyUp");
     EV_ST_KEY_DOWN = new String("KeyDown");
     EV_ST_KEY_LEFT = new String("KeyLeft");
@@ -100,6 +102,7 @@ void Tf::static_dtor() {
     deleteKey(EV_T_KEY_RELEASE);
     deleteKey(EV_T_POINTER_RELEASE);
     deleteKey(EV_T_UPDATE);
+    deleteKey(EV_T_POINTER_DRAG);
     deleteKey(EV_ST_KEY_UP);
     deleteKey(EV_ST_KEY_DOWN);
     deleteKey(EV_ST_KEY_LEFT);
@@ -256,7 +259,9 @@ AppImage* Tf::loadImage(InputStream* in) {
 AppImage* Tf::getScreen() { return canvas ? canvas->screen : nullptr; }
 
 void Tf::flush() {
-    if (canvas) canvas->repaint();
+    if (!canvas) return;
+    canvas->repaint();
+    TfCanvas::flushed(0, 0, TfCanvas::SCREEN_W, TfCanvas::SCREEN_H);
 }
 
 void Tf::flush(Bounded* area) {
@@ -269,5 +274,7 @@ void Tf::flush(Bounded* area) {
 }
 
 void Tf::flush(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
-    if (canvas) canvas->repaint(x, y, w, h);
+    if (!canvas) return;
+    canvas->repaint(x, y, w, h);
+    TfCanvas::flushed(x, y, w, h);
 }

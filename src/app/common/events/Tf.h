@@ -40,6 +40,9 @@ public:
     static Osp::Base::String* EV_T_KEY_RELEASE;
     static Osp::Base::String* EV_T_POINTER_RELEASE;
     static Osp::Base::String* EV_T_UPDATE;
+    // The pointer moved while down ("PointerDrag", no sub-type or data; the drag itself is in
+    // TfCanvas). At most one is pending: a newer move replaces it.
+    static Osp::Base::String* EV_T_POINTER_DRAG;
     static Osp::Base::String* EV_ST_KEY_UP;
     static Osp::Base::String* EV_ST_KEY_DOWN;
     static Osp::Base::String* EV_ST_KEY_LEFT;
@@ -112,8 +115,9 @@ public:
     static Bounds* tb;
     // The 240 x 320 back buffer all screens paint into.
     static AppImage* getScreen();
-    // Asks that the whole screen or an area be shown. The host shows the whole back buffer on
-    // every iteration, so these only pass the area on to the canvas's repaint requests.
+    // Asks that the whole screen or an area be shown: the area goes to the canvas's repaint
+    // requests and the flush to the host's flush hook (TfCanvas::setFlushHook), which shows a
+    // frame flushed in the middle of an event before the event paints over it.
     static void flush();
     static void flush(Bounded* area);
     static void flush(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);

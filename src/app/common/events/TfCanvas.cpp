@@ -5,6 +5,7 @@
 #include "Tf.h"
 #include "audio/AudioDev.h"
 #include "fmk/GnoGraphics.h"
+#include "fmk/System.h"
 #include "pixels/AppImage.h"
 #include "resources/Res.h"
 #include "resources/Str.h"
@@ -16,6 +17,17 @@ bool TfCanvas::wrongRes = false;
 bool TfCanvas::showIsSilentPopup = false;
 bool TfCanvas::silentPopupShown = false;
 bool TfCanvas::safeToShowIsSilentPopup = false;
+TfCanvas::FlushHook TfCanvas::flushHook = nullptr;
+void* TfCanvas::flushCtx = nullptr;
+
+void TfCanvas::setFlushHook(FlushHook hook, void* ctx) {
+    flushHook = hook;
+    flushCtx = ctx;
+}
+
+void TfCanvas::flushed(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+    if (flushHook) flushHook(flushCtx, x, y, w, h);
+}
 
 void TfCanvas::static_ctor() {
     wrongRes = false;
@@ -61,6 +73,42 @@ void TfCanvas::keyReleased(std::int32_t code) {
 void TfCanvas::pointerPressed(std::int32_t x, std::int32_t y) {
     pressX = x;
     pressY = y;
+    dragStartX = dragX = dragOriginX = x;
+    dragStartY = y;
+    dragDown = true;
+    dragSpeed = 0;
+    trackN_ = 0;
+    trackDrag(x, false);
+}
+
+void TfCanvas::trackDrag(std::int32_t x, bool release) {
+    std::int32_t now = System::currentTimeMillis();
+    if (!release) {
+        if (trackN_ == TRACK) {
+            for (std::int32_t i = 1; i < TRACK; i++) {
+                trackMs_[i - 1] = trackMs_[i];
+                trackX_[i - 1] = trackX_[i];
+            }
+            trackN_--;
+        }
+        trackMs_[trackN_] = now;
+        trackX_[trackN_] = x;
+        trackN_++;
+    }
+    auto age = [&](std::int32_t i) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(trackMs_[i]));
+    };
+    std::int32_t last = trackN_ - 1;
+    if (last < 0 || age(last) > SPEED_MS) {
+        dragSpeed = 0;
+        return;
+    }
+    std::int32_t first = last;
+    while (first > 0 && age(first - 1) <= SPEED_MS) first--;
+    std::int64_t dx = std::int64_t{trackX_[last]} - trackX_[first];
+    std::int64_t dt = age(first) - age(last);
+    // Moves within one millisecond: as fast as the clock can tell.
+    dragSpeed = static_cast<std::int32_t>(dx * 1000 / (dt > 0 ? dt : 1));
 }
 
 void TfCanvas::pointerDragged(std::int32_t x, std::int32_t) {
@@ -81,6 +129,12 @@ void TfCanvas::pointerDragged(std::int32_t x, std::int32_t) {
         schedKey(Tf::EV_T_KEY_PRESS, Tf::EV_ST_KEY_RIGHT);
         schedKey(Tf::EV_T_KEY_RELEASE, Tf::EV_ST_KEY_RIGHT);
     }
+    dragX = x;
+    dragOriginX = pressX;
+    trackDrag(x, false);
+    // After any step just made: the picture follows from where the step left it.
+    Tf::unschedule(Tf::EV_T_POINTER_DRAG, nullptr);
+    Tf::schedEvent(Tf::EV_T_POINTER_DRAG, nullptr, nullptr, 0);
 }
 
 void TfCanvas::pointerReleased(std::int32_t x, std::int32_t y) {
@@ -90,6 +144,10 @@ void TfCanvas::pointerReleased(std::int32_t x, std::int32_t y) {
     }
     pressX = -1;
     pressY = -1;
+    if (dragDown) {
+        dragDown = false;
+        trackDrag(x, true);
+    }
     Tf::schedEvent(Tf::EV_T_POINTER_RELEASE, nullptr, Event::packPoint(x, y), 0);
 }
 

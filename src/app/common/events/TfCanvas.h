@@ -2,6 +2,10 @@
 // The application's one drawing surface and input sink. It owns the 240 x 320 back buffer that
 // every screen paints into, turns the host's key and touch callbacks into scheduler events, runs
 // one dispatch step per loop iteration and copies the back buffer to the host's 16-bit surface.
+//
+// Flushing (Tf::flush) reaches the host through the flush hook: a host that shows the frames a
+// screen flushes in the middle of one event (the effect slide) installs one; without a hook a
+// flush does nothing and the host shows the back buffer after the iteration.
 
 #include <cstdint>
 
@@ -17,6 +21,8 @@ public:
     static constexpr std::int32_t NO_SCREEN_RGB = 0x80FF00;
     // A horizontal drag of this many logical pixels counts as one key step.
     static constexpr std::int32_t DRAG_STEP = 100;
+    // The speed of a drag is taken over its moves of the last this many milliseconds.
+    static constexpr std::int32_t SPEED_MS = 100;
 
     TfCanvas();
     ~TfCanvas() override;
@@ -33,6 +39,13 @@ public:
 
     // One dispatch step of the scheduler.
     virtual void run();
+
+    // The host's hook for Tf::flush, called with ctx and the flushed area (the whole screen for
+    // a flush without one) on every flush (null: none).
+    using FlushHook = void (*)(void* ctx, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+    static void setFlushHook(FlushHook hook, void* ctx);
+    // Passes a flush of that area on to the hook.
+    static void flushed(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
     // Drawn instead of the screen while the canvas is wider than tall; draws nothing here.
     virtual void paintWRMessage(GnoGraphics* g);
 
@@ -44,8 +57,20 @@ public:
     static void static_dtor() {}
 
     AppImage* screen;    // the back buffer, owned
-    std::int32_t pressX; // last pointer press, -1 when none
+    std::int32_t pressX; // last pointer press, -1 when none; moved to the pointer at each key step
     std::int32_t pressY;
+
+    // The drag of the pointer that is down, or of the last one until the next press, for
+    // screens whose pictures follow the pointer. Every move while the scheduler runs updates it
+    // and schedules a PointerDrag event (replacing a pending one).
+    std::int32_t dragStartX = -1; // where the pointer went down, -1 before any press
+    std::int32_t dragStartY = -1;
+    std::int32_t dragX = -1;       // the last position of the drag
+    std::int32_t dragOriginX = -1; // pressX as of the last move: the drag's offset is dragX - dragOriginX
+    bool dragDown = false;         // the pointer is down
+    // Horizontal speed in logical pixels per second (+ to the right) over the moves of the last
+    // SPEED_MS before the last move or the release; 0 when the pointer stood still that long.
+    std::int32_t dragSpeed = 0;
 
     // The canvas is wider than tall: paintWRMessage paints instead of the screen.
     static bool wrongRes;
@@ -68,9 +93,19 @@ public:
     static void dropSilentQuestion();
 
 private:
+    static FlushHook flushHook;
+    static void* flushCtx;
+
     void paintSilentQuestion(GnoGraphics* g);
     // A release at (x, y) while the question is up: Yes or No when it hits their soft key.
     void tapSilentQuestion(std::int32_t x, std::int32_t y);
     void answerSilentQuestion(bool yes);
     void schedKey(Osp::Base::String* type, Osp::Base::String* subType);
+    void trackDrag(std::int32_t x, bool release);
+
+    // The recent moves of the drag (clock ms and x), oldest first.
+    static constexpr std::int32_t TRACK = 8;
+    std::int32_t trackMs_[TRACK] = {};
+    std::int32_t trackX_[TRACK] = {};
+    std::int32_t trackN_ = 0;
 };

@@ -54,6 +54,7 @@ String* G::EV_T_TIME_OUT = nullptr;
 String** G::eventTypesAllStd = nullptr;
 String** G::eventTypesRecording = nullptr;
 String** G::eventTypesPlaying = nullptr;
+String** G::eventTypesPlay = nullptr;
 std::int32_t G::fntMedium = Res::Null;
 std::int32_t G::fntSmall = Res::Null;
 PaImage* G::piBg = nullptr;
@@ -161,6 +162,8 @@ void G::static_ctor() {
                                 Tf::EV_T_KEY_RELEASE, Tf::EV_T_POINTER_RELEASE, Tf::EV_T_UPDATE, EV_T_TIME_OUT});
     eventTypesPlaying = keys({Tf::EV_T_SYS_PAUSE, Tf::EV_T_SYS_RESUME, Tf::EV_T_SYS_DISPOSE, Tf::EV_T_KEY_PRESS,
                               Tf::EV_T_KEY_RELEASE, Tf::EV_T_POINTER_RELEASE, Tf::EV_T_UPDATE, EV_T_END_OF_MEDIA});
+    eventTypesPlay = keys({Tf::EV_T_SYS_PAUSE, Tf::EV_T_SYS_RESUME, Tf::EV_T_SYS_DISPOSE, Tf::EV_T_KEY_PRESS,
+                           Tf::EV_T_KEY_RELEASE, Tf::EV_T_POINTER_RELEASE, Tf::EV_T_UPDATE, Tf::EV_T_POINTER_DRAG});
 
     scr = Tf::getScreen();
     scrB = new Bounds(0, 0, scr != nullptr ? scr->w : 0, scr != nullptr ? scr->h : 0);
@@ -231,7 +234,8 @@ void G::static_dtor() {
     deleteArrFunc(eventTypesAllStd);
     deleteArrFunc(eventTypesRecording);
     deleteArrFunc(eventTypesPlaying);
-    eventTypesAllStd = eventTypesRecording = eventTypesPlaying = nullptr;
+    deleteArrFunc(eventTypesPlay);
+    eventTypesAllStd = eventTypesRecording = eventTypesPlaying = eventTypesPlay = nullptr;
     delete EV_T_END_OF_MEDIA;
     delete EV_T_TIME_OUT;
     EV_T_END_OF_MEDIA = EV_T_TIME_OUT = nullptr;

@@ -76,6 +76,8 @@ public:
     static Osp::Base::String** eventTypesAllStd;
     static Osp::Base::String** eventTypesRecording;
     static Osp::Base::String** eventTypesPlaying;
+    // The standard ones and PointerDrag: the play screen's picture follows the pointer.
+    static Osp::Base::String** eventTypesPlay;
 
     // Font ids: "/Res/bmf15.bmf" and "/Res/bmf13.bmf".
     static std::int32_t fntMedium;

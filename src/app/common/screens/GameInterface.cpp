@@ -1,5 +1,6 @@
 #include "GameInterface.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,12 +41,64 @@ GameInterface::GameInterface() : midlet(nullptr), graphics(nullptr), bitmap(null
     bitmap->Lock(info);
     graphics = new CanvasGraphics(static_cast<unsigned char*>(info.pPixels), PIC_W, PIC_H);
     bitmap->Unlock();
+    next_.assign(static_cast<std::size_t>(PIC_W) * PIC_H, 0);
+    nextGraphics_ = new CanvasGraphics(reinterpret_cast<unsigned char*>(next_.data()), PIC_W, PIC_H);
+    TfCanvas::setFlushHook(&GameInterface::onFlush, this);
 }
 
 GameInterface::~GameInterface() {
     AppQuit();
+    TfCanvas::setFlushHook(nullptr, nullptr);
+    delete nextGraphics_;
     delete graphics;
     delete bitmap;
+}
+
+void GameInterface::onFlush(void* self, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+    auto* gi = static_cast<GameInterface*>(self);
+    // Converting the back buffer may flush itself (the silent-mode question is drawn on a flush).
+    if (!gi->inRun_ || gi->inFlush_ || !gi->presenter_ || gi->midlet == nullptr || Tf::canvas == nullptr) return;
+    gi->inFlush_ = true;
+    gi->flushFrame(Rect{x, y, w, h});
+    gi->inFlush_ = false;
+}
+
+bool GameInterface::changedSince(const Rect& a) {
+    AppImage* scr = Tf::getScreen();
+    nextGraphics_->drawRGB(scr->pixels, a.y * scr->w + a.x, scr->w, a.x, a.y, a.w, a.h, false);
+    const std::uint16_t* pic = bitmap->GetPixels();
+    for (std::int32_t y = a.y; y < a.y + a.h; y++)
+        if (std::memcmp(next_.data() + y * PIC_W + a.x, pic + y * PIC_W + a.x, a.w * sizeof(std::uint16_t)) != 0)
+            return true;
+    return false;
+}
+
+void GameInterface::flushFrame(Rect a) {
+    // The question and the wrong-orientation hook are drawn over the screen by paint(): the
+    // host's picture after the iteration shows them.
+    AppImage* scr = Tf::getScreen();
+    if (TfCanvas::showIsSilentPopup || TfCanvas::wrongRes || scr == nullptr || scr->w != PIC_W || scr->h != PIC_H)
+        return;
+    std::int32_t x1 = a.x + a.w < PIC_W ? a.x + a.w : PIC_W, y1 = a.y + a.h < PIC_H ? a.y + a.h : PIC_H;
+    a.x = a.x > 0 ? a.x : 0;
+    a.y = a.y > 0 ? a.y : 0;
+    a.w = x1 - a.x;
+    a.h = y1 - a.y;
+    if (a.w <= 0 || a.h <= 0) return;
+    // What this event flushed before and has painted over since is shown first.
+    for (const Rect& f : flushedAreas_) {
+        if (!changedSince(f)) continue;
+        presenter_();
+        flushedAreas_.clear();
+        break;
+    }
+    graphics->drawRGB(scr->pixels, a.y * scr->w + a.x, scr->w, a.x, a.y, a.w, a.h, false);
+    constexpr std::size_t MAX_AREAS = 8;
+    if (flushedAreas_.size() < MAX_AREAS) {
+        flushedAreas_.push_back(a);
+    } else {
+        flushedAreas_.assign(1, Rect{0, 0, PIC_W, PIC_H});
+    }
 }
 
 void GameInterface::AppInit() {
@@ -59,7 +112,10 @@ void GameInterface::AppPaint() {
 
 void GameInterface::AppRun() {
     if (midlet == nullptr || Tf::canvas == nullptr) return;
+    inRun_ = true;
+    flushedAreas_.clear();
     Tf::canvas->run();
+    inRun_ = false;
 }
 
 void GameInterface::AppPaintPicture() {
@@ -177,6 +233,45 @@ std::string GameInterface::takeSavedPath() {
 }
 
 const std::uint16_t* GameInterface::picture() const { return bitmap->GetPixels(); }
+
+std::vector<GameInterface::Rect> GameInterface::takeChanges() {
+    const std::uint16_t* pic = bitmap->GetPixels();
+    std::vector<Rect> bands;
+    if (taken_.empty()) {
+        taken_.assign(pic, pic + static_cast<std::size_t>(PIC_W) * PIC_H);
+        bands.push_back(Rect{0, 0, PIC_W, PIC_H});
+        return bands;
+    }
+    // Rows a few apart go into one band: fewer, slightly larger uploads.
+    constexpr std::int32_t JOIN_GAP = 8;
+    for (std::int32_t y = 0; y < PIC_H; y++) {
+        const std::uint16_t* a = pic + y * PIC_W;
+        std::uint16_t* b = taken_.data() + y * PIC_W;
+        if (std::memcmp(a, b, PIC_W * sizeof(std::uint16_t)) == 0) continue;
+        std::int32_t x0 = 0, x1 = PIC_W;
+        while (a[x0] == b[x0]) x0++;
+        while (a[x1 - 1] == b[x1 - 1]) x1--;
+        std::memcpy(b + x0, a + x0, static_cast<std::size_t>(x1 - x0) * sizeof(std::uint16_t));
+        if (!bands.empty() && y - (bands.back().y + bands.back().h) < JOIN_GAP) {
+            Rect& r = bands.back();
+            std::int32_t l = r.x < x0 ? r.x : x0;
+            std::int32_t rt = r.x + r.w > x1 ? r.x + r.w : x1;
+            r = Rect{l, r.y, rt - l, y + 1 - r.y};
+        } else {
+            bands.push_back(Rect{x0, y, x1 - x0, 1});
+        }
+    }
+    // Too many bands: the last ones become one.
+    while (bands.size() > static_cast<std::size_t>(MAX_CHANGES)) {
+        Rect b = bands.back();
+        bands.pop_back();
+        Rect& r = bands.back();
+        std::int32_t l = r.x < b.x ? r.x : b.x;
+        std::int32_t rt = r.x + r.w > b.x + b.w ? r.x + r.w : b.x + b.w;
+        r = Rect{l, r.y, rt - l, b.y + b.h - r.y};
+    }
+    return bands;
+}
 
 std::uint32_t GameInterface::surroundColor() { return Parlomat::pBkgColor; }
 

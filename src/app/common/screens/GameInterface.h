@@ -17,9 +17,17 @@
 // Active: true at start; a screen clears it to end the application (together with
 // Tf::dispose()). The host finishes the current iteration (painting included), then calls
 // AppQuit().
+//
+// Frames: the host shows the picture after an iteration, when takeChanges() says it changed,
+// and only the changed rectangles. A screen that flushes in the middle of an event and then
+// paints over what it flushed (the effect slide's frames) would lose that frame; when the host
+// has set a frame presenter, such a frame is converted into the picture and handed to the
+// presenter before the event goes on, so the host can show it at its display's pace.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 class CanvasGraphics;
 class Parlomat;
@@ -137,6 +145,24 @@ public:
 
     // The RGB565 picture, PIC_W x PIC_H, rows of PIC_W pixels (valid until destruction).
     const std::uint16_t* picture() const;
+
+    // A rectangle of the picture, in its pixels.
+    struct Rect {
+        std::int32_t x, y, w, h;
+    };
+    // The most rectangles takeChanges() reports.
+    static constexpr std::int32_t MAX_CHANGES = 4;
+    // Compares the picture with the picture at the previous call and returns the parts that
+    // differ as at most MAX_CHANGES rectangles, each a band of rows as wide as the changes in
+    // it, top to bottom; empty when nothing changed. The first call reports the whole picture.
+    std::vector<Rect> takeChanges();
+
+    // Called, during AppRun(), with the picture holding a frame that a screen flushed and has
+    // begun to paint over; null (the default) for none. The presenter shows the frame (it may
+    // call takeChanges() and wait for its display) and returns. While a presenter is set, each
+    // flush during AppRun() converts its area into the picture; a flush that changes pixels of
+    // an area flushed earlier in the same AppRun() calls the presenter first.
+    void setFramePresenter(std::function<void()> presenter) { presenter_ = std::move(presenter); }
     // The colour the host fills around the picture (Parlomat::pBkgColor), 0xAARRGGBB.
     static std::uint32_t surroundColor();
 
@@ -148,5 +174,17 @@ public:
     Osp::Graphics::Bitmap* bitmap; // owned
 
 private:
+    static void onFlush(void* self, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+    void flushFrame(Rect area);
+    bool changedSince(const Rect& area);
+
     std::int32_t reportedSaves_ = 0; // saved files already handed out by takeSavedPath()
+    std::function<void()> presenter_;
+    bool inRun_ = false;   // AppRun() is delivering an event
+    bool inFlush_ = false; // a flush is being handled
+    // The areas flushed into the picture during this AppRun() and not yet shown.
+    std::vector<Rect> flushedAreas_;
+    std::vector<std::uint16_t> next_;        // the back buffer converted, to compare with the picture
+    CanvasGraphics* nextGraphics_ = nullptr; // owned, drawing into next_
+    std::vector<std::uint16_t> taken_;       // the picture as takeChanges() last saw it
 };

@@ -10,6 +10,7 @@
 #include "SkBar.h"
 #include "events/Event.h"
 #include "events/Tf.h"
+#include "events/TfCanvas.h"
 #include "painters/PaImage.h"
 #include "pixels/Bounds.h"
 #include "resources/Res.h"
@@ -18,7 +19,7 @@
 Play::Play() = default;
 Play::~Play() = default;
 
-Osp::Base::String** Play::getSubscriptions() { return G::eventTypesAllStd; }
+Osp::Base::String** Play::getSubscriptions() { return G::eventTypesPlay; }
 
 void Play::paintAll() {
     Main::paintBg();
@@ -56,6 +57,21 @@ void Play::onEvent(Event* ev) {
             Scroller::scroll(true);
         } else if (ev->subType == Tf::EV_ST_KEY_RIGHT) {
             Scroller::scroll(false);
+        }
+    } else if (ev->type == Tf::EV_T_POINTER_DRAG) {
+        TfCanvas* c = Tf::canvas;
+        if (Bounds::contains(Scroller::bounds, c->dragStartX, c->dragStartY))
+            Scroller::follow(c->dragX - c->dragOriginX);
+    } else if (ev->type == Tf::EV_T_POINTER_RELEASE && Scroller::dragOffset != 0) {
+        // The end of a drag of the picture: on to the neighbour, or back.
+        std::int32_t dx = Scroller::dragOffset;
+        std::int32_t v = Tf::canvas->dragSpeed;
+        bool far = dx >= Scroller::bounds->w / 3 || dx <= -(Scroller::bounds->w / 3);
+        bool flick = (dx > 0 ? v >= FLICK_SPEED : v <= -FLICK_SPEED) && (dx >= FLICK_MIN || dx <= -FLICK_MIN);
+        if (far || flick) {
+            Scroller::scroll(dx > 0);
+        } else {
+            Scroller::slideBack();
         }
     } else if (ev->type == Tf::EV_T_POINTER_RELEASE) {
         std::int32_t x = ev->packedX();

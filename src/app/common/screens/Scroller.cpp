@@ -18,6 +18,7 @@ std::int32_t Scroller::numFxs = 0;
 std::int32_t Scroller::cFxIndex = 0;
 std::int32_t Scroller::nFxIndex = 0;
 bool Scroller::left = false;
+std::int32_t Scroller::dragOffset = 0;
 
 namespace {
 
@@ -91,18 +92,41 @@ void Scroller::init() {
     numFxs = arrLen(G::fxs);
     cFxIndex = nFxIndex = 0;
     left = false;
+    dragOffset = 0;
 }
 
 void Scroller::paint(bool withBg) {
+    dragOffset = 0;
     if (withBg) Main::paintBg(bounds, nullptr);
     G::fxs[G::getCurrFx()]->pic->paintOn(G::scr, 0, 0, G::scrB, nullptr);
 }
 
+namespace {
+
+// How far the slide's frame t has carried the pictures, in logical pixels towards the step's
+// side: where the window of the strip starts in the band, counted from the picture at rest.
+std::int32_t slideProgress(std::int32_t t, bool toLeft) {
+    AppImage* strip = Res::getImage(Scroller::scrollImgId);
+    std::int32_t sw = strip ? strip->w : 0;
+    std::int32_t p = toLeft ? 1024 - t : t;
+    std::int32_t at = 16 * (((sw / 3) * p >> 10) + sw / 8);
+    return toLeft ? G::scrB->w - at : at;
+}
+
+} // namespace
+
+std::int32_t Scroller::followGap() { return G::scrB->w * 2 / 3; }
+
 void Scroller::scroll(bool toLeft) {
+    // A drag towards the step has carried the pictures part of the way already: the frames
+    // that lie no further on (as parts of the way) are left out.
+    std::int32_t done = toLeft ? dragOffset : -dragOffset;
+    dragOffset = 0;
     Header::set(true, false, toLeft, !toLeft);
     Header::paint(true);
     initScroll(toLeft);
     for (std::int32_t t = 0; t <= 1024; t += 512) {
+        if (slideProgress(t, toLeft) * followGap() <= done * G::scrB->w) continue;
         paint(true, t);
         Tf::flush();
     }
@@ -111,6 +135,34 @@ void Scroller::scroll(bool toLeft) {
     Header::paint(true);
     paint(true);
     Tf::flush();
+}
+
+void Scroller::follow(std::int32_t dx) {
+    std::int32_t w = G::scrB->w;
+    if (dx > w) dx = w;
+    if (dx < -w) dx = -w;
+    if (dx == dragOffset) return;
+    dragOffset = dx;
+    if (dx == 0) {
+        paint(true);
+        Tf::flush(bounds);
+        return;
+    }
+    std::int32_t cur = G::getCurrFx();
+    std::int32_t nb = dx > 0 ? cur - 1 : cur + 1;
+    if (nb < 0) nb = numFxs - 1;
+    if (nb >= numFxs) nb = 0;
+    Main::paintBg(bounds, nullptr);
+    G::fxs[cur]->pic->paintOn(G::scr, dx, 0, bounds, nullptr);
+    G::fxs[nb]->pic->paintOn(G::scr, dx > 0 ? dx - followGap() : dx + followGap(), 0, bounds, nullptr);
+    G::piMicOverlay->paintOn(G::scr, 0, 0, G::scrB, nullptr);
+    G::piWheelsOverlay->paintOn(G::scr, 0, 0, G::scrB, nullptr);
+    Tf::flush(bounds);
+}
+
+void Scroller::slideBack() {
+    std::int32_t from = dragOffset;
+    for (std::int32_t i = 2; i >= 0; i--) follow(from * i / 3);
 }
 
 void Scroller::initScroll(bool toLeft) {

@@ -4,6 +4,10 @@
 // as a blurred horizontal slide: both pictures are reduced to a strip of one pixel per 16 columns
 // of a band twice the screen width, blurred, and a window of the strip is drawn stretched back to
 // full width, composed over the background image. Everything is static.
+//
+// While the pointer drags the picture, follow() shows it moved with the pointer and the
+// neighbour coming in from the side it leaves; a step then slides on from where the drag left
+// it, and slideBack() returns it to its place.
 
 #include <cstdint>
 
@@ -17,10 +21,23 @@ public:
     // The area (0, header bottom + 1, screen width, down to the microphone overlay's bottom
     // edge), the strip image and the number of effects.
     static void init();
-    // The selected effect's picture at its own place (over the area's background when withBg).
+    // The selected effect's picture at its own place, at rest (over the area's background when
+    // withBg).
     static void paint(bool withBg);
     // One step to the previous (left) or next effect, with the animation; G::currFx changes.
+    // After a drag towards that effect, only the slide's frames beyond the drag are shown. The
+    // drag offset is 0 afterwards.
     static void scroll(bool left);
+    // Shows the selected effect's picture moved by dx logical pixels (+ to the right, at most
+    // the area's width either way) with the previous (dx > 0) or next effect's picture
+    // followGap() further out, under the microphone and wheels overlays; 0 is the picture at
+    // rest. Flushes the area.
+    static void follow(std::int32_t dx);
+    // The distance between the two pictures while they follow the pointer: two thirds of the
+    // area's width, as far as the slide carries them.
+    static std::int32_t followGap();
+    // From the drag offset back to rest in three frames, each flushed.
+    static void slideBack();
     // Builds and blurs the strip for a step from the selected effect.
     static void initScroll(bool left);
     // One animation frame, t in 0..1024.
@@ -32,4 +49,6 @@ public:
     static std::int32_t cFxIndex;
     static std::int32_t nFxIndex;
     static bool left;
+    // The offset follow() last showed; 0 at rest.
+    static std::int32_t dragOffset;
 };

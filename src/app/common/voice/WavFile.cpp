@@ -32,17 +32,18 @@ bool usable(const WavFile::Buffers& work) { return work.header && arrLen(work.he
 
 // Reads and parses a header into work.header; false when the loader refuses it (a short header
 // leaves zero bytes, which no rate check accepts).
-bool readHeader(std::FILE* in, WavProps& props, signed char* header) {
+bool readHeader(std::FILE* in, WavProps& props, signed char* header, std::int32_t maxSeconds) {
     std::memset(header, 0, H);
     std::size_t got = std::fread(header, 1, H, in);
     props = WavProps(header);
-    if (WavFile::isLoadable(props.sampleRate, props.numSamples)) return true;
+    if (WavFile::isLoadable(props.sampleRate, props.numSamples, maxSeconds)) return true;
     if (Report::isSet()) {
         Report::say("WAV file", got < static_cast<std::size_t>(H)
                                     ? "the file ends inside its 44-byte header"
                                     : "not loadable: " + std::to_string(props.sampleRate) + " Hz, " +
                                           std::to_string(props.numSamples) +
-                                          " samples (the application loads 8000 or 16000 Hz, 1 sample to 60 s)");
+                                          " samples (loadable: 8000 or 16000 Hz, 1 sample to " +
+                                          std::to_string(maxSeconds) + " s)");
     }
     return false;
 }
@@ -122,13 +123,14 @@ bool read8KhzData(std::FILE* in, std::int32_t per, std::int32_t m, std::int32_t*
 
 } // namespace
 
-bool WavFile::isLoadable(std::int32_t rate, std::int32_t n) {
+bool WavFile::isLoadable(std::int32_t rate, std::int32_t n, std::int32_t maxSeconds) {
     if (rate != 8000 && rate != 16000) return false;
-    if (n < 1 || static_cast<std::int64_t>(n) > 60 * static_cast<std::int64_t>(rate)) return false;
+    // The data's bytes must fit the header's 32-bit sizes and a length-prefixed array.
+    if (n < 1 || n > ARR_MAX_LEN || static_cast<std::int64_t>(n) > std::int64_t{maxSeconds} * rate) return false;
     return rate != 16000 || n >= 2;
 }
 
-bool WavFile::isCanonical(const unsigned char* b, std::size_t length) {
+bool WavFile::isCanonical(const unsigned char* b, std::size_t length, std::int32_t maxSeconds) {
     if (!b || length < static_cast<std::size_t>(H)) return false;
     if (!hasTag(b, 0, "RIFF") || !hasTag(b, 8, "WAVE") || !hasTag(b, 12, "fmt ") || !hasTag(b, 36, "data"))
         return false;
@@ -139,17 +141,17 @@ bool WavFile::isCanonical(const unsigned char* b, std::size_t length) {
     WavProps p(h.get());
     return b[16] == 16 && b[17] == 0 && b[18] == 0 && b[19] == 0 && p.formatTag == 1 && p.channels == 1 &&
            p.bitsPerSample == 16 && p.blockAlign == 2 && p.byteRate == 2 * p.sampleRate &&
-           isLoadable(p.sampleRate, p.numSamples);
+           isLoadable(p.sampleRate, p.numSamples, maxSeconds);
 }
 
-std::int32_t* WavFile::read8Khz(std::FILE* in) {
+std::int32_t* WavFile::read8Khz(std::FILE* in, std::int32_t maxSeconds) {
     OwnBuffers own;
-    return read8Khz(in, own.get());
+    return read8Khz(in, own.get(), maxSeconds);
 }
 
-std::int32_t* WavFile::read8Khz(std::FILE* in, const Buffers& work) {
+std::int32_t* WavFile::read8Khz(std::FILE* in, const Buffers& work, std::int32_t maxSeconds) {
     WavProps props;
-    if (!in || !usable(work) || !readHeader(in, props, work.header)) return nullptr;
+    if (!in || !usable(work) || !readHeader(in, props, work.header, maxSeconds)) return nullptr;
     const std::int32_t per = props.sampleRate == 8000 ? 1 : 2;
     const std::int32_t m = props.numSamples / per;
     std::int32_t* out = newArr<std::int32_t>(m);
@@ -161,10 +163,10 @@ std::int32_t* WavFile::read8Khz(std::FILE* in, const Buffers& work) {
     return out;
 }
 
-bool WavFile::read(std::FILE* in, std::int32_t& rate, std::vector<std::int16_t>& samples) {
+bool WavFile::read(std::FILE* in, std::int32_t& rate, std::vector<std::int16_t>& samples, std::int32_t maxSeconds) {
     WavProps props;
     Bytes h(newArr<signed char>(H));
-    if (!in || !h || !readHeader(in, props, h.get())) return false;
+    if (!in || !h || !readHeader(in, props, h.get(), maxSeconds)) return false;
     std::vector<std::int16_t> v(static_cast<std::size_t>(props.numSamples));
     if (!readSamples16(in, props.numSamples, v.data())) {
         Report::say("WAV file",

@@ -31,21 +31,28 @@ public:
         signed char* block;
     };
 
-    // What the application's loader accepts: 8000 or 16000 Hz with 1 .. 60 s of samples, and
-    // at 16000 Hz at least two samples (so that halving leaves one).
-    static bool isLoadable(std::int32_t sampleRate, std::int32_t numSamples);
+    // The longest file the application's loader takes.
+    static constexpr std::int32_t APP_MAX_SECONDS = 60;
+
+    // What the application's loader accepts: 8000 or 16000 Hz with 1 sample .. maxSeconds of
+    // samples (APP_MAX_SECONDS unless a caller such as a command-line tool takes longer files;
+    // at most what 32-bit sizes hold), and at 16000 Hz at least two samples (so that halving
+    // leaves one).
+    static bool isLoadable(std::int32_t sampleRate, std::int32_t numSamples, std::int32_t maxSeconds = APP_MAX_SECONDS);
     // True when the bytes start with a complete canonical header (the tags, fmt size 16,
     // 16-bit mono PCM with a consistent byte rate and block align) that isLoadable accepts.
-    static bool isCanonical(const unsigned char* header, std::size_t length);
+    static bool isCanonical(const unsigned char* header, std::size_t length, std::int32_t maxSeconds = APP_MAX_SECONDS);
 
     // Reads a header and its samples from the stream's position as the application's loader
     // does: a new 8000 Hz buffer (newArr, owned by the caller), 16000 Hz halved by averaging
-    // sample pairs. Null when the header is not loadable or the data ends early.
-    static std::int32_t* read8Khz(std::FILE* in);
-    static std::int32_t* read8Khz(std::FILE* in, const Buffers& work);
+    // sample pairs. Null when the header is not loadable (up to maxSeconds) or the data ends
+    // early. The samples are read once, front to back, a block at a time.
+    static std::int32_t* read8Khz(std::FILE* in, std::int32_t maxSeconds = APP_MAX_SECONDS);
+    static std::int32_t* read8Khz(std::FILE* in, const Buffers& work, std::int32_t maxSeconds = APP_MAX_SECONDS);
     // The same without halving: the samples at the file's own rate, which lands in rate. False
     // when the header is not loadable or the data ends early.
-    static bool read(std::FILE* in, std::int32_t& rate, std::vector<std::int16_t>& samples);
+    static bool read(std::FILE* in, std::int32_t& rate, std::vector<std::int16_t>& samples,
+                     std::int32_t maxSeconds = APP_MAX_SECONDS);
     // read8Khz() on a native path; null as well for a file that cannot be opened.
     static std::int32_t* load8Khz(const std::string& nativePath);
     static std::int32_t* load8Khz(const std::string& nativePath, const Buffers& work);
