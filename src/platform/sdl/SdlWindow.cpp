@@ -101,8 +101,6 @@ bool SdlWindow::open(const char* title, std::int32_t picW, std::int32_t picH, st
     }
     SDL_SetWindowSize(window_, w, h);
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    // After the position: on X11 placing the window rewrites the size hints.
-    SDL_SetWindowMinimumSize(window_, minW, minH);
     SDL_ShowWindow(window_);
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s) {
@@ -111,6 +109,9 @@ bool SdlWindow::open(const char* title, std::int32_t picW, std::int32_t picH, st
     }
     surfW_ = s->w;
     surfH_ = s->h;
+    // The minimum last: on X11 the window's surface and placing the window rewrite the size
+    // hints the window manager reads.
+    SDL_SetWindowMinimumSize(window_, minW, minH);
     updateRefresh();
     return true;
 }
