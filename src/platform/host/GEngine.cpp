@@ -410,7 +410,10 @@ bool GEngine::offer(Import& im) {
         std::fprintf(stderr, "parlomat: %s not imported: the recording file cannot be written\n", im.path.c_str());
         return true;
     }
-    std::fprintf(stderr, "parlomat: imported %s%s\n", im.path.c_str(), im.cut ? " (its first 20 s)" : "");
+    if (gi_->askingToDiscard())
+        std::fprintf(stderr, "parlomat: %s is imported if the recording not saved is discarded\n", im.path.c_str());
+    else
+        std::fprintf(stderr, "parlomat: imported %s%s\n", im.path.c_str(), im.cut ? " (its first 20 s)" : "");
     dirty_ = true;
     return true;
 }

@@ -337,6 +337,8 @@ bool GameInterface::requestQuit() {
     return !AskDiscard::ask(AskDiscard::THEN_QUIT, back);
 }
 
+bool GameInterface::askingToDiscard() const { return midlet != nullptr && State::currState == G::stateAskDiscard; }
+
 void GameInterface::setSoundDevice(bool present) { AudioDev::noSoundDevice = !present; }
 
 bool GameInterface::takeImport(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut) {

@@ -127,6 +127,9 @@ public:
     // ends the application like a screen does (Active cleared), its No goes on.
     bool requestQuit();
 
+    // Whether the discard question is up (asked before a take not saved would be thrown away).
+    bool askingToDiscard() const;
+
     // Whether the system has a sound device at all (true unless the host says otherwise, before
     // the splash ends). Without one the application says so once at start, then works without
     // recording and playback.

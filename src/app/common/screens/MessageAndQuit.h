@@ -20,7 +20,7 @@ public:
         LOW_HEAP = 1,           // memory too low to go on; ends (raised by no screen)
         LOW_MEMORY = 2,         // an effect could not get its working memory
         FILE_ERROR = 3,         // a file could not be read, written or removed
-        NO_STORAGE = 4,         // no storage reports free space; ends
+        NO_STORAGE = 4,         // no storage at all; ends (on a desktop the folder error says more)
         NO_MEMORY_CARD = 5,     // ends (raised by no screen)
         NO_AUDIO_DEVICE = 6,    // the microphone or the speaker cannot be used
         FOLDER_NOT_CREATED = 7, // the application folder cannot be made: ends
