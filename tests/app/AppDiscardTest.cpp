@@ -175,3 +175,42 @@ TEST_F(AppDiscardTest, ClosingDuringAnEffectJobAsksAndNoReturnsToThePlayScreen) 
     EXPECT_TRUE(playToEnd()); // a new job from the start
     EXPECT_EQ(G::getLastPlayedFx(), 1);
 }
+
+TEST_F(AppDiscardTest, ClosingWhileRecordingStopsAndAsksAboutTheTake) {
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        host.reset();
+        fs::remove_all(dir);
+        host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
+        startToOptions();
+        host->setMicrophone(speech16k(5));
+        activateRow(0, 3);
+        host->tap(MSK_X, SK_Y); // Record
+        host->advance(1600);
+        ASSERT_EQ(host->current(), G::stateRecording);
+        host->close();
+        ASSERT_EQ(host->current(), G::stateAskDiscard);
+        EXPECT_FALSE(host->audio().captureRunning());
+        host->key(yes ? GameInterface::KEY_LSK : GameInterface::KEY_RSK);
+        if (yes) {
+            EXPECT_FALSE(host->running());
+            EXPECT_FALSE(has("PlmLastRec.wav"));
+            continue;
+        }
+        // No: the take up to the close is made ready and kept.
+        host->advance(1000);
+        ASSERT_EQ(host->current(), G::statePlay);
+        EXPECT_TRUE(G::takeAtRisk());
+        EXPECT_GE(appBytes("PlmLastRec.wav").size(), 44u + 2 * 8000);
+    }
+    // Before any sound has arrived there is nothing to ask about.
+    host.reset();
+    fs::remove_all(dir);
+    host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
+    startToOptions();
+    host->setMicrophone(speech16k(5));
+    activateRow(0, 3);
+    host->tap(MSK_X, SK_Y);
+    host->close();
+    EXPECT_FALSE(host->running());
+}

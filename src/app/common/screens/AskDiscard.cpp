@@ -20,10 +20,15 @@ AskDiscard* AskDiscard::the() { return static_cast<AskDiscard*>(G::stateAskDisca
 
 bool AskDiscard::ask(Then t, State* b) {
     if (!G::takeAtRisk() || the() == nullptr) return false;
+    askAnyway(t, b);
+    return true;
+}
+
+void AskDiscard::askAnyway(Then t, State* b) {
+    if (the() == nullptr) return;
     the()->then = t;
     the()->back = b != nullptr ? b : G::stateOptions;
     State::setState(the(), true, true);
-    return true;
 }
 
 bool AskDiscard::askImport(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut, State* b) {

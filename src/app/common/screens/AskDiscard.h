@@ -29,6 +29,8 @@ public:
     // When the take is at risk, asks (from the screen back, where No returns) and returns true:
     // the answer does the rest. Otherwise returns false and the caller goes on at once.
     static bool ask(Then then, State* back);
+    // Asks whatever G::takeAtRisk() says (a take still being made).
+    static void askAnyway(Then then, State* back);
     // The same for importing samples (mono, at rate; copied; cut: longer than 20 s) in place of
     // the take.
     static bool askImport(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut, State* back);

@@ -13,6 +13,7 @@
 #include "Osp/Io/FileRoots.h"
 #include "Parlomat.h"
 #include "Process.h"
+#include "Recording.h"
 #include "Save.h"
 #include "SkBar.h"
 #include "VolumeOverlay.h"
@@ -312,8 +313,11 @@ bool GameInterface::importRecording(const std::int16_t* samples, std::int32_t co
 bool GameInterface::requestQuit() {
     if (midlet == nullptr || !Active || Tf::isDisposed) return true;
     // While paused (or asking about silent mode) no answer could be given: the end comes at once.
-    if (Tf::isPaused() || TfCanvas::showIsSilentPopup || !G::takeAtRisk()) return true;
+    if (Tf::isPaused() || TfCanvas::showIsSilentPopup) return true;
     State* cur = State::currState;
+    // A take being recorded: stopped, then asked about.
+    if (cur == G::stateRecording) return !static_cast<Recording*>(cur)->stopForQuestion();
+    if (!G::takeAtRisk()) return true;
     State* back = cur;
     if (cur == G::stateAskDiscard) {
         return false; // asked already

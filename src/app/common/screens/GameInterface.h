@@ -123,7 +123,8 @@ public:
 
     // The user asks to end the application (closes the window, or a script's quit). True when
     // it may end at once; false when a take none of whose effects has been saved would be lost:
-    // the discard question is up then (a playback or an effect job stops first), and its Yes
+    // the discard question is up then (a playback, an effect job or a recording with sound stops
+    // first; a stopped recording goes on to its post-processing after a No), and its Yes
     // ends the application like a screen does (Active cleared), its No goes on.
     bool requestQuit();
 

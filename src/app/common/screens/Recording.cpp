@@ -1,5 +1,6 @@
 #include "Recording.h"
 
+#include "AskDiscard.h"
 #include "G.h"
 #include "Main.h"
 #include "MessageAndQuit.h"
@@ -16,7 +17,7 @@
 #include "resources/Res.h"
 #include "resources/Str.h"
 
-Recording::Recording() : startMs(0), lastMs(0), frame(0) {}
+Recording::Recording() : startMs(0), lastMs(0), frame(0), asking(false) {}
 Recording::~Recording() = default;
 
 Osp::Base::String** Recording::getSubscriptions() { return G::eventTypesRecording; }
@@ -106,6 +107,14 @@ void Recording::onEvent(Event* ev) {
     if (stop || discard) finish(stop);
 }
 
+bool Recording::stopForQuestion() {
+    if (State::currState != this || AudioDev::capturedLength <= 0) return false;
+    asking = true;
+    finish(true);
+    asking = false;
+    return State::currState == G::stateAskDiscard;
+}
+
 void Recording::finish(bool keep) {
     showProgressBox(Str::str_PLEASE_WAIT);
     bool full = AudioDev::writeFailed;
@@ -138,7 +147,9 @@ void Recording::finish(bool keep) {
     }
     Main::paintBgAndFx();
     SkBar::paint(false);
-    if (full) {
+    if (asking) {
+        AskDiscard::askAnyway(AskDiscard::THEN_QUIT, job);
+    } else if (full) {
         // The take ends where the folder filled; the user hears of it before it is made ready.
         MessageAndQuit::show(MessageAndQuit::RECORDING_CUT, job);
     } else {

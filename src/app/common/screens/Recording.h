@@ -3,7 +3,9 @@
 // wheels, lit record button) and the elapsed time fills the progress bar. Stop (shown once the
 // first sound has arrived) or the time-out hands the recording to a processing job with the
 // microphone post-processing, which leads to the play screen; a pause discards the recording and
-// returns to the options screen.
+// returns to the options screen. A disk that fills ends the recording where it filled (said on
+// the error screen before the post-processing). Closing the window once sound has arrived stops
+// the recording and asks whether to discard it (stopForQuestion).
 
 #include <cstdint>
 
@@ -25,6 +27,10 @@ public:
     static std::int32_t progressFor(std::int32_t elapsed);
     // Paints the wheels' frame for animation step frame (background, then one of five images).
     static void paintWheels(std::int32_t frame);
+    // The user closes the window: once sound has arrived the recording stops as by Stop and the
+    // discard question is asked (Yes ends the application, No goes on to the post-processing);
+    // true when it is up. Before any sound, or when the take cannot be kept, false (nothing to ask).
+    bool stopForQuestion();
 
     static void static_ctor() {}
     static void static_dtor() {}
@@ -37,6 +43,7 @@ private:
     void animate();
     // Stops the recorder; keep hands the recording to the post-processing, else it is deleted.
     void finish(bool keep);
+    bool asking; // finish() asks the discard question instead of going on
     // The effect picture under the progress box with the title and an empty bar, no soft keys.
     static void showProgressBox(std::int32_t titleId);
 };
