@@ -39,6 +39,7 @@ test-asan: $(ASAN)/Makefile
 	tools/setup.sh test
 	cmake --build $(ASAN) -j$(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --output-on-failure -j$(JOBS)
 
 BENCH := build/bench
@@ -52,7 +53,8 @@ fuzz:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARLOMAT_FUZZ=ON -DPARLOMAT_TESTS=OFF -DPARLOMAT_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(FUZZ) -j$(JOBS)
 
-# make fuzz-png SECONDS=600, make fuzz-bmf SECONDS=600: run one fuzz target for a while.
+# make fuzz-png SECONDS=600 (likewise fuzz-bmf, fuzz-wav, fuzz-settings, fuzz-script): run one
+# fuzz target for a while.
 SECONDS ?= 60
 fuzz-%: fuzz
 	fuzz/$*/run.sh $(SECONDS)

@@ -177,7 +177,7 @@ TEST_F(AudioFileReaderTest, OtherRatesAreResampledAndCutToTheLongestKept) {
 TEST_F(AudioFileReaderTest, BadInputGivesASentenceAndKeepsTheOutput) {
     writeSf("ok.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, signal(800));
     std::string cut = readBytes("ok.wav");
-    cut.resize(44 + 100);
+    cut.resize(44 + 1); // a header and no whole sample
     writeBytes("cut.wav", cut);
     writeBytes("empty.wav", "");
     writeBytes("junk.wav", std::string(5000, 'x'));
@@ -209,6 +209,28 @@ TEST_F(AudioFileReaderTest, BadInputGivesASentenceAndKeepsTheOutput) {
         EXPECT_EQ(error.find(".)."), std::string::npos) << error; // one full stop, at the end
         EXPECT_EQ(outcome.failure, c.kind) << c.name;
         EXPECT_EQ(out, std::vector<std::int16_t>(3, 7)) << c.name;
+    }
+}
+
+// One rule for data shorter than its header says: the samples that are there, whether the header
+// announces 30 s (the application's loader) or the streaming size 0xFFFFFFFF (libsndfile).
+TEST_F(AudioFileReaderTest, ACutFileGivesWhatItHoldsWhateverItsHeaderAnnounces) {
+    for (std::int32_t fileRate : {8000, 16000}) {
+        writeSf("full.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, fileRate, 1, signal(30 * fileRate));
+        std::string bytes = readBytes("full.wav");
+        bytes.resize(44 + 2 * static_cast<std::size_t>(fileRate / 4)); // 0.25 s held
+        writeBytes("cut.wav", bytes);
+        for (int i = 0; i < 4; i++) bytes[40 + i] = '\xff';
+        writeBytes("streamed.wav", bytes);
+        for (std::int32_t rate : {8000, 16000}) {
+            ASSERT_TRUE(read("cut.wav", rate)) << fileRate << " Hz file at " << rate << ": " << error;
+            std::vector<std::int16_t> cutSamples = out;
+            EXPECT_NEAR(static_cast<double>(cutSamples.size()), rate / 4.0, 1) << fileRate << " at " << rate;
+            ASSERT_TRUE(read("streamed.wav", rate)) << fileRate << " Hz file at " << rate << ": " << error;
+            if (fileRate == rate) {
+                EXPECT_EQ(out, cutSamples) << fileRate;
+            }
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AudioFiles.h"
@@ -263,10 +266,10 @@ TEST_F(FxToolTest, BadInputExitsWith1AndChangesNothing) {
     { std::ofstream(path("empty.wav")); }
     { std::ofstream(path("junk.wav"), std::ios::binary) << std::string(5000, 'x'); }
     {
-        // A canonical header announcing more data than the file holds.
+        // A canonical header announcing data and none after it.
         writeSf("full.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(8000, 8000));
         std::vector<char> b = bytes(path("full.wav"));
-        b.resize(44 + 1000);
+        b.resize(44 + 1);
         std::ofstream(path("cut.wav"), std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
     }
     fs::create_directories(path("folder.wav"));
@@ -276,7 +279,7 @@ TEST_F(FxToolTest, BadInputExitsWith1AndChangesNothing) {
     for (const Case& c : std::vector<Case>{{path("missing.wav"), "no such file"},
                                            {path("empty.wav"), "the file is empty"},
                                            {path("junk.wav"), "it is not a readable audio file"},
-                                           {path("cut.wav"), "it is a damaged WAV file"},
+                                           {path("cut.wav"), "it is a damaged WAV file: no samples follow its header"},
                                            {path("folder.wav"), "it is a folder, not a file"}}) {
         EXPECT_EQ(run({"robot", c.input, path("keep.wav")}), 1) << c.input;
         EXPECT_NE(errText.find(c.input + ": " + c.reason), std::string::npos) << errText;
@@ -296,14 +299,13 @@ TEST_F(FxToolTest, BadInputExitsWith1AndChangesNothing) {
 TEST_F(FxToolTest, VerboseSaysWhyAFileWasRefused) {
     writeSf("full.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(8000, 8000));
     std::vector<char> b = bytes(path("full.wav"));
-    b.resize(44 + 1000);
+    b.resize(44 + 1); // the header and no whole sample
     std::ofstream(path("cut.wav"), std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
     const Report::Sink before = Report::sink();
     EXPECT_EQ(run({"--verbose", "robot", path("cut.wav"), path("o.wav")}), 1);
-    EXPECT_EQ(errText, "parlomat-fx: WAV file: the data ends before the 8000 samples its header announces\n"
+    EXPECT_EQ(errText, "parlomat-fx: WAV file: no samples follow the header, which announces 8000\n"
                        "parlomat-fx: Cannot read " +
-                           path("cut.wav") +
-                           ": it is a damaged WAV file: the data is shorter than its header announces.\n");
+                           path("cut.wav") + ": it is a damaged WAV file: no samples follow its header.\n");
     EXPECT_EQ(Report::sink(), before); // only for the run
     // A good run says nothing more with -v.
     EXPECT_EQ(run({"-v", "robot", path("full.wav"), path("o.wav")}), 0);
@@ -457,4 +459,37 @@ TEST_F(FxToolTest, StandardInputAndOutput) {
     EXPECT_EQ(run({"robot", "-", path("o.wav")}), 1);
     EXPECT_NE(errText.find("Cannot read standard input: the file is empty."), std::string::npos) << errText;
     EXPECT_FALSE(fs::exists(path("o.wav")));
+}
+
+// Process substitution (<(cat x.flac)), a named pipe: read once from the start, as standard input.
+TEST_F(FxToolTest, PipesAreReadLikeStandardInput) {
+    writeSf("in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 16000, 1, voice(16000, 16000));
+    ASSERT_EQ(run({"--seed", "3", "robot", path("in.flac"), path("file.wav")}), 0) << errText;
+    const std::vector<char> in = bytes(path("in.flac")), expected = bytes(path("file.wav"));
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    for (const char* kind : {"pipe", "fifo"}) {
+        int fds[2] = {-1, -1};
+        std::string input = path("fifo");
+        if (std::string(kind) == "pipe") {
+            ASSERT_EQ(::pipe(fds), 0);
+            input = "/dev/fd/" + std::to_string(fds[0]);
+        }
+        std::thread writer([&] {
+            int w = fds[1] >= 0 ? fds[1] : ::open(path("fifo").c_str(), O_WRONLY);
+            for (std::size_t at = 0; w >= 0 && at < in.size();) {
+                ssize_t n = ::write(w, in.data() + at, in.size() - at);
+                if (n <= 0) break;
+                at += static_cast<std::size_t>(n);
+            }
+            if (w >= 0) ::close(w);
+        });
+        int rc = run({"--seed", "3", "robot", input, path("o.wav")});
+        writer.join();
+        if (fds[0] >= 0) ::close(fds[0]);
+        ASSERT_EQ(rc, 0) << kind << ": " << errText;
+        EXPECT_EQ(bytes(path("o.wav")), expected) << kind;
+    }
+    // An endless device is cut off with a reason instead of filling the temporary folder.
+    EXPECT_EQ(run({"robot", "/dev/zero", path("z.wav")}), 1);
+    EXPECT_NE(errText.find("Cannot read /dev/zero: it holds more than 256 MiB"), std::string::npos) << errText;
 }

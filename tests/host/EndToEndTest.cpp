@@ -63,7 +63,10 @@ protected:
 
     // Starts parlomat in the test's folder with the arguments (after --home DIR) and the
     // environment above.
-    void start(std::vector<std::string> args) {
+    void start(std::vector<std::string> args) { pid = spawn(std::move(args)); }
+    // The same for another instance beside the first: its output goes to stdout-TAG.txt and
+    // stderr-TAG.txt.
+    pid_t spawn(std::vector<std::string> args, const std::string& tag = "") {
         args.insert(args.begin(), {PARLOMAT_BIN, "--home", home.string()});
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
@@ -79,13 +82,31 @@ protected:
         std::vector<char*> envp;
         for (std::string& e : envText) envp.push_back(e.data());
         envp.push_back(nullptr);
+        const std::string suffix = tag.empty() ? ".txt" : "-" + tag + ".txt";
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
-        posix_spawn_file_actions_addopen(&fa, 1, (dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&fa, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_EQ(posix_spawn(&pid, PARLOMAT_BIN, &fa, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_addopen(&fa, 1, (dir / ("stdout" + suffix)).c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&fa, 2, (dir / ("stderr" + suffix)).c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        pid_t p = -1;
+        EXPECT_EQ(posix_spawn(&p, PARLOMAT_BIN, &fa, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&fa);
+        return p;
+    }
+    // The exit status of another instance (-1 when it was killed or had to be killed).
+    static int finish(pid_t p) {
+        int st = 0;
+        for (int i = 0; waitpid(p, &st, WNOHANG) != p; i++) {
+            if (i > 2400) {
+                kill(p, SIGKILL);
+                waitpid(p, &st, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     }
 
     // Waits until the file exists or the program has ended (false then). The bound only keeps
@@ -384,6 +405,115 @@ TEST_F(EndToEnd, AnUnreadableImportIsReportedAndChangesNothing) {
         EXPECT_FALSE(fs::exists(home / "Parlomat" / "PlmLastRec.wav"));
         fs::remove(dir / "first.png");
     }
+}
+
+// A file read but too short for a recording: refused with its reason once the options screen
+// could take it, not kept pending without a word.
+TEST_F(EndToEnd, AnImportTooShortIsRefusedWithItsReason) {
+    const char oneSample[] = "RIFF\x26\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x80\x3e\0\0\0\x7d\0\0\x02\0\x10\0"
+                             "data\x02\0\0\0\x10\x27";
+    std::ofstream(dir / "one.wav", std::ios::binary).write(oneSample, sizeof oneSample - 1);
+    writeScript("wait 200\ntap 120 153\ntap 120 153\nwait 3500\nwait 300\nscreenshot options.png\nquit\n");
+    start({"--import", "one.wav", "--script", (dir / "script.txt").string()});
+    EXPECT_EQ(finish(), 0) << err();
+    EXPECT_NE(err().find("cannot import one.wav: it is too short: 1 sample at 16000 Hz"), std::string::npos) << err();
+    EXPECT_FALSE(fs::exists(home / "Parlomat" / "PlmLastRec.wav"));
+    // The window says so too, over the options screen.
+    std::vector<std::uint16_t> ref = png565(fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref/options.png");
+    EXPECT_FALSE(png565(dir / "options.png") == ref) << (dir / "options.png");
+}
+
+// A long run of steps without waits (here 90,000 taps) still ends at a signal between two
+// steps: the screenshot after them is never taken, and the program ends cleanly.
+TEST_F(EndToEnd, ASignalEndsAScriptBetweenTwoSteps) {
+    std::string text = "wait 300\nscreenshot started.png\n";
+    for (int i = 0; i < 90000; i++) text += "tap 5 5\n";
+    writeScript(text + "screenshot late.png\nwait 600000\nquit\n");
+    start({"--script", (dir / "script.txt").string()});
+    ASSERT_TRUE(waitForFile(dir / "started.png")) << err();
+    kill(pid, SIGTERM);
+    EXPECT_EQ(finish(), 128 + SIGTERM) << err(); // after the clean shut-down
+    EXPECT_FALSE(fs::exists(dir / "late.png"));
+    EXPECT_FALSE(fs::exists(home / "Parlomat" / "PlmLastRec.wav"));
+}
+
+// Two instances on one data folder: the second is turned away before it touches anything,
+// whenever it comes (at the first start, while the first records, after it saved), and once
+// the first has ended the folder is free again. Started at the same moment, exactly one runs.
+TEST_F(EndToEnd, ASecondInstanceOnTheSameFolderIsTurnedAway) {
+    const fs::path folder = home / "Parlomat";
+    writeScript("wait 100\nquit\n");
+    const std::string quick = (dir / "script.txt").string();
+    auto turnedAway = [&](const char* when) {
+        pid_t second = spawn({"--script", quick}, "second");
+        EXPECT_EQ(finish(second), 1) << when;
+        std::string e = readAll(dir / "stderr-second.txt");
+        EXPECT_NE(e.find("parlomat: Parlomat is already running with the data folder " + home.string() + " (process " +
+                         std::to_string(pid) + ")"),
+                  std::string::npos)
+            << when << ": " << e;
+        EXPECT_EQ(readAll(dir / "stdout-second.txt"), "") << when;
+    };
+    start({"--script", script("record-play-save.txt")});
+    ASSERT_TRUE(waitForFile(home / ".lock")) << err();
+    turnedAway("at the first start");
+    ASSERT_TRUE(waitForFile(folder / "PlmLastRec.wav")) << err();
+    turnedAway("while the first records");
+    ASSERT_TRUE(waitForFile(dir / "final.png")) << err();
+    turnedAway("after the first saved");
+    const std::string processed = readAll(folder / "PlmLastProc.wav");
+    kill(pid, SIGTERM);
+    EXPECT_EQ(finish(), 128 + SIGTERM) << err();
+    EXPECT_EQ(readAll(folder / "rec_00000.wav"), processed); // the first one's take, untouched
+    EXPECT_EQ(out(), (folder / "rec_00000.wav").string() + "\n");
+    EXPECT_FALSE(fs::exists(folder / "rec_00001.wav"));
+
+    // Free again, and at the same moment only one of two (each staying long enough to be met).
+    EXPECT_EQ(finish(spawn({"--script", quick}, "second")), 0) << readAll(dir / "stderr-second.txt");
+    std::ofstream(dir / "stay.txt") << "wait 1500\nquit\n";
+    const std::string stay = (dir / "stay.txt").string();
+    for (int round = 0; round < 3; round++) {
+        pid_t a = spawn({"--script", stay}, "a"), b = spawn({"--script", stay}, "b");
+        int sa = finish(a), sb = finish(b);
+        EXPECT_EQ(std::min(sa, sb), 0) << "round " << round;
+        EXPECT_EQ(std::max(sa, sb), 1) << "round " << round;
+        std::string turned = readAll(dir / (sa == 1 ? "stderr-a.txt" : "stderr-b.txt"));
+        EXPECT_NE(turned.find("already running"), std::string::npos) << turned;
+    }
+}
+
+// Resources that cannot be used are said on standard error: a resource folder that is missing
+// or not Parlomat's stops the start; a damaged picture or font is named once, with its reason.
+TEST_F(EndToEnd, ResourceProblemsAreSaid) {
+    writeScript("wait 600\nquit\n");
+    fs::create_directories(dir / "empty-res");
+    for (const char* res : {"no-such-res", "empty-res"}) {
+        env["PARLOMAT_RES"] = (dir / res).string();
+        start({"--script", (dir / "script.txt").string()});
+        EXPECT_EQ(finish(), 1) << res;
+        const std::string said =
+            std::string(res) == "empty-res"
+                ? "the resource folder " + (dir / res).string() + " (PARLOMAT_RES) holds no bmf15.bmf"
+                : "PARLOMAT_RES names " + (dir / res).string() + ", which is not a folder";
+        EXPECT_NE(err().find(said), std::string::npos) << err();
+    }
+    // Every picture cut short, the small font cut inside its characters.
+    fs::copy(fs::path(PARLOMAT_SOURCE_DIR) / "Res", dir / "res", fs::copy_options::recursive);
+    for (const auto& e : fs::directory_iterator(dir / "res"))
+        if (e.path().extension() == ".png" || e.path().filename() == "bmf13.bmf") fs::resize_file(e.path(), 60);
+    env["PARLOMAT_RES"] = (dir / "res").string();
+    start({"--script", (dir / "script.txt").string()});
+    EXPECT_EQ(finish(), 0) << err();
+    const std::string e = err();
+    EXPECT_NE(
+        e.find("parlomat: cannot load the font /Res/bmf13.bmf (" + (dir / "res/bmf13.bmf").string() + "): it ends "),
+        std::string::npos)
+        << e;
+    std::map<std::string, int> said;
+    for (std::size_t at = 0; (at = e.find("parlomat: cannot load the picture /Res/", at)) != std::string::npos; at++)
+        said[e.substr(at, e.find(' ', at + 35) - at)]++;
+    EXPECT_GT(said.size(), 3u) << e;
+    for (const auto& [line, n] : said) EXPECT_EQ(n, 1) << line;
 }
 
 TEST_F(EndToEnd, CommandLine) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "DataFolderLock.h"
 #include "GEngine.h"
 #include "HostOptions.h"
 #include "HostScript.h"
@@ -272,6 +273,96 @@ TEST(HostScript, ABadLineIsReportedWithItsNumberAndNothingRuns) {
     std::string error;
     EXPECT_FALSE(s.load("/nonexistent/script.txt", error));
     EXPECT_EQ(error, "cannot read /nonexistent/script.txt");
+}
+
+// A script costs memory by its lines: a long drag is expanded while it is played, at most
+// kDragMaxSteps moves, and the last move lands on the end point.
+TEST(HostScript, DragsAreExpandedAsTheyArePlayed) {
+    std::string text;
+    for (int i = 0; i < 1000; i++) text += "drag 0 0 2000000000 -7\n";
+    std::istringstream in(text);
+    HostScript s;
+    std::string error;
+    ASSERT_TRUE(s.parse(in, error)) << error;
+    EXPECT_EQ(s.size(), 1000u);
+    HostScript::Cursor c(&s);
+    HostScript::Action a, prev;
+    std::size_t count = 0, moves = 0;
+    while (c.next(a)) {
+        count++;
+        if (a.kind == HostScript::Kind::Move) moves++;
+        if (count == 2 * HostScript::kDragMaxSteps + 2) {
+            EXPECT_EQ(a.kind, HostScript::Kind::Release);
+            EXPECT_EQ(prev.kind, HostScript::Kind::Move);
+            EXPECT_EQ(prev.a, 2000000000);
+            EXPECT_EQ(prev.b, -7);
+        }
+        prev = a;
+    }
+    EXPECT_TRUE(c.done());
+    EXPECT_EQ(count, 1000u * (2 * HostScript::kDragMaxSteps + 2));
+    EXPECT_EQ(moves, 1000u * HostScript::kDragMaxSteps);
+    EXPECT_FALSE(c.next(a));
+}
+
+// Beyond its bounds a script is refused as soon as the reading gets there, not after reading
+// (or expanding) the rest.
+TEST(HostScript, ScriptsBeyondTheirBoundsAreRefusedWithTheLine) {
+    const std::string drag = "drag 0 0 1000 1000\n";
+    std::string many;
+    for (int i = 0; i < HostScript::kMaxLines; i++) many += drag;
+    struct Case {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {many + drag + "bad last line\n", "line 100001: a script has at most 100000 lines"},
+        {"wait 1\n" + std::string(HostScript::kMaxLineLength + 1, ' ') + "\n", "line 2: longer than 1000 characters"},
+        {"# " + std::string(50000000, 'x'), "line 1: longer than 1000 characters"},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        HostScript s;
+        std::string error;
+        EXPECT_FALSE(s.parse(in, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(s.empty());
+        // The line that is too long was not read to its end.
+        if (c.text.size() > 10000000) {
+            EXPECT_LT(in.tellg(), 2000);
+        }
+    }
+    // Exactly at the bounds: taken.
+    std::istringstream in(many.substr(drag.size()) + "wait 1" + std::string(HostScript::kMaxLineLength - 6, ' '));
+    HostScript s;
+    std::string error;
+    EXPECT_TRUE(s.parse(in, error)) << error;
+    EXPECT_EQ(s.size(), static_cast<std::size_t>(HostScript::kMaxLines));
+}
+
+TEST(DataFolderLock, OneHolderAtATimeNamedToTheNext) {
+    fs::path dir = freshDir("lock");
+    std::string why;
+    {
+        DataFolderLock first, second;
+        ASSERT_EQ(first.acquire(dir.string(), why), DataFolderLock::Result::Locked) << why;
+        // flock belongs to the open file, so even this process's second try is turned away.
+        EXPECT_EQ(second.acquire(dir.string(), why), DataFolderLock::Result::Busy);
+        EXPECT_EQ(second.holder(), static_cast<std::int32_t>(::getpid()));
+    }
+    // Released with its holder; the file stays, harmless.
+    DataFolderLock again;
+    EXPECT_EQ(again.acquire(dir.string(), why), DataFolderLock::Result::Locked) << why;
+    EXPECT_TRUE(fs::is_regular_file(dir / ".lock"));
+
+    // A link planted at the lock file is not followed; a missing folder is said.
+    fs::path other = freshDir("lock-link");
+    fs::create_symlink(dir / "target", other / ".lock");
+    DataFolderLock linked;
+    EXPECT_EQ(linked.acquire(other.string(), why), DataFolderLock::Result::Failed);
+    EXPECT_EQ(why.rfind("cannot make the lock file " + (other / ".lock").string() + ": ", 0), 0u) << why;
+    EXPECT_FALSE(fs::exists(dir / "target"));
+    EXPECT_EQ(linked.acquire((other / "missing").string(), why), DataFolderLock::Result::Failed);
+    EXPECT_NE(why.find("no such file or directory"), std::string::npos) << why;
 }
 
 TEST(PngFile, ScreenshotsKeepEveryRgb565Value) {

@@ -111,3 +111,12 @@ TEST_F(AppRegistryTest, TheFirstLoadClearsWhatAKilledWriterLeft) {
     EXPECT_FALSE(std::filesystem::exists(path + ".part999999999.0"));
     EXPECT_TRUE(std::filesystem::exists(home + "/rec_00000.wav.part999999999.0"));
 }
+
+// A key written twice (found by the settings fuzzer): removing it removes the later line too,
+// or that line would bring the key back at the next start.
+TEST_F(AppRegistryTest, ARemovedKeyStaysRemovedWhenItWasWrittenTwice) {
+    writeNative(path, "lang=1\nx=2\nlang=3\r\nlanguage=5\n");
+    EXPECT_EQ(reg()->Remove(String("lang")), E_SUCCESS);
+    EXPECT_EQ(lang(reg()), -1);
+    EXPECT_EQ(readNative(path), "x=2\nlanguage=5\n");
+}

@@ -12,6 +12,7 @@
 #include "pixels/AppImage.h"
 #include "resources/ResFont.h"
 #include "resources/ResImage.h"
+#include "resources/ResReport.h"
 #include "support/ClassScope.h"
 #include "support/TestPng.h"
 
@@ -126,6 +127,54 @@ TEST_F(ResImageFontTest, MissingFontFileGivesTheFallbackFontAndKeepsIt) {
     EXPECT_EQ(Res::getFont(id), f);
     Res::free(id);
     EXPECT_NE(Res::getFont(id), nullptr); // loaded again
+}
+
+// A file that cannot be loaded is said, with the reason, once per file (a second load after
+// free() says nothing new); files that load say nothing.
+TEST_F(ResImageFontTest, EveryFileThatCannotBeLoadedIsSaidOncePerFile) {
+    std::ofstream(dir / "empty.png");
+    std::filesystem::create_directory(dir / "folder.png");
+    std::ifstream shipped(std::string(PARLOMAT_SOURCE_DIR) + "/Res/bmf15.bmf", std::ios::binary);
+    std::string font((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    ASSERT_GT(font.size(), 2000u);
+    std::ofstream(dir / "cut.bmf", std::ios::binary) << font.substr(0, 2000);
+    std::ofstream(dir / "junk.bmf", std::ios::binary) << "xyz";
+    std::ofstream(dir / "good.bmf", std::ios::binary) << font;
+    ResReport::take();
+    struct Case {
+        const char* path;
+        bool image;
+        std::string said; // the start of the sentence after "cannot load the ... PATH (NATIVE): "
+    };
+    for (const Case& c : std::vector<Case>{
+             {"/Res/none.png", true, "there is no such file"},
+             {"/Res/folder.png", true, "it is a folder, not a file"},
+             {"/Res/empty.png", true, "the file is empty"},
+             {"/Res/broken.png", true, ""}, // the decoder's reason
+             {"/Res/none.bmf", false, "there is no such file"},
+             {"/Res/junk.bmf", false, "it ends inside the header"},
+             {"/Res/cut.bmf", false, "it ends after "},
+             {"/Res/pic_0_0_3_2.png", true, "-"}, // loads: nothing said
+             {"/Res/good.bmf", false, "-"},
+         }) {
+        std::int32_t id = c.image ? Res::addImage(new String(c.path), false) : Res::addFont(new String(c.path));
+        ASSERT_NE(Res::getRes(id), nullptr) << c.path;
+        std::vector<std::string> said = ResReport::take();
+        if (c.said == "-") {
+            EXPECT_TRUE(said.empty()) << c.path << ": " << said.front();
+        } else {
+            ASSERT_EQ(said.size(), 1u) << c.path;
+            const std::string start = std::string("cannot load the ") + (c.image ? "picture " : "font ") + c.path +
+                                      " (" + (dir / (c.path + 5)).string() + "): " + c.said;
+            EXPECT_EQ(said[0].rfind(start, 0), 0u) << said[0];
+            if (c.said.empty()) {
+                EXPECT_GT(said[0].size(), start.size() + 5) << said[0];
+            }
+        }
+        Res::free(id);
+        Res::getRes(id);
+        EXPECT_TRUE(ResReport::take().empty()) << c.path << " said twice";
+    }
 }
 
 TEST(ResFontShipped, TheTwoFontsOfTheApplicationLoad) {

@@ -48,6 +48,13 @@ TEST(WavFileStream, CanonicalHeaders) {
     EXPECT_FALSE(WavFile::isCanonical(header(WavProps(1, 2, 8000, 32000, 4, 16, 10)).data(), 44)); // stereo
     EXPECT_FALSE(WavFile::isCanonical(header(WavProps(1, 1, 8000, 24000, 3, 24, 10)).data(), 44)); // 24-bit
     EXPECT_FALSE(WavFile::isCanonical(header(WavProps(3, 1, 8000, 16000, 2, 16, 10)).data(), 44)); // float tag
+    // Rates whose byte rate does not fit 32 bits are compared without overflow (UBSan checks).
+    for (std::int32_t rate : {1 << 30, 0x7FFFFFFF, -(1 << 30)}) {
+        EXPECT_FALSE(WavFile::isCanonical(header(WavProps(1, 1, rate, rate, 2, 16, 10)).data(), 44)) << rate;
+        EXPECT_FALSE(WavFile::isCanonical(
+            header(WavProps(1, 1, rate, static_cast<std::int32_t>(2u * rate), 2, 16, 10)).data(), 44))
+            << rate;
+    }
     std::vector<unsigned char> list = header(WavProps(10, 8000));
     std::memcpy(list.data() + 36, "LIST", 4);
     EXPECT_FALSE(WavFile::isCanonical(list.data(), 44));
@@ -73,13 +80,26 @@ TEST(WavFileStream, WritesAndReadsStreamsInBlocks) {
     EXPECT_EQ(rate, 8000);
     EXPECT_EQ(std::vector<std::int32_t>(raw.begin(), raw.end()), v);
 
-    // Cut short: nothing comes back and the output is kept.
+    // Cut short after 50 of its samples: those 50 come back, by both readers.
     std::rewind(f);
     std::vector<unsigned char> bytes(44 + 100);
     ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
     std::fclose(f);
     f = std::tmpfile();
     std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    back = WavFile::read8Khz(f);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(voicetest::toVector(back), std::vector<std::int32_t>(v.begin(), v.begin() + 50));
+    deleteArrFunc(back);
+    std::rewind(f);
+    ASSERT_TRUE(WavFile::read(f, rate, raw));
+    EXPECT_EQ(std::vector<std::int32_t>(raw.begin(), raw.end()), std::vector<std::int32_t>(v.begin(), v.begin() + 50));
+    std::fclose(f);
+
+    // Only the header: nothing comes back and the output is kept.
+    f = std::tmpfile();
+    std::fwrite(bytes.data(), 1, 44 + 1, f);
     std::rewind(f);
     EXPECT_EQ(WavFile::read8Khz(f), nullptr);
     std::rewind(f);

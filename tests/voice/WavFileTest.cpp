@@ -127,8 +127,6 @@ TEST_F(WavFile, RejectsUnsupportedMissingAndDamagedFiles) {
         std::vector<unsigned char> bytes;
         const char* report; // what the refusal tells the report sink
     };
-    std::vector<unsigned char> truncated = wavBytes(WavProps(1000, 8000), std::vector<std::int32_t>(500, 3));
-    std::vector<unsigned char> truncated16 = wavBytes(WavProps(30000, 16000), std::vector<std::int32_t>(29999, 3));
     std::vector<unsigned char> headerOnly = wavBytes(WavProps(10, 8000), {});
     std::vector<unsigned char> shortHeader(headerOnly.begin(), headerOnly.begin() + 30);
     for (const Case& c : std::vector<Case>{
@@ -143,9 +141,9 @@ TEST_F(WavFile, RejectsUnsupportedMissingAndDamagedFiles) {
              {"over a minute", wavBytes(WavProps(480001, 8000), std::vector<std::int32_t>(10)),
               "not loadable: 8000 Hz, 480001 samples"},
              {"negative count", wavBytes(WavProps(-5, 8000), std::vector<std::int32_t>(10)), "not loadable"},
-             {"data cut short", truncated, "the data ends before the 1000 samples its header announces"},
-             {"data cut short at 16 kHz", truncated16, "the data ends before the 30000 samples"},
-             {"header only", headerOnly, "the data ends before the 10 samples"},
+             {"one sample at 16 kHz announced as many", wavBytes(WavProps(100, 16000), {9}),
+              "the data ends after 1 of the 100 samples"},
+             {"header only", headerOnly, "no samples follow the header, which announces 10"},
          }) {
         writeNative("bad.wav", c.bytes);
         testsupport::ReportLog log;
@@ -155,6 +153,34 @@ TEST_F(WavFile, RejectsUnsupportedMissingAndDamagedFiles) {
     }
     EXPECT_FALSE(load("/Home/missing.wav"));
     EXPECT_FALSE(load("/Home/"));
+}
+
+// A data chunk shorter than its header announces gives what is there, as one that announces the
+// streaming size (0xFFFFFFFF bytes, a negative count) is refused by the header check alone.
+TEST_F(WavFile, DataShorterThanAnnouncedGivesWhatIsThere) {
+    struct Case {
+        const char* what;
+        WavProps props;
+        std::int32_t held;
+        std::vector<std::int32_t> expect;
+    };
+    const std::vector<std::int32_t> v = voicetest::tone(40001, 3);
+    auto first = [&](std::int32_t n) { return std::vector<std::int32_t>(v.begin(), v.begin() + n); };
+    std::vector<std::int32_t> halved;
+    for (int i = 0; i + 1 < 2001; i += 2) halved.push_back((v[i] + v[i + 1]) >> 1);
+    for (const Case& c : std::vector<Case>{
+             {"30 s announced, 0.25 s held", WavProps(240000, 8000), 2000, first(2000)},
+             {"cut inside a block", WavProps(30000, 8000), 12345, first(12345)},
+             {"16 kHz, odd count held", WavProps(320000, 16000), 2001, halved},
+             {"one sample held", WavProps(1000, 8000), 1, first(1)},
+             {"complete", WavProps(40001, 8000), 40001, v},
+         }) {
+        std::vector<std::int32_t> held(v.begin(), v.begin() + c.held);
+        writeNative("short.wav", wavBytes(c.props, held));
+        Samples got = load("/Home/short.wav");
+        ASSERT_TRUE(got) << c.what;
+        EXPECT_EQ(toVector(got.get()), c.expect) << c.what;
+    }
 }
 
 TEST_F(WavFile, FailedSaveKeepsTheOldFileAndReportsFalse) {

@@ -84,11 +84,19 @@ public:
     int fd = -1;
 };
 
-// Copies the rest of a stream into a file descriptor; false on a failed read or write.
-bool copyToFd(std::FILE* in, int fd) {
+// Copies the rest of a stream into a file descriptor, at most limit bytes; false on a failed read
+// or write, and with tooLong set when the stream holds more.
+bool copyToFd(std::FILE* in, int fd, std::int64_t limit, bool& tooLong) {
     std::vector<char> buf(65536);
     std::size_t n;
+    std::int64_t total = 0;
+    tooLong = false;
     while ((n = std::fread(buf.data(), 1, buf.size(), in)) > 0) {
+        total += static_cast<std::int64_t>(n);
+        if (total > limit) {
+            tooLong = true;
+            return false;
+        }
         for (std::size_t at = 0; at < n;) {
             ssize_t w = ::write(fd, buf.data() + at, n - at);
             if (w < 0 && errno == EINTR) continue;
@@ -97,6 +105,11 @@ bool copyToFd(std::FILE* in, int fd) {
         }
     }
     return !std::ferror(in);
+}
+
+std::string lowerFirst(std::string s) {
+    if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+    return s;
 }
 
 // Every mention of from in text replaced by to.
@@ -196,8 +209,11 @@ bool encode(SF_VIRTUAL_IO& io, void* user, AudioFiles::OutFormat format, std::sp
         return false;
     }
     sf_count_t put = sf_writef_short(sf, pcm.data(), static_cast<sf_count_t>(pcm.size()));
-    bool ok = put == static_cast<sf_count_t>(pcm.size()) && sf_error(sf) == 0;
-    if (!ok) why = std::string("cannot write the file (") + sf_strerror(sf) + ")";
+    const int err = sf_error(sf);
+    bool ok = put == static_cast<sf_count_t>(pcm.size()) && err == 0;
+    // Only libsndfile's own numbers are asked for their text: for others it prints a complaint
+    // on standard output, which may be the output file.
+    if (!ok) why = "cannot write the file (" + (err > 0 ? lowerFirst(sf_strerror(sf)) : "the encoder failed") + ")";
     if (sf_close(sf) != 0 && ok) {
         ok = false;
         why = "cannot write the file";
@@ -221,6 +237,19 @@ bool writeWithSndfile(Osp::Io::SafeFile& out, AudioFiles::OutFormat format, std:
 } // namespace
 
 bool AudioFiles::load(const std::string& path, ArrPtr<std::int32_t>& samples, std::string& error) {
+    // A pipe or a device (process substitution, /dev/stdin) is read once from its start, as
+    // standard input is.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        std::FILE* in = std::fopen(path.c_str(), "rb");
+        if (!in) {
+            error = "Cannot read " + path + ": " + lowerFirst(std::strerror(errno)) + ".";
+            return false;
+        }
+        bool ok = load(in, path, samples, error);
+        std::fclose(in);
+        return ok;
+    }
     // One second more than the limit is read, so that a longer input is refused, not cut.
     ArrPtr<std::int32_t> mono(AudioFileReader::readMono8Khz(path, MAX_SAMPLES / 8000 + 1.0, error));
     if (!mono) return false;
@@ -235,8 +264,14 @@ bool AudioFiles::load(const std::string& path, ArrPtr<std::int32_t>& samples, st
 bool AudioFiles::load(std::FILE* in, const std::string& name, ArrPtr<std::int32_t>& samples, std::string& error) {
     // The readers want a file they can look into twice: the stream is copied into one first.
     TempFile t;
-    if (t.fd < 0 || !copyToFd(in, t.fd)) {
-        error = "Cannot read " + name + ": " + (t.fd < 0 ? "no temporary file can be made" : "reading it failed") + ".";
+    bool tooLong = false;
+    if (t.fd < 0 || !copyToFd(in, t.fd, MAX_STREAM_BYTES, tooLong)) {
+        error = "Cannot read " + name + ": " +
+                (t.fd < 0  ? "no temporary file can be made"
+                 : tooLong ? "it holds more than " + std::to_string(MAX_STREAM_BYTES >> 20) +
+                                 " MiB, more than any input that is taken"
+                           : "reading it failed") +
+                ".";
         return false;
     }
     bool ok = load(t.path, samples, error);

@@ -22,13 +22,21 @@ public:
 
     enum class OutFormat { None, Wav, Flac, Ogg };
 
+    // The most a stream (standard input, a pipe) may hold: it is copied into a temporary file
+    // before it is read, and no input of 120 s at the rates and channels of ordinary audio
+    // comes near it.
+    static constexpr std::int64_t MAX_STREAM_BYTES = std::int64_t{256} << 20;
+
     // The name that stands for standard input or output.
     static constexpr const char* STDIO = "-";
 
     // Loads a file as 8000 Hz samples, into a new length-prefixed array (the form the effects
-    // run on). False with a sentence naming the file and the reason; samples is then untouched.
+    // run on). A path that names a pipe or a device (process substitution, /dev/stdin) is read
+    // as a stream, like standard input. False with a sentence naming the file and the reason;
+    // samples is then untouched.
     static bool load(const std::string& path, ArrPtr<std::int32_t>& samples, std::string& error);
-    // The same for everything a stream holds (standard input); name stands for it in messages.
+    // The same for everything a stream holds (standard input), at most MAX_STREAM_BYTES; name
+    // stands for it in messages.
     static bool load(std::FILE* in, const std::string& name, ArrPtr<std::int32_t>& samples, std::string& error);
 
     // The format chosen by the output name's extension (case-insensitive), or None; WAV for

@@ -79,7 +79,7 @@ bool readCanonical(std::FILE* f, std::int32_t rate, std::int32_t limit, std::vec
             return true;
         }
     }
-    why = "it is a damaged WAV file: the data is shorter than its header announces";
+    why = "it is a damaged WAV file: no samples follow its header";
     kind = Failure::Damaged;
     return false;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "HostSignals.h"
 #include "audiofile/AudioFileReader.h"
 #include "png/PngFile.h"
 #include "screens/GameInterface.h"
@@ -85,9 +86,11 @@ int GEngine::run() {
     gi_->setFramePresenter([this] { presentFlushed(); });
     gi_->setSoundDevice(sound_);
     gi_->AppInit();
+    reportProblems();
     scriptNextAt_ = Clock::now();
     postLoop();
     while (!stop_) {
+        if (HostSignals::received() != 0) break;
         SDL_Event e;
         std::int32_t timeout = waitMs();
         if (Osp::Sdl::SdlWake::waitEvent(e, timeout)) handle(e);
@@ -112,6 +115,7 @@ void GEngine::iteration() {
     gi_->AppRun();
     dirty_ = true;
     reportSaves();
+    reportProblems();
     if (!GameInterface::Active) {
         present(true); // the last picture is still shown
         stop_ = true;
@@ -139,7 +143,7 @@ std::int32_t GEngine::waitMs() const {
     };
     Clock::time_point now = Clock::now();
     if (dirty_ && !hidden_) earlier(lastPresent_ + std::chrono::milliseconds(window_.refreshMs()) - now);
-    if (script_ && scriptPos_ < script_->actions().size()) earlier(scriptNextAt_ - now);
+    if (!cursor_.done()) earlier(scriptNextAt_ - now);
     return t;
 }
 
@@ -299,11 +303,15 @@ void GEngine::handle(const SDL_Event& e) {
 }
 
 void GEngine::runScript() {
-    if (!script_) return;
-    const std::vector<HostScript::Action>& actions = script_->actions();
     Clock::time_point now = Clock::now();
-    while (!stop_ && scriptPos_ < actions.size() && now >= scriptNextAt_) {
-        const HostScript::Action& a = actions[scriptPos_++];
+    HostScript::Action a;
+    for (std::int32_t burst = 0; burst < kScriptBurst && !stop_ && now >= scriptNextAt_; burst++) {
+        // A signal ends the program between two steps, however many are left.
+        if (HostSignals::received() != 0) {
+            stop_ = true;
+            break;
+        }
+        if (!cursor_.next(a)) break;
         switch (a.kind) {
         case HostScript::Kind::Wait: scriptNextAt_ = now + std::chrono::milliseconds(a.a); break;
         case HostScript::Kind::Press:
@@ -397,18 +405,28 @@ void GEngine::tryImport() {
 
 bool GEngine::offer(Import& im) {
     if (!gi_->acceptsImport()) return false;
+    // The name as the user knows it from the file manager, without its folder.
+    std::string name = im.path;
+    std::size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos && slash + 1 < name.size()) name = name.substr(slash + 1);
     if (!im.ok) {
-        // The name as the user knows it from the file manager, without its folder.
-        std::string name = im.path;
-        std::size_t slash = name.find_last_of('/');
-        if (slash != std::string::npos && slash + 1 < name.size()) name = name.substr(slash + 1);
         gi_->showImportRefused(im.problem, name);
         dirty_ = true;
         return true;
     }
-    if (!gi_->importRecording(im.samples.data(), static_cast<std::int32_t>(im.samples.size()), kImportRate, im.cut)) {
-        std::fprintf(stderr, "parlomat: %s not imported: the recording file cannot be written\n", im.path.c_str());
+    std::string why;
+    switch (gi_->offerRecording(im.samples.data(), static_cast<std::int32_t>(im.samples.size()), kImportRate, why,
+                                im.cut)) {
+    case GameInterface::Import::NotNow: return false;
+    case GameInterface::Import::TooShort:
+        // Read, but too little to be a recording: the window says it holds no sound.
+        gi_->showImportRefused(GameInterface::ImportProblem::Damaged, name);
+        [[fallthrough]];
+    case GameInterface::Import::Refused:
+        std::fprintf(stderr, "parlomat: cannot import %s: %s\n", im.path.c_str(), why.c_str());
+        dirty_ = true;
         return true;
+    case GameInterface::Import::Taken: break;
     }
     if (gi_->askingToDiscard())
         std::fprintf(stderr, "parlomat: %s is imported if the recording not saved is discarded\n", im.path.c_str());
@@ -425,6 +443,10 @@ void GEngine::importDropped(const std::string& path) {
         std::fprintf(stderr,
                      "parlomat: %s not imported: a recording can be dropped on the options or the play screen\n",
                      path.c_str());
+}
+
+void GEngine::reportProblems() {
+    for (const std::string& s : gi_->takeResourceProblems()) std::fprintf(stderr, "parlomat: %s\n", s.c_str());
 }
 
 void GEngine::reportSaves() {

@@ -21,8 +21,9 @@
 // posts one loop event. Keyboard focus does not matter. When a screen ends the application the
 // iteration still paints and presents, then the host quits. Closing the window and a script's
 // quit ask the application first (GameInterface::requestQuit: a take not saved is asked about);
-// SIGINT and SIGTERM (SDL's quit event) end it at once. AppQuit runs before run() returns. Input presents
-// the picture again even when no iteration follows.
+// SIGINT and SIGTERM (SDL's quit event, and HostSignals between two steps of a script) end it at
+// once. AppQuit runs before run() returns. Input presents the picture again even when no
+// iteration follows.
 //
 // The caller starts SDL's video and event subsystems, installs the audio backend and SdlWake
 // before, and removes them after run().
@@ -54,13 +55,17 @@ public:
     // Whether there is a sound system at all (true unless told); the application says so at start.
     void setSoundDevice(bool present) { sound_ = present; }
     // Timed input to play (kept by the caller until run() returns).
-    void setScript(const HostScript* script) { script_ = script; }
+    void setScript(const HostScript* script) {
+        script_ = script;
+        cursor_ = HostScript::Cursor(script);
+    }
     // A file to import as soon as the application accepts one (the options or the play screen
     // is current): read now (a failure is reported on standard error at once), then handed over,
     // or its refusal shown in the window, as for a file dropped on it.
     void setImport(const std::string& path);
     // Runs the application until it ends; returns the exit status (0, or 1 when a script step
-    // failed).
+    // failed). A script runs at most kScriptBurst actions without waits before the loop handles
+    // its events again.
     int run();
 
     // A file read for import: its samples (16 kHz mono, at most 20 s) or why it cannot be.
@@ -79,6 +84,7 @@ public:
     static std::int32_t gameKey(Osp::Sdl::SdlKeyMap::Key k);
 
     static constexpr std::int32_t kImportRate = 16000;
+    static constexpr std::int32_t kScriptBurst = 256;
     static constexpr double kImportMaxSeconds = 20.0;
 
 private:
@@ -105,10 +111,11 @@ private:
     bool offer(Import& im);
     void importDropped(const std::string& path);
     void reportSaves();
+    void reportProblems();
 
     Osp::Sdl::SdlWindow& window_;
     const HostScript* script_ = nullptr;
-    std::size_t scriptPos_ = 0;
+    HostScript::Cursor cursor_;
     Clock::time_point scriptNextAt_{};
 
     std::unique_ptr<GameInterface> gi_;

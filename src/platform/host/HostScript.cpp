@@ -1,10 +1,10 @@
 #include "HostScript.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include <SDL_keyboard.h>
 
@@ -37,6 +37,38 @@ const KeyName kKeys[] = {
     {"mute", HostScript::Kind::Mute, 0},
 };
 
+// Reads one line (without its end) of at most max characters; false at the end of the input.
+// tooLong tells that the line goes on beyond max (the rest is not read).
+bool readLine(std::istream& in, std::string& text, std::size_t max, bool& tooLong) {
+    text.clear();
+    tooLong = false;
+    std::istream::int_type c;
+    bool any = false;
+    while ((c = in.get()) != std::istream::traits_type::eof()) {
+        any = true;
+        if (c == '\n') return true;
+        if (text.size() == max) {
+            tooLong = true;
+            return true;
+        }
+        text.push_back(static_cast<char>(c));
+    }
+    return any;
+}
+
+// The words of a line before its comment, split at spaces and tabs (and a carriage return).
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> w;
+    std::size_t end = std::min(text.find('#'), text.size());
+    for (std::size_t at = 0; at < end;) {
+        while (at < end && std::isspace(static_cast<unsigned char>(text[at]))) at++;
+        std::size_t from = at;
+        while (at < end && !std::isspace(static_cast<unsigned char>(text[at]))) at++;
+        if (at > from) w.push_back(text.substr(from, at - from));
+    }
+    return w;
+}
+
 } // namespace
 
 bool HostScript::load(const std::string& path, std::string& error) {
@@ -53,12 +85,18 @@ bool HostScript::load(const std::string& path, std::string& error) {
 }
 
 bool HostScript::parse(std::istream& in, std::string& error) {
-    actions_.clear();
+    steps_.clear();
     std::string text;
-    for (std::int32_t line = 1; std::getline(in, text); line++) {
-        if (!parseLine(text, line, error)) {
+    bool tooLong = false;
+    for (std::int32_t line = 1; readLine(in, text, kMaxLineLength, tooLong); line++) {
+        if (line > kMaxLines)
+            error = "a script has at most " + std::to_string(kMaxLines) + " lines";
+        else if (tooLong)
+            error = "longer than " + std::to_string(kMaxLineLength) + " characters";
+        if ((line > kMaxLines || tooLong) || !parseLine(text, line, error)) {
             error = "line " + std::to_string(line) + ": " + error;
-            actions_.clear();
+            steps_.clear();
+            steps_.shrink_to_fit();
             return false;
         }
     }
@@ -66,54 +104,39 @@ bool HostScript::parse(std::istream& in, std::string& error) {
 }
 
 bool HostScript::parseLine(const std::string& text, std::int32_t line, std::string& error) {
-    std::istringstream words(text.substr(0, text.find('#')));
-    std::vector<std::string> w;
-    for (std::string s; words >> s;) w.push_back(s);
+    std::vector<std::string> w = words(text);
     if (w.empty()) return true;
     const std::string& cmd = w[0];
-    std::vector<std::int32_t> n;
+    Step step{Cmd::Single, Kind::Quit, {0, 0, 0, 0}, {}, line};
     auto numbers = [&](std::size_t count) {
         if (w.size() != count + 1) {
             error = cmd + " takes " + std::to_string(count) + (count == 1 ? " number" : " numbers");
             return false;
         }
         for (std::size_t i = 1; i < w.size(); i++) {
-            std::int32_t v;
-            if (!toInt(w[i], v)) {
+            if (!toInt(w[i], step.v[i - 1])) {
                 error = "not a whole number: " + w[i];
                 return false;
             }
-            n.push_back(v);
         }
         return true;
     };
-    auto add = [&](Kind k, std::int32_t a = 0, std::int32_t b = 0) { actions_.push_back(Action{k, a, b, {}, line}); };
     if (cmd == "wait") {
         if (!numbers(1)) return false;
-        if (n[0] < 0) {
+        if (step.v[0] < 0) {
             error = "wait needs a time of 0 ms or more";
             return false;
         }
-        add(Kind::Wait, n[0]);
+        step.kind = Kind::Wait;
     } else if (cmd == "tap") {
         if (!numbers(2)) return false;
-        add(Kind::Press, n[0], n[1]);
-        add(Kind::Release, n[0], n[1]);
+        step.cmd = Cmd::Tap;
     } else if (cmd == "down" || cmd == "move" || cmd == "up") {
         if (!numbers(2)) return false;
-        add(cmd == "down" ? Kind::Press : cmd == "move" ? Kind::Move : Kind::Release, n[0], n[1]);
+        step.kind = cmd == "down" ? Kind::Press : cmd == "move" ? Kind::Move : Kind::Release;
     } else if (cmd == "drag") {
         if (!numbers(4)) return false;
-        std::int64_t dx = std::int64_t{n[2]} - n[0], dy = std::int64_t{n[3]} - n[1];
-        std::int64_t steps =
-            std::clamp<std::int64_t>(std::max(std::abs(dx), std::abs(dy)) / kDragStepPx, 1, kDragMaxSteps);
-        add(Kind::Press, n[0], n[1]);
-        for (std::int64_t i = 1; i <= steps; i++) {
-            add(Kind::Wait, kDragStepMs);
-            add(Kind::Move, static_cast<std::int32_t>(n[0] + dx * i / steps),
-                static_cast<std::int32_t>(n[1] + dy * i / steps));
-        }
-        add(Kind::Release, n[2], n[3]);
+        step.cmd = Cmd::Drag;
     } else if (cmd == "key") {
         if (w.size() != 2) {
             error = "key takes one name";
@@ -124,7 +147,8 @@ bool HostScript::parseLine(const std::string& text, std::int32_t line, std::stri
             error = "unknown key " + w[1] + " (left, right, up, down, select, lsk, rsk, volup, voldown, mute)";
             return false;
         }
-        add(k->kind, k->value);
+        step.kind = k->kind;
+        step.v[0] = k->value;
     } else if (cmd == "press") {
         std::string name = text.substr(0, text.find('#'));
         name = name.substr(name.find("press") + 5);
@@ -136,27 +160,85 @@ bool HostScript::parseLine(const std::string& text, std::int32_t line, std::stri
                     " (SDL's names: F11, Escape...)";
             return false;
         }
-        add(Kind::DesktopKey, static_cast<std::int32_t>(k));
+        step.kind = Kind::DesktopKey;
+        step.v[0] = static_cast<std::int32_t>(k);
     } else if (cmd == "screenshot" || cmd == "drop" || cmd == "window") {
         if (w.size() != 2) {
             error = cmd + " takes one file name";
             return false;
         }
-        add(cmd == "drop" ? Kind::Drop : cmd == "window" ? Kind::Window : Kind::Screenshot);
-        actions_.back().file = w[1];
+        step.kind = cmd == "drop" ? Kind::Drop : cmd == "window" ? Kind::Window : Kind::Screenshot;
+        step.file = w[1];
     } else if (cmd == "background" || cmd == "foreground" || cmd == "minimize" || cmd == "restore" || cmd == "quit") {
         if (w.size() != 1) {
             error = cmd + " takes nothing";
             return false;
         }
-        add(cmd == "background"   ? Kind::Background
-            : cmd == "foreground" ? Kind::Foreground
-            : cmd == "minimize"   ? Kind::Minimize
-            : cmd == "restore"    ? Kind::Restore
-                                  : Kind::Quit);
+        step.kind = cmd == "background"   ? Kind::Background
+                    : cmd == "foreground" ? Kind::Foreground
+                    : cmd == "minimize"   ? Kind::Minimize
+                    : cmd == "restore"    ? Kind::Restore
+                                          : Kind::Quit;
     } else {
         error = "unknown step " + cmd;
         return false;
     }
+    steps_.push_back(std::move(step));
     return true;
+}
+
+std::int32_t HostScript::dragSteps(const Step& s) {
+    std::int64_t dx = std::int64_t{s.v[2]} - s.v[0], dy = std::int64_t{s.v[3]} - s.v[1];
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::max(std::abs(dx), std::abs(dy)) / kDragStepPx, 1, kDragMaxSteps));
+}
+
+bool HostScript::Cursor::done() const { return script_ == nullptr || step_ >= script_->steps_.size(); }
+
+bool HostScript::Cursor::next(Action& out) {
+    if (done()) return false;
+    const Step& s = script_->steps_[step_];
+    Action a{s.kind, s.v[0], s.v[1], {}, s.line};
+    bool last = true; // the step's last action
+    switch (s.cmd) {
+    case Cmd::Single: a.file = s.file; break;
+    case Cmd::Tap:
+        a.kind = sub_ == 0 ? Kind::Press : Kind::Release;
+        last = sub_ == 1;
+        break;
+    case Cmd::Drag: {
+        // A press, then a wait and a move for each of n steps, then the release.
+        const std::int32_t n = dragSteps(s);
+        if (sub_ == 0) {
+            a.kind = Kind::Press;
+        } else if (sub_ > 2 * n) {
+            a.kind = Kind::Release, a.a = s.v[2], a.b = s.v[3];
+        } else if (sub_ % 2 == 1) {
+            a.kind = Kind::Wait, a.a = kDragStepMs, a.b = 0;
+        } else {
+            const std::int64_t i = sub_ / 2;
+            const std::int64_t dx = std::int64_t{s.v[2]} - s.v[0], dy = std::int64_t{s.v[3]} - s.v[1];
+            a.kind = Kind::Move;
+            a.a = static_cast<std::int32_t>(s.v[0] + dx * i / n);
+            a.b = static_cast<std::int32_t>(s.v[1] + dy * i / n);
+        }
+        last = sub_ == 2 * n + 1;
+        break;
+    }
+    }
+    if (last) {
+        step_++;
+        sub_ = 0;
+    } else {
+        sub_++;
+    }
+    out = std::move(a);
+    return true;
+}
+
+std::vector<HostScript::Action> HostScript::actions() const {
+    std::vector<Action> all;
+    Cursor c(this);
+    for (Action a; c.next(a);) all.push_back(a);
+    return all;
 }

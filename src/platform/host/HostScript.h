@@ -19,9 +19,14 @@
 //   drop FILE                as dropping FILE on the window
 //   quit                     as closing the window (a take not saved is asked about first)
 //
-// Parsing turns the lines into primitive actions (a drag becomes a press, moves with short
-// waits between them, and a release); a bad line is reported with its number and nothing runs.
+// Parsing keeps one entry per step line; a Cursor turns them into primitive actions as they are
+// played (a tap becomes a press and a release, a drag a press, at most kDragMaxSteps moves with
+// short waits between them, and a release), so that a script's memory follows its length, not
+// the number of actions it makes. A bad line is reported with its number and nothing runs; so
+// is a script of more than kMaxLines lines or a line longer than kMaxLineLength characters,
+// found as soon as the reading reaches it.
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -59,14 +64,51 @@ public:
     static constexpr std::int32_t kDragStepPx = 10;
     static constexpr std::int32_t kDragStepMs = 15;
     static constexpr std::int32_t kDragMaxSteps = 100;
+    // The bounds of a script: lines (comments and blank lines count) and characters per line.
+    static constexpr std::int32_t kMaxLines = 100000;
+    static constexpr std::size_t kMaxLineLength = 1000;
 
-    // False with "line N: reason" in error.
+    // False with "line N: reason" in error; the script is then empty.
     bool parse(std::istream& in, std::string& error);
+    // parse() on a file; false with "cannot read PATH" or "PATH: line N: reason".
     bool load(const std::string& path, std::string& error);
 
-    const std::vector<Action>& actions() const { return actions_; }
+    // The number of step lines.
+    std::size_t size() const { return steps_.size(); }
+    bool empty() const { return steps_.empty(); }
+
+    // Walks the actions of a script in order. The script must outlive the cursor and stay
+    // unchanged while it is used.
+    class Cursor {
+    public:
+        explicit Cursor(const HostScript* script = nullptr) : script_(script) {}
+        // True when every action has been handed out (at once for no script).
+        bool done() const;
+        // The next action into a; false, with a untouched, when there is none.
+        bool next(Action& a);
+
+    private:
+        const HostScript* script_;
+        std::size_t step_ = 0;
+        std::int32_t sub_ = 0; // the action within the step's line
+    };
+
+    // Every action at once (for tests of short scripts).
+    std::vector<Action> actions() const;
 
 private:
+    // A step line: one action of kind (with v[0], v[1] and file), or a tap or drag expanded by
+    // the cursor.
+    enum class Cmd { Single, Tap, Drag };
+    struct Step {
+        Cmd cmd;
+        Kind kind;
+        std::int32_t v[4] = {0, 0, 0, 0};
+        std::string file;
+        std::int32_t line = 0;
+    };
+    // Moves of a drag step.
+    static std::int32_t dragSteps(const Step& s);
     bool parseLine(const std::string& text, std::int32_t line, std::string& error);
-    std::vector<Action> actions_;
+    std::vector<Step> steps_;
 };

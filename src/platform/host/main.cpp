@@ -1,8 +1,9 @@
 // parlomat: the voice changer as a desktop application. See HostOptions::usage() for the options.
 //
 // Start-up order: options and script first (a bad one stops before anything runs), the data and
-// settings folders, SDL's video, the window, the sound system and its wake-up hook; then the
-// application runs (GEngine). Shut-down in reverse, the sound system only after the
+// settings folders, SDL's video, the lock on the data folder (a second Parlomat on it stops
+// here with status 1), the window, the sound system and its wake-up hook; then the application
+// runs (GEngine). Shut-down in reverse, the sound system only after the
 // application's class finalisers.
 //
 // Exit status: 0, 1 (no display, no resources, a failed script step), 2 (bad usage); ended by
@@ -10,16 +11,19 @@
 // signal's number (130, 143), as shells expect.
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "DataFolderLock.h"
 #include "GEngine.h"
 #include "HostOptions.h"
 #include "HostScript.h"
+#include "HostSignals.h"
 #include "png/PngFile.h"
 #include "screens/GameInterface.h"
 
@@ -40,30 +44,6 @@ extern const unsigned char kParlomatIconPng[];
 extern const std::size_t kParlomatIconPngSize;
 
 namespace {
-
-// The signal that ended the program (0: none). SDL's own handlers turn SIGINT and SIGTERM into
-// its quit event; ours, put in front of them, only notes which one came.
-volatile std::sig_atomic_t gEndSignal = 0;
-struct sigaction gSdlInt, gSdlTerm;
-
-void noteEndSignal(int sig) {
-    gEndSignal = sig;
-    const struct sigaction& sdl = sig == SIGINT ? gSdlInt : gSdlTerm;
-    if (sdl.sa_handler != SIG_DFL && sdl.sa_handler != SIG_IGN) {
-        sdl.sa_handler(sig);
-    } else {
-        std::signal(sig, SIG_DFL); // nobody to end the loop: end as the signal would have
-        std::raise(sig);
-    }
-}
-
-void noteEndSignals() {
-    struct sigaction mine {};
-    mine.sa_handler = noteEndSignal;
-    sigemptyset(&mine.sa_mask);
-    sigaction(SIGINT, &mine, &gSdlInt);
-    sigaction(SIGTERM, &mine, &gSdlTerm);
-}
 
 const Osp::Sdl::SdlAudioBackend::Naming kNaming{"Parlomat", "production"};
 
@@ -93,6 +73,59 @@ bool checkDevice(const Osp::Sdl::SdlAudioBackend& audio, const std::string& name
     std::fprintf(stderr, "parlomat: no %s device named \"%s\" (parlomat --list-devices shows them)\n",
                  capture ? "capture" : "playback", name.c_str());
     return false;
+}
+
+// Takes the data folder for this process. False when another Parlomat holds it: said on standard
+// error and, on a desktop, in a message window.
+bool lockDataFolder(DataFolderLock& lock) {
+    std::string folder = Osp::Io::FileRoots::getHomeRoot();
+    if (folder.empty()) return true; // the application says that the folder cannot be made
+    std::string why;
+    switch (lock.acquire(folder, why)) {
+    case DataFolderLock::Result::Locked: return true;
+    case DataFolderLock::Result::Failed:
+        std::fprintf(stderr, "parlomat: %s; a second Parlomat on %s would not be noticed\n", why.c_str(),
+                     folder.c_str());
+        return true;
+    case DataFolderLock::Result::Busy: break;
+    }
+    std::string holder = lock.holder() > 0 ? " (process " + std::to_string(lock.holder()) + ")" : "";
+    std::string text = "Parlomat is already running with the data folder " + folder + holder +
+                       ".\nClose it first, or start this one with another folder (--home DIR).";
+    std::fprintf(stderr, "parlomat: %s\n", text.c_str());
+    // Only a real desktop gets the window: the drivers of tests and demos show nothing, and a
+    // message box there could wait for a click that never comes.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "wayland") == 0))
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Parlomat", text.c_str(), nullptr);
+    return false;
+}
+
+// The resource folder must be there and hold the main font; said in full when it is not.
+bool checkResources() {
+    const char* env = std::getenv("PARLOMAT_RES");
+    const std::string named = env != nullptr ? env : "";
+    std::string root = Osp::Io::FileRoots::getResRoot();
+    if (root.empty()) {
+        if (!named.empty())
+            std::fprintf(stderr,
+                         "parlomat: PARLOMAT_RES names %s, which is not a folder;\n"
+                         "set it to the folder of Parlomat's resources (Res/ with bmf15.bmf).\n",
+                         named.c_str());
+        else
+            std::fprintf(stderr, "parlomat: the resources (Res/ with bmf15.bmf) are not found beside the program;\n"
+                                 "set PARLOMAT_RES to their folder.\n");
+        return false;
+    }
+    struct stat st;
+    if (::stat((root + "/bmf15.bmf").c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr,
+                     "parlomat: the resource folder %s%s holds no bmf15.bmf: it is not Parlomat's resources;\n"
+                     "set PARLOMAT_RES to the folder of Parlomat's resources.\n",
+                     root.c_str(), named.empty() ? "" : " (PARLOMAT_RES)");
+        return false;
+    }
+    return true;
 }
 
 void setIcon(Osp::Sdl::SdlWindow& window) {
@@ -158,11 +191,7 @@ int main(int argc, char** argv) {
         Osp::App::AppRegistry::SetFolder(opt.home);
     }
     if (opt.silent) Osp::System::SettingInfo::SetSilentMode(true);
-    if (Osp::Io::FileRoots::getResRoot().empty()) {
-        std::fprintf(stderr, "parlomat: the resources (Res/ with bmf15.bmf) are not found beside the program;\n"
-                             "set PARLOMAT_RES to their folder.\n");
-        return 1;
-    }
+    if (!checkResources()) return 1;
     SDL_SetHint(SDL_HINT_APP_NAME, "Parlomat");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0"); // a desktop window, not a game
     // Closing the window is the application's to answer (it may ask first); SDL's quit event
@@ -190,8 +219,15 @@ int main(int argc, char** argv) {
                      SDL_GetError());
         return 1;
     }
-    noteEndSignals();
+    DataFolderLock lock; // held until the program ends
+    if (!lockDataFolder(lock)) {
+        SDL_Quit();
+        return 1;
+    }
+    HostSignals::install(); // in front of SDL's handlers
     int status = runApp(opt, opt.scriptFile.empty() ? nullptr : &script);
+    HostSignals::uninstall();
     SDL_Quit();
-    return gEndSignal != 0 ? 128 + gEndSignal : status;
+    const int sig = HostSignals::received();
+    return sig != 0 ? 128 + sig : status;
 }

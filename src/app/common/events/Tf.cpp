@@ -238,7 +238,10 @@ void Tf::mainLoop() {}
 void Tf::dumpToFile(AppImage*, String*) {}
 void Tf::alertAndWait(String*, String*) {}
 
-AppImage* Tf::loadImage(InputStream* in) {
+AppImage* Tf::loadImage(InputStream* in) { return loadImage(in, nullptr); }
+
+AppImage* Tf::loadImage(InputStream* in, const char** failure) {
+    if (failure) *failure = nullptr;
     if (!in) return nullptr;
     std::int32_t n = in->available();
     if (n < 0) n = 0;
@@ -246,6 +249,21 @@ AppImage* Tf::loadImage(InputStream* in) {
     if (!data) return nullptr;
     in->read(data);
     GnoImage* decoded = GnoImage::createImage(data, 0, n);
+    if (failure && (!decoded || decoded->getWidth() == 0)) {
+        // Asked again for its reason (only when it failed, so that a good picture decodes once).
+        std::uint16_t* px = nullptr;
+        std::uint8_t* al = nullptr;
+        std::int32_t w = 0, h = 0;
+        bool tr = false;
+        if (n == 0) {
+            *failure = "the file is empty";
+        } else if (GnoImage::png2native(reinterpret_cast<unsigned char*>(data), n, &px, &al, &w, &h, &tr, failure) ==
+                   0) {
+            deleteArrFunc(px);
+            deleteArrFunc(al);
+            *failure = "it cannot be decoded";
+        }
+    }
     deleteArrFunc(data);
     if (!decoded) return nullptr;
     std::int32_t w = decoded->getWidth();

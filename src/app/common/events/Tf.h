@@ -107,6 +107,9 @@ public:
     // caller. Undecodable data gives an empty 0 x 0 image; null only when in is null or memory
     // runs out. The stream is neither closed nor deleted.
     static AppImage* loadImage(InputStream* in);
+    // The same; failure, when not null, gets null for a decoded image and otherwise a sentence
+    // saying why there is none ("the file is empty", the decoder's reason; a constant string).
+    static AppImage* loadImage(InputStream* in, const char** failure);
 
     // ---- Canvas and drawing services --------------------------------------------------------
     // The canvas, owned; made by static_ctor after the two vectors.

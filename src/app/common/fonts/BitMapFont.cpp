@@ -103,7 +103,11 @@ void BitMapFont::static_dtor() {
     DEFAULT_FONT_NAME = nullptr;
 }
 
-BitMapFont* BitMapFont::createFrom(InputStream* in) {
+BitMapFont* BitMapFont::createFrom(InputStream* in) { return createFrom(in, nullptr); }
+
+BitMapFont* BitMapFont::createFrom(InputStream* in, std::string* problem) {
+    if (problem) problem->clear();
+    bool header = false;
     String* name = nullptr;
     float size = 0.0f; // the file carries no size: its four bytes read as 0.0
     std::int32_t lineHeight = DEFAULT_LINE_HEIGHT;
@@ -114,15 +118,28 @@ BitMapFont* BitMapFont::createFrom(InputStream* in) {
     if (data != nullptr && skipBytes(data, SIGNATURE_SIZE) && readName(data, name) &&
         skipBytes(data, SIZE_FIELD_SIZE) && readByte(data, b)) {
         lineHeight = static_cast<signed char>(b);
-        if (readU16(data, count)) count = static_cast<std::int16_t>(count);
+        if (readU16(data, count)) {
+            count = static_cast<std::int16_t>(count);
+            header = true;
+        }
     }
     if (size < 1.0f) size = 123.0f;
     auto* font = new BitMapFont(name, size, lineHeight);
     delete name;
-    for (std::int32_t i = 0; i < count; i++) {
+    std::int32_t read = 0;
+    for (; read < count; read++) {
         BitMapCharacter* g = BitMapCharacter::createFrom(data);
         if (g == nullptr) break; // end of the data
         font->addChar(g);
+    }
+    if (problem) {
+        if (!header)
+            *problem = "it ends inside the header (it is not a font of this program)";
+        else if (count <= 0)
+            *problem = "it holds no characters";
+        else if (read < count)
+            *problem = "it ends after " + std::to_string(read) + " of the " + std::to_string(count) +
+                       " characters it announces";
     }
     font->addChar(new BitMapCharacter(LINE_FEED, 0, 0, 0, 0, 0, nullptr));
     if (data != nullptr) {

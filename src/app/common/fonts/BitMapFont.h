@@ -7,6 +7,7 @@
 // records (s16); the records (see BitMapCharacter).
 
 #include <cstdint>
+#include <string>
 
 #include "Osp/Base/String.h"
 #include "fmk/GnoObject.h"
@@ -36,6 +37,9 @@ public:
     // stops at the end of the data. The data stream wrapped around in is closed and released;
     // in itself stays with the caller.
     static BitMapFont* createFrom(InputStream* in);
+    // The same; problem, when not null, is emptied, or gets why the font is not all its data
+    // announces ("it ends after 12 of the 190 characters it announces", ...).
+    static BitMapFont* createFrom(InputStream* in, std::string* problem);
 
     // An empty font: a copy of name (null: "n/a"), the size, the line height and the 10 x 10
     // missing-character box.

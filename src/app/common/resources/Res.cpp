@@ -4,6 +4,7 @@
 #include "ResImage.h"
 #include "ResNull.h"
 #include "ResObject.h"
+#include "ResReport.h"
 #include "ResString.h"
 #include "fmk/GnoArray.h"
 #include "fmk/Vector.h"
@@ -20,6 +21,7 @@ Res::Res() = default;
 Res::~Res() = default;
 
 void Res::static_ctor() {
+    ResReport::clear();
     resources = newArr<Resource*>(INITIAL_SLOTS);
     nextId = 0;
     currLangIndex = 0;
@@ -44,6 +46,7 @@ void Res::static_dtor() {
     deleteArrFunc(resources);
     resources = nullptr;
     nextId = 0;
+    ResReport::clear();
 }
 
 std::int32_t Res::addRes(Resource* r) {

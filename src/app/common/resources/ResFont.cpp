@@ -1,5 +1,9 @@
 #include "ResFont.h"
 
+#include <string>
+
+#include "ResReport.h"
+
 #include "events/MIDlet.h"
 #include "fmk/FileInputStream.h"
 #include "fonts/BitMapFont.h"
@@ -16,7 +20,12 @@ ResFont::~ResFont() {
 GnoObject* ResFont::get() {
     if (!font) {
         FileInputStream* in = MIDlet::getResourceAsStream(path);
-        font = BitMapFont::createFrom(in);
+        std::string problem;
+        font = BitMapFont::createFrom(in, &problem);
+        if (path && !in->isOpen())
+            ResReport::loadFailed(*path, "font", ResReport::whyUnopened(*path));
+        else if (path && !problem.empty())
+            ResReport::loadFailed(*path, "font", problem);
         in->close();
         delete in;
     }

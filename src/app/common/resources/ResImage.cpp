@@ -1,5 +1,7 @@
 #include "ResImage.h"
 
+#include "ResReport.h"
+
 #include "events/MIDlet.h"
 #include "events/Tf.h"
 #include "fmk/FileInputStream.h"
@@ -24,7 +26,13 @@ ResImage::~ResImage() {
 AppImage* ResImage::load() {
     if (!path) return new AppImage(width, height);
     FileInputStream* in = MIDlet::getResourceAsStream(path);
-    AppImage* img = Tf::loadImage(in);
+    const char* failure = nullptr;
+    AppImage* img = Tf::loadImage(in, &failure);
+    if (!in->isOpen()) {
+        ResReport::loadFailed(*path, "picture", ResReport::whyUnopened(*path));
+    } else if (failure) {
+        ResReport::loadFailed(*path, "picture", failure);
+    }
     if (img && premultiply) img->premult();
     if (img && opaque) img->opaque = true;
     in->close();

@@ -1,6 +1,7 @@
 #include "GameInterface.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "fmk/System.h"
 #include "pixels/AppImage.h"
 #include "resources/Res.h"
+#include "resources/ResReport.h"
 #include "resources/Str.h"
 #include "voice/WavFile.h"
 #include "voice/WavProc.h"
@@ -288,6 +290,8 @@ std::vector<GameInterface::Rect> GameInterface::takeChanges() {
 
 std::uint32_t GameInterface::surroundColor() { return Parlomat::pBkgColor; }
 
+std::vector<std::string> GameInterface::takeResourceProblems() { return ResReport::take(); }
+
 bool GameInterface::acceptsImport() const {
     if (midlet == nullptr || Tf::isPaused() || Tf::isDisposed || TfCanvas::showIsSilentPopup) return false;
     return State::currState == G::stateOptions || State::currState == G::statePlay ||
@@ -313,13 +317,33 @@ bool GameInterface::showImportRefused(ImportProblem why, const std::string& name
 }
 
 bool GameInterface::importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut) {
-    if (samples == nullptr || count <= 0 || (rate != 8000 && rate != 16000)) return false;
-    if (!acceptsImport() || G::getPlmFolderUri() == nullptr) return false;
+    std::string why;
+    return offerRecording(samples, count, rate, why, cut) == Import::Taken;
+}
+
+GameInterface::Import GameInterface::offerRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate,
+                                                    std::string& why, bool cut) {
+    why.clear();
+    auto refuse = [&why](std::string reason, Import kind = Import::Refused) {
+        why = std::move(reason);
+        return kind;
+    };
+    if (rate != 8000 && rate != 16000) return refuse("it is not at 8000 or 16000 Hz");
+    // The least the loader makes a recording of: one sample at 8000 Hz, two at 16000 Hz.
+    const std::int32_t least = rate == 16000 ? 2 : 1;
+    if (samples == nullptr || count < least)
+        return refuse("it is too short: " + std::to_string(count < 0 ? 0 : count) +
+                          (count == 1 ? " sample" : " samples") + " at " + std::to_string(rate) +
+                          " Hz, where a recording needs at least " + std::to_string(least),
+                      Import::TooShort);
+    if (midlet == nullptr || Tf::isDisposed) return refuse("the application is ending");
+    if (!acceptsImport()) return refuse("a recording can be dropped on the options or the play screen", Import::NotNow);
+    if (G::getPlmFolderUri() == nullptr) return refuse("the application's folder cannot be used");
     if (count > MAX_IMPORT_SECONDS * rate) cut = true;
     State* back = State::currState == G::statePlaying ? G::statePlay : State::currState;
     if (State::currState == G::statePlaying) AudioDev::stopPlay(); // the play screen, sounding
-    if (AskDiscard::askImport(samples, count, rate, cut, back)) return true;
-    return takeImport(samples, count, rate, cut);
+    if (AskDiscard::askImport(samples, count, rate, cut, back)) return Import::Taken;
+    return takeImport(samples, count, rate, cut, &why) ? Import::Taken : Import::Refused;
 }
 
 bool GameInterface::requestQuit() {
@@ -357,27 +381,32 @@ bool GameInterface::askingToDiscard() const { return midlet != nullptr && State:
 
 void GameInterface::setSoundDevice(bool present) { AudioDev::noSoundDevice = !present; }
 
-bool GameInterface::takeImport(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut) {
-    if (samples == nullptr || count <= 0 || G::getPlmFolderUri() == nullptr) return false;
+bool GameInterface::takeImport(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut,
+                               std::string* why) {
+    auto fail = [why](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    if (samples == nullptr || count <= 0) return fail("it holds no samples");
+    if (G::getPlmFolderUri() == nullptr) return fail("the application's folder cannot be used");
     std::int32_t n = count < MAX_IMPORT_SECONDS * rate ? count : MAX_IMPORT_SECONDS * rate;
     std::vector<std::int32_t> wide(samples, samples + n);
-    Osp::Base::String* path = G::newRecordedPath();
+    std::unique_ptr<Osp::Base::String> path(G::newRecordedPath());
     std::string native;
-    bool ok = Osp::Io::FileRoots::toNativePath(*path, native, Osp::Io::FileRoots::Access::Write) &&
-              WavFile::save(native, wide.data(), n, rate);
-    if (!ok) {
-        delete path;
-        return false;
-    }
+    if (!Osp::Io::FileRoots::toNativePath(*path, native, Osp::Io::FileRoots::Access::Write))
+        return fail("the application's folder cannot be used");
+    std::string reason;
+    if (!WavFile::save(native, wide.data(), n, rate, &reason))
+        return fail("the recording cannot be written to " + native + ": " + reason);
     // The processed file held the old recording's effect: it is stale now, and so is the take.
     FileOps::deleteFile(G::getPlmFolderUri(), G::uriPartWavProcessed);
     G::setLastPlayedFx(-1);
     G::takeUnsaved = false;
     // Post-processed like a fresh recording, through a pause too.
-    Process* job = Process::prepare(G::fxMicPostProc, path, G::statePlay, nullptr);
+    Process* job = Process::prepare(G::fxMicPostProc, path.release(), G::statePlay, nullptr);
     if (job == nullptr) {
         FileOps::deleteFile(G::getPlmFolderUri(), G::uriPartWavRecorded); // unreadable: no take
-        return false;
+        return fail("the recording written to " + native + " cannot be read back");
     }
     if (cut) {
         // Over the screen the file was dropped on; OK starts the post-processing.

@@ -108,8 +108,10 @@ public:
     // discard question is asked first (true: accepted; a No leaves everything as it was).
     bool importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut = false);
     // The import itself, without the checks and the question; false when the file cannot be
-    // written or read back (a file error is shown then and the recording file is removed).
-    static bool takeImport(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut);
+    // written or read back (a file error is shown then and the recording file is removed), with
+    // the reason in *why when given.
+    static bool takeImport(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut,
+                           std::string* why = nullptr);
     // Whether an import is taken now: the options or the play screen is current (also while it
     // plays: the playback stops), the scheduler runs and no question is up.
     bool acceptsImport() const;
@@ -120,6 +122,19 @@ public:
     // there (to the play screen, not playing, when it was playing). Only while acceptsImport();
     // false (nothing shown) otherwise.
     bool showImportRefused(ImportProblem why, const std::string& name);
+
+    // What became of samples offered as the recording.
+    enum class Import {
+        Taken,    // as importRecording accepting them
+        NotNow,   // not acceptsImport(): the same samples may be offered again later
+        TooShort, // too few to make one 8000 Hz sample (at 16000 Hz a lone sample)
+        Refused,  // another rate, or the recording file cannot be written or read back
+    };
+    // importRecording with the reason of a refusal: unless Taken, why holds it as the end of
+    // a sentence that can be shown after the file's name ("it is too short: ...", "the
+    // recording cannot be written to PATH: the disk is full"); nothing is changed then.
+    Import offerRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate, std::string& why,
+                          bool cut = false);
 
     // The user asks to end the application (closes the window, or a script's quit). True when
     // it may end at once; false when a take none of whose effects has been saved would be lost:
@@ -140,6 +155,11 @@ public:
     // rec_NNNNN.wav), or empty text. Cheap when nothing was saved: hosts call it after every
     // iteration and report each path to the user.
     std::string takeSavedPath();
+
+    // The resource files that could not be loaded since the last call, each once per file,
+    // as sentences for the user ("cannot load the picture /Res/... (PATH): there is no such
+    // file"). Cheap when there are none: hosts call it after every iteration and show each.
+    std::vector<std::string> takeResourceProblems();
 
     // How long the host may sleep before the next iteration has work: 0 when an event is due
     // (or shut-down has begun), the milliseconds until the earliest pending event or until the

@@ -52,8 +52,9 @@ public:
     // kept, and the result is false. The caller keeps the buffer.
     static bool save8KhzWav(std::int32_t* samples, Osp::Base::String* path);
     // Loads a WAV file of 8000 or 16000 Hz (16 kHz is halved by averaging sample pairs) into a
-    // new 8000 Hz buffer owned by the caller, reading through the scratch buffers. Null for a
-    // missing, unsupported or truncated file, or when the scratch buffers are not allocated.
+    // new 8000 Hz buffer owned by the caller, reading through the scratch buffers; a file cut
+    // short gives the samples it holds. Null for a missing or unsupported file, for one without
+    // a whole sample after the header, or when the scratch buffers are not allocated.
     static std::int32_t* loadWavTo8Khz(Osp::Base::String& path);
 
     // Storage preconditions; true when work may proceed (always, on this platform).

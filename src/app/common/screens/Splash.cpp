@@ -10,13 +10,19 @@
 #include "events/Tf.h"
 #include "fmk/FileInputStream.h"
 #include "pixels/AppImage.h"
+#include "resources/ResReport.h"
 
 namespace {
 
 // Copies the area (0, 0, w, h) of the picture at path into the back buffer at (0, y).
 void showPicture(const char* path, std::int32_t y, std::int32_t w, std::int32_t h) {
     FileInputStream* in = MIDlet::getResourceAsStream(path);
-    AppImage* img = Tf::loadImage(in);
+    const char* failure = nullptr;
+    AppImage* img = Tf::loadImage(in, &failure);
+    if (!in->isOpen())
+        ResReport::loadFailed(Osp::Base::String(path), "picture", ResReport::whyUnopened(Osp::Base::String(path)));
+    else if (failure)
+        ResReport::loadFailed(Osp::Base::String(path), "picture", failure);
     if (img != nullptr && img->w > 0) G::scr->set(img, 0, 0, w < img->w ? w : img->w, h < img->h ? h : img->h, 0, y);
     in->close();
     delete in;

@@ -79,12 +79,22 @@ inline void littleEndianInPlace(std::int16_t* v, std::int32_t n) {
     }
 }
 
-// Reads n 16-bit samples into out; false when the data ends first.
-bool readSamples16(std::FILE* in, std::int32_t n, std::int16_t* out) {
-    auto count = static_cast<std::size_t>(n);
-    if (std::fread(out, 2, count, in) != count) return false;
-    littleEndianInPlace(out, n);
-    return true;
+// Reads up to n 16-bit samples into out; the number read, fewer when the data ends first (an odd
+// last byte is no sample).
+std::int32_t readSamples16(std::FILE* in, std::int32_t n, std::int16_t* out) {
+    auto got = static_cast<std::int32_t>(std::fread(out, 2, static_cast<std::size_t>(n), in));
+    littleEndianInPlace(out, got);
+    return got;
+}
+
+// A data chunk shorter than its header says is taken as it is (as a streaming size is); said to
+// the report sink for whoever asks why a file is shorter than announced.
+void sayCut(std::int32_t got, std::int32_t announced) {
+    if (got == 0)
+        Report::say("WAV file", "no samples follow the header, which announces " + std::to_string(announced));
+    else
+        Report::say("WAV file", "the data ends after " + std::to_string(got) + " of the " + std::to_string(announced) +
+                                    " samples its header announces; the samples there are taken");
 }
 
 // The conversions of whole blocks of sample bytes, built for AVX2 as well: the samples widened
@@ -101,24 +111,30 @@ SIMD_CLONES void low16(const std::int32_t* s, signed char* b, std::int32_t n) {
         putLe16(b + 2 * i, static_cast<std::int16_t>(static_cast<std::uint32_t>(s[i])));
 }
 
-// Reads m 8000 Hz samples into out, each the mean of per (1 or 2) samples of the file, a block
-// of at most BLOCK_BYTES bytes at a time; false when the data ends first.
-bool read8KhzData(std::FILE* in, std::int32_t per, std::int32_t m, std::int32_t* out, signed char* block) {
+// Reads up to m 8000 Hz samples into out, each the mean of per (1 or 2) samples of the file, a
+// block of at most BLOCK_BYTES bytes at a time; the number of output samples, fewer when the
+// data ends first (a lone last sample of a 16 kHz file makes none).
+std::int32_t read8KhzData(std::FILE* in, std::int32_t per, std::int32_t m, std::int32_t* out, signed char* block,
+                          std::int32_t announced) {
     const std::int32_t outPerBlock = WavFile::BLOCK_SAMPLES / per;
-    for (std::int32_t at = 0; at < m; at += outPerBlock) {
-        std::int32_t count = m - at < outPerBlock ? m - at : outPerBlock;
-        auto bytes = static_cast<std::size_t>(2 * per * count);
-        if (std::fread(block, 1, bytes, in) != bytes) {
-            Report::say("WAV file",
-                        "the data ends before the " + std::to_string(per * m) + " samples its header announces");
-            return false;
-        }
+    std::int32_t at = 0, samples = 0; // output samples made, file samples read
+    while (at < m) {
+        std::int32_t want = m - at < outPerBlock ? m - at : outPerBlock;
+        auto bytes = static_cast<std::size_t>(2 * per * want);
+        auto read = static_cast<std::int32_t>(std::fread(block, 1, bytes, in) / 2);
+        std::int32_t got = read / per;
         if (per == 1)
-            widen(block, out + at, count);
+            widen(block, out + at, got);
         else
-            pairMeans(block, out + at, count);
+            pairMeans(block, out + at, got);
+        at += got;
+        samples += read;
+        if (got < want) {
+            sayCut(samples, announced);
+            break;
+        }
     }
-    return true;
+    return at;
 }
 
 } // namespace
@@ -140,7 +156,8 @@ bool WavFile::isCanonical(const unsigned char* b, std::size_t length, std::int32
     Report::Quiet quiet; // a header that is not canonical is an answer here, not a fault
     WavProps p(h.get());
     return b[16] == 16 && b[17] == 0 && b[18] == 0 && b[19] == 0 && p.formatTag == 1 && p.channels == 1 &&
-           p.bitsPerSample == 16 && p.blockAlign == 2 && p.byteRate == 2 * p.sampleRate &&
+           p.bitsPerSample == 16 && p.blockAlign == 2 &&
+           static_cast<std::int64_t>(p.byteRate) == 2 * static_cast<std::int64_t>(p.sampleRate) &&
            isLoadable(p.sampleRate, p.numSamples, maxSeconds);
 }
 
@@ -154,13 +171,15 @@ std::int32_t* WavFile::read8Khz(std::FILE* in, const Buffers& work, std::int32_t
     if (!in || !usable(work) || !readHeader(in, props, work.header, maxSeconds)) return nullptr;
     const std::int32_t per = props.sampleRate == 8000 ? 1 : 2;
     const std::int32_t m = props.numSamples / per;
-    std::int32_t* out = newArr<std::int32_t>(m);
+    ArrPtr<std::int32_t> out(newArr<std::int32_t>(m));
     if (!out) return nullptr;
-    if (!read8KhzData(in, per, m, out, work.block)) {
-        deleteArrFunc(out);
-        return nullptr;
-    }
-    return out;
+    const std::int32_t got = read8KhzData(in, per, m, out.get(), work.block, props.numSamples);
+    if (got == 0) return nullptr;
+    if (got == m) return out.release();
+    // The data ended before the header's count: what is there, in an array of its length.
+    std::int32_t* part = newArr<std::int32_t>(got);
+    if (part) std::memcpy(part, out.get(), static_cast<std::size_t>(got) * sizeof(std::int32_t));
+    return part;
 }
 
 bool WavFile::read(std::FILE* in, std::int32_t& rate, std::vector<std::int16_t>& samples, std::int32_t maxSeconds) {
@@ -168,11 +187,10 @@ bool WavFile::read(std::FILE* in, std::int32_t& rate, std::vector<std::int16_t>&
     Bytes h(newArr<signed char>(H));
     if (!in || !h || !readHeader(in, props, h.get(), maxSeconds)) return false;
     std::vector<std::int16_t> v(static_cast<std::size_t>(props.numSamples));
-    if (!readSamples16(in, props.numSamples, v.data())) {
-        Report::say("WAV file",
-                    "the data ends before the " + std::to_string(props.numSamples) + " samples its header announces");
-        return false;
-    }
+    const std::int32_t got = readSamples16(in, props.numSamples, v.data());
+    if (got < props.numSamples) sayCut(got, props.numSamples);
+    if (!isLoadable(props.sampleRate, got, maxSeconds)) return false;
+    v.resize(static_cast<std::size_t>(got));
     rate = props.sampleRate;
     samples.swap(v);
     return true;

@@ -45,12 +45,15 @@ public:
 
     // Reads a header and its samples from the stream's position as the application's loader
     // does: a new 8000 Hz buffer (newArr, owned by the caller), 16000 Hz halved by averaging
-    // sample pairs. Null when the header is not loadable (up to maxSeconds) or the data ends
-    // early. The samples are read once, front to back, a block at a time.
+    // sample pairs. A data chunk shorter than its header announces gives the samples that are
+    // there (as a header that announces more than the file holds, a stream's size, does). Null
+    // when the header is not loadable (up to maxSeconds) or no whole output sample follows it.
+    // The samples are read once, front to back, a block at a time.
     static std::int32_t* read8Khz(std::FILE* in, std::int32_t maxSeconds = APP_MAX_SECONDS);
     static std::int32_t* read8Khz(std::FILE* in, const Buffers& work, std::int32_t maxSeconds = APP_MAX_SECONDS);
     // The same without halving: the samples at the file's own rate, which lands in rate. False
-    // when the header is not loadable or the data ends early.
+    // when the header is not loadable or the samples that follow it are not (none, or a lone
+    // one at 16000 Hz); samples and rate are then untouched.
     static bool read(std::FILE* in, std::int32_t& rate, std::vector<std::int16_t>& samples,
                      std::int32_t maxSeconds = APP_MAX_SECONDS);
     // read8Khz() on a native path; null as well for a file that cannot be opened.

@@ -240,7 +240,10 @@ result AppRegistry::Remove(const String& key) {
     if (find(k) == nullptr) return E_KEY_NOT_FOUND;
     std::vector<Line> next;
     for (const Line& l : lines_) {
-        if (l.key != k) next.push_back(l);
+        // A later line of the same key is kept verbatim by the loader; left in the file, it would
+        // bring the key back at the next start.
+        const bool sameKey = l.key.empty() ? l.text.compare(0, k.size() + 1, k + "=") == 0 : l.key == k;
+        if (!sameKey) next.push_back(l);
     }
     if (!store(next)) return E_FAILURE;
     lines_ = std::move(next);

@@ -62,7 +62,7 @@ public:
     // written (or was refused).
     Osp::Base::result Add(const Osp::Base::String& key, const Osp::Base::String& value);
     Osp::Base::result Add(const Osp::Base::String& key, int value);
-    // Removes a key: E_KEY_NOT_FOUND when there is none.
+    // Removes a key, with every later line of the same key: E_KEY_NOT_FOUND when there is none.
     Osp::Base::result Remove(const Osp::Base::String& key);
 
 private:

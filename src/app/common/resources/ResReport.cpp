@@ -1,0 +1,58 @@
+#include "ResReport.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "Osp/Io/FileRoots.h"
+#include "fmk/Report.h"
+
+namespace {
+
+std::vector<std::string> pending;
+std::set<std::string> noted;
+
+std::string lowerFirst(std::string s) {
+    if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+    return s;
+}
+
+} // namespace
+
+void ResReport::loadFailed(const Osp::Base::String& virtualPath, const char* kind, const std::string& why) {
+    const std::string path = virtualPath.ToUtf8();
+    if (!noted.insert(path).second) return;
+    std::string native;
+    std::string where = Osp::Io::FileRoots::toNativePath(virtualPath, native) ? " (" + native + ")" : "";
+    // A sentence of its own (the decoder's) becomes the end of this one.
+    std::string end = lowerFirst(why);
+    if (!end.empty() && end.back() == '.') end.pop_back();
+    pending.push_back("cannot load the " + std::string(kind) + " " + path + where + ": " + end);
+    Report::say("resources", pending.back());
+}
+
+std::vector<std::string> ResReport::take() {
+    std::vector<std::string> out;
+    out.swap(pending);
+    return out;
+}
+
+std::string ResReport::whyUnopened(const Osp::Base::String& virtualPath) {
+    if (Osp::Io::FileRoots::getResRoot().empty()) return "the resource folder is not found";
+    std::string native;
+    if (!Osp::Io::FileRoots::toNativePath(virtualPath, native)) return "the path is refused";
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0)
+        return errno == ENOENT ? "there is no such file" : lowerFirst(std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+    if (::access(native.c_str(), R_OK) != 0) return lowerFirst(std::strerror(errno));
+    return "it cannot be opened";
+}
+
+void ResReport::clear() {
+    pending.clear();
+    noted.clear();
+}
