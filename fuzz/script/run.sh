@@ -2,7 +2,7 @@
 # Runs the script fuzz target for the given number of seconds (default 60).
 #   fuzz/script/run.sh [SECONDS]     BUILD=build/fuzz by default (make fuzz builds it)
 # The corpus starts from fuzz/script/seeds and the earlier crashers; new inputs are kept in
-# build/.../fuzz-script-corpus. A finding is written to build/.../fuzz-script-artifacts and copied to
+# build/.../fuzz-script-corpus. A finding is written to build/.../fuzz-script-artifacts and moved to
 # tests/data/script-crashers/, where the tests read it from then on.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -22,7 +22,7 @@ status=$?
 found=0
 for f in "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$artifacts"/oom-*; do
   [ -e "$f" ] || continue
-  cp -n "$f" "$crashers/" && found=1
+  mv -n "$f" "$crashers/" && found=1
 done
 [ "$found" = 1 ] && echo "findings copied to $crashers: add them to git" >&2
 exit $status

@@ -220,6 +220,15 @@ TEST_F(FxToolTest, OutputRatesAndFormats) {
     EXPECT_NEAR(static_cast<double>(readSf(path("x.ogg"), &rate).size()), 88200, 1200);
     EXPECT_EQ(rate, 44100);
     EXPECT_FALSE(fs::exists(path("x.ogg.part")));
+
+    // Long outputs of every format: the Vorbis encoder once copied a whole write onto the stack
+    // (25 s at 96 kHz overflowed it).
+    writeSf("long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(25 * 8000, 8000));
+    for (const char* out : {"long.ogg", "long.flac", "long96.wav"}) {
+        ASSERT_EQ(run({"--rate", "96000", "no-effect", path("long.wav"), path(out)}), 0) << out << ": " << errText;
+        EXPECT_NEAR(static_cast<double>(readSf(path(out), &rate).size()), 25 * 96000, 2000) << out;
+        EXPECT_EQ(rate, 96000) << out;
+    }
 }
 
 TEST_F(FxToolTest, SeedMakesTheVocoderRepeatable) {

@@ -84,6 +84,9 @@ public:
     int fd = -1;
 };
 
+// Frames handed to libsndfile per write.
+constexpr sf_count_t WRITE_FRAMES = 4096;
+
 // Copies the rest of a stream into a file descriptor, at most limit bytes; false on a failed read
 // or write, and with tooLong set when the stream holds more.
 bool copyToFd(std::FILE* in, int fd, std::int64_t limit, bool& tooLong) {
@@ -208,7 +211,15 @@ bool encode(SF_VIRTUAL_IO& io, void* user, AudioFiles::OutFormat format, std::sp
         why = std::string("cannot create the file (") + sf_strerror(nullptr) + ")";
         return false;
     }
-    sf_count_t put = sf_writef_short(sf, pcm.data(), static_cast<sf_count_t>(pcm.size()));
+    // In blocks: libsndfile hands a whole call to the Vorbis encoder, which copies what it holds
+    // onto the stack (a minute at 44.1 kHz overflowed it).
+    sf_count_t put = 0;
+    for (sf_count_t total = static_cast<sf_count_t>(pcm.size()); put < total;) {
+        sf_count_t n = std::min<sf_count_t>(WRITE_FRAMES, total - put);
+        sf_count_t done = sf_writef_short(sf, pcm.data() + put, n);
+        put += done > 0 ? done : 0;
+        if (done != n) break;
+    }
     const int err = sf_error(sf);
     bool ok = put == static_cast<sf_count_t>(pcm.size()) && err == 0;
     // Only libsndfile's own numbers are asked for their text: for others it prints a complaint
