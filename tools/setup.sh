@@ -9,7 +9,7 @@ build=(cmake make g++ pkg-config zlib1g-dev libsdl2-dev libgtest-dev libgmock-de
        libpng-dev libsndfile1-dev libsoxr-dev libspeexdsp-dev libfreetype-dev)
 case "${1:-build}" in
   build|run) pkgs=("${build[@]}") ;;
-  test)  pkgs=("${build[@]}" desktop-file-utils appstream clang-format) ;;
+  test)  pkgs=("${build[@]}" desktop-file-utils appstream clang-format groff-base) ;;
   bench) pkgs=("${build[@]}" libbenchmark-dev libpixman-1-dev libspng-dev libstb-dev sox espeak-ng valgrind rubberband-cli xvfb) ;;
   fuzz)  pkgs=("${build[@]}" clang libclang-rt-14-dev) ;;
   art)   pkgs=(librsvg2-bin) ;;

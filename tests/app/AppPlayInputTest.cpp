@@ -3,6 +3,8 @@
 #include "AppTestSupport.h"
 #include "screens/Scroller.h"
 
+#include "screens/Header.h"
+
 using namespace apptest;
 
 namespace {
@@ -190,6 +192,36 @@ TEST_F(AppPlayInputTest, HeaderArrowsStepAndWrapRound) {
     }
     // Back on "No effect", the screen is as it was at the start: both arrows unpressed, the name.
     EXPECT_TRUE(matchesRef(*host, "play"));
+}
+
+TEST_F(AppPlayInputTest, APressedHeaderArrowIsDrawnAtHalfOpacity) {
+    // The header's background alone, with both arrows, and with the left one pressed.
+    auto header = [](bool arrows, bool leftPressed) {
+        Header::set(arrows, false, leftPressed, false);
+        Header::paint(true);
+        AppImage* scr = Tf::getScreen();
+        return std::vector<std::uint32_t>(scr->pixels, scr->pixels + W * 26);
+    };
+    std::vector<std::uint32_t> bg = header(false, false), full = header(true, false), pressed = header(true, true);
+    int differing = 0;
+    for (int y = 0; y < 26; y++) {
+        for (int x = 0; x < W / 2; x++) {
+            std::uint32_t b = bg[y * W + x], f = full[y * W + x], p = pressed[y * W + x];
+            if (f == b) {
+                EXPECT_EQ(p, b) << x << ", " << y;
+                continue;
+            }
+            differing++;
+            for (int shift : {0, 8, 16}) {
+                int cb = (b >> shift) & 0xFF, cf = (f >> shift) & 0xFF, cp = (p >> shift) & 0xFF;
+                EXPECT_NEAR(cp, (cb + cf) / 2, 2) << x << ", " << y << " channel at bit " << shift;
+            }
+        }
+    }
+    EXPECT_GT(differing, 100); // the arrow has pixels of its own
+    // The right arrow is not pressed: drawn as without a press.
+    for (int y = 0; y < 26; y++)
+        for (int x = W / 2; x < W; x++) ASSERT_EQ(pressed[y * W + x], full[y * W + x]) << x << ", " << y;
 }
 
 TEST_F(AppPlayInputTest, TapsOutsideTheArrowsAndTheSoftKeysDoNothing) {
