@@ -11,7 +11,7 @@ case "${1:-build}" in
   build|run) pkgs=("${build[@]}") ;;
   # The live tests run a private PipeWire session: the server, its session manager, the PulseAudio
   # front end and its clients (pactl, parecord), and a session bus for them.
-  test)  pkgs=("${build[@]}" desktop-file-utils appstream clang-format pipewire pipewire-bin wireplumber pipewire-pulse
+  test)  pkgs=("${build[@]}" desktop-file-utils appstream clang-format groff-base pipewire pipewire-bin wireplumber pipewire-pulse
                pulseaudio-utils dbus) ;;
   bench) pkgs=("${build[@]}" libbenchmark-dev libpixman-1-dev libspng-dev libstb-dev sox espeak-ng valgrind rubberband-cli xvfb) ;;
   fuzz)  pkgs=("${build[@]}" clang libclang-rt-14-dev) ;;

@@ -52,6 +52,16 @@ TEST_F(AppLanguageTest, KeysMoveTheFocusOnTheFirstListWithWrapping) {
     EXPECT_NE(settingsText().find("lang=4"), std::string::npos) << settingsText();
 }
 
+TEST_F(AppLanguageTest, MovingTheFocusAwayAndBackLeavesTheFirstListAsItWas) {
+    // Each row the focus leaves is filled anew with the list's colour before its name is drawn.
+    host->start();
+    ASSERT_TRUE(matchesRef(*host, "firstlang"));
+    for (int i = 0; i < 4; i++) host->key(GameInterface::KEY_DOWN);
+    for (int i = 0; i < 4; i++) host->key(GameInterface::KEY_UP);
+    EXPECT_EQ(Res::getCurrLangIndex(), 0);
+    EXPECT_TRUE(matchesRef(*host, "firstlang"));
+}
+
 TEST_F(AppLanguageTest, QuitOnTheFirstListEndsWithoutSavingALanguage) {
     host->start();
     tapRow(3, 5); // Français focused

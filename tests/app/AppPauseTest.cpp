@@ -95,6 +95,23 @@ TEST_F(AppPauseTest, APauseDuringPostProcessingIsWaitedOutAndTheTakeIsFinished) 
     EXPECT_TRUE(G::takeAtRisk());
 }
 
+TEST_F(AppPauseTest, PauseDuringASaveJobReturnsToOptions) {
+    startToPlay();
+    host->key(GameInterface::KEY_RIGHT); // Robot, not processed yet: Save processes first
+    host->tap(LSK_X, SK_Y);
+    ASSERT_EQ(host->current(), G::stateOptions);
+    tapRow(1, 4);
+    host->game()->pointerPressed(120, rowY(1, 4));
+    host->game()->pointerReleased(120, rowY(1, 4));
+    for (int i = 0; i < 4; i++) host->iterate();
+    auto* job = dynamic_cast<Process*>(host->current());
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->next, G::stateSave);
+    EXPECT_EQ(job->cancel, G::stateOptions);
+    pauseAndResume(G::stateOptions);
+    EXPECT_FALSE(has("rec_00000.wav"));
+}
+
 TEST_F(AppPauseTest, PauseDuringAPlayJobReturnsToPlayAndKeepsTheProcessedFile) {
     startToPlay();
     playToEnd(); // No effect into the processed file

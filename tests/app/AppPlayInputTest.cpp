@@ -3,6 +3,8 @@
 #include "AppTestSupport.h"
 #include "screens/Scroller.h"
 
+#include "screens/Header.h"
+
 using namespace apptest;
 
 namespace {
@@ -97,6 +99,29 @@ TEST_F(AppPlayInputTest, TheStepShowsTheSlidesFramesThenTheNewEffect) {
     for (int i = 0; i < 4; i++) EXPECT_TRUE(matchesRef(host->frames()[i], back[i])) << back[i];
 }
 
+TEST_F(AppPlayInputTest, TheVolumeShownStaysOverEveryFrameOfTheSlide) {
+    host->game()->changeVolume(1); // the volume window at (38, 30, 164, 68) for a second
+    host->logFrames(true);
+    host->key(GameInterface::KEY_RIGHT);
+    const char* names[] = {"slide-next-0", "slide-next-512", "slide-next-1024", "play-robot"};
+    ASSERT_EQ(host->frames().size(), 4u);
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(names[i]);
+        int w = 0, h = 0;
+        std::vector<std::uint32_t> ref = readPng(std::string(PARLOMAT_REF_DIR) + "/" + names[i] + ".png", w, h);
+        ASSERT_EQ(ref.size(), host->frames()[i].size());
+        int inside = 0, outside = 0;
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++) {
+                bool differs = ref[y * W + x] != host->frames()[i][y * W + x];
+                bool in = x >= 38 && x < 38 + 164 && y >= 30 && y < 30 + 68;
+                (in ? inside : outside) += differs;
+            }
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(outside, 0);
+    }
+}
+
 TEST_F(AppPlayInputTest, ThePictureFollowsTheDragAndSlidesOnOrBack) {
     GameInterface* gi = host->game();
     struct Half {
@@ -167,6 +192,36 @@ TEST_F(AppPlayInputTest, HeaderArrowsStepAndWrapRound) {
     }
     // Back on "No effect", the screen is as it was at the start: both arrows unpressed, the name.
     EXPECT_TRUE(matchesRef(*host, "play"));
+}
+
+TEST_F(AppPlayInputTest, APressedHeaderArrowIsDrawnAtHalfOpacity) {
+    // The header's background alone, with both arrows, and with the left one pressed.
+    auto header = [](bool arrows, bool leftPressed) {
+        Header::set(arrows, false, leftPressed, false);
+        Header::paint(true);
+        AppImage* scr = Tf::getScreen();
+        return std::vector<std::uint32_t>(scr->pixels, scr->pixels + W * 26);
+    };
+    std::vector<std::uint32_t> bg = header(false, false), full = header(true, false), pressed = header(true, true);
+    int differing = 0;
+    for (int y = 0; y < 26; y++) {
+        for (int x = 0; x < W / 2; x++) {
+            std::uint32_t b = bg[y * W + x], f = full[y * W + x], p = pressed[y * W + x];
+            if (f == b) {
+                EXPECT_EQ(p, b) << x << ", " << y;
+                continue;
+            }
+            differing++;
+            for (int shift : {0, 8, 16}) {
+                int cb = (b >> shift) & 0xFF, cf = (f >> shift) & 0xFF, cp = (p >> shift) & 0xFF;
+                EXPECT_NEAR(cp, (cb + cf) / 2, 2) << x << ", " << y << " channel at bit " << shift;
+            }
+        }
+    }
+    EXPECT_GT(differing, 100); // the arrow has pixels of its own
+    // The right arrow is not pressed: drawn as without a press.
+    for (int y = 0; y < 26; y++)
+        for (int x = W / 2; x < W; x++) ASSERT_EQ(pressed[y * W + x], full[y * W + x]) << x << ", " << y;
 }
 
 TEST_F(AppPlayInputTest, TapsOutsideTheArrowsAndTheSoftKeysDoNothing) {

@@ -4,9 +4,12 @@
 #include "AppTestSupport.h"
 
 #include "fonts/BitMapFont.h"
+#include "painters/PaImage.h"
+#include "pixels/Bounds.h"
 #include "screens/Fx.h"
 #include "screens/Message.h"
 #include "screens/Process.h"
+#include "screens/Recording.h"
 #include "screens/Save.h"
 #include "voice/WavProc.h"
 
@@ -113,6 +116,52 @@ TEST_F(AppTest, RecordingStopsByItselfAfterTwentySeconds) {
     EXPECT_EQ(w.rate, 8000u);
     EXPECT_GT(w.samples, 8000u * 19);
     EXPECT_LE(w.samples, 8000u * 20);
+}
+
+TEST_F(AppTest, ANewRecordingGetsItsOwnTwentySeconds) {
+    // The first recording's time limit must not cut the next one short.
+    startToOptions();
+    record(2.0);
+    ASSERT_EQ(host->current(), G::statePlay);
+    host->tap(LSK_X, SK_Y); // Options
+    host->setMicrophone(speech16k(21));
+    activateRow(0, 4); // Record: the take is not saved, so first the question
+    ASSERT_EQ(host->current(), G::stateAskDiscard);
+    host->key(GameInterface::KEY_LSK); // Yes
+    ASSERT_EQ(host->current(), G::stateRecord);
+    host->tap(MSK_X, SK_Y);
+    ASSERT_EQ(host->current(), G::stateRecording);
+    host->advance(19500);
+    EXPECT_EQ(host->current(), G::stateRecording);
+    host->advance(600);
+    EXPECT_EQ(host->current(), G::statePlay); // at its own 20 s
+}
+
+TEST_F(AppTest, TheRecordingLampBlinksEverySixteenFrames) {
+    startToOptions();
+    host->setMicrophone(speech16k(4));
+    activateRow(0, 3);
+    host->tap(MSK_X, SK_Y);
+    ASSERT_EQ(host->current(), G::stateRecording);
+    // The lamp's middle, lit or not, one frame (10 ms) at a time.
+    Bounds b;
+    G::piMicLedFlash->getBounds(&b);
+    std::size_t at = static_cast<std::size_t>(b.y + b.h / 2) * W + static_cast<std::size_t>(b.x + b.w / 2);
+    std::vector<std::uint32_t> seen;
+    for (int i = 0; i < 200; i++) {
+        host->advance(Recording::FRAME_MS);
+        seen.push_back(backBufferPicture()[at]);
+    }
+    std::vector<int> runs{1};
+    for (std::size_t i = 1; i < seen.size(); i++) {
+        if (seen[i] == seen[i - 1])
+            runs.back()++;
+        else
+            runs.push_back(1);
+    }
+    ASSERT_GE(runs.size(), 6u) << "the lamp does not blink";
+    // Whole runs (not the first and the last, which the window cuts): 16 frames lit, 16 dark.
+    for (std::size_t i = 1; i + 1 < runs.size(); i++) EXPECT_EQ(runs[i], 16) << "run " << i;
 }
 
 TEST_F(AppTest, EveryEffectPlaysAndTheSameEffectPlaysAgainWithoutProcessing) {

@@ -16,6 +16,9 @@ TEST(FxRows, NameFromTheStringTableAndAPictureOfTheStatedPlaceAndSize) {
     ClassScope classes{"Res", "Bounds", "PixProps", "Str"};
     const char* expected[FxCatalogue::COUNT] = {"No effect", "Robot",       "Backwards", "High pitch",
                                                 "Low pitch", "Fast talker", "Drunk",     "Intonation flip"};
+    // Each effect's own picture: the file's name before its numbers.
+    const char* pictures[FxCatalogue::COUNT] = {"no_effect", "robot",       "backwards", "high_pitch",
+                                                "low_pitch", "fast_talker", "drunk",     "intonation"};
     Res::setCurrLangIndex(0);
     for (std::int32_t i = 0; i < FxCatalogue::COUNT; i++) {
         const FxCatalogue::Row* row = FxCatalogue::row(i);
@@ -30,6 +33,7 @@ TEST(FxRows, NameFromTheStringTableAndAPictureOfTheStatedPlaceAndSize) {
         int x = -1, y = -1, w = -1, h = -1;
         std::size_t digits = name.find_first_of("0123456789");
         ASSERT_NE(digits, std::string::npos);
+        EXPECT_EQ(name.substr(0, digits), std::string("/Res/") + pictures[i] + "_");
         ASSERT_EQ(std::sscanf(name.c_str() + digits, "%d_%d_%d_%d.png", &x, &y, &w, &h), 4);
         PaImage pic;
         pic.set(row->picture, true, false);

@@ -99,7 +99,6 @@ bool SdlWindow::open(const char* title, std::int32_t picW, std::int32_t picH, st
         minW = w;
         minH = h;
     }
-    SDL_SetWindowMinimumSize(window_, minW, minH);
     SDL_SetWindowSize(window_, w, h);
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     SDL_ShowWindow(window_);
@@ -110,6 +109,9 @@ bool SdlWindow::open(const char* title, std::int32_t picW, std::int32_t picH, st
     }
     surfW_ = s->w;
     surfH_ = s->h;
+    // The minimum last: on X11 the window's surface and placing the window rewrite the size
+    // hints the window manager reads.
+    SDL_SetWindowMinimumSize(window_, minW, minH);
     updateRefresh();
     return true;
 }
