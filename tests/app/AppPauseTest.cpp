@@ -100,9 +100,9 @@ TEST_F(AppPauseTest, PauseDuringASaveJobReturnsToOptions) {
     host->key(GameInterface::KEY_RIGHT); // Robot, not processed yet: Save processes first
     host->tap(LSK_X, SK_Y);
     ASSERT_EQ(host->current(), G::stateOptions);
-    tapRow(1, 4);
-    host->game()->pointerPressed(120, rowY(1, 4));
-    host->game()->pointerReleased(120, rowY(1, 4));
+    tapRow(1, 5);
+    host->game()->pointerPressed(120, rowY(1, 5));
+    host->game()->pointerReleased(120, rowY(1, 5));
     for (int i = 0; i < 4; i++) host->iterate();
     auto* job = dynamic_cast<Process*>(host->current());
     ASSERT_NE(job, nullptr);

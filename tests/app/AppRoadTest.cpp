@@ -125,7 +125,7 @@ TEST_F(AppTest, ANewRecordingGetsItsOwnTwentySeconds) {
     ASSERT_EQ(host->current(), G::statePlay);
     host->tap(LSK_X, SK_Y); // Options
     host->setMicrophone(speech16k(21));
-    activateRow(0, 4); // Record: the take is not saved, so first the question
+    activateRow(0, 5); // Record: the take is not saved, so first the question
     ASSERT_EQ(host->current(), G::stateAskDiscard);
     host->key(GameInterface::KEY_LSK); // Yes
     ASSERT_EQ(host->current(), G::stateRecord);
@@ -140,7 +140,7 @@ TEST_F(AppTest, ANewRecordingGetsItsOwnTwentySeconds) {
 TEST_F(AppTest, TheRecordingLampBlinksEverySixteenFrames) {
     startToOptions();
     host->setMicrophone(speech16k(4));
-    activateRow(0, 3);
+    activateRow(0, 4);
     host->tap(MSK_X, SK_Y);
     ASSERT_EQ(host->current(), G::stateRecording);
     // The lamp's middle, lit or not, one frame (10 ms) at a time.
