@@ -99,6 +99,29 @@ TEST_F(AppPlayInputTest, TheStepShowsTheSlidesFramesThenTheNewEffect) {
     for (int i = 0; i < 4; i++) EXPECT_TRUE(matchesRef(host->frames()[i], back[i])) << back[i];
 }
 
+TEST_F(AppPlayInputTest, TheVolumeShownStaysOverEveryFrameOfTheSlide) {
+    host->game()->changeVolume(1); // the volume window at (38, 30, 164, 68) for a second
+    host->logFrames(true);
+    host->key(GameInterface::KEY_RIGHT);
+    const char* names[] = {"slide-next-0", "slide-next-512", "slide-next-1024", "play-robot"};
+    ASSERT_EQ(host->frames().size(), 4u);
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(names[i]);
+        int w = 0, h = 0;
+        std::vector<std::uint32_t> ref = readPng(std::string(PARLOMAT_REF_DIR) + "/" + names[i] + ".png", w, h);
+        ASSERT_EQ(ref.size(), host->frames()[i].size());
+        int inside = 0, outside = 0;
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++) {
+                bool differs = ref[y * W + x] != host->frames()[i][y * W + x];
+                bool in = x >= 38 && x < 38 + 164 && y >= 30 && y < 30 + 68;
+                (in ? inside : outside) += differs;
+            }
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(outside, 0);
+    }
+}
+
 TEST_F(AppPlayInputTest, ThePictureFollowsTheDragAndSlidesOnOrBack) {
     GameInterface* gi = host->game();
     struct Half {

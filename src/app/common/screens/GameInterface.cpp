@@ -66,9 +66,21 @@ void GameInterface::onFlush(void* self, std::int32_t x, std::int32_t y, std::int
     gi->inFlush_ = false;
 }
 
-bool GameInterface::changedSince(const Rect& a) {
+void GameInterface::convertArea(CanvasGraphics* g, const Rect& a) {
     AppImage* scr = Tf::getScreen();
-    nextGraphics_->drawRGB(scr->pixels, a.y * scr->w + a.x, scr->w, a.x, a.y, a.w, a.h, false);
+    if (VolumeOverlay::visible()) {
+        // As AppPaintPicture shows it: the volume over a copy of the back buffer.
+        AppImage copy(scr);
+        VolumeOverlay::paint();
+        g->drawRGB(scr->pixels, a.y * scr->w + a.x, scr->w, a.x, a.y, a.w, a.h, false);
+        scr->set(&copy);
+        return;
+    }
+    g->drawRGB(scr->pixels, a.y * scr->w + a.x, scr->w, a.x, a.y, a.w, a.h, false);
+}
+
+bool GameInterface::changedSince(const Rect& a) {
+    convertArea(nextGraphics_, a);
     const std::uint16_t* pic = bitmap->GetPixels();
     for (std::int32_t y = a.y; y < a.y + a.h; y++)
         if (std::memcmp(next_.data() + y * PIC_W + a.x, pic + y * PIC_W + a.x, a.w * sizeof(std::uint16_t)) != 0)
@@ -95,7 +107,7 @@ void GameInterface::flushFrame(Rect a) {
         flushedAreas_.clear();
         break;
     }
-    graphics->drawRGB(scr->pixels, a.y * scr->w + a.x, scr->w, a.x, a.y, a.w, a.h, false);
+    convertArea(graphics, a);
     constexpr std::size_t MAX_AREAS = 8;
     if (flushedAreas_.size() < MAX_AREAS) {
         flushedAreas_.push_back(a);

@@ -201,6 +201,7 @@ private:
     static void onFlush(void* self, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
     void flushFrame(Rect area);
     bool changedSince(const Rect& area);
+    void convertArea(CanvasGraphics* g, const Rect& area);
 
     std::int32_t reportedSaves_ = 0; // saved files already handed out by takeSavedPath()
     std::function<void()> presenter_;
