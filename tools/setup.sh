@@ -6,7 +6,7 @@
 set -euo pipefail
 
 build=(cmake make g++ pkg-config zlib1g-dev libsdl2-dev libgtest-dev libgmock-dev
-       libpng-dev libsndfile1-dev libsoxr-dev libspeexdsp-dev libfreetype-dev)
+       libpng-dev libsndfile1-dev libsoxr-dev libspeexdsp-dev libfreetype-dev libx11-dev)
 case "${1:-build}" in
   build|run) pkgs=("${build[@]}") ;;
   test)  pkgs=("${build[@]}" desktop-file-utils appstream clang-format groff-base) ;;

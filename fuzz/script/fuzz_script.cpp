@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the desktop program's script parser (HostScript) and plays every
 // action of what it takes. Checks what must always hold: a refusal names its line and keeps no
 // step, a taken script stays within its bounds, and its actions come from its lines in order,
-// a drag at most kDragMaxSteps moves long and ending on its end point.
+// a drag line at most kDragMaxSteps moves long.
 
 #include <cstdint>
 #include <sstream>
@@ -34,24 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HostScript::Cursor c(&s);
     HostScript::Action a;
     std::int32_t lastLine = 0, moves = 0;
-    bool pressed = false;
     while (c.next(a)) {
         check(a.line >= lastLine && a.line >= 1 && a.line <= HostScript::kMaxLines);
+        if (a.line != lastLine) moves = 0;
         lastLine = a.line;
         switch (a.kind) {
         case HostScript::Kind::Wait: check(a.a >= 0); break;
-        case HostScript::Kind::Press:
-            check(!pressed);
-            pressed = true;
-            moves = 0;
-            break;
-        case HostScript::Kind::Move: check(pressed && ++moves <= HostScript::kDragMaxSteps); break;
-        case HostScript::Kind::Release: pressed = false; break;
+        // A drag line makes at most kDragMaxSteps moves (the raw down, move and up steps need
+        // not come in pairs).
+        case HostScript::Kind::Move: check(++moves <= HostScript::kDragMaxSteps); break;
         case HostScript::Kind::Screenshot:
-        case HostScript::Kind::Drop: check(!a.file.empty()); break;
+        case HostScript::Kind::Drop:
+        case HostScript::Kind::Window: check(!a.file.empty()); break;
         default: break;
         }
     }
-    check(!pressed && c.done());
+    check(c.done());
     return 0;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Osp/Io/FileRoots.h"
@@ -293,4 +295,30 @@ TEST_F(AudioFileReaderTest, ReadingBetweenTwoSavesOfTheApplicationLeavesItsState
     deleteArrFunc(samples);
     Parlomat::static_dtor();
     Osp::Io::FileRoots::setHomeRoot("");
+}
+
+// A named pipe (as the host's --import of <(...) meets it) is read once from its start and
+// gives what the file it carries gives, canonical or not; an empty one is an empty file.
+TEST_F(AudioFileReaderTest, PipesAreReadOnceFromTheirStart) {
+    writeSf("c.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, signal(16000));
+    writeSf("f.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, signal(2 * 44100));
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    for (const char* name : {"c.wav", "f.flac", ""}) {
+        std::string bytes = *name ? readBytes(name) : std::string();
+        std::vector<std::int16_t> want;
+        if (*name) {
+            ASSERT_TRUE(read(name, 8000)) << error;
+            want = out;
+        }
+        std::thread writer([&] { std::ofstream(path("pipe"), std::ios::binary) << bytes; });
+        out.assign(3, 7);
+        const bool ok = read("pipe", 8000);
+        writer.join();
+        EXPECT_EQ(ok, *name != '\0') << name << ": " << error;
+        if (*name) {
+            EXPECT_EQ(out, want) << name;
+        } else {
+            EXPECT_EQ(error, "Cannot read " + path("pipe") + ": the file is empty.");
+        }
+    }
 }

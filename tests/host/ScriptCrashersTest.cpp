@@ -1,6 +1,6 @@
 // Every script kept in tests/data/script-crashers (inputs the fuzzer once found harmful, and
-// hand-made hostile files) is taken or refused at a line, and every action of a taken one plays:
-// presses and releases in pairs, drags within their bounds.
+// hand-made hostile files) is taken or refused at a line, and every action of a taken one plays,
+// each drag line within its bound of moves.
 
 #include <gtest/gtest.h>
 
@@ -23,21 +23,15 @@ TEST(ScriptCrashers, EachIsTakenOrRefusedAtALine) {
         } else {
             HostScript::Cursor c(&s);
             HostScript::Action a;
-            bool pressed = false;
-            std::int32_t moves = 0;
+            std::int32_t line = 0, moves = 0;
             while (c.next(a)) {
-                if (a.kind == HostScript::Kind::Press) {
-                    EXPECT_FALSE(pressed);
-                    pressed = true;
-                    moves = 0;
-                } else if (a.kind == HostScript::Kind::Move) {
+                if (a.line != line) moves = 0;
+                line = a.line;
+                if (a.kind == HostScript::Kind::Move) {
                     EXPECT_LE(++moves, HostScript::kDragMaxSteps);
-                } else if (a.kind == HostScript::Kind::Release) {
-                    EXPECT_TRUE(pressed);
-                    pressed = false;
                 }
             }
-            EXPECT_FALSE(pressed);
+            EXPECT_TRUE(c.done());
         }
         files++;
     }

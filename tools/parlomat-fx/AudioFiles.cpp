@@ -248,19 +248,6 @@ bool writeWithSndfile(Osp::Io::SafeFile& out, AudioFiles::OutFormat format, std:
 } // namespace
 
 bool AudioFiles::load(const std::string& path, ArrPtr<std::int32_t>& samples, std::string& error) {
-    // A pipe or a device (process substitution, /dev/stdin) is read once from its start, as
-    // standard input is.
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        std::FILE* in = std::fopen(path.c_str(), "rb");
-        if (!in) {
-            error = "Cannot read " + path + ": " + lowerFirst(std::strerror(errno)) + ".";
-            return false;
-        }
-        bool ok = load(in, path, samples, error);
-        std::fclose(in);
-        return ok;
-    }
     // One second more than the limit is read, so that a longer input is refused, not cut.
     ArrPtr<std::int32_t> mono(AudioFileReader::readMono8Khz(path, MAX_SAMPLES / 8000 + 1.0, error));
     if (!mono) return false;

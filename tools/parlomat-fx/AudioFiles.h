@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 
+#include "audiofile/AudioFileReader.h"
 #include "fmk/GnoArray.h"
 
 class AudioFiles {
@@ -22,18 +23,17 @@ public:
 
     enum class OutFormat { None, Wav, Flac, Ogg };
 
-    // The most a stream (standard input, a pipe) may hold: it is copied into a temporary file
-    // before it is read, and no input of 120 s at the rates and channels of ordinary audio
-    // comes near it.
-    static constexpr std::int64_t MAX_STREAM_BYTES = std::int64_t{256} << 20;
+    // The most standard input may hold: it is copied into a temporary file before it is read
+    // (the same bound as for a pipe named as the input).
+    static constexpr std::int64_t MAX_STREAM_BYTES = AudioFileReader::MAX_STREAM_BYTES;
 
     // The name that stands for standard input or output.
     static constexpr const char* STDIO = "-";
 
     // Loads a file as 8000 Hz samples, into a new length-prefixed array (the form the effects
     // run on). A path that names a pipe or a device (process substitution, /dev/stdin) is read
-    // as a stream, like standard input. False with a sentence naming the file and the reason;
-    // samples is then untouched.
+    // once from its start, like standard input (AudioFileReader). False with a sentence naming
+    // the file and the reason; samples is then untouched.
     static bool load(const std::string& path, ArrPtr<std::int32_t>& samples, std::string& error);
     // The same for everything a stream holds (standard input), at most MAX_STREAM_BYTES; name
     // stands for it in messages.

@@ -1,7 +1,9 @@
 #include "audiofile/AudioFileReader.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
 #include <soxr.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,6 +182,46 @@ bool AudioFileReader::readMono(const std::string& path, std::int32_t rate, doubl
     }
     if (S_ISDIR(st.st_mode)) return fail("it is a folder, not a file", Failure::Folder);
     if (::access(path.c_str(), R_OK) != 0) return fail(lowerFirst(std::strerror(errno)), Failure::Unreadable);
+    if (!S_ISREG(st.st_mode)) {
+        // A pipe or a device (process substitution, /dev/stdin): read once from its start into
+        // memory, then as a file of those bytes.
+        int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) return fail(lowerFirst(std::strerror(errno)), Failure::Unreadable);
+        int mem = ::memfd_create("parlomat-input", MFD_CLOEXEC);
+        std::int64_t total = 0;
+        bool readOk = mem >= 0;
+        std::vector<char> buf(65536);
+        while (readOk) {
+            ssize_t n = ::read(in, buf.data(), buf.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                readOk = n == 0;
+                break;
+            }
+            total += n;
+            if (total > MAX_STREAM_BYTES) break;
+            for (ssize_t at = 0; readOk && at < n;) {
+                ssize_t w = ::write(mem, buf.data() + at, static_cast<std::size_t>(n - at));
+                if (w < 0 && errno == EINTR) continue;
+                readOk = w > 0;
+                at += w > 0 ? w : 0;
+            }
+        }
+        ::close(in);
+        if (!readOk || total > MAX_STREAM_BYTES) {
+            if (mem >= 0) ::close(mem);
+            return total > MAX_STREAM_BYTES ? fail("it holds more than " + std::to_string(MAX_STREAM_BYTES >> 20) +
+                                                       " MiB, more than any input that is taken",
+                                                   Failure::Other)
+                                            : fail("reading it failed", Failure::Unreadable);
+        }
+        const std::string copy = "/proc/self/fd/" + std::to_string(mem);
+        bool ok = readMono(copy, rate, maxSeconds, out, error, outcome);
+        ::close(mem);
+        for (std::size_t at = 0; !ok && (at = error.find(copy, at)) != std::string::npos; at += path.size())
+            error.replace(at, copy.size(), path);
+        return ok;
+    }
     if (st.st_size == 0) return fail("the file is empty", Failure::Empty);
 
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
@@ -203,7 +245,9 @@ bool AudioFileReader::readMono(const std::string& path, std::int32_t rate, doubl
 }
 
 std::int32_t* AudioFileReader::readMono8Khz(const std::string& path, double maxSeconds, std::string& error) {
-    if (maxSeconds > 0) {
+    struct stat st;
+    // A pipe is read once, by readMono below: no look at its start here.
+    if (maxSeconds > 0 && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
         const std::int32_t limit = canonicalLimit(maxSeconds);
         if (f && startsCanonical(f.get(), limit)) {

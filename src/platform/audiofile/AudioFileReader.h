@@ -30,8 +30,13 @@ public:
         bool cut = false; // the file was longer than maxSeconds: only its start was kept
     };
 
+    // The most a pipe or a device may hold: it is read into memory before it is decoded, and no
+    // input of 120 s at the rates and channels of ordinary audio comes near it.
+    static constexpr std::int64_t MAX_STREAM_BYTES = std::int64_t{256} << 20;
+
     // Reads the file at nativePath as mono samples at rate (8000 or 16000 Hz), keeping at
-    // most maxSeconds of them. On failure out is left as it was, error holds one sentence that
+    // most maxSeconds of them. A pipe or a device (process substitution, /dev/stdin) is read
+    // once from its start, at most MAX_STREAM_BYTES. On failure out is left as it was, error holds one sentence that
     // names the file and the reason, and the result is false. outcome, when given, tells the
     // kind of failure (None on success) and whether the file was cut.
     static bool readMono(const std::string& nativePath, std::int32_t rate, double maxSeconds,
