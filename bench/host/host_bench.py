@@ -243,9 +243,13 @@ def slide(binary):
                     script += "wait 30\nmove %d 100\n" % (180 + dx * i // 9)
                 script += "wait 200\nup %d 100\nwait 600\n" % (180 + dx)
             log = os.path.join(tmp, "frames.log")
-            proc = start(binary, tmp, script + "quit\n", SPEECH, ["--import", "speech3.wav"],
+            # Ended by SIGTERM: a quit would ask first whether to discard the unsaved take.
+            proc = start(binary, tmp, script + "screenshot done.png\nwait 600000\n", SPEECH,
+                         ["--import", "speech3.wav"],
                          {"SDL_VIDEODRIVER": "x11", "DISPLAY": display, "PARLOMAT_FRAME_LOG": log})
-            proc.wait(timeout=120)
+            wait_for(os.path.join(tmp, "done.png"), proc)
+            proc.send_signal(signal.SIGTERM)
+            proc.wait()
             lines = [l.split() for l in open(log)]
     finally:
         xvfb.terminate()

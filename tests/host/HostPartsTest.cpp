@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <SDL.h>
 
 #include <filesystem>
@@ -89,6 +91,15 @@ TEST(ViewPlacement, StartingWindowIsTheLargestWholeMultipleUpToTheScaleThatFits)
         EXPECT_EQ(w, c.w) << c.uw << "x" << c.uh;
         EXPECT_EQ(h, c.h) << c.uw << "x" << c.uh;
     }
+}
+
+TEST(ViewPlacement, TheDisplaysScaleIsTheNearestWholeMultipleOf96Dpi) {
+    const struct {
+        double dpi;
+        int scale;
+    } cases[] = {{96, 1}, {120, 1}, {144, 2}, {192, 2}, {288, 3}, {100, 1}, {0, 1}, {-5, 1}, {1e9, 8}};
+    for (const auto& c : cases) EXPECT_EQ(ViewPlacement::scaleForDpi(c.dpi), c.scale) << c.dpi;
+    EXPECT_EQ(ViewPlacement::scaleForDpi(std::nan("")), 1);
 }
 
 TEST(GameInterface, DeviceConversionOfThePhoneHolds) {

@@ -27,7 +27,9 @@ TEST(ScriptCrashers, EachIsTakenOrRefusedAtALine) {
             while (c.next(a)) {
                 if (a.line != line) moves = 0;
                 line = a.line;
-                if (a.kind == HostScript::Kind::Move) EXPECT_LE(++moves, HostScript::kDragMaxSteps);
+                if (a.kind == HostScript::Kind::Move) {
+                    EXPECT_LE(++moves, HostScript::kDragMaxSteps);
+                }
             }
             EXPECT_TRUE(c.done());
         }

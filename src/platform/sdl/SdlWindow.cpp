@@ -1,21 +1,49 @@
 #include "sdl/SdlWindow.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#ifdef PARLOMAT_HAVE_X11
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#endif
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace Osp::Sdl {
 
 namespace {
 
-// The scale of a display where SDL leaves it to the program: its dots per inch over 96,
-// rounded, at least 1 (1 when SDL does not know them).
-std::int32_t displayScale(int display) {
-    float ddpi = 0, hdpi = 0, vdpi = 0;
-    if (SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) != 0 || !(hdpi > 0)) return 1;
-    long k = std::lround(hdpi / 96.0f);
-    return k < 1 ? 1 : k > 8 ? 8 : static_cast<std::int32_t>(k);
+// The scale of a display where SDL leaves it to the program, as a whole multiple: the dots per
+// inch the desktop asks for (X11's Xft.dpi resource, which GNOME, KDE and Xfce set from their
+// scaling setting), else GDK_SCALE, else the display's physical dots per inch; over 96, rounded,
+// 1 to 8 (1 when nothing is known).
+std::int32_t displayScale(SDL_Window* window) {
+    double dpi = 0;
+#ifdef PARLOMAT_HAVE_X11
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(window, &wm) == SDL_TRUE && wm.subsystem == SDL_SYSWM_X11) {
+        if (char* rms = XResourceManagerString(wm.info.x11.display)) {
+            XrmInitialize();
+            XrmDatabase db = XrmGetStringDatabase(rms);
+            char* type = nullptr;
+            XrmValue v;
+            if (db && XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &v) && v.addr) dpi = std::atof(v.addr);
+            if (db) XrmDestroyDatabase(db);
+        }
+    }
+#endif
+    if (!(dpi > 0)) {
+        const char* gdk = SDL_getenv("GDK_SCALE");
+        if (gdk && std::atoi(gdk) > 0) dpi = 96.0 * std::atoi(gdk);
+    }
+    if (!(dpi > 0)) {
+        float ddpi = 0, hdpi = 0, vdpi = 0;
+        if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &ddpi, &hdpi, &vdpi) == 0) dpi = hdpi;
+    }
+    return ViewPlacement::scaleForDpi(dpi);
 }
 
 // Draws the rectangle r of the picture, scaled as placed by p (cols: the picture column of each
@@ -91,7 +119,7 @@ bool SdlWindow::open(const char* title, std::int32_t picW, std::int32_t picH, st
     int pw = 0, ph = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(window_, &pw, &ph);
     SDL_GetWindowSizeInPixels(window_, &dw, &dh);
-    scale_ = dw > pw ? 1 : displayScale(SDL_GetWindowDisplayIndex(window_));
+    scale_ = dw > pw ? 1 : displayScale(window_);
     std::int32_t w = 0, h = 0;
     ViewPlacement::initialWindowSize(usable.w, usable.h, picW, picH, 2 * scale_, w, h);
     std::int32_t minW = picW * scale_, minH = picH * scale_;

@@ -11,9 +11,10 @@
 // every frame), on the other video drivers whatever SDL puts behind a window surface.
 //
 // The display's scale: where SDL gives the window more pixels than points (Wayland, macOS), the
-// drawable's pixel density does it by itself; where points are pixels (X11), the display's
-// dots per inch over 96, rounded (Xft.dpi 192 at 200 %), multiply the starting size and the
-// minimum, so that a 4K screen at 200 % shows the picture as large as a 1080p screen does.
+// drawable's pixel density does it by itself; where points are pixels (X11), the dots per inch
+// the desktop asks for (Xft.dpi, else GDK_SCALE times 96, else the display's own) over 96,
+// rounded, multiply the starting size and the minimum, so that a 4K screen at 200 % shows the
+// picture as large as a 1080p screen does.
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 #include "sdl/ViewPlacement.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Osp::Sdl {
 
@@ -49,6 +50,12 @@ std::int32_t ViewPlacement::toLogicalX(std::int32_t px) const {
 
 std::int32_t ViewPlacement::toLogicalY(std::int32_t py) const {
     return static_cast<std::int32_t>(floorDiv((static_cast<std::int64_t>(py) - y_) * picH_, h_));
+}
+
+std::int32_t ViewPlacement::scaleForDpi(double dpi) {
+    if (!(dpi > 0) || dpi > 96.0 * 8) return dpi > 0 ? 8 : 1;
+    long k = std::lround(dpi / 96.0);
+    return k < 1 ? 1 : static_cast<std::int32_t>(k);
 }
 
 void ViewPlacement::initialWindowSize(std::int32_t usableW, std::int32_t usableH, std::int32_t picW, std::int32_t picH,

@@ -34,6 +34,10 @@ public:
     static void initialWindowSize(std::int32_t usableW, std::int32_t usableH, std::int32_t picW, std::int32_t picH,
                                   std::int32_t scale, std::int32_t& w, std::int32_t& h);
 
+    // The whole multiple for a display of dpi dots per inch: dpi / 96 rounded, 1 to 8 (1 for an
+    // unknown or nonsensical dpi).
+    static std::int32_t scaleForDpi(double dpi);
+
     // Room for a title bar and borders when choosing the starting size.
     static constexpr std::int32_t kFrameW = 16;
     static constexpr std::int32_t kFrameH = 48;
