@@ -74,10 +74,55 @@ void GameInterface::convertArea(CanvasGraphics* g, const Rect& a) {
         AppImage copy(scr);
         VolumeOverlay::paint();
         g->drawRGB(scr->pixels, a.y * scr->w + a.x, scr->w, a.x, a.y, a.w, a.h, false);
+        if (g == graphics) keepConverted(scr, a);
         scr->set(&copy);
         return;
     }
     g->drawRGB(scr->pixels, a.y * scr->w + a.x, scr->w, a.x, a.y, a.w, a.h, false);
+    if (g == graphics) keepConverted(scr, a);
+}
+
+void GameInterface::keepConverted(const AppImage* scr, const Rect& a) {
+    if (!convertedValid_) return;
+    for (std::int32_t y = a.y; y < a.y + a.h; y++)
+        std::memcpy(converted_.data() + y * PIC_W + a.x, scr->pixels + y * PIC_W + a.x,
+                    static_cast<std::size_t>(a.w) * sizeof(std::uint32_t));
+}
+
+void GameInterface::convertChanged(AppImage* scr) {
+    // The picture is the conversion of converted_: only what differs from it is converted again,
+    // in bands of rows as wide as their changes.
+    const std::uint32_t* px = scr->pixels;
+    std::uint32_t* old = converted_.data();
+    std::int32_t bandY = -1, bandX0 = 0, bandX1 = 0;
+    auto flushBand = [&](std::int32_t yEnd) {
+        if (bandY < 0) return;
+        Rect r{bandX0, bandY, bandX1 - bandX0, yEnd - bandY};
+        graphics->drawRGB(px, r.y * PIC_W + r.x, PIC_W, r.x, r.y, r.w, r.h, false);
+        for (std::int32_t y = r.y; y < r.y + r.h; y++)
+            std::memcpy(old + y * PIC_W + r.x, px + y * PIC_W + r.x, static_cast<std::size_t>(r.w) * sizeof(std::uint32_t));
+        bandY = -1;
+    };
+    for (std::int32_t y = 0; y < PIC_H; y++) {
+        const std::uint32_t* a = px + y * PIC_W;
+        const std::uint32_t* b = old + y * PIC_W;
+        if (std::memcmp(a, b, PIC_W * sizeof(std::uint32_t)) == 0) {
+            flushBand(y);
+            continue;
+        }
+        std::int32_t x0 = 0, x1 = PIC_W;
+        while (a[x0] == b[x0]) x0++;
+        while (a[x1 - 1] == b[x1 - 1]) x1--;
+        if (bandY < 0) {
+            bandY = y;
+            bandX0 = x0;
+            bandX1 = x1;
+        } else {
+            bandX0 = x0 < bandX0 ? x0 : bandX0;
+            bandX1 = x1 > bandX1 ? x1 : bandX1;
+        }
+    }
+    flushBand(PIC_H);
 }
 
 bool GameInterface::changedSince(const Rect& a) {
@@ -138,15 +183,26 @@ void GameInterface::AppPaintPicture() {
     if (midlet == nullptr || Tf::canvas == nullptr) return;
     Osp::Graphics::BufferInfo info;
     bitmap->Lock(info);
-    if (VolumeOverlay::visible() && G::scr != nullptr) {
-        // Over a copy: the overlay never stays in the back buffer.
-        AppImage copy(G::scr);
-        VolumeOverlay::paint();
+    AppImage* scr = Tf::getScreen();
+    // The plain case, the back buffer as it is, converts only what changed since it was last
+    // converted; the question, the wrong-orientation hook and an empty canvas go the canvas's way.
+    bool plain = !TfCanvas::wrongRes && !TfCanvas::showIsSilentPopup && scr != nullptr && scr == G::scr &&
+                 scr->w == PIC_W && scr->h == PIC_H;
+    bool overlay = VolumeOverlay::visible() && G::scr != nullptr;
+    // Over a copy: the overlay never stays in the back buffer.
+    std::unique_ptr<AppImage> copy(overlay ? new AppImage(G::scr) : nullptr);
+    if (overlay) VolumeOverlay::paint();
+    if (!plain) {
         Tf::canvas->paint(graphics);
-        G::scr->set(&copy);
+        convertedValid_ = false;
+    } else if (convertedValid_) {
+        convertChanged(scr);
     } else {
         Tf::canvas->paint(graphics);
+        converted_.assign(scr->pixels, scr->pixels + static_cast<std::size_t>(PIC_W) * PIC_H);
+        convertedValid_ = true;
     }
+    if (overlay) G::scr->set(copy.get());
     bitmap->Unlock();
 }
 

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+class AppImage;
 class CanvasGraphics;
 class Parlomat;
 
@@ -207,6 +208,8 @@ private:
     void flushFrame(Rect area);
     bool changedSince(const Rect& area);
     void convertArea(CanvasGraphics* g, const Rect& area);
+    void convertChanged(AppImage* scr);
+    void keepConverted(const AppImage* scr, const Rect& area);
 
     std::int32_t reportedSaves_ = 0; // saved files already handed out by takeSavedPath()
     std::function<void()> presenter_;
@@ -217,4 +220,8 @@ private:
     std::vector<std::uint16_t> next_;        // the back buffer converted, to compare with the picture
     CanvasGraphics* nextGraphics_ = nullptr; // owned, drawing into next_
     std::vector<std::uint16_t> taken_;       // the picture as takeChanges() last saw it
+    // The back buffer as it was when each pixel of the picture was converted from it (valid
+    // only while every pixel of the picture came from it): rows equal to it need no conversion.
+    std::vector<std::uint32_t> converted_;
+    bool convertedValid_ = false;
 };

@@ -48,6 +48,7 @@ void Recording::onEnter() {
     Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, FRAME_MS);
     frame = 0;
     lastMs = startMs;
+    barShowsStop = false;
     G::setLastPlayedFx(-1);
 }
 
@@ -71,9 +72,11 @@ void Recording::animate() {
         finish(true);
         return;
     }
-    if (AudioDev::capturedLength > 0) {
+    if (AudioDev::capturedLength > 0 && !barShowsStop) {
+        // Painted again only after another event (a key may have shown itself pressed there).
         SkBar::setStr(Res::Null, Str::str_SK_STOP, Res::Null);
         SkBar::paint(true);
+        barShowsStop = true;
     }
     std::int32_t now = System::currentTimeMillis();
     std::int32_t elapsed =
@@ -101,6 +104,7 @@ void Recording::onEvent(Event* ev) {
         animate();
         return;
     }
+    barShowsStop = false;
     std::int32_t l = SkBar::update(ev, true);
     bool stop = l == Str::str_SK_STOP || ev->type == G::EV_T_TIME_OUT;
     bool discard = ev->type == Tf::EV_T_SYS_PAUSE || ev->type == Tf::EV_T_SYS_DISPOSE;
@@ -116,6 +120,7 @@ bool Recording::stopForQuestion() {
 }
 
 void Recording::finish(bool keep) {
+    barShowsStop = false;
     showProgressBox(Str::str_PLEASE_WAIT);
     bool full = AudioDev::writeFailed;
     std::int32_t written = AudioDev::recordLength;

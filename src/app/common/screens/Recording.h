@@ -44,6 +44,8 @@ private:
     // Stops the recorder; keep hands the recording to the post-processing, else it is deleted.
     void finish(bool keep);
     bool asking; // finish() asks the discard question instead of going on
+    // The soft-key bar shows Stop as a frame painted it, and nothing has been delivered since.
+    bool barShowsStop = false;
     // The effect picture under the progress box with the title and an empty bar, no soft keys.
     static void showProgressBox(std::int32_t titleId);
 };
