@@ -131,7 +131,8 @@ void GEngine::afterEvents() {
     runScript();
     if (stop_) return;
     if (!paused_ && gi_->msUntilDue() == 0) postLoop();
-    present(false);
+    // An iteration about to run presents after it, with what it painted.
+    if (!loopPosted_) present(false);
 }
 
 std::int32_t GEngine::waitMs() const {
@@ -143,7 +144,13 @@ std::int32_t GEngine::waitMs() const {
         if (t < 0 || v < t) t = v;
     };
     Clock::time_point now = Clock::now();
-    if (dirty_ && !hidden_) earlier(lastPresent_ + std::chrono::milliseconds(window_.refreshMs()) - now);
+    if (dirty_ && !hidden_) {
+        // An event due a little after the present's time (the next frame of an animation): its
+        // iteration presents, a newer picture and one wakeup instead of two.
+        Clock::time_point due = lastPresent_ + std::chrono::milliseconds(window_.refreshMs());
+        Clock::time_point event = now + std::chrono::milliseconds(t);
+        if (t < 0 || event < due || event > due + std::chrono::milliseconds(kPresentJoinMs)) earlier(due - now);
+    }
     if (!cursor_.done()) earlier(scriptNextAt_ - now);
     return t;
 }

@@ -88,6 +88,8 @@ public:
 
     static constexpr std::int32_t kImportRate = 16000;
     static constexpr std::int32_t kScriptBurst = 256;
+    // How much later than the display's pace a present may come to join the next due event's.
+    static constexpr std::int32_t kPresentJoinMs = 4;
     static constexpr double kImportMaxSeconds = 20.0;
 
 private:

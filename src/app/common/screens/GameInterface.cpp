@@ -82,7 +82,12 @@ void GameInterface::convertArea(CanvasGraphics* g, const Rect& a) {
     if (g == graphics) keepConverted(scr, a);
 }
 
+void GameInterface::markWritten(std::int32_t y, std::int32_t h) {
+    for (std::int32_t i = y; i < y + h; i++) written_[static_cast<std::size_t>(i)] = true;
+}
+
 void GameInterface::keepConverted(const AppImage* scr, const Rect& a) {
+    markWritten(a.y, a.h);
     if (!convertedValid_) return;
     for (std::int32_t y = a.y; y < a.y + a.h; y++)
         std::memcpy(converted_.data() + y * PIC_W + a.x, scr->pixels + y * PIC_W + a.x,
@@ -99,8 +104,10 @@ void GameInterface::convertChanged(AppImage* scr) {
         if (bandY < 0) return;
         Rect r{bandX0, bandY, bandX1 - bandX0, yEnd - bandY};
         graphics->drawRGB(px, r.y * PIC_W + r.x, PIC_W, r.x, r.y, r.w, r.h, false);
+        markWritten(r.y, r.h);
         for (std::int32_t y = r.y; y < r.y + r.h; y++)
-            std::memcpy(old + y * PIC_W + r.x, px + y * PIC_W + r.x, static_cast<std::size_t>(r.w) * sizeof(std::uint32_t));
+            std::memcpy(old + y * PIC_W + r.x, px + y * PIC_W + r.x,
+                        static_cast<std::size_t>(r.w) * sizeof(std::uint32_t));
         bandY = -1;
     };
     for (std::int32_t y = 0; y < PIC_H; y++) {
@@ -126,6 +133,15 @@ void GameInterface::convertChanged(AppImage* scr) {
 }
 
 bool GameInterface::changedSince(const Rect& a) {
+    if (convertedValid_ && !VolumeOverlay::visible()) {
+        // Back buffer pixels the same as those last converted give the same picture.
+        const AppImage* scr = Tf::getScreen();
+        bool same = true;
+        for (std::int32_t y = a.y; y < a.y + a.h && same; y++)
+            same = std::memcmp(scr->pixels + y * PIC_W + a.x, converted_.data() + y * PIC_W + a.x,
+                               static_cast<std::size_t>(a.w) * sizeof(std::uint32_t)) == 0;
+        if (same) return false;
+    }
     convertArea(nextGraphics_, a);
     const std::uint16_t* pic = bitmap->GetPixels();
     for (std::int32_t y = a.y; y < a.y + a.h; y++)
@@ -194,11 +210,13 @@ void GameInterface::AppPaintPicture() {
     if (overlay) VolumeOverlay::paint();
     if (!plain) {
         Tf::canvas->paint(graphics);
+        markWritten(0, PIC_H);
         convertedValid_ = false;
     } else if (convertedValid_) {
         convertChanged(scr);
     } else {
         Tf::canvas->paint(graphics);
+        markWritten(0, PIC_H);
         converted_.assign(scr->pixels, scr->pixels + static_cast<std::size_t>(PIC_W) * PIC_H);
         convertedValid_ = true;
     }
@@ -311,12 +329,15 @@ std::vector<GameInterface::Rect> GameInterface::takeChanges() {
     std::vector<Rect> bands;
     if (taken_.empty()) {
         taken_.assign(pic, pic + static_cast<std::size_t>(PIC_W) * PIC_H);
+        written_.assign(PIC_H, false);
         bands.push_back(Rect{0, 0, PIC_W, PIC_H});
         return bands;
     }
     // Rows a few apart go into one band: fewer, slightly larger uploads.
     constexpr std::int32_t JOIN_GAP = 8;
     for (std::int32_t y = 0; y < PIC_H; y++) {
+        if (!written_[static_cast<std::size_t>(y)]) continue;
+        written_[static_cast<std::size_t>(y)] = false;
         const std::uint16_t* a = pic + y * PIC_W;
         std::uint16_t* b = taken_.data() + y * PIC_W;
         if (std::memcmp(a, b, PIC_W * sizeof(std::uint16_t)) == 0) continue;

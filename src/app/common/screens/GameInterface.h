@@ -220,6 +220,9 @@ private:
     std::vector<std::uint16_t> next_;        // the back buffer converted, to compare with the picture
     CanvasGraphics* nextGraphics_ = nullptr; // owned, drawing into next_
     std::vector<std::uint16_t> taken_;       // the picture as takeChanges() last saw it
+    // Rows of the picture written since takeChanges() last saw it (the others equal taken_).
+    std::vector<bool> written_ = std::vector<bool>(PIC_H, true);
+    void markWritten(std::int32_t y, std::int32_t h);
     // The back buffer as it was when each pixel of the picture was converted from it (valid
     // only while every pixel of the picture came from it): rows equal to it need no conversion.
     std::vector<std::uint32_t> converted_;
