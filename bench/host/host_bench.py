@@ -136,7 +136,8 @@ def latency(binary):
                 script += "tap 220 12\nwait 300\n"  # the next effect
             script += "screenshot tap%d.png\ntap 120 304\nwait 2500\n" % i
         played = os.path.join(tmp, "played.raw")
-        proc = start(binary, tmp, script + "quit\n", SPEECH, ["--import", wav], {"SDL_DISKAUDIODELAY": "1"})
+        script += "screenshot done.png\nwait 600000\n"  # ended by SIGTERM: a quit would ask about the take
+        proc = start(binary, tmp, script, SPEECH, ["--import", wav], {"SDL_DISKAUDIODELAY": "1"})
         results = []
         for i, name in enumerate(EFFECTS):
             shot = os.path.join(tmp, "tap%d.png" % i)
@@ -145,6 +146,8 @@ def latency(binary):
             results.append((name, first_sound(played) - tap))
             time.sleep(1.0)  # played out by now (the disk driver runs unpaced)
             os.remove(played)  # the next playback device makes it anew
+        wait_for(os.path.join(tmp, "done.png"), proc)
+        proc.send_signal(signal.SIGTERM)
         proc.wait()
         for name, s in results:
             print("%-16s %4.0f ms" % (name, 1000 * s))

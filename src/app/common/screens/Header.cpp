@@ -3,6 +3,7 @@
 #include "Fx.h"
 #include "G.h"
 #include "Main.h"
+#include "events/Tf.h"
 #include "fonts/BitMapFont.h"
 #include "painters/PaImage.h"
 #include "pixels/Bounds.h"
@@ -52,6 +53,19 @@ void Header::placeArrows() {
     std::int32_t y = bounds->y + margyArrows;
     Bounds::setPos(G::piArrowLeftWhite, Bounds::LEFT | Bounds::TOP, bounds->x + margx, y);
     Bounds::setPos(G::piArrowRightWhite, Bounds::RIGHT | Bounds::TOP, bounds->x + bounds->w - margx, y);
+}
+
+bool Header::tapArrow(std::int32_t x, std::int32_t y) {
+    placeArrows();
+    Osp::Base::String* key = nullptr;
+    if (Bounds::contains(G::piArrowLeftWhite, x, y)) {
+        key = Tf::EV_ST_KEY_LEFT;
+    } else if (Bounds::contains(G::piArrowRightWhite, x, y)) {
+        key = Tf::EV_ST_KEY_RIGHT;
+    }
+    if (key == nullptr) return false;
+    Tf::schedEvent(Tf::EV_T_KEY_PRESS, key, nullptr, 0);
+    return true;
 }
 
 void Header::paint(bool withBg) {

@@ -20,6 +20,9 @@ public:
     static void paint(bool withBg);
     // Places the two arrow painters where paint() draws them.
     static void placeArrows();
+    // A tap at (x, y) on an arrow as the key it stands for: a key press of the left or right key is
+    // scheduled and true returned; false (nothing scheduled) elsewhere. Places the arrows first.
+    static bool tapArrow(std::int32_t x, std::int32_t y);
 
     static Bounds* bounds; // owned
     static std::int32_t fntFxName;

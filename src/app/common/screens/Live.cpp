@@ -260,12 +260,7 @@ void Live::onEvent(Event* ev) {
     } else if (ev->type == Tf::EV_T_POINTER_RELEASE) {
         std::int32_t x = ev->packedX();
         std::int32_t y = ev->packedY();
-        Header::placeArrows();
-        if (Bounds::contains(G::piArrowLeftWhite, x, y)) {
-            Tf::schedEvent(Tf::EV_T_KEY_PRESS, Tf::EV_ST_KEY_LEFT, nullptr, 0);
-        } else if (Bounds::contains(G::piArrowRightWhite, x, y)) {
-            Tf::schedEvent(Tf::EV_T_KEY_PRESS, Tf::EV_ST_KEY_RIGHT, nullptr, 0);
-        } else if (onSwitch(x, y)) {
+        if (!Header::tapArrow(x, y) && onSwitch(x, y)) {
             setMonitor(!monitor);
             paintPanel();
             Tf::flush();

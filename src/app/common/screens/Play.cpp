@@ -76,11 +76,6 @@ void Play::onEvent(Event* ev) {
     } else if (ev->type == Tf::EV_T_POINTER_RELEASE) {
         std::int32_t x = ev->packedX();
         std::int32_t y = ev->packedY();
-        Header::placeArrows();
-        if (Bounds::contains(G::piArrowLeftWhite, x, y)) {
-            Tf::schedEvent(Tf::EV_T_KEY_PRESS, Tf::EV_ST_KEY_LEFT, nullptr, 0);
-        } else if (Bounds::contains(G::piArrowRightWhite, x, y)) {
-            Tf::schedEvent(Tf::EV_T_KEY_PRESS, Tf::EV_ST_KEY_RIGHT, nullptr, 0);
-        }
+        Header::tapArrow(x, y);
     }
 }
