@@ -200,31 +200,19 @@ def cpu(binary):
                     rows.append(("floor: present every 10 ms", video, measure(proc, others)))
                     proc.wait()
                 mark = os.path.join(tmp, "mark.png")
-                script = TO_OPTIONS + "tap 120 180\ntap 120 180\nwait 300\ntap 120 304\nscreenshot mark.png\nwait 600000\n"
-                proc = start(binary, tmp, script, SPEECH, (), env)
-                wait_for(mark, proc)
-                time.sleep(1)
-                rows.append(("record", video, measure(proc, others)))
-                proc.send_signal(signal.SIGTERM)
-                proc.wait()
-                os.remove(mark)
                 write_wav(os.path.join(tmp, "speech20.wav"), 20)
-                script = TO_OPTIONS + "wait 2000\ntap 120 304\nscreenshot mark.png\nwait 600000\n"
-                proc = start(binary, tmp, script, SPEECH, ["--import", "speech20.wav"], env)
-                wait_for(mark, proc)
-                time.sleep(1)
-                rows.append(("play", video, measure(proc, others)))
-                proc.send_signal(signal.SIGTERM)
-                proc.wait()
-                os.remove(mark)
                 write_wav(os.path.join(tmp, "speech3.wav"), 3)
-                script = TO_OPTIONS + "wait 2000\nscreenshot mark.png\n" + DRAGS + "wait 600000\n"
-                proc = start(binary, tmp, script, SPEECH, ["--import", "speech3.wav"], env)
-                wait_for(mark, proc)
-                time.sleep(1)
-                rows.append(("drag", video, measure(proc, others)))
-                proc.send_signal(signal.SIGTERM)
-                proc.wait()
+                runs = [("record", "tap 120 180\ntap 120 180\nwait 300\ntap 120 304\nscreenshot mark.png\n", ()),
+                        ("play", "wait 2000\ntap 120 304\nscreenshot mark.png\n", ["--import", "speech20.wav"]),
+                        ("drag", "wait 2000\nscreenshot mark.png\n" + DRAGS, ["--import", "speech3.wav"])]
+                for what, steps, args in runs:
+                    proc = start(binary, tmp, TO_OPTIONS + steps + "wait 600000\n", SPEECH, args, env)
+                    wait_for(mark, proc)
+                    time.sleep(1)
+                    rows.append((what, video, measure(proc, others)))
+                    proc.send_signal(signal.SIGTERM)
+                    proc.wait()
+                    os.remove(mark)
     finally:
         xvfb.terminate()
         xvfb.wait()

@@ -66,6 +66,16 @@ void raiseTo(std::atomic<std::int32_t>& a, std::int32_t v) {
 
 void bump(std::atomic<std::uint64_t>& a) { a.store(a.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
 
+// The one format every stream of the session takes: mono 32-bit floats at the graph's rate.
+const spa_pod* monoFloatFormat(spa_pod_builder& b, std::int32_t rate) {
+    spa_audio_info_raw info{};
+    info.format = SPA_AUDIO_FORMAT_F32;
+    info.channels = 1;
+    info.rate = static_cast<std::uint32_t>(rate);
+    info.position[0] = SPA_AUDIO_CHANNEL_MONO;
+    return spa_format_audio_raw_build(&b, SPA_PARAM_EnumFormat, &info);
+}
+
 } // namespace
 
 struct PwLiveSession::Impl {
@@ -464,12 +474,7 @@ pw_stream* PwLiveSession::makeOutput(bool mic, std::string& error) {
     pw_stream_add_listener(st, mic ? &s->micHook : &s->monitorHook, mic ? &kMicEvents : &kMonitorEvents, s);
     std::uint8_t podBuf[1024];
     spa_pod_builder b = SPA_POD_BUILDER_INIT(podBuf, sizeof podBuf);
-    spa_audio_info_raw info{};
-    info.format = SPA_AUDIO_FORMAT_F32;
-    info.channels = 1;
-    info.rate = static_cast<std::uint32_t>(s->rate);
-    info.position[0] = SPA_AUDIO_CHANNEL_MONO;
-    const spa_pod* params[1] = {spa_format_audio_raw_build(&b, SPA_PARAM_EnumFormat, &info)};
+    const spa_pod* params[1] = {monoFloatFormat(b, s->rate)};
     auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS |
                                               PW_STREAM_FLAG_TRIGGER | (mic ? 0 : PW_STREAM_FLAG_AUTOCONNECT));
     if (pw_stream_connect(st, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) < 0) {
@@ -526,12 +531,7 @@ bool PwLiveSession::start(Osp::Core::LiveProcessor* processor, const Osp::Core::
         pw_stream_add_listener(s->capture, &s->captureHook, &kCaptureEvents, s);
         std::uint8_t podBuf[1024];
         spa_pod_builder b = SPA_POD_BUILDER_INIT(podBuf, sizeof podBuf);
-        spa_audio_info_raw info{};
-        info.format = SPA_AUDIO_FORMAT_F32;
-        info.channels = 1;
-        info.rate = static_cast<std::uint32_t>(s->rate);
-        info.position[0] = SPA_AUDIO_CHANNEL_MONO;
-        const spa_pod* params[1] = {spa_format_audio_raw_build(&b, SPA_PARAM_EnumFormat, &info)};
+        const spa_pod* params[1] = {monoFloatFormat(b, s->rate)};
         auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
                                                   PW_STREAM_FLAG_RT_PROCESS);
         ok = pw_stream_connect(s->capture, PW_DIRECTION_INPUT, PW_ID_ANY, flags, params, 1) >= 0;
