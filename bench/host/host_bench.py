@@ -83,6 +83,19 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def run_seconds(pid):
+    """Time on a CPU of every thread of pid, from the scheduler's own clock (nanoseconds): unlike
+    the 10 ms ticks it does not charge a whole tick to a task woken by a timer just before it."""
+    total = 0
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
+                total += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total / 1e9
+
+
 def write_wav(path, seconds):
     """The test sentence repeated to seconds, as a 16 kHz mono WAV file."""
     speech = open(SPEECH, "rb").read()
@@ -173,12 +186,14 @@ def start_xvfb():
 
 
 def measure(proc, others=(), seconds=10.0):
-    """CPU % of one core of proc (and of each of others) over seconds of wall time."""
+    """CPU % of one core of proc over seconds of wall time, by ticks and by the scheduler's clock,
+    then by ticks of each of others."""
     pids = [proc.pid] + [o.pid for o in others]
-    c0, t0 = [cpu_seconds(p) for p in pids], time.monotonic()
+    c0, r0, t0 = [cpu_seconds(p) for p in pids], run_seconds(proc.pid), time.monotonic()
     time.sleep(seconds)
-    c1, t1 = [cpu_seconds(p) for p in pids], time.monotonic()
-    return [100 * (b - a) / (t1 - t0) for a, b in zip(c0, c1)]
+    c1, r1, t1 = [cpu_seconds(p) for p in pids], run_seconds(proc.pid), time.monotonic()
+    ticks = [100 * (b - a) / (t1 - t0) for a, b in zip(c0, c1)]
+    return [ticks[0], 100 * (r1 - r0) / (t1 - t0)] + ticks[1:]
 
 
 DRAGS = "".join("drag 30 100 230 100\ndrag 230 100 30 100\n" for _ in range(60))
@@ -199,6 +214,11 @@ def cpu(binary):
                     time.sleep(2)
                     rows.append(("floor: present every 10 ms", video, measure(proc, others)))
                     proc.wait()
+                    proc = subprocess.Popen([floor, "13", "wake"], env=dict(os.environ, **env),
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    time.sleep(2)
+                    rows.append(("floor: wake every 10 ms", video, measure(proc, others)))
+                    proc.wait()
                 mark = os.path.join(tmp, "mark.png")
                 write_wav(os.path.join(tmp, "speech20.wav"), 20)
                 write_wav(os.path.join(tmp, "speech3.wav"), 3)
@@ -216,9 +236,10 @@ def cpu(binary):
     finally:
         xvfb.terminate()
         xvfb.wait()
+    print("%-28s %-6s %8s %10s" % ("", "video", "ticks", "scheduler"))
     for what, video, c in rows:
-        extra = "   (Xvfb %.1f %%)" % c[1] if len(c) > 1 else ""
-        print("%-28s %-6s %5.1f %% of one core%s" % (what, video, c[0], extra))
+        extra = "   (Xvfb %.1f %%)" % c[2] if len(c) > 2 else ""
+        print("%-28s %-6s %6.2f %% %8.2f %% of one core%s" % (what, video, c[0], c[1], extra))
 
 
 def slide(binary):

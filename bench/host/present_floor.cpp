@@ -1,17 +1,20 @@
-// present_floor SECONDS: an SDL window of 480 x 640 showing a 240 x 320 RGB565 picture at twice
+// present_floor SECONDS [wake]: an SDL window of 480 x 640 showing a 240 x 320 RGB565 picture at twice
 // its size, the whole picture uploaded and presented every 10 ms for SECONDS seconds (as the
 // desktop host did while recording: a streaming texture, no vertical sync, nearest scaling).
 // A few pixels change per frame, like the recording screen's wheels. Exits 0, or 1 when SDL
-// cannot open the window.
+// cannot open the window. With "wake" the same window is opened and the loop runs at the same
+// pace, but nothing is drawn or presented: the cost of waking 100 times a second alone.
 #include <SDL.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
     double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+    bool wakeOnly = argc > 2 && std::string(argv[2]) == "wake";
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "present_floor: %s\n", SDL_GetError());
         return 1;
@@ -33,6 +36,10 @@ int main(int argc, char** argv) {
     for (std::uint32_t frame = 0; SDL_GetTicks64() < end; frame++) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+        }
+        if (wakeOnly) {
+            SDL_Delay(10);
+            continue;
         }
         for (int y = 200; y < 240; y++)
             for (int x = 60; x < 180; x++) pic[y * 240 + x] = static_cast<std::uint16_t>((x + y + frame) * 0x0821);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include <SDL.h>
 
@@ -18,10 +19,12 @@
 #include "png/PngFile.h"
 #include "screens/GameInterface.h"
 #include "sdl/SdlKeyMap.h"
+#include "sdl/SdlWindow.h"
 #include "sdl/ViewPlacement.h"
 
 namespace fs = std::filesystem;
 using Osp::Sdl::SdlKeyMap;
+using Osp::Sdl::SdlWindow;
 using Osp::Sdl::ViewPlacement;
 
 namespace {
@@ -100,6 +103,51 @@ TEST(ViewPlacement, TheDisplaysScaleIsTheNearestWholeMultipleOf96Dpi) {
     } cases[] = {{96, 1}, {120, 1}, {144, 2}, {192, 2}, {288, 3}, {100, 1}, {0, 1}, {-5, 1}, {1e9, 8}};
     for (const auto& c : cases) EXPECT_EQ(ViewPlacement::scaleForDpi(c.dpi), c.scale) << c.dpi;
     EXPECT_EQ(ViewPlacement::scaleForDpi(std::nan("")), 1);
+}
+
+// Every RGB565 value reaches the window's surface as SDL_MapRGB maps its channels (the low bits
+// repeated), at every surface pixel of the placement; once presented whole, then again in bands.
+TEST(SdlWindow, EveryRgb565ValueReachesTheSurfaceAsSdlMapsItWholeAndInBands) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    constexpr std::int32_t W = GameInterface::PIC_W, H = GameInterface::PIC_H;
+    {
+        SdlWindow window;
+        std::string error;
+        ASSERT_TRUE(window.open("test", W, H, error)) << error;
+        SDL_Surface* s = SDL_GetWindowSurface(SDL_GetWindowFromID(window.id()));
+        ASSERT_NE(s, nullptr);
+        auto check = [&](const std::vector<std::uint16_t>& pic, const char* when) {
+            ViewPlacement p(s->w, s->h, W, H);
+            std::int32_t wrong = 0;
+            for (std::int32_t py = p.y(); py < p.y() + p.h(); py++)
+                for (std::int32_t px = p.x(); px < p.x() + p.w(); px++) {
+                    std::uint32_t v = pic[static_cast<std::size_t>(p.toLogicalY(py) * W + p.toLogicalX(px))];
+                    std::uint32_t r = v >> 11, g = (v >> 5) & 0x3F, b = v & 0x1F;
+                    std::uint32_t want =
+                        SDL_MapRGB(s->format, static_cast<Uint8>(r << 3 | r >> 2), static_cast<Uint8>(g << 2 | g >> 4),
+                                   static_cast<Uint8>(b << 3 | b >> 2));
+                    std::uint32_t got = 0;
+                    std::memcpy(&got,
+                                static_cast<std::uint8_t*>(s->pixels) + py * s->pitch + px * s->format->BytesPerPixel,
+                                s->format->BytesPerPixel);
+                    if (got != want && wrong++ == 0)
+                        ADD_FAILURE() << when << ": surface pixel (" << px << ", " << py << ") of 0x" << std::hex << v
+                                      << " is 0x" << got << ", SDL maps it to 0x" << want;
+                }
+            EXPECT_EQ(wrong, 0) << when;
+        };
+        std::vector<std::uint16_t> pic(static_cast<std::size_t>(W) * H);
+        for (std::size_t i = 0; i < pic.size(); i++) pic[i] = static_cast<std::uint16_t>(i * 40503u);
+        window.present(pic.data(), 0xFF102030);
+        check(pic, "whole");
+        // Every value again, elsewhere, through three bands of changed rows.
+        for (std::size_t i = 0; i < pic.size(); i++) pic[i] = static_cast<std::uint16_t>(i * 40503u + 12345u);
+        window.present(
+            pic.data(), 0xFF102030,
+            {SdlWindow::Rect{0, 0, W, 100}, SdlWindow::Rect{0, 100, W, 120}, SdlWindow::Rect{0, 220, W, H - 220}});
+        check(pic, "bands");
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST(GameInterface, DeviceConversionOfThePhoneHolds) {

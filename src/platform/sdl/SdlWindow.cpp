@@ -46,9 +46,27 @@ std::int32_t displayScale(SDL_Window* window) {
     return ViewPlacement::scaleForDpi(dpi);
 }
 
+// RGB565 to a 32-bit pixel of 8-bit channels, computed (as SDL_MapRGB does: each channel's
+// bits repeated into the low ones, alpha opaque). A 256 KB table would do the same with a cache
+// miss on nearly every pixel of a frame drawn now and then.
+struct Direct32 {
+    std::uint32_t rShift, gShift, bShift, alpha;
+    static bool fits(const SDL_PixelFormat* f) {
+        return f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0 && f->Rshift % 8 == 0 &&
+               f->Gshift % 8 == 0 && f->Bshift % 8 == 0;
+    }
+    explicit Direct32(const SDL_PixelFormat* f)
+        : rShift(f->Rshift), gShift(f->Gshift), bShift(f->Bshift), alpha(f->Amask) {}
+    std::uint32_t operator()(std::uint32_t v) const {
+        std::uint32_t r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
+        return alpha | ((r << 3 | r >> 2) << rShift) | ((g << 2 | g >> 4) << gShift) | ((b << 3 | b >> 2) << bShift);
+    }
+};
+
 // Draws the rectangle r of the picture, scaled as placed by p (cols: the picture column of each
-// drawable column of the placement), into the surface through the colour table; returns the
-// surface pixels drawn (empty: none).
+// drawable column of the placement), into the surface, converted by Direct32 where the surface
+// has 8-bit channels, else through the colour table; returns the surface pixels drawn (empty:
+// none).
 SDL_Rect drawRect(SDL_Surface* s, const ViewPlacement& p, const std::vector<std::int32_t>& cols,
                   const std::uint16_t* picture, std::int32_t picW, std::int32_t picH,
                   const std::vector<std::uint32_t>& lut, const SdlWindow::Rect& r) {
@@ -79,7 +97,11 @@ SDL_Rect drawRect(SDL_Surface* s, const ViewPlacement& p, const std::vector<std:
             continue;
         }
         const std::uint16_t* src = picture + static_cast<std::ptrdiff_t>(sy) * picW;
-        if (bpp == 4) {
+        if (lut.empty()) {
+            const Direct32 conv(s->format);
+            auto* d = reinterpret_cast<std::uint32_t*>(line);
+            for (std::int32_t i = i0; i < i1; i++) *d++ = conv(src[cols[i]]);
+        } else if (bpp == 4) {
             auto* d = reinterpret_cast<std::uint32_t*>(line);
             for (std::int32_t i = i0; i < i1; i++) *d++ = lut[src[cols[i]]];
         } else {
@@ -156,14 +178,18 @@ void SdlWindow::setIcon(const std::uint32_t* argb, std::int32_t w, std::int32_t 
 ViewPlacement SdlWindow::placement() const { return ViewPlacement(surfW_, surfH_, picW_, picH_); }
 
 void SdlWindow::buildLut(SDL_Surface* s) {
-    if (lutFormat_ == s->format->format && !lut_.empty()) return;
+    if (lutFormat_ == s->format->format && (lut_.empty() == Direct32::fits(s->format))) return;
+    lutFormat_ = s->format->format;
+    if (Direct32::fits(s->format)) {
+        lut_.clear(); // computed as drawn
+        return;
+    }
     lut_.resize(65536);
     for (std::uint32_t v = 0; v < 65536; v++) {
         std::uint32_t r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
         lut_[v] = SDL_MapRGB(s->format, static_cast<Uint8>((r << 3) | (r >> 2)),
                              static_cast<Uint8>((g << 2) | (g >> 4)), static_cast<Uint8>((b << 3) | (b >> 2)));
     }
-    lutFormat_ = s->format->format;
 }
 
 void SdlWindow::present(const std::uint16_t* picture, std::uint32_t surroundArgb) {

@@ -89,7 +89,7 @@ private:
     std::int32_t shownW_ = 0, shownH_ = 0;
     std::uint32_t shownSurround_ = 0;
     std::uint32_t lutFormat_ = 0;
-    std::vector<std::uint32_t> lut_; // RGB565 to the surface's pixel value
+    std::vector<std::uint32_t> lut_; // RGB565 to the surface's pixel value; empty: computed
     std::vector<std::int32_t> cols_; // the picture column of each drawable column of the placement
 };
 

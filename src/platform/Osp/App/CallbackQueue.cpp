@@ -36,9 +36,12 @@ void CallbackQueue::post(std::function<void()> callback) {
 }
 
 std::int32_t CallbackQueue::dispatch() {
+    // The host calls this every iteration, nearly always with nothing queued: an empty queue
+    // costs a lock and no allocation (an empty deque already holds memory).
     std::deque<std::function<void()>> batch;
     {
         std::lock_guard<std::mutex> lock(queueMutex());
+        if (queue().empty()) return 0;
         batch.swap(queue());
     }
     std::int32_t n = 0;
