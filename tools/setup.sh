@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages that a make target needs are installed.
-#   tools/setup.sh build|run|test|bench|fuzz|art|fonts
+#   tools/setup.sh build|run|test|bench|fuzz|art|fonts|film
 # As root, missing packages are installed with apt-get; otherwise the exact
 # sudo line is printed and the script fails, so that nothing half-builds.
 set -euo pipefail
@@ -17,7 +17,9 @@ case "${1:-build}" in
   fuzz)  pkgs=("${build[@]}" clang libclang-rt-14-dev) ;;
   art)   pkgs=(librsvg2-bin) ;;
   fonts) pkgs=("${build[@]}" fonts-dejavu-core) ;;
-  *) echo "usage: $0 build|run|test|bench|fuzz|art|fonts" >&2; exit 2 ;;
+  # tools/preview/film-drag.sh: a window manager, the pointer moved by xdotool, screenshots.
+  film)  pkgs=(xvfb openbox xdotool x11-utils imagemagick python3) ;;
+  *) echo "usage: $0 build|run|test|bench|fuzz|art|fonts|film" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -14,7 +14,8 @@
 #   desktop-drag-back-settled.png a second after the release: slid back to the same effect
 # (logical pixels of the 240 x 320 picture; the window shows it at twice the size). Xvfb does
 # not draw the pointer into screenshots, so an arrow is drawn where xdotool says it is.
-# Needs Xvfb, openbox, xdotool, xprop, xwininfo and ImageMagick (import, convert), python3.
+# Needs Xvfb, openbox, xdotool, xprop, xwininfo and ImageMagick (import, convert), python3
+# (tools/setup.sh film installs them).
 set -eu
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
     echo "usage: $0 OUTDIR [PARLOMAT]" >&2
@@ -26,6 +27,7 @@ out=$(cd "$1" && pwd)
 exe=${2:-$root/build/release/parlomat}
 [ -x "$exe" ] || { echo "$0: no program $exe (make all)" >&2; exit 1; }
 exe=$(realpath "$exe")
+"$root/tools/setup.sh" film
 for tool in Xvfb openbox xdotool xprop xwininfo import convert python3; do
     command -v "$tool" >/dev/null || { echo "$0: $tool is missing" >&2; exit 1; }
 done
