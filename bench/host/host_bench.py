@@ -208,16 +208,13 @@ def cpu(binary):
             env = {"SDL_VIDEODRIVER": video, "DISPLAY": display}
             others = [xvfb] if video == "x11" else []
             with tempfile.TemporaryDirectory() as tmp:
-                if os.path.exists(floor):
-                    proc = subprocess.Popen([floor, "13"], env=dict(os.environ, **env), stdout=subprocess.DEVNULL,
-                                            stderr=subprocess.DEVNULL)
-                    time.sleep(2)
-                    rows.append(("floor: present every 10 ms", video, measure(proc, others)))
-                    proc.wait()
-                    proc = subprocess.Popen([floor, "13", "wake"], env=dict(os.environ, **env),
+                for what, mode in (("present", []), ("wake", ["wake"])):
+                    if not os.path.exists(floor):
+                        break
+                    proc = subprocess.Popen([floor, "13"] + mode, env=dict(os.environ, **env),
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                     time.sleep(2)
-                    rows.append(("floor: wake every 10 ms", video, measure(proc, others)))
+                    rows.append(("floor: %s every 10 ms" % what, video, measure(proc, others)))
                     proc.wait()
                 mark = os.path.join(tmp, "mark.png")
                 write_wav(os.path.join(tmp, "speech20.wav"), 20)

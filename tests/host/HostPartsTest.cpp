@@ -105,8 +105,8 @@ TEST(ViewPlacement, TheDisplaysScaleIsTheNearestWholeMultipleOf96Dpi) {
     EXPECT_EQ(ViewPlacement::scaleForDpi(std::nan("")), 1);
 }
 
-// Every RGB565 value reaches the window's surface as SDL_MapRGB maps its channels (the low bits
-// repeated), at every surface pixel of the placement; once presented whole, then again in bands.
+// Every RGB565 value reaches the window's surface as SDL_MapRGB maps its channels widened as in
+// a screenshot, at every surface pixel of the placement; once presented whole, then again in bands.
 TEST(SdlWindow, EveryRgb565ValueReachesTheSurfaceAsSdlMapsItWholeAndInBands) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     constexpr std::int32_t W = GameInterface::PIC_W, H = GameInterface::PIC_H;
@@ -121,11 +121,10 @@ TEST(SdlWindow, EveryRgb565ValueReachesTheSurfaceAsSdlMapsItWholeAndInBands) {
             std::int32_t wrong = 0;
             for (std::int32_t py = p.y(); py < p.y() + p.h(); py++)
                 for (std::int32_t px = p.x(); px < p.x() + p.w(); px++) {
-                    std::uint32_t v = pic[static_cast<std::size_t>(p.toLogicalY(py) * W + p.toLogicalX(px))];
-                    std::uint32_t r = v >> 11, g = (v >> 5) & 0x3F, b = v & 0x1F;
-                    std::uint32_t want =
-                        SDL_MapRGB(s->format, static_cast<Uint8>(r << 3 | r >> 2), static_cast<Uint8>(g << 2 | g >> 4),
-                                   static_cast<Uint8>(b << 3 | b >> 2));
+                    std::uint16_t v = pic[static_cast<std::size_t>(p.toLogicalY(py) * W + p.toLogicalX(px))];
+                    unsigned char rgb[3];
+                    PngFile::rgb565To888(v, rgb); // as the screenshots widen the channels
+                    std::uint32_t want = SDL_MapRGB(s->format, rgb[0], rgb[1], rgb[2]);
                     std::uint32_t got = 0;
                     std::memcpy(&got,
                                 static_cast<std::uint8_t*>(s->pixels) + py * s->pitch + px * s->format->BytesPerPixel,

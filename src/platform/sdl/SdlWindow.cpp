@@ -46,9 +46,23 @@ std::int32_t displayScale(SDL_Window* window) {
     return ViewPlacement::scaleForDpi(dpi);
 }
 
-// RGB565 to a 32-bit pixel of 8-bit channels, computed (as SDL_MapRGB does: each channel's
-// bits repeated into the low ones, alpha opaque). A 256 KB table would do the same with a cache
-// miss on nearly every pixel of a frame drawn now and then.
+// An RGB565 value's channels widened to 8 bits, as SDL_MapRGB takes them: each channel's high
+// bits repeated into its low ones.
+struct Rgb888 {
+    std::uint32_t r, g, b;
+    explicit Rgb888(std::uint32_t v) {
+        r = (v >> 11) & 0x1F;
+        g = (v >> 5) & 0x3F;
+        b = v & 0x1F;
+        r = r << 3 | r >> 2;
+        g = g << 2 | g >> 4;
+        b = b << 3 | b >> 2;
+    }
+};
+
+// RGB565 to a 32-bit pixel of 8-bit channels, computed as SDL_MapRGB would (alpha opaque). A
+// 256 KB table would do the same with a cache miss on nearly every pixel of a frame drawn now
+// and then.
 struct Direct32 {
     std::uint32_t rShift, gShift, bShift, alpha;
     static bool fits(const SDL_PixelFormat* f) {
@@ -58,8 +72,8 @@ struct Direct32 {
     explicit Direct32(const SDL_PixelFormat* f)
         : rShift(f->Rshift), gShift(f->Gshift), bShift(f->Bshift), alpha(f->Amask) {}
     std::uint32_t operator()(std::uint32_t v) const {
-        std::uint32_t r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
-        return alpha | ((r << 3 | r >> 2) << rShift) | ((g << 2 | g >> 4) << gShift) | ((b << 3 | b >> 2) << bShift);
+        Rgb888 c(v);
+        return alpha | c.r << rShift | c.g << gShift | c.b << bShift;
     }
 };
 
@@ -86,6 +100,7 @@ SDL_Rect drawRect(SDL_Surface* s, const ViewPlacement& p, const std::vector<std:
     const int bpp = s->format->BytesPerPixel;
     const std::size_t rowBytes = static_cast<std::size_t>(i1 - i0) * bpp;
     auto* base = static_cast<std::uint8_t*>(s->pixels);
+    const Direct32 direct(s->format);
     std::int32_t prevRow = -1;
     std::uint8_t* prevLine = nullptr;
     for (std::int32_t j = j0; j < j1; j++) {
@@ -98,9 +113,8 @@ SDL_Rect drawRect(SDL_Surface* s, const ViewPlacement& p, const std::vector<std:
         }
         const std::uint16_t* src = picture + static_cast<std::ptrdiff_t>(sy) * picW;
         if (lut.empty()) {
-            const Direct32 conv(s->format);
             auto* d = reinterpret_cast<std::uint32_t*>(line);
-            for (std::int32_t i = i0; i < i1; i++) *d++ = conv(src[cols[i]]);
+            for (std::int32_t i = i0; i < i1; i++) *d++ = direct(src[cols[i]]);
         } else if (bpp == 4) {
             auto* d = reinterpret_cast<std::uint32_t*>(line);
             for (std::int32_t i = i0; i < i1; i++) *d++ = lut[src[cols[i]]];
@@ -177,8 +191,8 @@ void SdlWindow::setIcon(const std::uint32_t* argb, std::int32_t w, std::int32_t 
 
 ViewPlacement SdlWindow::placement() const { return ViewPlacement(surfW_, surfH_, picW_, picH_); }
 
-void SdlWindow::buildLut(SDL_Surface* s) {
-    if (lutFormat_ == s->format->format && (lut_.empty() == Direct32::fits(s->format))) return;
+void SdlWindow::chooseConversion(SDL_Surface* s) {
+    if (lutFormat_ == s->format->format) return; // 0 at first: no surface has that format
     lutFormat_ = s->format->format;
     if (Direct32::fits(s->format)) {
         lut_.clear(); // computed as drawn
@@ -186,9 +200,8 @@ void SdlWindow::buildLut(SDL_Surface* s) {
     }
     lut_.resize(65536);
     for (std::uint32_t v = 0; v < 65536; v++) {
-        std::uint32_t r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
-        lut_[v] = SDL_MapRGB(s->format, static_cast<Uint8>((r << 3) | (r >> 2)),
-                             static_cast<Uint8>((g << 2) | (g >> 4)), static_cast<Uint8>((b << 3) | (b >> 2)));
+        Rgb888 c(v);
+        lut_[v] = SDL_MapRGB(s->format, static_cast<Uint8>(c.r), static_cast<Uint8>(c.g), static_cast<Uint8>(c.b));
     }
 }
 
@@ -200,7 +213,7 @@ void SdlWindow::present(const std::uint16_t* picture, std::uint32_t surroundArgb
     if (!window_) return;
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s || s->format->BytesPerPixel < 2) return;
-    buildLut(s);
+    chooseConversion(s);
     bool whole = s != shown_ || s->w != shownW_ || s->h != shownH_ || surroundArgb != shownSurround_ ||
                  (changed.size() == 1 && changed[0].w == picW_ && changed[0].h == picH_);
     surfW_ = s->w;

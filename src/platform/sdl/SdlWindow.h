@@ -78,7 +78,8 @@ public:
 private:
     // Where the picture goes on the window's surface as last seen.
     ViewPlacement placement() const;
-    void buildLut(SDL_Surface* s);
+    // Direct32 for the surface where it fits (lut_ emptied), else lut_ built for its format.
+    void chooseConversion(SDL_Surface* s);
 
     SDL_Window* window_ = nullptr;
     std::int32_t picW_ = 0, picH_ = 0;
