@@ -7,7 +7,7 @@
 #   layer). The one exception: events/TfCanvas.cpp draws the silent-mode question with the
 #   screens' parts.
 # - voice/ includes nothing else of the application (parlomat-fx and a live voice reuse it).
-# - src/fmk includes nothing of the application; src/platform/{Osp,core,sdl,png,pipewire} include nothing
+# - src/fmk includes nothing of the application; src/platform/{Osp,core} and src/backends include nothing
 #   of the application and nothing of fmk.
 # - No header under tests/ has the name of a header of src/: the tests' include folder comes
 #   first, so such a header would shadow the real one.
@@ -79,7 +79,7 @@ while IFS= read -r -d '' file; do
             breach "$file:$line" "includes $inc of the runtime library, which is above the platform layer"
         fi
     done < <(includes "$file")
-done < <(find src/fmk src/platform/Osp src/platform/core src/platform/sdl src/platform/png src/platform/pipewire -type f \( -name '*.cpp' -o -name '*.h' \) \
+done < <(find src/fmk src/platform/Osp src/platform/core src/backends -type f \( -name '*.cpp' -o -name '*.h' \) \
     -print0 | sort -z)
 
 # Test headers that would shadow a header of the sources.

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "AppTestHost.h"
 #include "Osp/System/SettingInfo.h"
 #include "audio/AudioDev.h"
 #include "events/State.h"
@@ -34,7 +35,6 @@
 #include "screens/GameInterface.h"
 #include "screens/MessageAndQuit.h"
 #include "screens/SkBar.h"
-#include "testhost/AppTestHost.h"
 
 namespace apptest {
 
