@@ -167,6 +167,28 @@ bool PrivatePipeWire::makeFakeMic(std::string& error) {
     return true;
 }
 
+bool PrivatePipeWire::stopSessionManager(std::string& error) {
+    if (daemons_.size() < 3 || daemons_[2] <= 0) {
+        error = "no session manager runs";
+        return false;
+    }
+    finish(daemons_[2], SIGTERM, 3000);
+    daemons_[2] = -1;
+    return true;
+}
+
+bool PrivatePipeWire::startSessionManager(std::string& error) {
+    if (daemons_.size() < 3 || daemons_[2] > 0) {
+        error = "the session manager runs already";
+        return false;
+    }
+    pid_t pid = spawn({"wireplumber"});
+    extra_.pop_back();
+    daemons_[2] = pid;
+    if (pid < 0) error = "wireplumber did not start";
+    return pid > 0;
+}
+
 bool PrivatePipeWire::killServer(std::string& error) {
     if (daemons_.size() < 2) {
         error = "no server runs";

@@ -38,6 +38,9 @@ public:
     // session bus stays.
     bool killServer(std::string& error);
     bool startServer(std::string& error);
+    // The session manager (WirePlumber) ended (SIGTERM), and started again.
+    bool stopSessionManager(std::string& error);
+    bool startSessionManager(std::string& error);
     // The fake microphone made again (after it was destroyed with pw-cli destroy fake_mic).
     static bool makeFakeMic(std::string& error);
     const std::string& folder() const { return dir_; }

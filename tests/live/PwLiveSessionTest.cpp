@@ -456,6 +456,24 @@ TEST_F(PwSession, WithoutAMicrophoneItSaysSoAndIsNeverTheDefaultSource) {
     session.stop();
 }
 
+// The session manager ends (its links go with it) and comes back: the session says there is no
+// microphone meanwhile and is linked to its input again, without a reconnection.
+TEST_F(PwSession, TheSessionManagerGoneAndBackLinksTheInputAgain) {
+    PwLiveSession session;
+    CopyProcessor proc;
+    Osp::Core::LiveSettings settings;
+    std::string error;
+    ASSERT_TRUE(session.start(&proc, settings, error)) << error;
+    ASSERT_TRUE(gPw->stopSessionManager(error)) << error;
+    EXPECT_TRUE(PrivatePipeWire::waitUntil(5000, [&] { return session.status().state == LiveState::NO_INPUT; }));
+    ASSERT_TRUE(gPw->startSessionManager(error)) << error;
+    EXPECT_TRUE(PrivatePipeWire::waitUntil(10000, [&] { return session.status().state == LiveState::RUNNING; }));
+    EXPECT_TRUE(micListed());
+    EXPECT_GT(levelThroughMic(), 0.02);
+    EXPECT_EQ(session.counters().reconnects, 0u);
+    session.stop();
+}
+
 // Other clients change the quantum under the session, up and down, then let it go: No effect
 // ends with nothing added, whatever the FIFO held on the way.
 TEST_F(PwSession, AfterAnyQuantumChangeNoEffectAddsNothingAgain) {

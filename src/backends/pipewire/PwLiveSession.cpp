@@ -815,6 +815,7 @@ bool PwLiveSession::Impl::makeStreams(bool first, std::string& error) {
 PwLiveSession::Impl::Loss PwLiveSession::Impl::watch() {
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
+    bool retrying = false; // the capture was made again because it was never fed
     for (;;) {
         {
             std::unique_lock<std::mutex> g(wakeMu);
@@ -842,7 +843,12 @@ PwLiveSession::Impl::Loss PwLiveSession::Impl::watch() {
                                      nullptr, nullptr);
             defaultSource.clear();
         }
-        if (inputGone()) destroyCapture();
+        // Gone, or never linked for a while (the session manager went away and came back, and
+        // links only new streams): made again, so the session manager links the new one.
+        const bool unfed =
+            capture != nullptr && !captureStreaming.load() && nowNs() - captureMadeNs >= kUnfedMs * SPA_NSEC_PER_MSEC;
+        if (inputGone() || unfed) destroyCapture();
+        if (unfed) retrying = true;
         if (capture == nullptr) {
             const std::string target = inputTarget();
             if (!target.empty()) makeCapture(target);
@@ -857,8 +863,11 @@ PwLiveSession::Impl::Loss PwLiveSession::Impl::watch() {
             destroyMonitor();
         }
         publishLatency();
-        const bool fed =
-            capture != nullptr && (captureStreaming.load() || nowNs() - captureMadeNs < kUnfedMs * SPA_NSEC_PER_MSEC);
+        if (captureStreaming.load()) retrying = false;
+        // A new capture counts as fed while the session manager links it, unless it replaces
+        // one that never was.
+        const bool fed = capture != nullptr && (captureStreaming.load() ||
+                                                (!retrying && nowNs() - captureMadeNs < kUnfedMs * SPA_NSEC_PER_MSEC));
         pw_thread_loop_unlock(loop);
         if (!fed) bump(msWithoutInput, static_cast<std::uint64_t>(ms));
         setStatus(fed ? LiveState::RUNNING : LiveState::NO_INPUT, fed ? "" : "No microphone");
