@@ -158,14 +158,14 @@ TEST(FullRate, NoEffectAndBackwardsAreExactAtEveryRate) {
     }
 }
 
-// A recording longer than the 32-bit grain positions of 8000 Hz reach at 48000 Hz (two minutes):
-// every grain is pasted, to the end.
+// A recording longer than 32-bit grain positions reach at 48000 Hz (2^21 samples, 43.7 s; the
+// command-line tool takes two minutes): every grain is pasted, to the end.
 TEST(FullRate, LongRecordingsAtHighRates) {
     const std::int32_t rate = 48000;
     std::vector<std::int32_t> in = buzz(rate, F0, 1.0);
     std::vector<std::int32_t> longIn;
-    longIn.reserve(static_cast<size_t>(rate) * 120);
-    while (longIn.size() < static_cast<size_t>(rate) * 120) longIn.insert(longIn.end(), in.begin(), in.end());
+    longIn.reserve(static_cast<size_t>(rate) * 46);
+    while (longIn.size() < static_cast<size_t>(rate) * 46) longIn.insert(longIn.end(), in.begin(), in.end());
     for (std::int32_t index : {FxCatalogue::HIGH_PITCH, FxCatalogue::DRUNK}) {
         Samples out = runAt(index, longIn, rate);
         ASSERT_TRUE(out) << index;
