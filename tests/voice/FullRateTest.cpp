@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "VoiceTestUtil.h"
-#include "screens/FxCatalogue.h"
 #include "voice/FxRun.h"
+#include "voice/FxTable.h"
 #include "voice/Resampler.h"
 #include "voice/WavProc.h"
 
@@ -80,20 +80,20 @@ struct Design {
 // time, Drunk twice the time with a contour between 880 / 1024 and 1080 / 1024, Robot a
 // monotone of 11.25 ms, Intonation flip a steady pitch mirrored onto itself.
 const Design DESIGNS[] = {
-    {FxCatalogue::NO_EFFECT, 1.0, 0, 0, 1.0},
-    {FxCatalogue::ROBOT, 0.0, 0, 0, 1.0},
-    {FxCatalogue::BACKWARDS, 1.0, 0, 0, 1.0},
-    {FxCatalogue::HIGH_PITCH, 1843.0 / 1024.0, 0, 0, 1.0},
-    {FxCatalogue::LOW_PITCH, 768.0 / 1024.0, 0, 0, 1.0},
-    {FxCatalogue::FAST_TALKER, 1.0, 0, 0, 0.5},
-    {FxCatalogue::DRUNK, 0.0, 880.0 / 1024.0, 1080.0 / 1024.0, 2.0},
-    {FxCatalogue::INTONATION_FLIP, 1.0, 0, 0, 1.0},
+    {FxTable::NO_EFFECT, 1.0, 0, 0, 1.0},
+    {FxTable::ROBOT, 0.0, 0, 0, 1.0},
+    {FxTable::BACKWARDS, 1.0, 0, 0, 1.0},
+    {FxTable::HIGH_PITCH, 1843.0 / 1024.0, 0, 0, 1.0},
+    {FxTable::LOW_PITCH, 768.0 / 1024.0, 0, 0, 1.0},
+    {FxTable::FAST_TALKER, 1.0, 0, 0, 0.5},
+    {FxTable::DRUNK, 0.0, 880.0 / 1024.0, 1080.0 / 1024.0, 2.0},
+    {FxTable::INTONATION_FLIP, 1.0, 0, 0, 1.0},
 };
 
 const std::int32_t RATES[] = {8000, 16000, 44100, 48000};
 
 Samples runAt(std::int32_t index, const std::vector<std::int32_t>& in, std::int32_t rate) {
-    std::unique_ptr<WavProc> fx(FxCatalogue::createWavProc(index));
+    std::unique_ptr<WavProc> fx(FxTable::createWavProc(index));
     fx->setSeed(7);
     return Samples(FxRun::run(*fx, in.data(), static_cast<std::int32_t>(in.size()), rate));
 }
@@ -103,7 +103,7 @@ TEST(FullRate, EveryEffectKeepsItsDesignAtEveryRate) {
         const std::vector<std::int32_t> in = buzz(rate);
         const auto n = static_cast<std::int32_t>(in.size());
         for (const Design& d : DESIGNS) {
-            SCOPED_TRACE(testing::Message() << FxCatalogue::key(d.index) << " at " << rate << " Hz");
+            SCOPED_TRACE(testing::Message() << FxTable::key(d.index) << " at " << rate << " Hz");
             Samples out = runAt(d.index, in, rate);
             ASSERT_TRUE(out);
             const std::int32_t len = arrLen(out.get());
@@ -139,7 +139,7 @@ TEST(FullRate, EveryEffectKeepsItsDesignAtEveryRate) {
                 const double f = pitchOf(out.get(), len / 4, len * 3 / 4, rate);
                 // Intonation flip mirrors around the mean period, whose sum starts from 7.5 ms:
                 // a steady pitch comes out a few per cent lower, at every rate alike.
-                EXPECT_NEAR(f, want, want * (d.index == FxCatalogue::INTONATION_FLIP ? 0.04 : 0.015));
+                EXPECT_NEAR(f, want, want * (d.index == FxTable::INTONATION_FLIP ? 0.04 : 0.015));
             }
         }
     }
@@ -150,8 +150,8 @@ TEST(FullRate, EveryEffectKeepsItsDesignAtEveryRate) {
 TEST(FullRate, NoEffectAndBackwardsAreExactAtEveryRate) {
     for (std::int32_t rate : RATES) {
         const std::vector<std::int32_t> in = voicetest::pattern(rate / 2 + 3);
-        Samples same = runAt(FxCatalogue::NO_EFFECT, in, rate);
-        Samples back = runAt(FxCatalogue::BACKWARDS, in, rate);
+        Samples same = runAt(FxTable::NO_EFFECT, in, rate);
+        Samples back = runAt(FxTable::BACKWARDS, in, rate);
         ASSERT_TRUE(same && back);
         EXPECT_EQ(voicetest::toVector(same.get()), in) << rate;
         EXPECT_EQ(voicetest::toVector(back.get()), std::vector<std::int32_t>(in.rbegin(), in.rend())) << rate;
@@ -166,13 +166,13 @@ TEST(FullRate, LongRecordingsAtHighRates) {
     std::vector<std::int32_t> longIn;
     longIn.reserve(static_cast<size_t>(rate) * 46);
     while (longIn.size() < static_cast<size_t>(rate) * 46) longIn.insert(longIn.end(), in.begin(), in.end());
-    for (std::int32_t index : {FxCatalogue::HIGH_PITCH, FxCatalogue::DRUNK}) {
+    for (std::int32_t index : {FxTable::HIGH_PITCH, FxTable::DRUNK}) {
         Samples out = runAt(index, longIn, rate);
         ASSERT_TRUE(out) << index;
         const std::int32_t len = arrLen(out.get());
         // The last second has sound at the designed pitch.
         const double f = pitchOf(out.get(), len - 2 * rate, len - rate, rate);
-        if (index == FxCatalogue::HIGH_PITCH)
+        if (index == FxTable::HIGH_PITCH)
             EXPECT_NEAR(f, F0 * 1843.0 / 1024.0, 3.0);
         else
             EXPECT_GT(f, 120.0);
