@@ -3,6 +3,7 @@
 //
 //   parlomat-live [--effect NAME] [--input NODE] [--monitor] [--quantum N] [--seconds S] [--stats]
 //                 [--no-reconnect]
+//   parlomat-live --list
 //
 // Captures the default source (or NODE), runs the chosen effect on it and offers the result as
 // the virtual microphone "Parlomat microphone" until SIGINT or SIGTERM, or for S seconds, then
@@ -37,6 +38,7 @@ public:
         bool stats = false;
         bool reconnect = true;
         bool help = false;
+        bool list = false; // --list: the effects that can run live (FxTable::listing)
     };
 
     // The whole command; out and err receive the normal and the error text.
