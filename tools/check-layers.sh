@@ -27,8 +27,6 @@ order=(pixels fonts events resources painters voice audio screens)
 declare -A rank
 for i in "${!order[@]}"; do rank[${order[$i]}]=$i; done
 app=src/app/common
-# Until the silent-mode question has a screen part of its own, the canvas draws it.
-exception="src/app/common/events/TfCanvas.cpp"
 failed=0
 
 breach() {
@@ -154,7 +152,6 @@ while IFS= read -r -d '' file; do
         fi
         read -r tlayer tpart <<<"$target"
         reason=$(rule "$layer" "$part" "$inc" "${tlayer:-}" "${tpart:-}")
-        [ "$file" != "$exception" ] || [ "${tlayer:-}" != app ] || reason=""
         [ -z "$reason" ] || breach "$file:$line" "$reason"
     done < <(includes "$file")
 done < <(find src -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)

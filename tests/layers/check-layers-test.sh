@@ -24,7 +24,8 @@ make_file() {
 for f in src/platform/Osp/Io/File.h src/platform/core/LiveSession.h src/platform/core/LiveSession.cpp \
     src/fmk/common/fmk/GnoObject.h src/fmk/common/fmk/GnoObject.cpp \
     src/app/common/pixels/AppImage.h src/app/common/events/Tf.h src/app/common/events/TfCanvas.cpp \
-    src/app/common/resources/Res.h src/app/common/voice/WavFile.h src/app/common/voice/WavFile.cpp \
+    src/app/common/resources/Res.h src/app/common/resources/Str.h src/app/common/screens/SkBar.h \
+    src/app/common/voice/WavFile.h src/app/common/voice/WavFile.cpp \
     src/app/common/audio/AudioDev.h src/app/common/screens/G.h src/app/common/screens/Live.cpp \
     src/backends/sdl/SdlWake.h src/backends/sdl/SdlWake.cpp src/backends/pipewire/PwLiveSession.h \
     src/backends/pipewire/PwLiveSession.cpp src/backends/testhost/FakeLiveSession.h \
@@ -61,6 +62,8 @@ breaches=(
     'src/app/common/events/Tf.h|#include "screens/G.h"|events/ may not include screens/G.h (screens/ comes after it)'
     'src/app/common/events/Tf.h|#include "resources/Res.h"|events/ may not include resources/Res.h'
     'src/app/common/events/Tf.h|#include "audio/AudioDev.h"|events/ may not include audio/AudioDev.h'
+    'src/app/common/events/TfCanvas.cpp|#include "screens/SkBar.h"|events/ may not include screens/SkBar.h (screens/ comes after it)'
+    'src/app/common/events/TfCanvas.cpp|#include "resources/Str.h"|events/ may not include resources/Str.h'
     'src/app/common/pixels/AppImage.h|#include "screens/G.h"|pixels/ may not include screens/G.h'
     'src/app/common/screens/Live.cpp|#include "screens/Missing.h"|includes screens/Missing.h, which is none of the headers screens/ of the application may use'
     'src/backends/sdl/SdlWake.cpp|#include "testhost/FakeLiveSession.h"|no backend includes another, but the sdl backend includes testhost/FakeLiveSession.h'

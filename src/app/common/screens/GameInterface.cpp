@@ -16,6 +16,7 @@
 #include "Process.h"
 #include "Recording.h"
 #include "Save.h"
+#include "SilentQuestion.h"
 #include "SkBar.h"
 #include "VolumeOverlay.h"
 #include "audio/AudioDev.h"
@@ -154,8 +155,7 @@ void GameInterface::flushFrame(Rect a) {
     // The question and the wrong-orientation hook are drawn over the screen by paint(): the
     // host's picture after the iteration shows them.
     AppImage* scr = Tf::getScreen();
-    if (TfCanvas::showIsSilentPopup || TfCanvas::wrongRes || scr == nullptr || scr->w != PIC_W || scr->h != PIC_H)
-        return;
+    if (SilentQuestion::isUp() || TfCanvas::wrongRes || scr == nullptr || scr->w != PIC_W || scr->h != PIC_H) return;
     std::int32_t x1 = a.x + a.w < PIC_W ? a.x + a.w : PIC_W, y1 = a.y + a.h < PIC_H ? a.y + a.h : PIC_H;
     a.x = a.x > 0 ? a.x : 0;
     a.y = a.y > 0 ? a.y : 0;
@@ -202,8 +202,8 @@ void GameInterface::AppPaintPicture() {
     AppImage* scr = Tf::getScreen();
     // The plain case, the back buffer as it is, converts only what changed since it was last
     // converted; the question, the wrong-orientation hook and an empty canvas go the canvas's way.
-    bool plain = !TfCanvas::wrongRes && !TfCanvas::showIsSilentPopup && scr != nullptr && scr == G::scr &&
-                 scr->w == PIC_W && scr->h == PIC_H;
+    bool plain = !TfCanvas::wrongRes && !SilentQuestion::isUp() && scr != nullptr && scr == G::scr && scr->w == PIC_W &&
+                 scr->h == PIC_H;
     bool overlay = VolumeOverlay::visible() && G::scr != nullptr;
     // Over a copy: the overlay never stays in the back buffer.
     std::unique_ptr<AppImage> copy(overlay ? new AppImage(G::scr) : nullptr);
@@ -230,19 +230,19 @@ void GameInterface::AppPause() {
 
 void GameInterface::AppResume() {
     if (midlet == nullptr || Tf::canvas == nullptr) return;
-    bool silent = TfCanvas::isSilentMode();
-    if (silent && TfCanvas::safeToShowIsSilentPopup && !TfCanvas::silentPopupShown) {
-        TfCanvas::raiseSilentQuestion();
-    } else if (!TfCanvas::showIsSilentPopup || !silent) {
+    bool silent = SilentQuestion::isSilentMode();
+    if (silent && SilentQuestion::mayAsk && !SilentQuestion::asked) {
+        SilentQuestion::raise();
+    } else if (!SilentQuestion::isUp() || !silent) {
         // A question raised while the application was paused (the options screen entered on a
         // pause) stays up with the scheduler paused until it is answered.
         Tf::canvas->showNotify();
     }
     if (!silent) {
-        TfCanvas::silentPopupShown = false;
+        SilentQuestion::asked = false;
         AudioDev::isSilent = false;
-        if (TfCanvas::showIsSilentPopup) {
-            TfCanvas::dropSilentQuestion();
+        if (SilentQuestion::isUp()) {
+            SilentQuestion::drop();
             SkBar::paint(true);
         }
     }
@@ -371,7 +371,7 @@ std::uint32_t GameInterface::surroundColor() { return Parlomat::pBkgColor; }
 std::vector<std::string> GameInterface::takeResourceProblems() { return ResReport::take(); }
 
 bool GameInterface::acceptsImport() const {
-    if (midlet == nullptr || Tf::isPaused() || Tf::isDisposed || TfCanvas::showIsSilentPopup) return false;
+    if (midlet == nullptr || Tf::isPaused() || Tf::isDisposed || SilentQuestion::isUp()) return false;
     return State::currState == G::stateOptions || State::currState == G::statePlay ||
            State::currState == G::statePlaying;
 }
@@ -395,7 +395,7 @@ bool GameInterface::showImportRefused(ImportProblem why, const std::string& name
 }
 
 bool GameInterface::openLive(std::int32_t fx) {
-    if (midlet == nullptr || Tf::isPaused() || Tf::isDisposed || TfCanvas::showIsSilentPopup) return false;
+    if (midlet == nullptr || Tf::isPaused() || Tf::isDisposed || SilentQuestion::isUp()) return false;
     if (State::currState != G::stateOptions && State::currState != G::statePlay) return false;
     if (fx >= 0 && fx < arrLen(G::fxs)) G::setCurrFx(fx);
     State::setState(G::stateLive, true, true);
@@ -435,7 +435,7 @@ GameInterface::Import GameInterface::offerRecording(const std::int16_t* samples,
 bool GameInterface::requestQuit() {
     if (midlet == nullptr || !Active || Tf::isDisposed) return true;
     // While paused (or asking about silent mode) no answer could be given: the end comes at once.
-    if (Tf::isPaused() || TfCanvas::showIsSilentPopup) return true;
+    if (Tf::isPaused() || SilentQuestion::isUp()) return true;
     State* cur = State::currState;
     // A take being recorded: stopped, then asked about.
     if (cur == G::stateRecording) return !static_cast<Recording*>(cur)->stopForQuestion();
