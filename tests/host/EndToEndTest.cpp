@@ -381,6 +381,46 @@ TEST_F(EndToEnd, TheWindowHintsItsMinimumSizeAndF11SwitchesFullscreenAndBack) {
     EXPECT_TRUE(png565(dir / "s0.png") == png565(dir / "s1.png"));
 }
 
+// A change made by time alone reaches the window: the volume overlay's going is presented a
+// second after the key, with no input after it.
+TEST_F(EndToEnd, TheVolumeOverlayGoesFromTheWindowByItself) {
+    env["PARLOMAT_FRAME_LOG"] = (dir / "frames.txt").string();
+    writeScript("wait 500\npress =\nwait 2500\nquit\n");
+    start({"--script", (dir / "script.txt").string()});
+    EXPECT_EQ(finish(), 0) << err();
+    struct Line {
+        double ms;
+        std::string what;
+        bool overlayRows; // a present that covers a row of the overlay (y 30..97)
+    };
+    std::vector<Line> lines;
+    std::istringstream in(readAll(dir / "frames.txt"));
+    for (std::string text; std::getline(in, text);) {
+        std::istringstream l(text);
+        Line line{0, "", false};
+        l >> line.ms >> line.what;
+        for (std::string r; l >> r;) {
+            int x = 0, y = 0, w = 0, h = 0;
+            if (r == "whole" || (std::sscanf(r.c_str(), "%d,%d,%dx%d", &x, &y, &w, &h) == 4 && y < 98 && y + h > 30))
+                line.overlayRows = true;
+        }
+        lines.push_back(line);
+    }
+    std::size_t k = 0;
+    while (k < lines.size() && lines[k].what != "key") k++;
+    ASSERT_LT(k, lines.size()) << readAll(dir / "frames.txt");
+    double keyMs = lines[k].ms;
+    std::vector<double> presents; // after the key, over the overlay's rows
+    for (std::size_t i = k + 1; i < lines.size(); i++) {
+        EXPECT_EQ(lines[i].what, "present") << "no input after the key: " << readAll(dir / "frames.txt");
+        if (lines[i].overlayRows) presents.push_back(lines[i].ms - keyMs);
+    }
+    // Shown at once, then gone after its second (and not before).
+    ASSERT_EQ(presents.size(), 2u) << readAll(dir / "frames.txt");
+    EXPECT_LT(presents[0], 500.0);
+    EXPECT_GE(presents[1], 1000.0 - 1);
+}
+
 TEST_F(EndToEnd, SignalsEndCleanlyWithTheShellsStatus) {
     writeSpeechWav(dir / "speech.wav");
     writeScript("wait 200\ntap 120 153\ntap 120 153\nwait 60000\n");
