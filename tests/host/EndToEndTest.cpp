@@ -348,9 +348,11 @@ TEST_F(EndToEnd, TheDesktopEntryOpensTheFileItIsGiven) {
     ASSERT_GE(args.size(), 2u) << exec;
     ASSERT_EQ(args[0], "parlomat") << exec;
     args.erase(args.begin());
-    // Closing asks about the take (never saved); Enter answers Yes.
+    // Closing asks about the take (never saved): Enter and Escape answer No (the play screen
+    // again), Y answers Yes.
     writeScript("wait 200\ntap 120 153\ntap 120 153\nwait 4000\nwait 1500\nscreenshot play.png\nquit\nwait 300\n"
-                "key select\n");
+                "press Return\nwait 300\nscreenshot no1.png\nquit\nwait 300\npress Escape\nwait 300\n"
+                "screenshot no2.png\nquit\nwait 300\npress Y\nwait 60000\n");
     args.insert(args.end(), {"--script", (dir / "script.txt").string()});
     start(args);
     EXPECT_EQ(finish(), 0) << err();
@@ -358,6 +360,7 @@ TEST_F(EndToEnd, TheDesktopEntryOpensTheFileItIsGiven) {
     std::vector<std::uint16_t> ref = png565(fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref/play.png");
     ASSERT_FALSE(ref.empty());
     EXPECT_TRUE(png565(dir / "play.png") == ref) << "the play screen with the file: " << (dir / "play.png");
+    for (const char* no : {"no1.png", "no2.png"}) EXPECT_TRUE(png565(dir / no) == ref) << "after No: " << (dir / no);
 }
 
 TEST_F(EndToEnd, TheWindowHintsItsMinimumSizeAndF11SwitchesFullscreenAndBack) {

@@ -298,6 +298,13 @@ void GEngine::handle(const SDL_Event& e) {
                 window_.setFullscreen(!window_.fullscreen());
                 dirty_ = redraw_ = true;
             }
+        } else if (k == SdlKeyMap::Key::Yes || k == SdlKeyMap::Key::No) {
+            // Y and N answer the discard question, as its soft keys; elsewhere they do nothing.
+            if (down && gi_->askingToDiscard()) {
+                std::int32_t code = k == SdlKeyMap::Key::Yes ? GameInterface::KEY_LSK : GameInterface::KEY_RSK;
+                gi_->keyPressed(code);
+                gi_->keyReleased(code);
+            }
         } else if (std::int32_t code = gameKey(k)) {
             if (down)
                 gi_->keyPressed(code);
