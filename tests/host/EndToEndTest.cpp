@@ -322,7 +322,7 @@ TEST_F(EndToEnd, AnImportedFileBecomesTheRecording) {
         fs::remove_all(home);
         writeScript(std::string("wait 200\ndrop speech.wav\n") + "tap 120 153\ntap 120 153\nwait 4000\n" + c.steps +
                     "wait 1500\nscreenshot play.png\n" // imported, post-processed
-                    "quit\nwait 300\nkey select\n");   // the take was never saved: Enter answers Yes
+                    "quit\nwait 300\nkey lsk\n");      // the take was never saved: F1 answers Yes
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--script", (dir / "script.txt").string()});
         start(args);
