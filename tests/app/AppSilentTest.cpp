@@ -127,7 +127,7 @@ TEST_F(AppSilentTest, TheQuestionStaysUpOverAPauseAndGoesWhenSilentModeIsOff) {
     expectOptionsBack();
     // The options list works again.
     activateRow(1, 4);
-    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_NEXT, Str::str_SK_BACK})); // the help
 }
 
 TEST_F(AppSilentTest, AQuestionOnResumeOverThePlayScreenLeavesItAsItWas) {

@@ -186,6 +186,8 @@ TEST(SdlKeyMap, DesktopKeysAreThePhoneKeys) {
         {SDLK_MUTE, K::Mute, 0},
         {SDLK_m, K::Mute, 0},
         {SDLK_F11, K::Fullscreen, 0},
+        {SDLK_y, K::Yes, 0}, // only while the discard question is up, as its soft keys
+        {SDLK_n, K::No, 0},
         {SDLK_a, K::None, 0},
         {SDLK_TAB, K::None, 0},
     };
