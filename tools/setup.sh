@@ -5,11 +5,12 @@
 # sudo line is printed and the script fails, so that nothing half-builds.
 set -euo pipefail
 
-build=(cmake make g++ pkg-config zlib1g-dev libsdl2-dev libgtest-dev libgmock-dev
+# dpkg-dev: dpkg-buildflags gives the release build Debian's hardening flags.
+build=(cmake make g++ pkg-config dpkg-dev zlib1g-dev libsdl2-dev libgtest-dev libgmock-dev
        libpng-dev libsndfile1-dev libsoxr-dev libspeexdsp-dev libfreetype-dev libpipewire-0.3-dev libx11-dev)
-# make deb (also part of make test): CPack's DEB generator needs dpkg-deb, dpkg-shlibdeps and
-# file; the package is checked with lintian.
-deb=(dpkg-dev fakeroot file lintian)
+# make deb (also part of make test): CPack's DEB generator runs dpkg-deb, dpkg-shlibdeps (dpkg-dev)
+# and file; the package is checked with lintian.
+deb=(file lintian)
 case "${1:-build}" in
   build|run) pkgs=("${build[@]}") ;;
   # The live tests run a private PipeWire session: the server, its session manager, the PulseAudio
