@@ -3,9 +3,9 @@
 // a take none of whose effects has been saved (G::takeAtRisk()): recording anew, quitting,
 // closing the window, importing another file. It is drawn like the silent-mode question, over the
 // picture of the screen it was asked from: the message box and the soft keys Yes and No. Yes
-// (the left key, a tap on its third, or the middle key) discards the take and carries out what
-// was chosen; No (the right key or a tap on its third) goes back to the screen it was asked from,
-// which paints itself anew, with everything kept. A pause leaves the question up. Made once
+// (the left key or a tap on its third) discards the take and carries out what was chosen; No
+// (the right key, a tap on its third, or the middle key: the safe answer is the default) goes
+// back to the screen it was asked from, which paints itself anew, with everything kept. A pause leaves the question up. Made once
 // (G::stateAskDiscard).
 
 #include <cstdint>
@@ -25,10 +25,16 @@ public:
     Osp::Base::String** getSubscriptions() override;
     void onEnter() override;
     void onExit() override {}
+    // Asked already: the question stays up (true only when no take is at risk any more).
+    bool onQuitRequest() override;
 
     // When the take is at risk, asks (from the screen back, where No returns) and returns true:
     // the answer does the rest. Otherwise returns false and the caller goes on at once.
     static bool ask(Then then, State* back);
+    // What a request to end the application means on a screen that would lose the take: true
+    // (end at once) when none is at risk, else the question is asked (No goes back to back) and
+    // false.
+    static bool askBeforeQuit(State* back);
     // Asks whatever G::takeAtRisk() says (a take still being made).
     static void askAnyway(Then then, State* back);
     // The same for importing samples (mono, at rate; copied; cut: longer than 20 s) in place of

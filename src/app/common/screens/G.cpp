@@ -1,5 +1,7 @@
 #include "G.h"
 
+#include <memory>
+
 #include "AskDiscard.h"
 #include "FirstLang.h"
 #include "Fx.h"
@@ -25,6 +27,7 @@
 #include "pixels/AppImage.h"
 #include "pixels/Bounds.h"
 #include "resources/Res.h"
+#include "voice/WavStore.h"
 #include "voice/WpMicPostProc.h"
 
 using Osp::Base::String;
@@ -183,7 +186,7 @@ void G::static_ctor() {
     for (std::int32_t i = 0; i < FxCatalogue::COUNT; i++) {
         const FxCatalogue::Row* row = FxCatalogue::row(i);
         String pic(row->picture);
-        fxs[i] = new Fx(*row->nameId, &pic, row->create());
+        fxs[i] = new Fx(*row->nameId, &pic, FxTable::createWavProc(row->index));
     }
 
     SkBar::init();
@@ -276,6 +279,12 @@ void G::setPlmFolderUri(String* uri) {
 String* G::newRecordedPath() { return pathIn(uriPartWavRecorded); }
 
 String* G::newProcessedPath() { return pathIn(uriPartWavProcessed); }
+
+std::int32_t* G::loadLastRec8Khz() {
+    if (getPlmFolderUri() == nullptr) return nullptr;
+    std::unique_ptr<String> path(newRecordedPath());
+    return WavStore::loadWavTo8Khz(*path);
+}
 
 std::int32_t G::getCurrFx() { return currFx; }
 void G::setCurrFx(std::int32_t index) { currFx = index; }
