@@ -440,9 +440,9 @@ TEST_F(EndToEnd, SignalsEndCleanlyWithTheShellsStatus) {
 TEST_F(EndToEnd, AnUnreadableImportIsReportedAndChangesNothing) {
     std::ofstream(dir / "damaged.wav") << "RIFF\x10\0\0\0WAVEjunk";
     // A canonical header with the rate 0, which libsndfile refuses with a sentence of its own.
-    std::ofstream(dir / "rate0.wav", std::ios::binary)
-        .write("RIFF\x28\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\0\0\0\0\0\0\0\0\x02\0\x10\0data\x04\0\0\0\x10\x27\x10\x27",
-               52);
+    const char rate0[] =
+        "RIFF\x28\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\0\0\0\0\0\0\0\0\x02\0\x10\0data\x04\0\0\0\x10\x27\x10\x27";
+    std::ofstream(dir / "rate0.wav", std::ios::binary).write(rate0, sizeof rate0 - 1);
     struct Case {
         const char* file;
         const char* reason;
