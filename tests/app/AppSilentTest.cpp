@@ -10,7 +10,7 @@ namespace {
 
 class AppSilentTest : public AppTest {
 protected:
-    bool questionUp() const { return TfCanvas::showIsSilentPopup; }
+    bool questionUp() const { return SilentQuestion::isUp(); }
     void expectQuestionUp() {
         EXPECT_TRUE(questionUp());
         EXPECT_TRUE(Tf::isPaused());
@@ -64,7 +64,7 @@ TEST_F(AppSilentTest, YesPlaysSoundAndNoKeepsItMuted) {
         SCOPED_TRACE(a.x != 0 ? a.x : a.key);
         host.reset();
         std::filesystem::remove_all(dir);
-        TfCanvas::silentPopupShown = false;
+        SilentQuestion::asked = false;
         host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
         AudioDev::isSilent = !a.muted;
         SettingInfo::SetSilentMode(true);

@@ -433,7 +433,8 @@ TEST(DataFolderLock, OneHolderAtATimeNamedToTheNext) {
     EXPECT_EQ(why.rfind("cannot make the lock file " + (other / ".lock").string() + ": ", 0), 0u) << why;
     EXPECT_FALSE(fs::exists(dir / "target"));
     EXPECT_EQ(linked.acquire((other / "missing").string(), why), DataFolderLock::Result::Failed);
-    EXPECT_NE(why.find("no such file or directory"), std::string::npos) << why;
+    EXPECT_EQ(why,
+              "cannot make the lock file " + (other / "missing" / ".lock").string() + ": the folder does not exist");
 }
 
 TEST(PngFile, ScreenshotsKeepEveryRgb565Value) {

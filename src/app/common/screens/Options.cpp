@@ -9,12 +9,12 @@
 #include "Menu.h"
 #include "Message.h"
 #include "Osp/Io/FileRoots.h"
+#include "SilentQuestion.h"
 #include "SkBar.h"
 #include "audio/FileOps.h"
 #include "events/Event.h"
 #include "events/State.h"
 #include "events/Tf.h"
-#include "events/TfCanvas.h"
 #include "fmk/GnoArray.h"
 #include "painters/PaStretcher.h"
 #include "pixels/Bounds.h"
@@ -59,11 +59,11 @@ Osp::Base::String** Options::getSubscriptions() { return G::eventTypesAllStd; }
 void Options::onEnter() { showOptions(); }
 
 void Options::askSilentQuestion() {
-    if (!TfCanvas::silentPopupShown && TfCanvas::isSilentMode()) {
+    if (!SilentQuestion::asked && SilentQuestion::isSilentMode()) {
         Tf::setPaused(true);
-        TfCanvas::raiseSilentQuestion();
+        SilentQuestion::raise();
     }
-    TfCanvas::safeToShowIsSilentPopup = true;
+    SilentQuestion::mayAsk = true;
 }
 
 void Options::showOptions() {
