@@ -375,6 +375,10 @@ const Text TEXTS[] = {
     {&Str::str_LIVE_LATENCY,
      {"Added latency: %d ms", "Zusätzliche Latenz: %d ms", "Latencia añadida: %d ms", "Latence ajoutée : %d ms",
       "Latenza aggiunta: %d ms"}},
+    {&Str::str_LBL_ALREADY_SAVED_AS,
+     {"Already saved as:", "Bereits gespeichert unter:", "Ya guardado como:", "Déjà enregistré sous:",
+      "Già salvato come:"}},
+    {&Str::str_SK_NEXT, {"Next", "Weiter", "Siguiente", "Suivant", "Avanti"}},
     {&Str::str_LIVE_USED_BY_ONE,
      {"Parlomat microphone: used by %d application", "Parlomat-Mikrofon: von %d Anwendung genutzt",
       "Micrófono Parlomat: usado por %d aplicación", "Micro Parlomat : utilisé par %d application",
@@ -394,10 +398,6 @@ const Text TEXTS[] = {
       "La voix en direct s'est arrêtée :", "La voce dal vivo si è fermata:"}},
     {&Str::str_LIVE_SK_HEAR_OFF, {"Hear: off", "Hören: aus", "Oír: no", "Retour off", "Ascolto: no"}},
     {&Str::str_LIVE_SK_HEAR_ON, {"Hear: on", "Hören: an", "Oír: sí", "Retour on", "Ascolto: sì"}},
-    {&Str::str_LBL_ALREADY_SAVED_AS,
-     {"Already saved as:", "Bereits gespeichert unter:", "Ya guardado como:", "Déjà enregistré sous:",
-      "Già salvato come:"}},
-    {&Str::str_SK_NEXT, {"Next", "Weiter", "Siguiente", "Suivant", "Avanti"}},
 };
 
 } // namespace
