@@ -106,6 +106,8 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
         {&Str::str_LIVE_HEADPHONES, 100},
         {&Str::str_LIVE_USED_BY, 101},
         {&Str::str_LIVE_LATENCY, 102},
+        {&Str::str_MI_QUALITY_CLASSIC, 103},
+        {&Str::str_MI_QUALITY_FULL, 104},
     };
     std::set<std::int32_t> seen;
     for (const IdCase& c : cases) {
@@ -119,8 +121,8 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
             EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
         }
     }
-    EXPECT_EQ(seen.size(), 85u);
-    EXPECT_EQ(Res::nextId, 103);
+    EXPECT_EQ(seen.size(), 87u);
+    EXPECT_EQ(Res::nextId, 105);
 }
 
 TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {

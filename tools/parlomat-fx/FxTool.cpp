@@ -50,6 +50,8 @@ const char* const USAGE_TEMPLATE =
     "  -o, --output DIR  write into the folder DIR (made when missing)\n"
     "  --no-post         skip the microphone post-processing\n"
     "  --rate HZ         resample the result to HZ before writing\n"
+    "  --quality Q       classic (8000 Hz, the default) or full: the input's own rate\n"
+    "                    when it is 16000 Hz or more, else 48000 Hz, to the output\n"
     "  --seed N          repeatable noise for robot and intonation-flip\n"
     "  -q, --quiet       no progress bar\n"
     "  -v, --verbose     say why a file was refused (the loader's checks)\n"
@@ -68,6 +70,7 @@ std::string usageText() {
 struct Options {
     bool all = false, noPost = false, quiet = false, verbose = false, list = false, help = false, version = false;
     bool haveSeed = false;
+    bool full = false; // --quality full
     std::int32_t seed = 0;
     std::int32_t rate = 0;
     std::string effects; // --effects
@@ -176,8 +179,13 @@ std::string FxTool::allModeName(const std::string& input, std::int32_t effect) {
 
 ArrPtr<std::int32_t> FxTool::runEffect(WavProc& fx, ArrPtr<std::int32_t> samples, void (*progress)(void*, std::int32_t),
                                        void* ctx) {
+    return runEffect(fx, std::move(samples), 8000, progress, ctx);
+}
+
+ArrPtr<std::int32_t> FxTool::runEffect(WavProc& fx, ArrPtr<std::int32_t> samples, std::int32_t rate,
+                                       void (*progress)(void*, std::int32_t), void* ctx) {
     if (progress) progress(ctx, 0);
-    return ArrPtr<std::int32_t>(FxRun::runOwned(fx, samples.release(), 8000, progress, ctx));
+    return ArrPtr<std::int32_t>(FxRun::runOwned(fx, samples.release(), rate, progress, ctx));
 }
 
 int FxTool::main(int argc, char** argv) {
@@ -231,6 +239,11 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
             if (!valueOf("--rate", v)) return usage("--rate needs a value");
             if (!parseInt(v, 1000, 384000, o.rate))
                 return usage("--rate: not a sample rate in 1000..384000: '" + v + "'");
+        } else if (isOption("--quality")) {
+            std::string v;
+            if (!valueOf("--quality", v)) return usage("--quality needs a value");
+            if (v != "classic" && v != "full") return usage("--quality: classic or full, not '" + v + "'");
+            o.full = v == "full";
         } else if (isOption("--seed")) {
             std::string v;
             if (!valueOf("--seed", v)) return usage("--seed needs a value");
@@ -322,7 +335,8 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
     std::string why;
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         const std::string& path = jobs[j].output;
-        if (!AudioFiles::checkOutput(path, o.rate, why)) return usage(why);
+        // At full quality without --rate the rate is the input's: checked at 48000 Hz here.
+        if (!AudioFiles::checkOutput(path, o.rate == 0 && o.full ? 48000 : o.rate, why)) return usage(why);
         for (std::size_t k = 0; k < j; ++k)
             if (jobs[k].output == path) return usage(path + " would be written twice (two inputs of the same name)");
         if (path == AudioFiles::STDIO) continue;
@@ -343,16 +357,18 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
     VerboseReports verbose(o.verbose ? err : nullptr);
     bool showBar = !o.quiet && isatty(fileno(err));
     std::vector<ArrPtr<std::int32_t>> loaded(inputs.size());
+    std::vector<std::int32_t> rates(inputs.size(), 8000); // the samples' rates
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        bool ok = inputs[i] == AudioFiles::STDIO ? AudioFiles::load(in, "standard input", loaded[i], why)
-                                                 : AudioFiles::load(inputs[i], loaded[i], why);
+        std::int32_t* fullRate = o.full ? &rates[i] : nullptr;
+        bool ok = inputs[i] == AudioFiles::STDIO ? AudioFiles::load(in, "standard input", loaded[i], why, fullRate)
+                                                 : AudioFiles::load(inputs[i], loaded[i], why, fullRate);
         if (!ok) return failure(why);
     }
     for (std::size_t i = 0; i < inputs.size() && !o.noPost; ++i) {
         WpMicPostProc post;
         Bar bar{err, inputs.size() > 1 ? fs::path(inputs[i]).filename().string() + ": post-processing"
                                        : std::string("post-processing")};
-        loaded[i] = runEffect(post, std::move(loaded[i]), showBar ? drawBar : nullptr, &bar);
+        loaded[i] = runEffect(post, std::move(loaded[i]), rates[i], showBar ? drawBar : nullptr, &bar);
         if (!loaded[i]) return failure(inputs[i] + ": the post-processing failed");
     }
     if (!folder.empty()) {
@@ -373,11 +389,12 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
         ArrPtr<std::int32_t> runOn =
             lastUse ? std::move(samples) : ArrPtr<std::int32_t>(newArrCopy(samples.get(), arrLen(samples.get())));
         ArrPtr<std::int32_t> result;
-        if (fx) result = runEffect(*fx, std::move(runOn), showBar ? drawBar : nullptr, &bar);
+        if (fx) result = runEffect(*fx, std::move(runOn), rates[job.input], showBar ? drawBar : nullptr, &bar);
         if (!result) return failure(inputs[job.input] + ": the effect " + FxTable::key(job.effect) + " failed");
         const std::span<const std::int32_t> outSamples(result.get(), static_cast<std::size_t>(arrLen(result.get())));
-        bool saved = toStdout ? AudioFiles::save(out, "standard output", outSamples, o.rate, why)
-                              : AudioFiles::save(job.output, outSamples, o.rate, why);
+        const std::int32_t at = rates[job.input];
+        bool saved = toStdout ? AudioFiles::save(out, "standard output", outSamples, o.rate, why, at)
+                              : AudioFiles::save(job.output, outSamples, o.rate, why, at);
         if (!saved) return failure(why);
     }
     return 0;

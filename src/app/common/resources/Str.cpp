@@ -91,6 +91,8 @@ std::int32_t Str::str_LIVE_OFF = Res::Null;
 std::int32_t Str::str_LIVE_HEADPHONES = Res::Null;
 std::int32_t Str::str_LIVE_USED_BY = Res::Null;
 std::int32_t Str::str_LIVE_LATENCY = Res::Null;
+std::int32_t Str::str_MI_QUALITY_CLASSIC = Res::Null;
+std::int32_t Str::str_MI_QUALITY_FULL = Res::Null;
 
 namespace {
 
@@ -336,6 +338,10 @@ const Text TEXTS[] = {
     {&Str::str_LIVE_LATENCY,
      {"Added latency: %d ms", "Zusätzliche Latenz: %d ms", "Latencia añadida: %d ms", "Latence ajoutée : %d ms",
       "Latenza aggiunta: %d ms"}},
+    {&Str::str_MI_QUALITY_CLASSIC,
+     {"Quality: Classic", "Qualität: Klassisch", "Calidad: Clásica", "Qualité : Classique", "Qualità: Classica"}},
+    {&Str::str_MI_QUALITY_FULL,
+     {"Quality: Full", "Qualität: Voll", "Calidad: Completa", "Qualité : Complète", "Qualità: Piena"}},
 };
 
 } // namespace
