@@ -64,6 +64,7 @@ GEngine::Import GEngine::readAudioFile(const std::string& path) {
     im.ok = AudioFileReader::readMono(path, full ? AudioFileReader::FULL_RATE : kImportRate, kImportMaxSeconds,
                                       im.samples, im.error, &o);
     if (im.ok) im.rate = o.rate;
+    if (!im.ok) im.error = o.reason + "."; // the messages name the file themselves
     im.cut = o.cut;
     using F = AudioFileReader::Failure;
     using P = GameInterface::ImportProblem;
@@ -96,7 +97,10 @@ int GEngine::run() {
         if (HostSignals::received() != 0) break;
         SDL_Event e;
         std::int32_t timeout = waitMs();
-        if (Osp::Sdl::SdlWake::waitEvent(e, timeout)) handle(e);
+        if (Osp::Sdl::SdlWake::waitEvent(e, timeout))
+            handle(e);
+        else
+            dirty_ = true; // a time came (the volume overlay going, a script's step): shown if it changed
         if (!stop_) afterEvents();
     }
     gi_->AppQuit(); // temporary files deleted, class finalisers
@@ -232,7 +236,9 @@ void GEngine::handle(const SDL_Event& e) {
         return;
     }
     if (e.type == Osp::Sdl::SdlWake::eventType()) {
+        // A callback (a device's news, a job's end) may change the picture without an iteration.
         Osp::App::DispatchPendingCallbacks();
+        dirty_ = true;
         return;
     }
     std::int32_t x = 0, y = 0;
@@ -286,6 +292,7 @@ void GEngine::handle(const SDL_Event& e) {
         if (e.key.repeat) break; // held keys do not pile up events
         SdlKeyMap::Key k = SdlKeyMap::map(e.key.keysym.sym);
         bool down = e.type == SDL_KEYDOWN;
+        if (down && k != SdlKeyMap::Key::None) logLine("key", nullptr);
         if (k == SdlKeyMap::Key::VolumeUp || k == SdlKeyMap::Key::VolumeDown) {
             if (down) gi_->changeVolume(k == SdlKeyMap::Key::VolumeUp ? 1 : -1);
         } else if (k == SdlKeyMap::Key::Mute) {
@@ -295,12 +302,27 @@ void GEngine::handle(const SDL_Event& e) {
                 window_.setFullscreen(!window_.fullscreen());
                 dirty_ = redraw_ = true;
             }
+        } else if (k == SdlKeyMap::Key::Yes || k == SdlKeyMap::Key::No) {
+            // Y and N answer the discard question, as its soft keys; elsewhere they do nothing.
+            if (down && gi_->askingToDiscard()) {
+                std::int32_t code = k == SdlKeyMap::Key::Yes ? GameInterface::KEY_LSK : GameInterface::KEY_RSK;
+                gi_->keyPressed(code);
+                gi_->keyReleased(code);
+            }
         } else if (std::int32_t code = gameKey(k)) {
             if (down)
                 gi_->keyPressed(code);
             else
                 gi_->keyReleased(code);
         }
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        std::int32_t notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (notches == 0) break;
+        logLine("wheel", nullptr);
+        dirty_ = true;
+        gi_->wheel(notches);
         break;
     }
     case SDL_DROPFILE:
@@ -401,6 +423,17 @@ void GEngine::runScript() {
             e.drop.file = SDL_strdup(a.file.c_str());
             e.drop.windowID = window_.id();
             if (SDL_PushEvent(&e) != 1) SDL_free(e.drop.file);
+            break;
+        }
+        case HostScript::Kind::Wheel: {
+            // Through SDL's queue, as the mouse delivers it.
+            SDL_Event e;
+            SDL_zero(e);
+            e.type = SDL_MOUSEWHEEL;
+            e.wheel.windowID = window_.id();
+            e.wheel.y = a.a;
+            e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+            SDL_PushEvent(&e);
             break;
         }
         case HostScript::Kind::Quit: requestQuit(); break;

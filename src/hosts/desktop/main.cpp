@@ -213,6 +213,8 @@ int main(int argc, char** argv) {
         Osp::App::AppRegistry::SetFolder(opt.home);
     }
     if (opt.silent) Osp::System::SettingInfo::SetSilentMode(true);
+    // Listing the devices draws nothing: it needs no resources.
+    if (opt.listDevices) return listDevices();
     if (!opt.quality.empty()) GameInterface::setQuality(opt.quality == "full");
     if (!checkResources()) return 1;
     SDL_SetHint(SDL_HINT_APP_NAME, "Parlomat");
@@ -220,7 +222,6 @@ int main(int argc, char** argv) {
     // Closing the window is the application's to answer (it may ask first); SDL's quit event
     // then comes only from SIGINT and SIGTERM.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (opt.listDevices) return listDevices();
 
     bool windowless = false;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
