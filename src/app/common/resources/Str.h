@@ -123,4 +123,8 @@ public:
     static std::int32_t str_LIVE_SK_HEAR_ON;
     static std::int32_t str_LBL_ALREADY_SAVED_AS;
     static std::int32_t str_SK_NEXT;
+    // The quality row of the options list (its two states) and the Natural voice of the pitch
+    // effects, registered after every text above.
+    static std::int32_t str_MI_QUALITY_CLASSIC;
+    static std::int32_t str_MI_QUALITY_FULL;
 };
