@@ -35,7 +35,10 @@ TEST(NewCounter, CountsNewMallocCallocReallocAndTheCLibrarysOwn) {
         {"malloc", 1, [] { freeFn(mallocFn(64)); }},
         {"calloc", 1, [] { freeFn(callocFn(8, 8)); }},
         {"realloc", 2, [] { freeFn(reallocFn(mallocFn(8), 4096)); }},
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        // (A sanitizer's own strdup allocates past malloc.)
         {"strdup", 1, [] { freeFn(strdupFn("inside the C library")); }},
+#endif
         {"free", 0, [] { freeFn(nullptr); }},
     };
     for (const Case& c : cases) {

@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -10,11 +9,14 @@
 
 namespace {
 
-std::atomic<bool> counting{false};
-std::atomic<long> calls{0};
+// Plain variables under the compiler's atomic built-ins: no function of the C++ library may run
+// here (an inline one could come from a file built with a sanitizer, which would run before the
+// sanitizer's runtime is ready).
+bool counting = false;
+long calls = 0;
 
 void count() {
-    if (counting.load(std::memory_order_relaxed)) calls.fetch_add(1, std::memory_order_relaxed);
+    if (__atomic_load_n(&counting, __ATOMIC_RELAXED)) __atomic_fetch_add(&calls, 1, __ATOMIC_RELAXED);
 }
 
 using MallocFn = void* (*)(std::size_t);
@@ -71,13 +73,13 @@ void* newMemory(std::size_t n) {
 } // namespace
 
 void newcounter::start() {
-    calls = 0;
-    counting = true;
+    __atomic_store_n(&calls, 0, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&counting, true, __ATOMIC_SEQ_CST);
 }
 
 long newcounter::stop() {
-    counting = false;
-    return calls.load();
+    __atomic_store_n(&counting, false, __ATOMIC_SEQ_CST);
+    return __atomic_load_n(&calls, __ATOMIC_SEQ_CST);
 }
 
 extern "C" {
