@@ -145,7 +145,6 @@ int LiveTool::run(const Options& o, Osp::Core::LiveSession& session, const std::
     }
     Osp::Core::LiveSettings settings;
     settings.input = o.input;
-    settings.monitor = o.monitor;
     settings.quantum = o.quantum;
     session.setMonitor(o.monitor);
     std::string error;

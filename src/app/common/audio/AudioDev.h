@@ -96,10 +96,12 @@ public:
     // An append to the recording failed (the disk is full) since initRec: from then on nothing
     // more is appended, so that the file holds the take up to the last buffer written.
     static bool writeFailed;
-    static Osp::Base::ByteBuffer* __pByteBuffer1;
-    static Osp::Base::ByteBuffer* __pByteBuffer2;
-    static Osp::Base::ByteBuffer* __pByteBuffer3;
-    static Osp::Base::ByteBuffer* __pTempBuffer;
+    // The recorder's three buffers (initRec), handed round between it and the file.
+    static Osp::Base::ByteBuffer* pRecBuffer1;
+    static Osp::Base::ByteBuffer* pRecBuffer2;
+    static Osp::Base::ByteBuffer* pRecBuffer3;
+    // A copy of a filled buffer while it is appended to the file.
+    static Osp::Base::ByteBuffer* pTempBuffer;
     static Osp::Media::Player* pPlayer;
     static PlayerListener* pPlayerListener;
     static Osp::Base::String* endOfMediaEventType;
