@@ -10,7 +10,7 @@ ifeq ($(CI),true)
 override CMAKE_FLAGS += -DPARLOMAT_WERROR=ON
 endif
 
-.PHONY: all run test test-release test-asan test-tsan bench fuzz clean format format-check layer-check
+.PHONY: all run test test-release test-asan test-tsan deb bench fuzz clean format format-check layer-check
 
 all: $(RELEASE)/Makefile
 	cmake --build $(RELEASE) -j$(JOBS)
@@ -54,6 +54,14 @@ test-tsan: $(TSAN)/Makefile
 	tools/setup.sh test
 	cmake --build $(TSAN) -j$(JOBS) --target tsan_tests
 	cd $(TSAN) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(NORANDOM) ctest --output-on-failure -j$(JOBS)
+
+# The Debian package of the release build: build/release/parlomat_VERSION_ARCH.deb, checked with
+# lintian (no error, no warning). Install it with: sudo apt install ./build/release/parlomat_*.deb
+deb:
+	tools/setup.sh deb
+	$(MAKE) all
+	cd $(RELEASE) && cpack -G DEB
+	lintian --fail-on error,warning $(RELEASE)/parlomat_*.deb
 
 BENCH := build/bench
 bench:
