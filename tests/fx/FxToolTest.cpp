@@ -576,6 +576,18 @@ TEST_F(FxToolTest, InputsAreDoneOneByOneAndInTheirOrder) {
     EXPECT_EQ(names(path("v")), (std::vector<std::string>{"in0-robot.wav", "in1-robot.wav"}));
 }
 
+// A folder that cannot be made is said once, however many jobs wanted it, and ends the run.
+TEST_F(FxToolTest, AnOutputFolderThatCannotBeMadeIsSaidOnce) {
+    std::vector<std::string> args = {"-j", "4", "robot", "-o", path("file/out")};
+    for (int i = 0; i < 8; ++i) {
+        writeSf("in" + std::to_string(i) + ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(4000, 8000));
+        args.push_back(path("in" + std::to_string(i) + ".wav"));
+    }
+    std::ofstream(path("file")) << "a file where a folder should be";
+    EXPECT_EQ(run(args), 1);
+    EXPECT_EQ(errText, "parlomat-fx: " + path("file/out") + ": Not a directory\n");
+}
+
 TEST_F(FxToolTest, JobCountsOutsideOneTo1024AreUsageErrors) {
     writeSf("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(8000, 8000));
     for (const char* jobs : {"-j0", "-j", "--jobs=1025", "--jobs=many", "-j-1"}) {

@@ -274,17 +274,20 @@ struct Batch {
     std::FILE* in;  // what "-" reads
     std::FILE* out; // what "-" writes
     std::mutex folderLock{};
-    bool folderMade = false;
+    bool folderMade = false, folderFailed = false;
 
     // Makes the output folder, once, when the first output is written (a run that writes
-    // nothing makes none).
+    // nothing makes none). False when it cannot be made, with why the first time (the others
+    // that wanted it say nothing more) and empty afterwards.
     bool makeFolder(std::string& why) {
         std::lock_guard<std::mutex> g(folderLock);
-        if (folderMade) return true;
+        why.clear();
+        if (folderMade || folderFailed) return folderMade;
         std::error_code ec;
         fs::create_directories(folder, ec);
         if (ec) {
             why = folder + ": " + ec.message();
+            folderFailed = true;
             return false;
         }
         folderMade = true;
@@ -334,7 +337,7 @@ struct Batch {
             const std::span<const std::int32_t> outSamples(result.get(),
                                                            static_cast<std::size_t>(arrLen(result.get())));
             if (!toStdout && !folder.empty() && !makeFolder(why)) {
-                say(why);
+                if (!why.empty()) say(why);
                 return Result::WriteFailed;
             }
             const bool saved = toStdout ? AudioFiles::save(out, "standard output", outSamples, o.rate, why)
