@@ -61,6 +61,7 @@ GEngine::Import GEngine::readAudioFile(const std::string& path) {
     im.path = path;
     AudioFileReader::Outcome o;
     im.ok = AudioFileReader::readMono(path, kImportRate, kImportMaxSeconds, im.samples, im.error, &o);
+    if (!im.ok) im.error = o.reason + "."; // the messages name the file themselves
     im.cut = o.cut;
     using F = AudioFileReader::Failure;
     using P = GameInterface::ImportProblem;
@@ -313,6 +314,14 @@ void GEngine::handle(const SDL_Event& e) {
         }
         break;
     }
+    case SDL_MOUSEWHEEL: {
+        std::int32_t notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (notches == 0) break;
+        logLine("wheel", nullptr);
+        dirty_ = true;
+        gi_->wheel(notches);
+        break;
+    }
     case SDL_DROPFILE:
         if (e.drop.file) {
             importDropped(e.drop.file);
@@ -411,6 +420,17 @@ void GEngine::runScript() {
             e.drop.file = SDL_strdup(a.file.c_str());
             e.drop.windowID = window_.id();
             if (SDL_PushEvent(&e) != 1) SDL_free(e.drop.file);
+            break;
+        }
+        case HostScript::Kind::Wheel: {
+            // Through SDL's queue, as the mouse delivers it.
+            SDL_Event e;
+            SDL_zero(e);
+            e.type = SDL_MOUSEWHEEL;
+            e.wheel.windowID = window_.id();
+            e.wheel.y = a.a;
+            e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+            SDL_PushEvent(&e);
             break;
         }
         case HostScript::Kind::Quit: requestQuit(); break;
