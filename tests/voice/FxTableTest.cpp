@@ -270,3 +270,24 @@ TEST(FxTable, TheDescriptionsNameEveryEffect) {
         EXPECT_NE(oneLine(readSource(t.path)).find(t.expected), std::string::npos) << t.expected;
     }
 }
+
+TEST(FxTable, TheTextsSayHowManyEffectsThereAre) {
+    // "eight effects", "the eight voice effects", "the same eight voices": the table's number.
+    const std::regex counted("\\b(zero|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve) "
+                             "(voice )?(effects|voices)\\b",
+                             std::regex::icase);
+    const std::string n = numberWord(FxTable::COUNT);
+    std::int32_t seen = 0;
+    for (const char* path : {"README.md", "data/parlomat.1", "data/org.parlomat.Parlomat.metainfo.xml",
+                             "tools/parlomat-fx/parlomat-fx.1", "tools/parlomat-live/parlomat-live.1"}) {
+        SCOPED_TRACE(path);
+        const std::string text = oneLine(readSource(path));
+        for (auto m = std::sregex_iterator(text.begin(), text.end(), counted); m != std::sregex_iterator(); ++m) {
+            std::string word = (*m)[1].str();
+            for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            EXPECT_EQ(word, n) << m->str();
+            seen++;
+        }
+    }
+    EXPECT_GE(seen, 5); // the texts do say it
+}
