@@ -27,8 +27,6 @@
 
 using Osp::Base::String;
 
-std::int32_t Live::quantum = 256;
-
 namespace {
 
 constexpr std::int32_t MARGIN_X = 10;
@@ -261,7 +259,6 @@ void Live::onEnter() {
     // updates pick up what became of it.
     s->setMonitor(false);
     Osp::Core::LiveSettings settings;
-    settings.quantum = quantum;
     std::string error;
     hadRun = false;
     if (!s->begin(voice, settings, error)) {
