@@ -219,7 +219,7 @@ const Text TEXTS[] = {
     {&Str::str_LBL_RECORDING, {"Recording", "Aufnehmen", "Grabando", "Enregistrement", "Registrazione in corso"}},
     {&Str::str_LBL_SIZE_NUM, {"Size:", "Größe:", "Tamaño:", "Taille:", "Dimensione:"}},
     {&Str::str_LBL_SOUND_SAVED_AS,
-     {"Sound saved as:", "Aufnahme gespeichert unter:", "Sonido guardado como:", "Son enregistré sous:",
+     {"Sound saved as:", "Gespeichert unter:", "Sonido guardado como:", "Son enregistré sous:",
       "Suono salvato come:"}},
     {&Str::str_LBL_SOUND_SAVED_MEM_CARD,
      {"Sound saved on memory card.", "Sound gespeich. auf Speicherkart", "Sonido guardado en tarjeta mem.",
