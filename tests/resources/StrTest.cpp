@@ -108,6 +108,8 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
         {&Str::str_LIVE_LATENCY, 102},
         {&Str::str_LBL_ALREADY_SAVED_AS, 103},
         {&Str::str_SK_NEXT, 104},
+        {&Str::str_MI_QUALITY_CLASSIC, 105},
+        {&Str::str_MI_QUALITY_FULL, 106},
     };
     std::set<std::int32_t> seen;
     for (const IdCase& c : cases) {
@@ -121,8 +123,8 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
             EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
         }
     }
-    EXPECT_EQ(seen.size(), 87u);
-    EXPECT_EQ(Res::nextId, 105);
+    EXPECT_EQ(seen.size(), 89u);
+    EXPECT_EQ(Res::nextId, 107);
 }
 
 TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {
