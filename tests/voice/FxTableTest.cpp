@@ -70,10 +70,14 @@ TEST(FxTable, WhatRunsLiveIsWhatTheRowSays) {
         EXPECT_EQ(LiveVoice::availableLive(i), r->live != FxTable::Live::No);
         std::unique_ptr<LiveFx> fx(FxTable::createLiveFx(i, LiveChain::INNER_RATE));
         EXPECT_EQ(fx != nullptr, r->live == FxTable::Live::Effect);
-        if (fx) EXPECT_TRUE(fx->ready());
+        if (fx) {
+            EXPECT_TRUE(fx->ready());
+        }
         std::unique_ptr<LiveChain> chain(LiveVoice::createChain(i, 48000));
         EXPECT_EQ(chain != nullptr, r->live != FxTable::Live::No);
-        if (chain) EXPECT_TRUE(chain->ready());
+        if (chain) {
+            EXPECT_TRUE(chain->ready());
+        }
         // A live voice takes it exactly when it can run live.
         LiveVoice voice;
         EXPECT_EQ(voice.setEffect(i), r->live != FxTable::Live::No);
