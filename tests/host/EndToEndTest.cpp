@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,9 +19,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 
+#include "support/ReadOnlyFolder.h"
 #include "png/PngFile.h"
 #include "screens/GameInterface.h"
 
@@ -534,5 +537,60 @@ TEST_F(EndToEnd, CommandLine) {
         EXPECT_EQ(finish(), c.status) << c.args[0];
         EXPECT_NE(out().find(c.out), std::string::npos) << out();
         EXPECT_NE(err().find(c.err), std::string::npos) << err();
+    }
+}
+
+// A lock that cannot be taken fails closed: the second Parlomat it would have missed could
+// delete the first one's take at its start. Whatever lies at .lock (a folder, a link, a pipe,
+// a hard link to a file elsewhere) or a folder where it cannot be made, the program says why,
+// exits with 1 and touches nothing: the take of the folder stays, the file a link or a hard link
+// leads to keeps its bytes, no settings are written.
+TEST_F(EndToEnd, ALockThatCannotBeTakenStopsTheStartAndTouchesNothing) {
+    enum class At { Folder, Link, DanglingLink, HardLink, Pipe, Unwritable };
+    const struct {
+        At at;
+        const char* said;
+    } cases[] = {
+        {At::Folder, "it is a folder, not a file"},
+        {At::Link, "it is a link, not a file"},
+        {At::DanglingLink, "it is a link, not a file"},
+        {At::HardLink, "it has other names (hard links) elsewhere"},
+        {At::Pipe, "it is not a regular file"},
+        {At::Unwritable, "the folder or the file is not writable"},
+    };
+    writeScript("wait 100\nquit\n");
+    const fs::path other = dir / "other.txt";
+    const std::string otherText = "a file of the user's, not a lock\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        fs::remove_all(home);
+        fs::create_directories(home / "Parlomat");
+        std::ofstream(home / "Parlomat" / "PlmLastRec.wav") << "the take of the Parlomat that holds the folder";
+        std::ofstream(other) << otherText;
+        const fs::path lock = home / ".lock";
+        std::unique_ptr<testsupport::ReadOnlyFolder> readOnly;
+        switch (c.at) {
+        case At::Folder: fs::create_directory(lock); break;
+        case At::Link: fs::create_symlink(other, lock); break;
+        case At::DanglingLink: fs::create_symlink(dir / "nowhere", lock); break;
+        case At::HardLink: fs::create_hard_link(other, lock); break;
+        case At::Pipe: ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); break;
+        case At::Unwritable:
+            readOnly = std::make_unique<testsupport::ReadOnlyFolder>(home.string());
+            if (!readOnly->active) continue; // neither permissions nor attributes stop this user here
+            break;
+        }
+        start({"--script", (dir / "script.txt").string()});
+        EXPECT_EQ(finish(), 1) << err();
+        readOnly.reset();
+        EXPECT_NE(err().find("parlomat: Parlomat cannot use the lock file " + lock.string() + ": " + c.said),
+                  std::string::npos)
+            << err();
+        EXPECT_NE(err().find("could not be noticed, so this one does not start."), std::string::npos) << err();
+        EXPECT_EQ(readAll(home / "Parlomat" / "PlmLastRec.wav"), "the take of the Parlomat that holds the folder");
+        EXPECT_EQ(readAll(other), otherText);
+        EXPECT_FALSE(fs::exists(home / "settings"));
+        EXPECT_FALSE(fs::exists(dir / "nowhere"));
+        EXPECT_EQ(out(), "");
     }
 }
