@@ -184,7 +184,7 @@ TEST_F(AppErrorTest, AResultThatCannotBeWrittenNamesTheFolderAndTheTakeCanBeSave
     auto* m = static_cast<MessageAndQuit*>(host->current());
     EXPECT_EQ(m->title, Str::str_DLG_TITLE_DISK_FULL);
     std::string folder = fs::path(host->appFile("x")).parent_path().string();
-    EXPECT_EQ(text(m->text), text(Str::str_ERROR_FOLDER_FULL_TXT) + "\n" + shown(folder) + "\n" +
+    EXPECT_EQ(text(m->text), text(Str::str_ERROR_FOLDER_FULL_TXT) + "\n" + shown(folder) + ".\n" +
                                  text(Str::str_FREE_SPACE_AND_RETRY_TXT));
     EXPECT_NE(err.find("parlomat: Disk full: Nothing more can be written to the folder " + folder), std::string::npos)
         << err;
@@ -197,7 +197,7 @@ TEST_F(AppErrorTest, AResultThatCannotBeWrittenNamesTheFolderAndTheTakeCanBeSave
         setenv("HOME", home.c_str(), 1);
         host->settle();
         EXPECT_EQ(text(static_cast<MessageAndQuit*>(host->current())->text),
-                  text(Str::str_ERROR_FOLDER_FULL_TXT) + "\n~/Parlomat\n" + text(Str::str_FREE_SPACE_AND_RETRY_TXT));
+                  text(Str::str_ERROR_FOLDER_FULL_TXT) + "\n~/Parlomat.\n" + text(Str::str_FREE_SPACE_AND_RETRY_TXT));
         EXPECT_TRUE(matchesRef(*host, "error-folder-full"));
     }
     host->tap(MSK_X, SK_Y);
@@ -275,16 +275,17 @@ TEST_F(AppErrorTest, AFolderThatCannotBeCreatedIsNamedAndEndsTheApplication) {
         c.fault(*this);
         std::string folder = (fs::path(Osp::Io::FileRoots::wantedHomeRoot()) / "Parlomat").string();
         ::testing::internal::CaptureStderr();
-        host->start();
-        host->tap(MSK_X, SK_Y);
+        host->start(); // a first start: the error comes before the language question
         std::string err = ::testing::internal::GetCapturedStderr();
         ASSERT_EQ(errorCode(), MessageAndQuit::FOLDER_NOT_CREATED);
         auto* m = static_cast<MessageAndQuit*>(host->current());
-        EXPECT_EQ(text(m->text), text(Str::str_ERROR_FOLDER_NOT_CREATED_TXT) + "\n" + shown(folder) + "\n" +
+        EXPECT_EQ(text(m->text), text(Str::str_ERROR_FOLDER_NOT_CREATED_TXT) + "\n" + shown(folder) + ".\n" +
                                      text(Str::str_ERROR_APPLICATION_WILL_QUIT_TXT));
-        EXPECT_NE(err.find("parlomat: Cannot create the folder " + folder + " The application will end.\n"),
+        EXPECT_NE(err.find("parlomat: Cannot create the folder " + folder + ". The application will end.\n"),
                   std::string::npos)
             << err;
+        EXPECT_TRUE(MessageAndQuit::fatalShown);
+        EXPECT_FALSE(fs::exists(dir / "settings")); // no language was asked for or saved
         expectOnlyOkEnds();
     }
     EXPECT_EQ(fileBytes((dir / "Parlomat").string()).size(), 6u); // the file in the way is left alone
@@ -333,7 +334,7 @@ TEST_F(AppErrorTest, ADiskThatFillsWhileRecordingKeepsTheTakeUpToThereAndSaysSo)
         ASSERT_EQ(errorCode(), MessageAndQuit::RECORDING_CUT);
         auto* m = static_cast<MessageAndQuit*>(host->current());
         std::string folder = fs::path(host->appFile("x")).parent_path().string();
-        EXPECT_EQ(text(m->text), text(Str::str_ERROR_FOLDER_FULL_TXT) + "\n" + shown(folder) + "\n" +
+        EXPECT_EQ(text(m->text), text(Str::str_ERROR_FOLDER_FULL_TXT) + "\n" + shown(folder) + ".\n" +
                                      text(Str::str_REC_KEPT_UP_TO_FULL_TXT));
         EXPECT_NE(err.find("parlomat: Disk full: Nothing more can be written to the folder " + folder),
                   std::string::npos)

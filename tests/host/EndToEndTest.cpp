@@ -23,9 +23,9 @@
 #include <sstream>
 #include <thread>
 
-#include "support/ReadOnlyFolder.h"
 #include "png/PngFile.h"
 #include "screens/GameInterface.h"
+#include "support/ReadOnlyFolder.h"
 
 extern char** environ;
 
@@ -386,14 +386,27 @@ TEST_F(EndToEnd, TheWindowHintsItsMinimumSizeAndF11SwitchesFullscreenAndBack) {
 
 TEST_F(EndToEnd, SignalsEndCleanlyWithTheShellsStatus) {
     writeSpeechWav(dir / "speech.wav");
-    writeScript("wait 200\ntap 120 153\ntap 120 153\nwait 60000\n");
-    for (int sig : {SIGINT, SIGTERM}) {
-        fs::remove_all(home);
-        start({"speech.wav", "--script", (dir / "script.txt").string()});
-        ASSERT_TRUE(waitForFile(home / "Parlomat" / "PlmLastRec.wav")) << err();
-        kill(pid, sig);
-        EXPECT_EQ(finish(), 128 + sig) << sig << ": " << err();
-        EXPECT_FALSE(fs::exists(home / "Parlomat" / "PlmLastRec.wav")) << sig; // the same clean end
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* steps;
+    } cases[] = {
+        {"an imported take", {"speech.wav"}, ""},
+        {"while recording", {}, "wait 4000\ntap 120 180\ntap 120 180\nwait 300\ntap 120 304\n"},
+    };
+    for (const auto& c : cases) {
+        writeScript(std::string("wait 200\ntap 120 153\ntap 120 153\n") + c.steps + "wait 60000\n");
+        for (int sig : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(std::string(c.what) + ", signal " + std::to_string(sig));
+            fs::remove_all(home);
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), {"--script", (dir / "script.txt").string()});
+            start(args);
+            ASSERT_TRUE(waitForFile(home / "Parlomat" / "PlmLastRec.wav")) << err();
+            kill(pid, sig);
+            EXPECT_EQ(finish(), 128 + sig) << err();
+            EXPECT_FALSE(fs::exists(home / "Parlomat" / "PlmLastRec.wav")); // the same clean end
+        }
     }
 }
 
@@ -551,12 +564,9 @@ TEST_F(EndToEnd, ALockThatCannotBeTakenStopsTheStartAndTouchesNothing) {
         At at;
         const char* said;
     } cases[] = {
-        {At::Folder, "it is a folder, not a file"},
-        {At::Link, "it is a link, not a file"},
-        {At::DanglingLink, "it is a link, not a file"},
-        {At::HardLink, "it has other names (hard links) elsewhere"},
-        {At::Pipe, "it is not a regular file"},
-        {At::Unwritable, "the folder or the file is not writable"},
+        {At::Folder, "it is a folder, not a file"},     {At::Link, "it is a link, not a file"},
+        {At::DanglingLink, "it is a link, not a file"}, {At::HardLink, "it has other names (hard links) elsewhere"},
+        {At::Pipe, "it is not a regular file"},         {At::Unwritable, "the folder or the file is not writable"},
     };
     writeScript("wait 100\nquit\n");
     const fs::path other = dir / "other.txt";
@@ -592,5 +602,32 @@ TEST_F(EndToEnd, ALockThatCannotBeTakenStopsTheStartAndTouchesNothing) {
         EXPECT_FALSE(fs::exists(home / "settings"));
         EXPECT_FALSE(fs::exists(dir / "nowhere"));
         EXPECT_EQ(out(), "");
+    }
+}
+
+// Killed while recording (kill -9: no clean-up at all), the take is not lost: the next start
+// asks whether to keep it, and Yes makes it the recording, post-processed as a fresh one.
+TEST_F(EndToEnd, ATakeLeftByAKillIsOfferedBackAtTheNextStart) {
+    const fs::path rec = home / "Parlomat" / "PlmLastRec.wav";
+    writeScript("wait 200\ntap 120 153\ntap 120 153\nwait 4000\ntap 120 180\ntap 120 180\nwait 300\n"
+                "tap 120 304\nwait 600000\n");
+    start({"--script", (dir / "script.txt").string()});
+    for (int i = 0; i < 2400 && !(fs::exists(rec) && fs::file_size(rec) > 44 + 32000); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_GT(fs::file_size(rec), 44u + 32000) << err();
+    kill(pid, SIGKILL);
+    finish();
+    writeScript("wait 3800\nscreenshot question.png\ntap 40 304\nwait 2500\nscreenshot play.png\n"
+                "quit\nwait 300\nkey select\n"); // never saved: closing asks, Enter answers Yes
+    start({"--script", (dir / "script.txt").string()});
+    EXPECT_EQ(finish(), 0) << err();
+    const struct {
+        const char* shot;
+        const char* ref;
+    } pictures[] = {{"question.png", "keep-take.png"}, {"play.png", "play.png"}};
+    for (const auto& p : pictures) {
+        std::vector<std::uint16_t> ref = png565(fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref" / p.ref);
+        ASSERT_FALSE(ref.empty()) << p.ref;
+        EXPECT_TRUE(png565(dir / p.shot) == ref) << p.shot;
     }
 }

@@ -12,6 +12,7 @@
 #include "audiofile/AudioFileReader.h"
 #include "png/PngFile.h"
 #include "screens/GameInterface.h"
+#include "screens/MessageAndQuit.h"
 
 #include "Osp/App/CallbackQueue.h"
 #include "sdl/SdlKeyMap.h"
@@ -98,6 +99,8 @@ int GEngine::run() {
     }
     gi_->AppQuit(); // temporary files deleted, class finalisers
     gi_.reset();
+    // Ended by an error that leaves nothing usable (the data folder cannot be made): a failure.
+    if (MessageAndQuit::fatalShown && status_ == 0) status_ = 1;
     return status_;
 }
 

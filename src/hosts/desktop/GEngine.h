@@ -67,7 +67,7 @@ public:
     // accepts it (the options or the play screen is current).
     void setLive(std::int32_t fx);
     // Runs the application until it ends; returns the exit status (0, or 1 when a script step
-    // failed). A script runs at most kScriptBurst actions without waits before the loop handles
+    // failed or an error that ends the application was shown). A script runs at most kScriptBurst actions without waits before the loop handles
     // its events again.
     int run();
 

@@ -74,6 +74,7 @@ std::int32_t Str::str_IMPORT_NOT_AUDIO_TXT = Res::Null;
 std::int32_t Str::str_IMPORT_DAMAGED_TXT = Res::Null;
 std::int32_t Str::str_IMPORT_CUT_TXT = Res::Null;
 std::int32_t Str::str_DISCARD_RECORDING = Res::Null;
+std::int32_t Str::str_KEEP_LAST_TAKE = Res::Null;
 std::int32_t Str::str_DLG_TITLE_DISK_FULL = Res::Null;
 std::int32_t Str::str_ERROR_FOLDER_NOT_CREATED_TXT = Res::Null;
 std::int32_t Str::str_ERROR_FOLDER_FULL_TXT = Res::Null;
@@ -280,6 +281,12 @@ const Text TEXTS[] = {
     {&Str::str_DISCARD_RECORDING,
      {"Discard the recording?", "Die Aufnahme verwerfen?", "¿Descartar la grabación?", "Abandonner l'enregistrement ?",
       "Scartare la registrazione?"}},
+    {&Str::str_KEEP_LAST_TAKE,
+     {"A recording from last time was not saved. Keep it?",
+      "Eine Aufnahme vom letzten Mal wurde nicht gespeichert. Behalten?",
+      "Una grabación de la última vez no se guardó. ¿Conservarla?",
+      "Un enregistrement de la dernière fois n'a pas été sauvegardé. Le garder ?",
+      "Una registrazione dell'ultima volta non è stata salvata. Tenerla?"}},
     {&Str::str_DLG_TITLE_DISK_FULL, {"Disk full", "Datenträger voll", "Disco lleno", "Disque plein", "Disco pieno"}},
     {&Str::str_ERROR_FOLDER_NOT_CREATED_TXT,
      {"Cannot create the folder", "Der Ordner kann nicht angelegt werden:", "No se puede crear la carpeta",

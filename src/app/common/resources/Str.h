@@ -94,6 +94,7 @@ public:
     static std::int32_t str_IMPORT_DAMAGED_TXT;
     static std::int32_t str_IMPORT_CUT_TXT;
     static std::int32_t str_DISCARD_RECORDING;
+    static std::int32_t str_KEEP_LAST_TAKE;
     static std::int32_t str_DLG_TITLE_DISK_FULL;
     static std::int32_t str_ERROR_FOLDER_NOT_CREATED_TXT;
     static std::int32_t str_ERROR_FOLDER_FULL_TXT;

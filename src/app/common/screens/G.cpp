@@ -5,6 +5,7 @@
 #include "Fx.h"
 #include "FxCatalogue.h"
 #include "Header.h"
+#include "KeepTake.h"
 #include "Live.h"
 #include "Options.h"
 #include "Osp/App/AppRegistry.h"
@@ -40,6 +41,7 @@ State* G::statePlay = nullptr;
 State* G::statePlaying = nullptr;
 State* G::stateSave = nullptr;
 State* G::stateAskDiscard = nullptr;
+State* G::stateKeepTake = nullptr;
 State* G::stateLive = nullptr;
 State* G::stateProcess = nullptr;
 String* G::uriWavFolder = nullptr;
@@ -199,6 +201,7 @@ void G::static_ctor() {
     statePlaying = new Playing();
     stateSave = new Save();
     stateAskDiscard = new AskDiscard();
+    stateKeepTake = new KeepTake();
     stateLive = new Live();
     stateProcess = nullptr;
 
@@ -217,6 +220,7 @@ void G::static_dtor() {
     deleteState(statePlaying);
     deleteState(stateSave);
     deleteState(stateAskDiscard);
+    deleteState(stateKeepTake);
     deleteState(stateLive);
     deleteState(stateProcess);
     if (fxs != nullptr) {

@@ -16,6 +16,7 @@
 #include "resources/Str.h"
 
 MessageAndQuit* MessageAndQuit::made = nullptr;
+bool MessageAndQuit::fatalShown = false;
 
 namespace {
 
@@ -89,6 +90,11 @@ MessageAndQuit::MessageAndQuit(std::int32_t c, State* a)
             s->Append(*shown);
             delete shown;
             englishText += folder;
+            // The path ends its sentence.
+            if (i + 1 < pieces.size()) {
+                s->Append(u'.');
+                englishText += '.';
+            }
         } else {
             Osp::Base::String* t = Res::getStr(*pieces[i]);
             if (t != nullptr) s->Append(*t);
@@ -111,6 +117,7 @@ Osp::Base::String** MessageAndQuit::getSubscriptions() { return G::eventTypesAll
 Painter* MessageAndQuit::getRoot() { return root; }
 
 void MessageAndQuit::onEnter() {
+    if (ends(code)) fatalShown = true;
     std::fprintf(stderr, "parlomat: %s\n", englishText.c_str());
     std::int32_t barH = Bounds::getHeight(G::psSkBg);
     G::scr->blend(0x80000000u, 0, 0, G::scrB->w, G::scrB->h - barH);

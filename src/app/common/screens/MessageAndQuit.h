@@ -48,8 +48,11 @@ public:
     // unless the code ends the application.
     static void show(std::int32_t code, State* after = nullptr);
 
-    static void static_ctor() {}
+    static void static_ctor() { fatalShown = false; }
     static void static_dtor();
+    // An error that ends the application has been shown since class initialisation: the host
+    // ends with a failure status.
+    static bool fatalShown;
 
     std::int32_t code;
     std::int32_t title; // string ids, Res::Null when not needed

@@ -5,6 +5,7 @@
 #include "G.h"
 #include "Osp/Io/File.h"
 #include "Osp/Io/FileRoots.h"
+#include "Splash.h"
 #include "audio/FileOps.h"
 #include "events/State.h"
 #include "events/Tf.h"
@@ -29,6 +30,8 @@ void Parlomat::onInit() {
     AppImage* scr = Tf::getScreen();
     if (scr != nullptr) scr->set(BKG_FIRST_START);
     Tf::flush();
+    // The storage first: an error that ends the application comes before any question.
+    if (!Splash::prepareStorage()) return;
     G::loadVolume();
     std::int32_t lang = G::getSavedLang();
     if (lang == -1) {
@@ -41,7 +44,13 @@ void Parlomat::onInit() {
     }
 }
 
-void Parlomat::onShutDown() { deleteTempFiles(); }
+void Parlomat::onShutDown() {
+    // Ended before the take left behind was answered about: it is asked about again next time.
+    if ((Splash::leftTake || State::currState == G::stateKeepTake) && G::uriWavFolder != nullptr)
+        FileOps::deleteFile(G::uriWavFolder, G::uriPartWavProcessed);
+    else
+        deleteTempFiles();
+}
 
 void Parlomat::deleteTempFiles() {
     if (G::uriWavFolder == nullptr) return;
