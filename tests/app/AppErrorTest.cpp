@@ -10,6 +10,7 @@
 #include "screens/Fx.h"
 #include "screens/Message.h"
 #include "support/FullDisk.h"
+#include "support/ReadOnlyFolder.h"
 #include "voice/WavProc.h"
 
 #include "Osp/Io/FileRoots.h"
@@ -124,8 +125,6 @@ TEST_F(AppErrorTest, FileErrorsSayWhyAndReturnToOptions) {
         std::function<void(AppErrorTest&)> fault;
         std::function<void(AppErrorTest&)> act;
     } cases[] = {
-        {"an old recording that cannot be deleted", false,
-         [](AppErrorTest& t) { t.blockWithDirectory("PlmLastRec.wav"); }, [](AppErrorTest& t) { t.tryToRecord(); }},
         {"an old processed file that cannot be deleted", false,
          [](AppErrorTest& t) { t.blockWithDirectory("PlmLastProc.wav"); }, [](AppErrorTest& t) { t.tryToRecord(); }},
         {"a damaged recording to play", true, [](AppErrorTest& t) { t.damageRecording(); },
@@ -170,6 +169,57 @@ TEST_F(AppErrorTest, FileErrorsSayWhyAndReturnToOptions) {
         EXPECT_EQ(text(m->text), text(Str::str_ERROR_FILE_IO_TXT));
         EXPECT_FALSE(has("rec_00000.wav"));
         expectOkLeadsTo(G::stateOptions);
+    }
+}
+
+// A recording file that cannot be made is no fault of the sound device: the message names the
+// file and the cause, and no empty take is left for the options to offer to save.
+TEST_F(AppErrorTest, ARecordingFileThatCannotBeMadeSaysWhy) {
+    enum class Fault { FolderInTheWay, ReadOnly, DiskFull };
+    const struct {
+        const char* what;
+        Fault fault;
+        std::int32_t* cause;
+    } cases[] = {
+        {"a folder at the recording's name", Fault::FolderInTheWay, &Str::str_CAUSE_FOLDER_IN_THE_WAY},
+        {"a read-only folder", Fault::ReadOnly, &Str::str_CAUSE_NOT_WRITABLE},
+        {"a full disk", Fault::DiskFull, &Str::str_CAUSE_DISK_FULL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.reset();
+        fs::remove_all(dir);
+        host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
+        startToOptions();
+        std::unique_ptr<testsupport::ReadOnlyFolder> readOnly;
+        std::unique_ptr<testsupport::FullDisk> full;
+        switch (c.fault) {
+        case Fault::FolderInTheWay: blockWithDirectory("PlmLastRec.wav"); break;
+        case Fault::ReadOnly:
+            readOnly = std::make_unique<testsupport::ReadOnlyFolder>((dir / "Parlomat").string());
+            if (!readOnly->active) continue; // nothing stops this user here
+            break;
+        case Fault::DiskFull: full = std::make_unique<testsupport::FullDisk>(10); break;
+        }
+        ::testing::internal::CaptureStderr();
+        tryToRecord();
+        std::string err = ::testing::internal::GetCapturedStderr();
+        full.reset();
+        readOnly.reset();
+        ASSERT_EQ(errorCode(), MessageAndQuit::REC_FILE_FAILED);
+        auto* m = static_cast<MessageAndQuit*>(host->current());
+        const std::string file = host->appFile("PlmLastRec.wav");
+        EXPECT_EQ(text(m->text), text(Str::str_ERROR_REC_FILE_TXT) + "\n" + shown(file) + ".\n" + text(*c.cause));
+        // (Standard error, captured in a file, is cut by the full disk too.)
+        if (c.fault != Fault::DiskFull) {
+            EXPECT_NE(err.find("parlomat: The recording file cannot be made: " + file + ". " + text(*c.cause) + " ("),
+                      std::string::npos)
+                << err;
+            EXPECT_EQ(err.find("sound device"), std::string::npos) << err;
+        }
+        if (c.fault != Fault::FolderInTheWay) EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+        expectOkLeadsTo(G::stateOptions);
+        EXPECT_EQ(optionsRows(), c.fault == Fault::FolderInTheWay ? 5 : 4); // no take to save
     }
 }
 

@@ -1,5 +1,7 @@
 #include "AudioDev.h"
 
+#include <cerrno>
+
 #include "events/Tf.h"
 #include "fmk/GnoArray.h"
 #include "voice/WavProps.h"
@@ -17,6 +19,7 @@ signed char* AudioDev::recordFileHeader = nullptr;
 std::int32_t AudioDev::recordLength = 0;
 std::int32_t AudioDev::capturedLength = 0;
 bool AudioDev::writeFailed = false;
+int AudioDev::recordFileError = 0;
 ByteBuffer* AudioDev::__pByteBuffer1 = nullptr;
 ByteBuffer* AudioDev::__pByteBuffer2 = nullptr;
 ByteBuffer* AudioDev::__pByteBuffer3 = nullptr;
@@ -88,6 +91,7 @@ bool AudioDev::writeHeader() {
 }
 
 bool AudioDev::initRec(String* path) {
+    recordFileError = 0;
     if (state != STATE_READY) return false;
     delete pRecorder;
     pRecorder = new AudioIn();
@@ -114,12 +118,23 @@ bool AudioDev::initRec(String* path) {
     recordLength = 0;
     capturedLength = 0;
     writeFailed = false;
+    recordFileError = 0;
     // A file that cannot be created (or take its first bytes) would swallow the whole recording:
-    // refuse at once so that the screen reports the failure before the user speaks.
-    if (!path || !record->Construct(*path, "wb+") ||
-        record->Write(recordFileHeader, WavProps::HEADER_SIZE) != WavProps::HEADER_SIZE || !record->Flush()) {
+    // refuse at once so that the screen reports the failure before the user speaks. The file is
+    // made new (nothing at the name is opened, a link is never followed) and a file made but
+    // unable to take its header goes again: no empty take is left.
+    if (!path || !record->Construct(*path, "wb+x")) {
+        recordFileError = path && record->errorNumber() != 0 ? record->errorNumber() : EIO;
         delete record;
         record = nullptr;
+        return false;
+    }
+    errno = 0;
+    if (record->Write(recordFileHeader, WavProps::HEADER_SIZE) != WavProps::HEADER_SIZE || !record->Flush()) {
+        recordFileError = errno != 0 ? errno : ENOSPC;
+        delete record;
+        record = nullptr;
+        Osp::Io::File::Remove(*path);
         return false;
     }
     state = STATE_REC_PREPARED;

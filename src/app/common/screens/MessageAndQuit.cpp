@@ -1,5 +1,7 @@
 #include "MessageAndQuit.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "GameInterface.h"
 #include "Message.h"
 #include "Osp/Io/FileRoots.h"
+#include "Osp/Io/SafeFile.h"
 #include "SkBar.h"
 #include "events/Tf.h"
 #include "painters/PaStretcher.h"
@@ -20,8 +23,10 @@ bool MessageAndQuit::fatalShown = false;
 
 namespace {
 
-// A piece of a message: a text of the table, or (null) the application folder's path.
+// A piece of a message: a text of the table, or (null) the application folder's path (the
+// file's, for an error about one file), or (&kCause) the cause of a file's failure.
 using Piece = const std::int32_t*;
+const std::int32_t kCause = 0;
 
 struct Kind {
     Piece title; // null: no heading
@@ -53,6 +58,7 @@ Kind kindOf(std::int32_t code) {
                  &Str::str_FREE_SPACE_AND_RETRY_TXT},
                 false};
     case M::NO_SOUND_SYSTEM: return {nullptr, {&Str::str_NO_SOUND_DEVICE_TXT}, false};
+    case M::REC_FILE_FAILED: return {nullptr, {&Str::str_ERROR_REC_FILE_TXT, nullptr, &kCause}, false};
     default: return {nullptr, {&Str::str_DLG_TITLE_ERROR}, false};
     }
 }
@@ -72,13 +78,41 @@ std::string folderPath() {
 
 bool MessageAndQuit::ends(std::int32_t c) { return kindOf(c).ends; }
 
-MessageAndQuit::MessageAndQuit(std::int32_t c, State* a)
+namespace {
+
+// The field of a cause's text id (for its English text).
+const std::int32_t* causeId(std::int32_t id) {
+    for (const std::int32_t* f : {&Str::str_CAUSE_NOT_WRITABLE, &Str::str_CAUSE_DISK_FULL,
+                                  &Str::str_CAUSE_FOLDER_IN_THE_WAY, &Str::str_CAUSE_NOT_A_FILE, &Str::str_CAUSE_OTHER})
+        if (*f == id) return f;
+    return nullptr;
+}
+
+} // namespace
+
+std::int32_t MessageAndQuit::causeOf(int e) {
+    switch (e) {
+    case EROFS:
+    case EACCES:
+    case EPERM: return Str::str_CAUSE_NOT_WRITABLE;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return Str::str_CAUSE_DISK_FULL;
+    case EISDIR: return Str::str_CAUSE_FOLDER_IN_THE_WAY;
+    case EEXIST:
+    case ELOOP:
+    case EINVAL: return Str::str_CAUSE_NOT_A_FILE;
+    default: return Str::str_CAUSE_OTHER;
+    }
+}
+
+MessageAndQuit::MessageAndQuit(std::int32_t c, State* a, const std::string& filePath, int errorNumber)
     : code(c), title(Res::Null), text(Res::Null), after(a), root(nullptr), older(nullptr) {
     Kind k = kindOf(c);
     std::vector<Piece> pieces = k.text;
     // The end of the application is announced; a message without a text of its own says only that.
     if (k.ends) pieces.push_back(&Str::str_ERROR_APPLICATION_WILL_QUIT_TXT);
-    std::string folder = folderPath();
+    std::string folder = filePath.empty() ? folderPath() : filePath;
     auto* s = new Osp::Base::String();
     for (std::size_t i = 0; i < pieces.size(); i++) {
         if (i > 0) {
@@ -95,6 +129,15 @@ MessageAndQuit::MessageAndQuit(std::int32_t c, State* a)
                 s->Append(u'.');
                 englishText += '.';
             }
+        } else if (pieces[i] == &kCause) {
+            const std::int32_t cause = causeOf(errorNumber);
+            Osp::Base::String* t = Res::getStr(cause);
+            if (t != nullptr) s->Append(*t);
+            // Standard error has the system's own words too.
+            std::string sys = Osp::Io::SafeFile::reasonOf(errorNumber);
+            if (!sys.empty()) sys[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sys[0])));
+            const char* e = Str::englishText(causeId(cause));
+            englishText += std::string(e != nullptr ? e : "") + " (" + sys + ".)";
         } else {
             Osp::Base::String* t = Res::getStr(*pieces[i]);
             if (t != nullptr) s->Append(*t);
@@ -140,6 +183,13 @@ void MessageAndQuit::onEvent(Event* ev) {
     } else {
         State::setState(after != nullptr ? after : G::stateOptions, true, true);
     }
+}
+
+void MessageAndQuit::showFile(std::int32_t c, const std::string& nativePath, int errorNumber, State* a) {
+    auto* m = new MessageAndQuit(c, a, nativePath, errorNumber);
+    m->older = made;
+    made = m;
+    State::setState(m, true, true);
 }
 
 void MessageAndQuit::show(std::int32_t c, State* a) {

@@ -28,11 +28,12 @@ public:
         RECORDING_CUT = 9,      // the folder filled during recording; the take kept up to there
         RECORDING_LOST = 10,    // the folder filled before any of the recording was written
         NO_SOUND_SYSTEM = 11,   // at start: no sound device at all; import, effects, saving work
+        REC_FILE_FAILED = 12,   // the recording file cannot be made (showFile: its path and why)
     };
 
     // after: where OK leads for an error that does not end the application (null: the options
     // screen).
-    MessageAndQuit(std::int32_t code, State* after);
+    MessageAndQuit(std::int32_t code, State* after, const std::string& filePath = std::string(), int errorNumber = 0);
     ~MessageAndQuit() override;
 
     void onEvent(Event* ev) override;
@@ -47,6 +48,12 @@ public:
     // Makes a new error screen for code current; OK leads to after (null: the options screen)
     // unless the code ends the application.
     static void show(std::int32_t code, State* after = nullptr);
+    // The same for an error about one file: the message names nativePath (in place of the
+    // folder) and the cause the errno stands for, translated for the common ones (read-only,
+    // full, a folder or something else in the way), on standard error with the system's words.
+    static void showFile(std::int32_t code, const std::string& nativePath, int errorNumber, State* after = nullptr);
+    // The text id of the cause an errno of a failed create or write stands for.
+    static std::int32_t causeOf(int errorNumber);
 
     static void static_ctor() { fatalShown = false; }
     static void static_dtor();

@@ -18,12 +18,17 @@ struct ModeInfo {
     const char* names[3];
     const char* fopenMode;
     bool read, write, mayCreate;
+    int flags; // of open()
 };
 
 const ModeInfo kModes[] = {
-    {{"rb", "r", nullptr}, "rb", true, false, false}, {{"wb", "w", nullptr}, "wb", false, true, true},
-    {{"wb+", "w+b", "w+"}, "w+b", true, true, true},  {{"r+b", "rb+", "r+"}, "r+b", true, true, false},
-    {{"ab", "a", nullptr}, "ab", false, true, true},  {{"a+b", "ab+", "a+"}, "a+b", true, true, true},
+    {{"rb", "r", nullptr}, "rb", true, false, false, O_RDONLY},
+    {{"wb", "w", nullptr}, "wb", false, true, true, O_WRONLY | O_CREAT | O_TRUNC},
+    {{"wb+", "w+b", "w+"}, "w+b", true, true, true, O_RDWR | O_CREAT | O_TRUNC},
+    {{"r+b", "rb+", "r+"}, "r+b", true, true, false, O_RDWR},
+    {{"ab", "a", nullptr}, "ab", false, true, true, O_WRONLY | O_CREAT | O_APPEND},
+    {{"a+b", "ab+", "a+"}, "a+b", true, true, true, O_RDWR | O_CREAT | O_APPEND},
+    {{"wb+x", "w+bx", "w+x"}, "w+b", true, true, true, O_RDWR | O_CREAT | O_EXCL},
 };
 
 const ModeInfo* findMode(const char* mode) {
@@ -77,12 +82,37 @@ bool File::Construct(const Osp::Base::String& path, const char* openMode) {
     last_ = LastOp::None;
     const ModeInfo* mode = findMode(openMode);
     if (!mode) return false;
+    errno_ = 0;
     std::string native;
-    if (!nativeOf(path, native, mode->write ? FileRoots::Access::Write : FileRoots::Access::Read)) return false;
+    if (!nativeOf(path, native, mode->write ? FileRoots::Access::Write : FileRoots::Access::Read)) {
+        errno_ = EACCES;
+        return false;
+    }
+    // Without blocking (a pipe planted at the name would hold the program in open()), and a
+    // file written never through a link.
+    int flags = mode->flags | O_NONBLOCK | O_CLOEXEC | (mode->write ? O_NOFOLLOW : 0);
+    int fd = ::open(native.c_str(), flags, 0666);
+    if (fd < 0) {
+        errno_ = errno;
+        struct stat at;
+        if ((errno_ == EEXIST || errno_ == ELOOP) && ::lstat(native.c_str(), &at) == 0 && S_ISDIR(at.st_mode))
+            errno_ = EISDIR;
+        return false;
+    }
     struct stat st;
-    if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
-    file_ = std::fopen(native.c_str(), mode->fopenMode);
-    if (!file_) return false;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        errno_ = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return false;
+    }
+    int fl = ::fcntl(fd, F_GETFL);
+    if (fl != -1) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    file_ = ::fdopen(fd, mode->fopenMode);
+    if (!file_) {
+        errno_ = errno;
+        ::close(fd);
+        return false;
+    }
     canRead_ = mode->read;
     canWrite_ = mode->write;
     return true;
