@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "G.h"
-#include "GameInterface.h"
 #include "Main.h"
 #include "Message.h"
 #include "MessageAndQuit.h"
 #include "Osp/Io/FileRoots.h"
 #include "SkBar.h"
+#include "TakeImport.h"
 #include "audio/FileOps.h"
 #include "events/Event.h"
 #include "events/Tf.h"
@@ -33,7 +33,7 @@ bool readRaw(std::FILE* f, std::vector<std::int16_t>& samples) {
     if (std::fseek(f, 0, SEEK_SET) != 0 || std::fread(head, 1, sizeof head, f) != sizeof head) return false;
     for (unsigned char b : head)
         if (b != 0) return false;
-    const std::size_t most = static_cast<std::size_t>(GameInterface::MAX_IMPORT_SECONDS) * 16000;
+    const std::size_t most = static_cast<std::size_t>(TakeImport::MAX_SECONDS) * 16000;
     unsigned char pair[2];
     while (samples.size() < most && std::fread(pair, 1, 2, f) == 2)
         samples.push_back(static_cast<std::int16_t>(static_cast<std::uint16_t>(pair[0] | pair[1] << 8)));
@@ -92,8 +92,7 @@ void KeepTake::keep() {
         State::setState(G::statePlay, true, true);
         return;
     }
-    if (read && GameInterface::takeImport(samples.data(), static_cast<std::int32_t>(samples.size()), rate, false))
-        return;
+    if (read && TakeImport::take(samples.data(), static_cast<std::int32_t>(samples.size()), rate, false)) return;
     if (State::currState != G::stateKeepTake) return; // the error screen of the import says why
     G::deleteRecordedAndProcessed();
     MessageAndQuit::show(MessageAndQuit::FILE_ERROR);

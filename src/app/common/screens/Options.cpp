@@ -125,3 +125,5 @@ void Options::onEvent(Event* ev) {
         }
     }
 }
+
+bool Options::onQuitRequest() { return AskDiscard::askBeforeQuit(this); }
