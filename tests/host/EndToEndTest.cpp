@@ -631,3 +631,41 @@ TEST_F(EndToEnd, ATakeLeftByAKillIsOfferedBackAtTheNextStart) {
         EXPECT_TRUE(png565(dir / p.shot) == ref) << p.shot;
     }
 }
+
+// A pipe where a regular file is meant (a file to import, given or dropped; a resource) never
+// holds the loop: it is refused with its reason, the application goes on, and a signal ends it
+// at once with the shells' status.
+TEST_F(EndToEnd, PipesWhereAFileIsMeantAreRefusedAndASignalStillEndsTheProgram) {
+    ASSERT_EQ(::mkfifo((dir / "fifo.wav").c_str(), 0600), 0);
+    fs::copy(fs::path(PARLOMAT_SOURCE_DIR) / "Res", dir / "res", fs::copy_options::recursive);
+    for (const char* res : {"splash_top.png", "bmf13.bmf"}) {
+        fs::remove(dir / "res" / res);
+        ASSERT_EQ(::mkfifo((dir / "res" / res).c_str(), 0600), 0);
+    }
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* steps;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"a file to open", {"fifo.wav"}, "", {"cannot import fifo.wav: Cannot read fifo.wav: it is not a regular file"}},
+        {"--import", {"--import", "fifo.wav"}, "", {"cannot import fifo.wav: Cannot read fifo.wav: it is not a regular"}},
+        {"a drop", {}, "drop fifo.wav\n", {"cannot import fifo.wav: Cannot read fifo.wav: it is not a regular file"}},
+        {"resources", {}, "", {"/Res/splash_top.png", "/Res/bmf13.bmf", "it is not a regular file"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home);
+        fs::remove(dir / "up.png");
+        env["PARLOMAT_RES"] = std::string(c.what) == "resources" ? (dir / "res").string() : "";
+        writeScript(std::string("wait 200\ntap 120 153\ntap 120 153\nwait 4000\n") + c.steps +
+                    "wait 300\nscreenshot up.png\nwait 600000\n");
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--script", (dir / "script.txt").string()});
+        start(args);
+        ASSERT_TRUE(waitForFile(dir / "up.png")) << err(); // the loop runs
+        kill(pid, SIGTERM);
+        EXPECT_EQ(finish(), 128 + SIGTERM) << err();
+        for (const std::string& s : c.said) EXPECT_NE(err().find(s), std::string::npos) << s << "\n" << err();
+    }
+}

@@ -1,6 +1,9 @@
 #include "GEngine.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -60,11 +63,30 @@ void GEngine::setImport(const std::string& path) {
 GEngine::Import GEngine::readAudioFile(const std::string& path) {
     Import im;
     im.path = path;
-    AudioFileReader::Outcome o;
-    im.ok = AudioFileReader::readMono(path, kImportRate, kImportMaxSeconds, im.samples, im.error, &o);
-    im.cut = o.cut;
     using F = AudioFileReader::Failure;
     using P = GameInterface::ImportProblem;
+    // Only a regular file is imported: a pipe, a device or a socket would hold the loop (its open
+    // waits for a writer, its reading for data). The name is opened once, without blocking, and
+    // read through that descriptor, so that nothing put at the name meanwhile is read instead.
+    std::string readPath = path;
+    int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) {
+        if (!S_ISREG(st.st_mode)) {
+            ::close(fd);
+            im.problem = P::Unreadable;
+            im.error = "Cannot read " + path + ": it is not a regular file (a pipe, a device or a socket).";
+            return im;
+        }
+        readPath = "/proc/self/fd/" + std::to_string(fd);
+    }
+    AudioFileReader::Outcome o;
+    im.ok = AudioFileReader::readMono(readPath, kImportRate, kImportMaxSeconds, im.samples, im.error, &o);
+    if (fd >= 0) ::close(fd);
+    for (std::size_t at = 0; readPath != path && (at = im.error.find(readPath, at)) != std::string::npos;
+         at += path.size())
+        im.error.replace(at, readPath.size(), path);
+    im.cut = o.cut;
     switch (o.failure) {
     case F::Missing: im.problem = P::Missing; break;
     case F::Folder: im.problem = P::Folder; break;

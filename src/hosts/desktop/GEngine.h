@@ -80,7 +80,8 @@ public:
         GameInterface::ImportProblem problem = GameInterface::ImportProblem::NotAudio;
         std::string error; // one English sentence naming the file and the reason
     };
-    // Reads any audio file the shared reader knows.
+    // Reads any audio file the shared reader knows; only a regular file (opened without
+    // blocking: a pipe, a device or a socket is refused as unreadable, never waited on).
     static Import readAudioFile(const std::string& path);
 
     // The canvas's game-key code of a phone key (0 for the volume keys and none).
