@@ -648,8 +648,14 @@ TEST_F(EndToEnd, PipesWhereAFileIsMeantAreRefusedAndASignalStillEndsTheProgram) 
         const char* steps;
         std::vector<std::string> said;
     } cases[] = {
-        {"a file to open", {"fifo.wav"}, "", {"cannot import fifo.wav: Cannot read fifo.wav: it is not a regular file"}},
-        {"--import", {"--import", "fifo.wav"}, "", {"cannot import fifo.wav: Cannot read fifo.wav: it is not a regular"}},
+        {"a file to open",
+         {"fifo.wav"},
+         "",
+         {"cannot import fifo.wav: Cannot read fifo.wav: it is not a regular file"}},
+        {"--import",
+         {"--import", "fifo.wav"},
+         "",
+         {"cannot import fifo.wav: Cannot read fifo.wav: it is not a regular"}},
         {"a drop", {}, "drop fifo.wav\n", {"cannot import fifo.wav: Cannot read fifo.wav: it is not a regular file"}},
         {"resources", {}, "", {"/Res/splash_top.png", "/Res/bmf13.bmf", "it is not a regular file"}},
     };
