@@ -56,7 +56,9 @@ void GEngine::logLine(const char* what, const std::vector<GameInterface::Rect>* 
 
 void GEngine::setImport(const std::string& path) {
     import_ = readAudioFile(path);
-    if (!import_.ok) std::fprintf(stderr, "parlomat: cannot import %s: %s\n", path.c_str(), import_.error.c_str());
+    if (!import_.ok)
+        std::fprintf(stderr, "parlomat: cannot import %s: %s\n", HostScript::escaped(path).c_str(),
+                     HostScript::escaped(import_.error).c_str());
     importPending_ = true;
 }
 
@@ -385,7 +387,8 @@ void GEngine::runScript() {
                                    w.fullscreen ? 1 : 0, w.w, w.h, w.minW, w.minH, w.drawW, w.drawH, w.scale) > 0;
             if (f != nullptr && std::fclose(f) != 0) ok = false;
             if (!ok) {
-                std::fprintf(stderr, "parlomat: script line %d: cannot write %s\n", a.line, a.file.c_str());
+                std::fprintf(stderr, "parlomat: script line %d: cannot write %s\n", a.line,
+                             HostScript::escaped(a.file).c_str());
                 status_ = 1;
                 stop_ = true;
             }
@@ -409,7 +412,7 @@ void GEngine::runScript() {
             gi_->AppPaintPicture();
             std::string error;
             if (!PngFile::writeRgb565(a.file, gi_->picture(), GameInterface::PIC_W, GameInterface::PIC_H, error)) {
-                std::fprintf(stderr, "parlomat: script line %d: %s\n", a.line, error.c_str());
+                std::fprintf(stderr, "parlomat: script line %d: %s\n", a.line, HostScript::escaped(error).c_str());
                 status_ = 1;
                 stop_ = true;
             }
@@ -465,26 +468,31 @@ bool GEngine::offer(Import& im) {
         gi_->showImportRefused(GameInterface::ImportProblem::Damaged, name);
         [[fallthrough]];
     case GameInterface::Import::Refused:
-        std::fprintf(stderr, "parlomat: cannot import %s: %s\n", im.path.c_str(), why.c_str());
+        std::fprintf(stderr, "parlomat: cannot import %s: %s\n", HostScript::escaped(im.path).c_str(),
+                     HostScript::escaped(why).c_str());
         dirty_ = true;
         return true;
     case GameInterface::Import::Taken: break;
     }
     if (gi_->askingToDiscard())
-        std::fprintf(stderr, "parlomat: %s is imported if the recording not saved is discarded\n", im.path.c_str());
+        std::fprintf(stderr, "parlomat: %s is imported if the recording not saved is discarded\n",
+                     HostScript::escaped(im.path).c_str());
     else
-        std::fprintf(stderr, "parlomat: imported %s%s\n", im.path.c_str(), im.cut ? " (its first 20 s)" : "");
+        std::fprintf(stderr, "parlomat: imported %s%s\n", HostScript::escaped(im.path).c_str(),
+                     im.cut ? " (its first 20 s)" : "");
     dirty_ = true;
     return true;
 }
 
 void GEngine::importDropped(const std::string& path) {
     Import im = readAudioFile(path);
-    if (!im.ok) std::fprintf(stderr, "parlomat: cannot import %s: %s\n", path.c_str(), im.error.c_str());
+    if (!im.ok)
+        std::fprintf(stderr, "parlomat: cannot import %s: %s\n", HostScript::escaped(path).c_str(),
+                     HostScript::escaped(im.error).c_str());
     if (!offer(im))
         std::fprintf(stderr,
                      "parlomat: %s not imported: a recording can be dropped on the options or the play screen\n",
-                     path.c_str());
+                     HostScript::escaped(path).c_str());
 }
 
 void GEngine::reportProblems() {
