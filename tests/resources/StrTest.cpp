@@ -106,6 +106,13 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
         {&Str::str_LIVE_HEADPHONES, 100},
         {&Str::str_LIVE_USED_BY, 101},
         {&Str::str_LIVE_LATENCY, 102},
+        {&Str::str_KEEP_LAST_TAKE, 103},
+        {&Str::str_ERROR_REC_FILE_TXT, 104},
+        {&Str::str_CAUSE_NOT_WRITABLE, 105},
+        {&Str::str_CAUSE_DISK_FULL, 106},
+        {&Str::str_CAUSE_FOLDER_IN_THE_WAY, 107},
+        {&Str::str_CAUSE_NOT_A_FILE, 108},
+        {&Str::str_CAUSE_OTHER, 109},
     };
     std::set<std::int32_t> seen;
     for (const IdCase& c : cases) {
@@ -119,8 +126,8 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
             EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
         }
     }
-    EXPECT_EQ(seen.size(), 85u);
-    EXPECT_EQ(Res::nextId, 103);
+    EXPECT_EQ(seen.size(), 92u);
+    EXPECT_EQ(Res::nextId, 110);
 }
 
 TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {

@@ -123,6 +123,7 @@ bool AudioDev::initRec(String* path) {
     // refuse at once so that the screen reports the failure before the user speaks. The file is
     // made new (nothing at the name is opened, a link is never followed) and a file made but
     // unable to take its header goes again: no empty take is left.
+    if (path) Osp::Io::File::Remove(*path); // an old take (a link there is removed, not followed)
     if (!path || !record->Construct(*path, "wb+x")) {
         recordFileError = path && record->errorNumber() != 0 ? record->errorNumber() : EIO;
         delete record;

@@ -60,9 +60,10 @@ public:
 
     // Prepares the recorder and creates the recording file (full virtual path) with room for the
     // header. Only in READY; ends in REC_PREPARED. False when the recorder or the file cannot be
-    // set up; recordFileError then tells a failure of the file (0 for the recorder's). The file
-    // is created new ("wb+x": whatever is at the name is neither opened nor followed, so the
-    // caller removes an old one first); one that cannot take its header is removed again.
+    // set up; recordFileError then tells a failure of the file (0 for the recorder's). What is
+    // at the name is removed (a link too, never followed; a folder stays and is refused), then
+    // the file is created new ("wb+x": nothing put at the name meanwhile is opened or
+    // followed); one that cannot take its header is removed again.
     static bool initRec(Osp::Base::String* path);
     // Starts capturing. Only in REC_PREPARED; ends in RECORDING.
     static bool startRec();

@@ -35,6 +35,10 @@ public:
     // replaced), COPY_FAILED when the copy cannot be made (nothing is left at the destination).
     enum CopyResult : std::int32_t { COPY_DONE = 0, COPY_TAKEN = 1, COPY_FAILED = 2 };
     static CopyResult copyAsNew(Osp::Base::String& from, Osp::Base::String& to);
+    // For tests: when set, called with the destination just before copyAsNew copies, so that a
+    // test can take the name at that moment, as another program saving at once would. Null in
+    // the program.
+    static void (*beforeCopyAsNew)(const Osp::Base::String& to);
 
     // Removes from the folder the temporary files of WAV writes that a killed run of the program
     // left ("rec_00000.wav.part<PID>.<N>" of no running process, Osp::Io::SafeFile); nothing

@@ -74,13 +74,6 @@ std::int32_t Str::str_IMPORT_NOT_AUDIO_TXT = Res::Null;
 std::int32_t Str::str_IMPORT_DAMAGED_TXT = Res::Null;
 std::int32_t Str::str_IMPORT_CUT_TXT = Res::Null;
 std::int32_t Str::str_DISCARD_RECORDING = Res::Null;
-std::int32_t Str::str_KEEP_LAST_TAKE = Res::Null;
-std::int32_t Str::str_ERROR_REC_FILE_TXT = Res::Null;
-std::int32_t Str::str_CAUSE_NOT_WRITABLE = Res::Null;
-std::int32_t Str::str_CAUSE_DISK_FULL = Res::Null;
-std::int32_t Str::str_CAUSE_FOLDER_IN_THE_WAY = Res::Null;
-std::int32_t Str::str_CAUSE_NOT_A_FILE = Res::Null;
-std::int32_t Str::str_CAUSE_OTHER = Res::Null;
 std::int32_t Str::str_DLG_TITLE_DISK_FULL = Res::Null;
 std::int32_t Str::str_ERROR_FOLDER_NOT_CREATED_TXT = Res::Null;
 std::int32_t Str::str_ERROR_FOLDER_FULL_TXT = Res::Null;
@@ -98,6 +91,13 @@ std::int32_t Str::str_LIVE_OFF = Res::Null;
 std::int32_t Str::str_LIVE_HEADPHONES = Res::Null;
 std::int32_t Str::str_LIVE_USED_BY = Res::Null;
 std::int32_t Str::str_LIVE_LATENCY = Res::Null;
+std::int32_t Str::str_KEEP_LAST_TAKE = Res::Null;
+std::int32_t Str::str_ERROR_REC_FILE_TXT = Res::Null;
+std::int32_t Str::str_CAUSE_NOT_WRITABLE = Res::Null;
+std::int32_t Str::str_CAUSE_DISK_FULL = Res::Null;
+std::int32_t Str::str_CAUSE_FOLDER_IN_THE_WAY = Res::Null;
+std::int32_t Str::str_CAUSE_NOT_A_FILE = Res::Null;
+std::int32_t Str::str_CAUSE_OTHER = Res::Null;
 
 namespace {
 
@@ -287,37 +287,6 @@ const Text TEXTS[] = {
     {&Str::str_DISCARD_RECORDING,
      {"Discard the recording?", "Die Aufnahme verwerfen?", "¿Descartar la grabación?", "Abandonner l'enregistrement ?",
       "Scartare la registrazione?"}},
-    {&Str::str_KEEP_LAST_TAKE,
-     {"A recording from last time was not saved. Keep it?",
-      "Eine Aufnahme vom letzten Mal wurde nicht gespeichert. Behalten?",
-      "Una grabación de la última vez no se guardó. ¿Conservarla?",
-      "Un enregistrement de la dernière fois n'a pas été sauvegardé. Le garder ?",
-      "Una registrazione dell'ultima volta non è stata salvata. Tenerla?"}},
-    {&Str::str_ERROR_REC_FILE_TXT,
-     {"The recording file cannot be made:", "Die Aufnahmedatei kann nicht angelegt werden:",
-      "No se puede crear el archivo de la grabación:", "Impossible de créer le fichier de l'enregistrement :",
-      "Impossibile creare il file della registrazione:"}},
-    {&Str::str_CAUSE_NOT_WRITABLE,
-     {"The folder is read-only or not writable.", "Der Ordner ist schreibgeschützt oder nicht beschreibbar.",
-      "La carpeta es de solo lectura o no se puede escribir.", "Le dossier est en lecture seule ou non inscriptible.",
-      "La cartella è di sola lettura o non scrivibile."}},
-    {&Str::str_CAUSE_DISK_FULL,
-     {"The disk is full, or no more files can be made on it.",
-      "Der Datenträger ist voll, oder es können keine Dateien mehr darauf angelegt werden.",
-      "El disco está lleno o ya no se pueden crear archivos en él.",
-      "Le disque est plein, ou plus aucun fichier ne peut y être créé.",
-      "Il disco è pieno o non si possono più creare file."}},
-    {&Str::str_CAUSE_FOLDER_IN_THE_WAY,
-     {"A folder of that name is in the way.", "Ein Ordner dieses Namens ist im Weg.",
-      "Una carpeta con ese nombre lo impide.", "Un dossier de ce nom est dans le chemin.",
-      "Una cartella con quel nome è d'intralcio."}},
-    {&Str::str_CAUSE_NOT_A_FILE,
-     {"Something that is not a file is in the way.", "Etwas, das keine Datei ist, ist im Weg.",
-      "Algo que no es un archivo lo impide.", "Quelque chose qui n'est pas un fichier est dans le chemin.",
-      "Qualcosa che non è un file è d'intralcio."}},
-    {&Str::str_CAUSE_OTHER,
-     {"The system refused it.", "Das System hat es abgelehnt.", "El sistema lo ha rechazado.", "Le système l'a refusé.",
-      "Il sistema l'ha rifiutato."}},
     {&Str::str_DLG_TITLE_DISK_FULL, {"Disk full", "Datenträger voll", "Disco lleno", "Disque plein", "Disco pieno"}},
     {&Str::str_ERROR_FOLDER_NOT_CREATED_TXT,
      {"Cannot create the folder", "Der Ordner kann nicht angelegt werden:", "No se puede crear la carpeta",
@@ -374,6 +343,37 @@ const Text TEXTS[] = {
     {&Str::str_LIVE_LATENCY,
      {"Added latency: %d ms", "Zusätzliche Latenz: %d ms", "Latencia añadida: %d ms", "Latence ajoutée : %d ms",
       "Latenza aggiunta: %d ms"}},
+    {&Str::str_KEEP_LAST_TAKE,
+     {"A recording from last time was not saved. Keep it?",
+      "Eine Aufnahme vom letzten Mal wurde nicht gespeichert. Behalten?",
+      "Una grabación de la última vez no se guardó. ¿Conservarla?",
+      "Un enregistrement de la dernière fois n'a pas été sauvegardé. Le garder ?",
+      "Una registrazione dell'ultima volta non è stata salvata. Tenerla?"}},
+    {&Str::str_ERROR_REC_FILE_TXT,
+     {"The recording file cannot be made:", "Die Aufnahmedatei kann nicht angelegt werden:",
+      "No se puede crear el archivo de la grabación:", "Impossible de créer le fichier de l'enregistrement :",
+      "Impossibile creare il file della registrazione:"}},
+    {&Str::str_CAUSE_NOT_WRITABLE,
+     {"The folder is read-only or not writable.", "Der Ordner ist schreibgeschützt oder nicht beschreibbar.",
+      "La carpeta es de solo lectura o no se puede escribir.", "Le dossier est en lecture seule ou non inscriptible.",
+      "La cartella è di sola lettura o non scrivibile."}},
+    {&Str::str_CAUSE_DISK_FULL,
+     {"The disk is full, or no more files can be made on it.",
+      "Der Datenträger ist voll, oder es können keine Dateien mehr darauf angelegt werden.",
+      "El disco está lleno o ya no se pueden crear archivos en él.",
+      "Le disque est plein, ou plus aucun fichier ne peut y être créé.",
+      "Il disco è pieno o non si possono più creare file."}},
+    {&Str::str_CAUSE_FOLDER_IN_THE_WAY,
+     {"A folder of that name is in the way.", "Ein Ordner dieses Namens ist im Weg.",
+      "Una carpeta con ese nombre lo impide.", "Un dossier de ce nom est dans le chemin.",
+      "Una cartella con quel nome è d'intralcio."}},
+    {&Str::str_CAUSE_NOT_A_FILE,
+     {"Something that is not a file is in the way.", "Etwas, das keine Datei ist, ist im Weg.",
+      "Algo que no es un archivo lo impide.", "Quelque chose qui n'est pas un fichier est dans le chemin.",
+      "Qualcosa che non è un file è d'intralcio."}},
+    {&Str::str_CAUSE_OTHER,
+     {"The system refused it.", "Das System hat es abgelehnt.", "El sistema lo ha rechazado.", "Le système l'a refusé.",
+      "Il sistema l'ha rifiutato."}},
 };
 
 } // namespace

@@ -94,13 +94,6 @@ public:
     static std::int32_t str_IMPORT_DAMAGED_TXT;
     static std::int32_t str_IMPORT_CUT_TXT;
     static std::int32_t str_DISCARD_RECORDING;
-    static std::int32_t str_KEEP_LAST_TAKE;
-    static std::int32_t str_ERROR_REC_FILE_TXT;
-    static std::int32_t str_CAUSE_NOT_WRITABLE;
-    static std::int32_t str_CAUSE_DISK_FULL;
-    static std::int32_t str_CAUSE_FOLDER_IN_THE_WAY;
-    static std::int32_t str_CAUSE_NOT_A_FILE;
-    static std::int32_t str_CAUSE_OTHER;
     static std::int32_t str_DLG_TITLE_DISK_FULL;
     static std::int32_t str_ERROR_FOLDER_NOT_CREATED_TXT;
     static std::int32_t str_ERROR_FOLDER_FULL_TXT;
@@ -119,4 +112,12 @@ public:
     static std::int32_t str_LIVE_HEADPHONES;
     static std::int32_t str_LIVE_USED_BY; // "%d" stands for the number
     static std::int32_t str_LIVE_LATENCY; // "%d" stands for the milliseconds
+    // The question about a take left by an earlier run, and the causes of a file's failure.
+    static std::int32_t str_KEEP_LAST_TAKE;
+    static std::int32_t str_ERROR_REC_FILE_TXT;
+    static std::int32_t str_CAUSE_NOT_WRITABLE;
+    static std::int32_t str_CAUSE_DISK_FULL;
+    static std::int32_t str_CAUSE_FOLDER_IN_THE_WAY;
+    static std::int32_t str_CAUSE_NOT_A_FILE;
+    static std::int32_t str_CAUSE_OTHER;
 };
