@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -675,3 +676,57 @@ TEST_F(EndToEnd, PipesWhereAFileIsMeantAreRefusedAndASignalStillEndsTheProgram) 
         for (const std::string& s : c.said) EXPECT_NE(err().find(s), std::string::npos) << s << "\n" << err();
     }
 }
+
+#ifdef PARLOMAT_AUDIOCHECK_BIN
+// The sound check writes through the safe path too: a file to play that is not a regular file
+// is refused at once, a link planted at its copy's name in the data folder is not followed (the
+// file it leads to keeps its bytes), and a recording goes to a name of its own, so that a take
+// of the application in the same folder is never touched; nothing of its own stays behind.
+TEST_F(EndToEnd, TheSoundCheckWritesNothingThroughALinkAndLeavesTheTakeAlone) {
+    writeSpeechWav(dir / "speech.wav");
+    ASSERT_EQ(::mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
+    const fs::path folder = home / "Parlomat";
+    const fs::path victim = dir / "victim.txt";
+    auto check = [&](std::vector<std::string> args) {
+        std::vector<std::string> all = {PARLOMAT_AUDIOCHECK_BIN, "--home", home.string()};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> envText = {
+            "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILEIN=" + std::string(PARLOMAT_TEST_DATA) + "/speech-16k-mono.raw",
+            "SDL_DISKAUDIOFILE=" + (dir / "played.raw").string()};
+        std::vector<char*> envp;
+        for (std::string& e : envText) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+        posix_spawn_file_actions_addopen(&fa, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        pid_t p = -1;
+        EXPECT_EQ(posix_spawn(&p, all[0].c_str(), &fa, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&fa);
+        return finish(p);
+    };
+    fs::create_directories(folder);
+    std::ofstream(folder / "PlmLastRec.wav") << "the application's take";
+    std::ofstream(victim) << "a file of the user's";
+    fs::create_symlink(victim, folder / "audiocheck.wav");
+    EXPECT_EQ(check({"--play", "speech.wav"}), 1);
+    EXPECT_NE(err().find("cannot write " + (folder / "audiocheck.wav").string() + ": it is a link"), std::string::npos)
+        << err();
+    EXPECT_EQ(readAll(victim), "a file of the user's");
+    fs::remove(folder / "audiocheck.wav");
+
+    EXPECT_EQ(check({"--play", "pipe.wav"}), 1); // returns at once: nothing waits for a writer
+    EXPECT_NE(err().find("cannot read pipe.wav: it is not a regular file"), std::string::npos) << err();
+
+    EXPECT_EQ(check({"--play", "speech.wav"}), 0) << err();
+    EXPECT_EQ(check({"--seconds", "1"}), 0) << err();
+    EXPECT_EQ(readAll(folder / "PlmLastRec.wav"), "the application's take");
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>{"PlmLastRec.wav"});
+}
+#endif

@@ -345,7 +345,7 @@ TEST(HostScript, ABadLineIsReportedWithItsNumberAndNothingRuns) {
         EXPECT_TRUE(s.actions().empty());
     }
     // A NUL byte would cut a file name short (the step would write or drop another file).
-    for (const std::string text : {std::string("screenshot a.png\0.txt\n", 22), std::string("wa\0it 10\n", 10)}) {
+    for (const std::string& text : {std::string("screenshot a.png\0.txt\n", 22), std::string("wa\0it 10\n", 10)}) {
         std::istringstream in(text);
         HostScript s;
         std::string error;
