@@ -5,6 +5,7 @@
 #include "core/LiveSession.h"
 #include "screens/Live.h"
 #include "testhost/FakeLiveSession.h"
+#include "voice/FxTable.h"
 #include "voice/LiveVoice.h"
 
 using namespace apptest;
@@ -50,13 +51,13 @@ TEST_F(AppLiveTest, RunsTheSelectedEffectUntilBack) {
 
     host->tap(RIGHT_ARROW_X, ARROW_Y);
     EXPECT_EQ(G::getCurrFx(), 1);
-    EXPECT_EQ(voice()->effect(), LiveVoice::ROBOT);
+    EXPECT_EQ(voice()->effect(), FxTable::ROBOT);
     host->key(GameInterface::KEY_RIGHT); // Backwards cannot be live: shown dimmed, the voice plain
     EXPECT_EQ(G::getCurrFx(), 2);
-    EXPECT_EQ(voice()->effect(), LiveVoice::NO_EFFECT);
+    EXPECT_EQ(voice()->effect(), FxTable::NO_EFFECT);
     EXPECT_TRUE(matchesRef(*host, "live-unavailable"));
     host->drag(170, 100, 70, 100); // High pitch
-    EXPECT_EQ(voice()->effect(), LiveVoice::HIGH_PITCH);
+    EXPECT_EQ(voice()->effect(), FxTable::HIGH_PITCH);
     EXPECT_TRUE(live().running());
 
     host->tap(RSK_X, SK_Y);

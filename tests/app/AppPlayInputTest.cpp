@@ -2,6 +2,7 @@
 
 #include "AppTestSupport.h"
 #include "screens/Scroller.h"
+#include "voice/FxTable.h"
 
 #include "screens/Header.h"
 
@@ -19,7 +20,7 @@ protected:
         startToPlay();
     }
     // The effect index n steps away from 0, wrapped.
-    static int fx(int n) { return ((n % 8) + 8) % 8; }
+    static int fx(int n) { return ((n % FxTable::COUNT) + FxTable::COUNT) % FxTable::COUNT; }
     // A horizontal drag in moves of 10 px, msPerMove apart (0: all at one moment); a slow drag
     // rests 200 ms before the release.
     void dragInSteps(int x1, int x2, int y, int msPerMove) {
@@ -183,10 +184,10 @@ TEST_F(AppPlayInputTest, ThePictureFollowsTheDragAndSlidesOnOrBack) {
 
 TEST_F(AppPlayInputTest, HeaderArrowsStepAndWrapRound) {
     host->tap(LEFT_ARROW_X, ARROW_Y); // from the first to the last
-    EXPECT_EQ(G::getCurrFx(), 7);
+    EXPECT_EQ(G::getCurrFx(), FxTable::COUNT - 1);
     host->tap(RIGHT_ARROW_X, ARROW_Y); // and back
     EXPECT_EQ(G::getCurrFx(), 0);
-    for (int i = 1; i <= 8; i++) {
+    for (int i = 1; i <= FxTable::COUNT; i++) {
         host->tap(RIGHT_ARROW_X, ARROW_Y);
         EXPECT_EQ(G::getCurrFx(), fx(i));
     }
@@ -238,7 +239,7 @@ TEST_F(AppPlayInputTest, TapsOutsideTheArrowsAndTheSoftKeysDoNothing) {
 
 TEST_F(AppPlayInputTest, GameKeys) {
     host->key(GameInterface::KEY_LEFT);
-    EXPECT_EQ(G::getCurrFx(), 7);
+    EXPECT_EQ(G::getCurrFx(), FxTable::COUNT - 1);
     host->key(GameInterface::KEY_RIGHT);
     host->key(GameInterface::KEY_RIGHT);
     EXPECT_EQ(G::getCurrFx(), 1);

@@ -6,6 +6,7 @@
 #include "AppTestSupport.h"
 #include "Osp/Io/FileRoots.h"
 #include "audio/FileOps.h"
+#include "voice/FxTable.h"
 
 #include "fonts/BitMapFont.h"
 #include "painters/PaImage.h"
@@ -171,7 +172,7 @@ TEST_F(AppTest, TheRecordingLampBlinksEverySixteenFrames) {
 TEST_F(AppTest, EveryEffectPlaysAndTheSameEffectPlaysAgainWithoutProcessing) {
     startToPlay();
     std::vector<std::vector<char>> results;
-    for (int fx = 0; fx < 8; fx++) {
+    for (int fx = 0; fx < FxTable::COUNT; fx++) {
         SCOPED_TRACE("effect " + std::to_string(fx));
         ASSERT_EQ(G::getCurrFx(), fx);
         std::size_t before = host->played().size();
@@ -187,7 +188,8 @@ TEST_F(AppTest, EveryEffectPlaysAndTheSameEffectPlaysAgainWithoutProcessing) {
         host->key(GameInterface::KEY_RIGHT);
     }
     EXPECT_EQ(G::getCurrFx(), 0); // wrapped round
-    for (int fx = 1; fx < 8; fx++) EXPECT_NE(results[fx], results[0]) << "effect " << fx << " changed nothing";
+    for (int fx = 1; fx < FxTable::COUNT; fx++)
+        EXPECT_NE(results[fx], results[0]) << "effect " << fx << " changed nothing";
 
     // Play, let it end, Play again with the same effect: no processing the second time.
     EXPECT_TRUE(playToEnd());
@@ -357,13 +359,13 @@ TEST_F(AppTest, TheSavedPathIsTheRealOneBrokenAfterSlashesToFitTheMessage) {
 TEST_F(AppTest, SavingAfterChangingTheEffectProcessesFirst) {
     startToPlay();
     EXPECT_TRUE(playToEnd());           // No effect
-    host->key(GameInterface::KEY_LEFT); // Intonation flip, not processed yet
+    host->key(GameInterface::KEY_LEFT); // the last effect, not processed yet
     host->tap(LSK_X, SK_Y);
     State* job = G::stateProcess;
     activateRow(1, 5);
     EXPECT_NE(G::stateProcess, job);
     ASSERT_EQ(host->current(), G::stateSave);
-    EXPECT_EQ(G::getLastPlayedFx(), 7);
+    EXPECT_EQ(G::getLastPlayedFx(), FxTable::COUNT - 1);
     EXPECT_EQ(appBytes("rec_00000.wav"), appBytes("PlmLastProc.wav"));
 }
 

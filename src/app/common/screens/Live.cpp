@@ -20,6 +20,7 @@
 #include "pixels/PixProps.h"
 #include "resources/Res.h"
 #include "resources/Str.h"
+#include "voice/FxTable.h"
 #include "voice/LiveVoice.h"
 #include "voice/Trunc.h"
 
@@ -93,7 +94,7 @@ bool Live::onSwitch(std::int32_t x, std::int32_t y) {
 void Live::applyEffect() {
     std::int32_t fx = G::getCurrFx();
     voice->collect();
-    voice->setEffect(LiveVoice::availableLive(fx) ? fx : LiveVoice::NO_EFFECT);
+    voice->setEffect(LiveVoice::availableLive(fx) ? fx : FxTable::NO_EFFECT);
 }
 
 void Live::setMonitor(bool on) {
