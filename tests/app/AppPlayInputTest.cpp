@@ -259,7 +259,10 @@ TEST_F(AppPlayInputTest, GameKeys) {
     EXPECT_EQ(host->current(), G::statePlay);
     host->key(GameInterface::KEY_RSK); // Quit: the take was never saved
     EXPECT_EQ(host->current(), G::stateAskDiscard);
-    host->key(GameInterface::KEY_MSK); // Enter: Yes
+    host->key(GameInterface::KEY_MSK); // Enter: No, the safe answer
+    EXPECT_EQ(host->current(), G::statePlay);
+    host->key(GameInterface::KEY_RSK); // Quit again
+    host->key(GameInterface::KEY_LSK); // F1: Yes
     EXPECT_FALSE(host->running());
 }
 

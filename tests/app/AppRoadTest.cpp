@@ -12,7 +12,9 @@
 #include "painters/PaImage.h"
 #include "pixels/Bounds.h"
 #include "screens/Fx.h"
+#include "screens/Menu.h"
 #include "screens/Message.h"
+#include "screens/Options.h"
 #include "screens/Process.h"
 #include "screens/Recording.h"
 #include "screens/Save.h"
@@ -232,7 +234,7 @@ TEST_F(AppTest, ProcessingShowsItsProgressBetweenTwoSteps) {
     EXPECT_EQ(host->current(), G::statePlaying);
 }
 
-TEST_F(AppTest, SavingTwiceMakesTwoNumberedCopiesOfTheProcessedFile) {
+TEST_F(AppTest, SavingTwiceSaysWhereTheFirstWentAndAnotherEffectMakesTheNextFile) {
     // The data folder inside the home folder: the message shows the path from "~".
     ScopedHome home(dir.string());
     startToPlay();
@@ -260,13 +262,45 @@ TEST_F(AppTest, SavingTwiceMakesTwoNumberedCopiesOfTheProcessedFile) {
 
     host->tap(MSK_X, SK_Y); // OK
     ASSERT_EQ(host->current(), G::stateOptions);
+    // The same take and effect again: where it went, and no second copy.
     activateRow(1, 5);
     ASSERT_EQ(host->current(), G::stateSave);
-    EXPECT_EQ(G::stateProcess, job);
-    EXPECT_EQ(appBytes("rec_00001.wav"), processed);
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));
+    EXPECT_TRUE(matchesRef(*host, "already-saved"));
+    EXPECT_EQ(text(Save::uriStrId), "~/Parlomat/rec_00000.wav");
+    EXPECT_FALSE(has("rec_00001.wav"));
+    EXPECT_EQ(host->game()->takeSavedPath(), "");
+    host->tap(MSK_X, SK_Y); // OK
+    ASSERT_EQ(host->current(), G::stateOptions);
+
+    // Another effect of the same take is the next file; Robot again is still the first one.
+    host->tap(RSK_X, SK_Y);              // Back to the play screen
+    host->key(GameInterface::KEY_RIGHT); // Backwards, not played
+    host->tap(LSK_X, SK_Y);
+    activateRow(1, 5);
+    host->advance(3000);
+    ASSERT_EQ(host->current(), G::stateSave);
+    EXPECT_NE(G::stateProcess, job); // processed first
     EXPECT_EQ(text(Save::uriStrId), "~/Parlomat/rec_00001.wav");
+    EXPECT_NE(appBytes("rec_00001.wav"), processed);
     EXPECT_EQ(host->game()->takeSavedPath(), host->appFile("rec_00001.wav"));
+    host->tap(MSK_X, SK_Y);
+    host->tap(RSK_X, SK_Y);
+    host->key(GameInterface::KEY_LEFT); // Robot
+    host->tap(LSK_X, SK_Y);
+    activateRow(1, 5);
+    ASSERT_EQ(host->current(), G::stateSave);
+    EXPECT_EQ(text(Save::uriStrId), "~/Parlomat/rec_00000.wav");
     EXPECT_FALSE(has("rec_00002.wav"));
+
+    // Once the user has removed that file, saving makes one again.
+    std::filesystem::remove(host->appFile("rec_00000.wav"));
+    host->tap(MSK_X, SK_Y);
+    activateRow(1, 5);
+    host->advance(3000);
+    ASSERT_EQ(host->current(), G::stateSave);
+    EXPECT_EQ(text(Save::uriStrId), "~/Parlomat/rec_00002.wav");
+    EXPECT_EQ(appBytes("rec_00002.wav").size(), processed.size()); // Robot anew: its own random voice
 }
 
 namespace {
@@ -302,8 +336,10 @@ TEST_F(AppTest, SavingRetriesWhenTheNameIsTakenAtTheMomentOfTheCopy) {
         steal = c.steal;
         stolen.clear();
         FileOps::beforeCopyAsNew = takeTheName;
-        host->tap(LSK_X, SK_Y); // Options
-        activateRow(1, 5);      // Save
+        host->key(GameInterface::KEY_RIGHT); // another effect each time: a new file to save
+        host->tap(LSK_X, SK_Y);              // Options
+        activateRow(1, 5);                   // Save: the effect is made first, then saved
+        host->advance(5000);
         FileOps::beforeCopyAsNew = nullptr;
         EXPECT_EQ(stolen.size(), static_cast<std::size_t>(c.steal));
         for (const std::string& name : stolen) {
@@ -439,17 +475,62 @@ TEST_F(AppTest, ReturningToOptionsFocusesTheItemLeftLast) {
     host->tap(LSK_X, SK_Y);
     host->key(GameInterface::KEY_MSK); // activates the focused item
     EXPECT_EQ(host->current(), G::stateOptions);
-    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null})); // the help text
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_NEXT, Str::str_SK_BACK})); // the help text
 }
 
-TEST_F(AppTest, HelpShowsTheTextAndOkReturnsToTheList) {
+TEST_F(AppTest, HelpPagesTellTheFolderInUseTheKeysImportAndLive) {
+    // The data folder inside the home folder: written from "~", as the saved message does.
+    ScopedHome home(dir.string());
     startToOptions();
     activateRow(1, 4);
-    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));
-    EXPECT_TRUE(matchesRef(*host, "help"));
-    host->tap(MSK_X, SK_Y);
+    // Next (or Right) steps on, Left back; the last page has OK; Back leaves from any page.
+    const struct {
+        const char* ref;
+        const char* says; // a part of the page's English text
+    } pages[] = {
+        {"help", "Stop or Escape ends it"},
+        {"help-save", "keeps the effect shown as the next numbered file in the folder\n~/Parlomat"},
+        {"help-keys", "F11: fullscreen"},
+        {"help-more", "parlomat FILE"},
+    };
+    for (std::size_t i = 0; i < std::size(pages); i++) {
+        SCOPED_TRACE(pages[i].ref);
+        bool last = i + 1 == std::size(pages);
+        EXPECT_EQ(labels(),
+                  (Labels{Res::Null, last ? Str::str_SK_OK : Str::str_SK_NEXT, last ? Res::Null : Str::str_SK_BACK}));
+        EXPECT_NE(text(Options::helpStrId).find(pages[i].says), std::string::npos) << text(Options::helpStrId);
+        EXPECT_TRUE(matchesRef(*host, pages[i].ref));
+        if (i == 1) {
+            host->key(GameInterface::KEY_LEFT);
+            EXPECT_NE(text(Options::helpStrId).find(pages[0].says), std::string::npos);
+            host->key(GameInterface::KEY_RIGHT);
+        }
+        if (!last) host->tap(MSK_X, SK_Y); // Next
+    }
+    host->key(GameInterface::KEY_RIGHT); // nothing after the last page
+    EXPECT_NE(text(Options::helpStrId).find(pages[3].says), std::string::npos);
+    host->tap(MSK_X, SK_Y); // OK
     EXPECT_EQ(host->current(), G::stateOptions);
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
+    // Back from the first page.
+    activateRow(1, 4);
+    host->tap(RSK_X, SK_Y);
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
+    EXPECT_EQ(Menu::getFocusedStrId(), Str::str_MI_HELP);
+}
+
+TEST_F(AppTest, HelpNamesADataFolderOutsideTheHomeFolderInFull) {
+    startToOptions();
+    activateRow(1, 4);
+    host->tap(MSK_X, SK_Y);
+    std::string shown = text(Options::helpStrId);
+    std::string folder = std::filesystem::path(host->appFile("x")).parent_path().string();
+    // Broken after slashes to fit the box: the rows joined give the folder.
+    std::string joined;
+    for (char c : shown.substr(shown.find('\n') + 1))
+        if (c != '\n') joined += c;
+    EXPECT_NE(joined.find(folder), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("~/"), std::string::npos) << shown;
 }
 
 TEST_F(AppTest, TheStopKeyComesWithTheFirstRecordedData) {

@@ -34,6 +34,7 @@
 #include "screens/G.h"
 #include "screens/GameInterface.h"
 #include "screens/MessageAndQuit.h"
+#include "screens/SilentQuestion.h"
 #include "screens/SkBar.h"
 
 namespace apptest {
@@ -194,8 +195,8 @@ public: // open to the tables of cases that drive the fixture
     void SetUp() override {
         // A new process for every test: the canvas flags that outlive the application object
         // start cleared, and the phone is not silent unless a test says so.
-        TfCanvas::silentPopupShown = false;
-        TfCanvas::safeToShowIsSilentPopup = false;
+        SilentQuestion::asked = false;
+        SilentQuestion::mayAsk = false;
         AudioDev::isSilent = false;
         Osp::System::SettingInfo::SetSilentMode(false);
         const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();

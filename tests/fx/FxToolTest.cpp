@@ -287,7 +287,7 @@ TEST_F(FxToolTest, BadInputExitsWith1AndChangesNothing) {
     struct Case {
         std::string input, reason;
     };
-    for (const Case& c : std::vector<Case>{{path("missing.wav"), "no such file"},
+    for (const Case& c : std::vector<Case>{{path("missing.wav"), "there is no such file"},
                                            {path("empty.wav"), "the file is empty"},
                                            {path("junk.wav"), "it is not a readable audio file"},
                                            {path("cut.wav"), "it is a damaged WAV file: no samples follow its header"},

@@ -106,13 +106,15 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
         {&Str::str_LIVE_HEADPHONES, 100},
         {&Str::str_LIVE_USED_BY, 101},
         {&Str::str_LIVE_LATENCY, 102},
-        {&Str::str_KEEP_LAST_TAKE, 103},
-        {&Str::str_ERROR_REC_FILE_TXT, 104},
-        {&Str::str_CAUSE_NOT_WRITABLE, 105},
-        {&Str::str_CAUSE_DISK_FULL, 106},
-        {&Str::str_CAUSE_FOLDER_IN_THE_WAY, 107},
-        {&Str::str_CAUSE_NOT_A_FILE, 108},
-        {&Str::str_CAUSE_OTHER, 109},
+        {&Str::str_LBL_ALREADY_SAVED_AS, 103},
+        {&Str::str_SK_NEXT, 104},
+        {&Str::str_KEEP_LAST_TAKE, 105},
+        {&Str::str_ERROR_REC_FILE_TXT, 106},
+        {&Str::str_CAUSE_NOT_WRITABLE, 107},
+        {&Str::str_CAUSE_DISK_FULL, 108},
+        {&Str::str_CAUSE_FOLDER_IN_THE_WAY, 109},
+        {&Str::str_CAUSE_NOT_A_FILE, 110},
+        {&Str::str_CAUSE_OTHER, 111},
     };
     std::set<std::int32_t> seen;
     for (const IdCase& c : cases) {
@@ -126,8 +128,8 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
             EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
         }
     }
-    EXPECT_EQ(seen.size(), 92u);
-    EXPECT_EQ(Res::nextId, 110);
+    EXPECT_EQ(seen.size(), 94u);
+    EXPECT_EQ(Res::nextId, 112);
 }
 
 TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {
@@ -181,23 +183,43 @@ INSTANTIATE_TEST_SUITE_P(
                  "Appuyez sur Enregistrer pour commencer l'enregistrement de votre voix."},
         TextCase{&Str::str_ERROR_HEAP_TOO_LOW_TXT, 1,
                  "Zu wenig Speicher. Schlie\u00DFen Sie andere Anwendungen und starten Sie dann neu."},
-        TextCase{&Str::str_HELP_TXT, 0,
-                 "Select Record to record your voice. Choose an effect by dragging the picture sideways, clicking "
-                 "the arrows at the top or pressing Left or Right, then Play.\n\nSave, in the Options menu, keeps "
-                 "what you heard as a numbered file in the folder Parlomat of ~/.local/share/parlomat. Start a new "
-                 "recording from the Options menu."}));
+        // Words in the manner of the rest of each language.
+        TextCase{&Str::str_SK_SELECT, 2, "Seleccionar"},
+        TextCase{&Str::str_FX_INTONATION_FLIP, 2, "Cambio de entonaci\u00F3n"},
+        TextCase{&Str::str_LBL_RECORDING, 4, "Registrazione in corso"}, TextCase{&Str::str_SK_PLAY, 4, "Riproduci"},
+        TextCase{&Str::str_LBL_SOUND_SAVED_AS, 1, "Aufnahme gespeichert unter:"},
+        TextCase{&Str::str_SILENT_DEVICE, 0,
+                 "Your device is currently in silent mode. Do you want to use sounds anyway?"},
+        TextCase{&Str::str_LBL_ALREADY_SAVED_AS, 0, "Already saved as:"}));
 
-TEST_F(StrTest, HelpTextHasTwoParagraphsInEveryLanguage) {
+// Four pages between form feeds: recording and effects, saving (the folder in place of "%s", on
+// a row of its own), the keys, importing and Live.
+TEST_F(StrTest, HelpTextHasFourPagesInEveryLanguage) {
     for (std::int32_t lang = 0; lang < 5; lang++) {
         Res::setCurrLangIndex(lang);
         String* help = Res::getStr(Str::str_HELP_TXT);
         ASSERT_NE(help, nullptr);
-        std::int32_t at = help->IndexOf(String("\n\n"));
-        EXPECT_GT(at, 0) << lang;
-        EXPECT_EQ(help->IndexOf(u'\n'), at) << lang;         // the first break is the pair
-        EXPECT_EQ(help->LastIndexOf(u'\n'), at + 1) << lang; // and there is no other
-        EXPECT_LT(at + 2, help->GetLength()) << lang;
+        std::string text = utf8(help);
+        std::vector<std::string> pages;
+        for (std::size_t from = 0;;) {
+            std::size_t ff = text.find('\f', from);
+            pages.push_back(text.substr(from, ff == std::string::npos ? std::string::npos : ff - from));
+            if (ff == std::string::npos) break;
+            from = ff + 1;
+        }
+        ASSERT_EQ(pages.size(), 4u) << lang;
+        EXPECT_EQ(text.find("%s"), text.rfind("%s")) << lang;
+        EXPECT_NE(pages[1].find("\n%s"), std::string::npos) << lang;
+        for (const char* key : {"F1, F2", "+, -", "M", "F11"}) EXPECT_NE(pages[2].find(key), std::string::npos) << key;
+        EXPECT_NE(pages[3].find("parlomat "), std::string::npos) << lang;
+        EXPECT_NE(pages[3].find("MP3"), std::string::npos) << lang;
+        EXPECT_EQ(text.find("~/.local"), std::string::npos) << lang; // the folder in use, not a fixed one
     }
+    // Spanish speaks to the user as "tú", as its other texts do.
+    Res::setCurrLangIndex(2);
+    std::string es = utf8(Res::getStr(Str::str_HELP_TXT));
+    for (const char* usted : {"Seleccione", "su voz", "Elija", "ha o\u00EDdo", "Grabe"})
+        EXPECT_EQ(es.find(usted), std::string::npos) << usted;
 }
 
 TEST_F(StrTest, AppNameIsTheSameInEveryLanguage) {

@@ -31,6 +31,7 @@
 #include "Osp/Io/Directory.h"
 #include "Osp/Io/File.h"
 #include "Osp/Io/FileRoots.h"
+#include "Osp/Io/IoReason.h"
 #include "Osp/Io/SafeFile.h"
 #include "sdl/SdlAudioBackend.h"
 
@@ -129,7 +130,7 @@ int run(int seconds, const char* playFile) {
     if (!AudioDev::initRec(&path)) {
         if (AudioDev::recordFileError != 0)
             std::fprintf(stderr, "cannot make %s: %s\n", shown(path).c_str(),
-                         Osp::Io::SafeFile::reasonOf(AudioDev::recordFileError).c_str());
+                         Osp::Io::IoReason::ofWrite(AudioDev::recordFileError).c_str());
         else
             std::fprintf(stderr, "recording failed: no microphone, or it refuses 16 kHz mono 16-bit\n");
         return 1;

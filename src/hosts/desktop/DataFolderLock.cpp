@@ -9,13 +9,9 @@
 #include <charconv>
 #include <cstring>
 
-namespace {
+#include "Osp/Io/IoReason.h"
 
-std::string reason(int err) {
-    std::string s = std::strerror(err);
-    if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
-    return s;
-}
+namespace {
 
 // Why the lock file at path cannot be opened, in words.
 std::string whyUnopened(const std::string& path, int err) {
@@ -28,7 +24,7 @@ std::string whyUnopened(const std::string& path, int err) {
     if (err == EISDIR) return "it is a folder, not a file";
     if (err == EACCES || err == EPERM) return "the folder or the file is not writable";
     if (err == EROFS) return "the file system is read-only";
-    return reason(err);
+    return Osp::Io::IoReason::ofWrite(err);
 }
 
 // The process id written in the lock file, or 0.
@@ -66,7 +62,7 @@ DataFolderLock::Result DataFolderLock::acquire(const std::string& folder, std::s
     if (::fstat(fd, &st) != 0) {
         int err = errno;
         ::close(fd);
-        return failed(reason(err));
+        return failed(Osp::Io::IoReason::of(err));
     }
     // Only a file of its own: another name of the same file (a hard link to a file elsewhere)
     // would have that file locked and overwritten with our process id.
@@ -85,7 +81,7 @@ DataFolderLock::Result DataFolderLock::acquire(const std::string& folder, std::s
         if (err == EWOULDBLOCK) holder_ = readHolder(fd);
         ::close(fd);
         if (err == EWOULDBLOCK) return Result::Busy;
-        return failed(reason(err));
+        return failed(Osp::Io::IoReason::of(err));
     }
     // The name must still be this file: a lock on a file renamed or replaced meanwhile would
     // not be met by the next instance.

@@ -112,6 +112,8 @@ public:
     static std::int32_t str_LIVE_HEADPHONES;
     static std::int32_t str_LIVE_USED_BY; // "%d" stands for the number
     static std::int32_t str_LIVE_LATENCY; // "%d" stands for the milliseconds
+    static std::int32_t str_LBL_ALREADY_SAVED_AS;
+    static std::int32_t str_SK_NEXT;
     // The question about a take left by an earlier run, and the causes of a file's failure.
     static std::int32_t str_KEEP_LAST_TAKE;
     static std::int32_t str_ERROR_REC_FILE_TXT;

@@ -10,6 +10,7 @@
 #include "GameInterface.h"
 #include "Message.h"
 #include "Osp/Io/FileRoots.h"
+#include "Osp/Io/IoReason.h"
 #include "Osp/Io/SafeFile.h"
 #include "SkBar.h"
 #include "events/Tf.h"
@@ -135,7 +136,7 @@ MessageAndQuit::MessageAndQuit(std::int32_t c, State* a, const std::string& file
             Osp::Base::String* t = Res::getStr(cause);
             if (t != nullptr) s->Append(*t);
             // Standard error has the system's own words too.
-            std::string sys = Osp::Io::SafeFile::reasonOf(errorNumber);
+            std::string sys = Osp::Io::IoReason::ofWrite(errorNumber);
             if (!sys.empty()) sys[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sys[0])));
             const char* e = Str::englishText(causeId(cause));
             englishText += std::string(e != nullptr ? e : "") + " (" + sys + ".)";
