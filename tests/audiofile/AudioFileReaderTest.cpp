@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -162,7 +163,9 @@ TEST_F(AudioFileReaderTest, OtherRatesAreResampledAndCutToTheLongestKept) {
          std::vector<testsound::Format>{{"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2},
                                         {"b.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 1},
                                         {"c.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 11025, 1},
-                                        {"d.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1}}) {
+                                        {"d.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1},
+                                        {"e.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 768000, 1},
+                                        {"f.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 96000, 8}}) {
         writeSf(c.name, c.format, c.rate, c.channels, signal(3 * c.rate * c.channels));
         for (std::int32_t rate : {8000, 16000}) {
             ASSERT_TRUE(read(c.name, rate)) << c.name << ": " << error;
@@ -173,6 +176,23 @@ TEST_F(AudioFileReaderTest, OtherRatesAreResampledAndCutToTheLongestKept) {
             EXPECT_TRUE(outcome.cut) << c.name;
             EXPECT_EQ(outcome.failure, AudioFileReader::Failure::None);
         }
+        // Read and resampled a block at a time, the file gives exactly what the whole of it
+        // resampled at once gives.
+        if (c.rate == 8000) continue;
+        SF_INFO info{};
+        SNDFILE* sf = sf_open(path(c.name).c_str(), SFM_READ, &info);
+        ASSERT_NE(sf, nullptr) << c.name;
+        std::vector<float> frames(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+        sf_readf_float(sf, frames.data(), info.frames);
+        sf_close(sf);
+        std::vector<float> mono;
+        for (size_t i = 0; i < frames.size(); i += static_cast<size_t>(info.channels)) {
+            double sum = 0;
+            for (int k = 0; k < info.channels; ++k) sum += frames[i + static_cast<size_t>(k)];
+            mono.push_back(static_cast<float>(sum / info.channels * 32768.0));
+        }
+        ASSERT_TRUE(read(c.name, 16000)) << c.name << ": " << error;
+        EXPECT_EQ(out, AudioFileReader::resample(mono, c.rate, 16000)) << c.name;
     }
 }
 
@@ -211,6 +231,50 @@ TEST_F(AudioFileReaderTest, BadInputGivesASentenceAndKeepsTheOutput) {
         EXPECT_EQ(error.find(".)."), std::string::npos) << error; // one full stop, at the end
         EXPECT_EQ(outcome.failure, c.kind) << c.name;
         EXPECT_EQ(out, std::vector<std::int16_t>(3, 7)) << c.name;
+        // The reason alone, for callers that name the file themselves (the window, "cannot import").
+        EXPECT_EQ("Cannot read " + path(c.name) + ": " + outcome.reason + ".", error) << c.name;
+        // What needs no reading is refused by check() with the same sentence; the rest passes it.
+        const std::string readError = error;
+        const bool seenWithoutReading = c.kind == F::Missing || c.kind == F::Folder || c.kind == F::Empty;
+        error.clear();
+        EXPECT_EQ(AudioFileReader::check(path(c.name), error, &outcome), !seenWithoutReading) << c.name;
+        EXPECT_EQ(error, seenWithoutReading ? readError : "") << c.name;
+    }
+}
+
+// A header's rate decides nothing about memory: rates outside 1 Hz .. 768 kHz are refused with
+// the rate named (libsndfile's own sentence for some of them is about its structures), the
+// edges are read.
+TEST_F(AudioFileReaderTest, RatesOutsideWhatIsReadAreRefusedWithTheirRate) {
+    struct Case {
+        std::uint32_t rate;
+        bool taken;
+    };
+    for (const Case& c : std::vector<Case>{{0, false},
+                                           {768001, false},
+                                           {1000000, false},
+                                           {2147483647u, false},
+                                           {2147483648u, false},
+                                           {4294967295u, false},
+                                           {1, true},
+                                           {768000, true}}) {
+        writeBytes("rate.wav", testsound::canonicalWav(c.rate, signal(2000)));
+        for (std::int32_t rate : {8000, 16000}) {
+            out.assign(3, 7);
+            EXPECT_EQ(read("rate.wav", rate, 20), c.taken) << c.rate << " Hz: " << error;
+            if (c.taken) {
+                // 2000 frames: 2000 s at 1 Hz (cut to the 20 s kept), 2.6 ms at 768 kHz.
+                const double seconds = std::min(20.0, 2000.0 / c.rate);
+                EXPECT_NEAR(static_cast<double>(out.size()), seconds * rate, 2) << c.rate;
+                EXPECT_EQ(outcome.cut, c.rate == 1) << c.rate;
+            } else {
+                EXPECT_EQ(error, "Cannot read " + path("rate.wav") + ": it announces a sample rate of " +
+                                     std::to_string(c.rate) + " Hz; only 1 Hz to 768 kHz can be read.")
+                    << c.rate;
+                EXPECT_EQ(outcome.failure, AudioFileReader::Failure::NotAudio) << c.rate;
+                EXPECT_EQ(out, std::vector<std::int16_t>(3, 7)) << c.rate;
+            }
+        }
     }
 }
 
@@ -321,4 +385,49 @@ TEST_F(AudioFileReaderTest, PipesAreReadOnceFromTheirStart) {
             EXPECT_EQ(error, "Cannot read " + path("pipe") + ": the file is empty.");
         }
     }
+}
+
+// Every type the desktop entry offers to open is one the import reads: a file of each, written by
+// libsndfile, comes back as the sound it holds (MP3 lossy, so by its length and its loudness).
+TEST_F(AudioFileReaderTest, EveryTypeTheDesktopEntryOffersIsRead) {
+    const struct {
+        const char* mime;
+        const char* name;
+        int format;
+    } kinds[] = {
+        {"audio/x-wav", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"audio/wav", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"audio/vnd.wave", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"audio/flac", "a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"audio/x-flac", "a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"audio/ogg", "a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"audio/x-vorbis+ogg", "a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"audio/x-opus+ogg", "a.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS},
+        {"audio/mpeg", "a.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
+        {"audio/x-aiff", "a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"audio/aiff", "a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"audio/basic", "a.au", SF_FORMAT_AU | SF_FORMAT_ULAW},
+    };
+    std::ifstream entry(std::string(PARLOMAT_SOURCE_DIR) + "/data/org.parlomat.Parlomat.desktop");
+    std::string types;
+    for (std::string line; std::getline(entry, line);)
+        if (line.rfind("MimeType=", 0) == 0) types = line.substr(9);
+    ASSERT_NE(types.find("audio/mpeg;"), std::string::npos) << types;
+    std::size_t listed = 0;
+    for (std::size_t from = 0; from < types.size(); listed++) {
+        std::size_t semi = types.find(';', from);
+        std::string mime = types.substr(from, semi - from);
+        from = semi == std::string::npos ? types.size() : semi + 1;
+        SCOPED_TRACE(mime);
+        const auto* k = std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& c) { return mime == c.mime; });
+        ASSERT_NE(k, std::end(kinds)) << "a type the import is not shown to read";
+        // 48 kHz (Opus and MP3 take no 16 kHz everywhere), one second of the test signal.
+        writeSf(k->name, k->format, 48000, 1, signal(48000));
+        ASSERT_TRUE(read(k->name, 16000)) << error;
+        EXPECT_NEAR(static_cast<double>(out.size()), 16000.0, 16000 * 0.06); // codec padding at most
+        std::int32_t peak = 0;
+        for (std::int16_t v : out) peak = std::max(peak, std::abs(static_cast<std::int32_t>(v)));
+        EXPECT_GT(peak, 12000);
+    }
+    EXPECT_EQ(listed, std::size(kinds));
 }

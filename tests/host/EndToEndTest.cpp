@@ -456,11 +456,25 @@ TEST_F(EndToEnd, SignalsEndCleanlyWithTheShellsStatus) {
 
 TEST_F(EndToEnd, AnUnreadableImportIsReportedAndChangesNothing) {
     std::ofstream(dir / "damaged.wav") << "RIFF\x10\0\0\0WAVEjunk";
-    for (const char* file : {"missing.wav", "damaged.wav"}) {
+    // A canonical header with the rate 0, which libsndfile refuses with a sentence of its own.
+    const char rate0[] =
+        "RIFF\x28\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\0\0\0\0\0\0\0\0\x02\0\x10\0data\x04\0\0\0\x10\x27\x10\x27";
+    std::ofstream(dir / "rate0.wav", std::ios::binary).write(rate0, sizeof rate0 - 1);
+    struct Case {
+        const char* file;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{"missing.wav", "there is no such file."}, Case{"damaged.wav", "it is not a readable audio file"},
+          Case{"rate0.wav", "it announces a sample rate of 0 Hz; only 1 Hz to 768 kHz can be read."}}) {
+        const char* file = c.file;
         writeScript("wait 300\nscreenshot first.png\nquit\n");
         start({"--import", file, "--script", (dir / "script.txt").string()});
         EXPECT_EQ(finish(), 0) << err();
-        EXPECT_NE(err().find(std::string("cannot import ") + file), std::string::npos) << err();
+        // The file named once, then the reason.
+        EXPECT_NE(err().find(std::string("parlomat: cannot import ") + file + ": " + c.reason), std::string::npos)
+            << err();
+        EXPECT_EQ(err().find(file), err().rfind(file)) << err();
         EXPECT_TRUE(fs::exists(dir / "first.png"));
         EXPECT_FALSE(fs::exists(home / "Parlomat" / "PlmLastRec.wav"));
         fs::remove(dir / "first.png");
@@ -595,6 +609,22 @@ TEST_F(EndToEnd, CommandLine) {
         EXPECT_NE(out().find(c.out), std::string::npos) << out();
         EXPECT_NE(err().find(c.err), std::string::npos) << err();
     }
+    // Listing the devices draws nothing: it needs no resources.
+    env["PARLOMAT_RES"] = (dir / "no-such-folder").string();
+    start({"--list-devices"});
+    EXPECT_EQ(finish(), 0) << err();
+    EXPECT_NE(out().find("capture devices (--input)"), std::string::npos) << out();
+}
+
+// The mouse wheel through SDL's queue: on the first-language list it moves the focus (and the
+// focused language takes effect), Enter keeps it.
+TEST_F(EndToEnd, TheWheelMovesTheRows) {
+    env["PARLOMAT_FRAME_LOG"] = (dir / "frames.txt").string();
+    writeScript("wait 300\nwheel -2\nwait 300\npress Return\nwait 300\nquit\n");
+    start({"--script", (dir / "script.txt").string()});
+    EXPECT_EQ(finish(), 0) << err();
+    EXPECT_NE(readAll(home / "settings").find("lang=2"), std::string::npos) << readAll(home / "settings"); // Español
+    EXPECT_NE(readAll(dir / "frames.txt").find(" wheel"), std::string::npos);
 }
 
 // A lock that cannot be taken fails closed: the second Parlomat it would have missed could
@@ -692,15 +722,9 @@ TEST_F(EndToEnd, PipesWhereAFileIsMeantAreRefusedAndASignalStillEndsTheProgram) 
         const char* steps;
         std::vector<std::string> said;
     } cases[] = {
-        {"a file to open",
-         {"fifo.wav"},
-         "",
-         {"cannot import fifo.wav: Cannot read fifo.wav: it is not a regular file"}},
-        {"--import",
-         {"--import", "fifo.wav"},
-         "",
-         {"cannot import fifo.wav: Cannot read fifo.wav: it is not a regular"}},
-        {"a drop", {}, "drop fifo.wav\n", {"cannot import fifo.wav: Cannot read fifo.wav: it is not a regular file"}},
+        {"a file to open", {"fifo.wav"}, "", {"cannot import fifo.wav: it is not a regular file"}},
+        {"--import", {"--import", "fifo.wav"}, "", {"cannot import fifo.wav: it is not a regular file"}},
+        {"a drop", {}, "drop fifo.wav\n", {"cannot import fifo.wav: it is not a regular file"}},
         {"resources", {}, "", {"/Res/splash_top.png", "/Res/bmf13.bmf", "it is not a regular file"}},
     };
     for (const auto& c : cases) {

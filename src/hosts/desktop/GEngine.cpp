@@ -77,7 +77,7 @@ GEngine::Import GEngine::readAudioFile(const std::string& path) {
         if (!S_ISREG(st.st_mode)) {
             ::close(fd);
             im.problem = P::Unreadable;
-            im.error = "Cannot read " + path + ": it is not a regular file (a pipe, a device or a socket).";
+            im.error = "it is not a regular file (a pipe, a device or a socket)."; // the messages name the file
             return im;
         }
         readPath = "/proc/self/fd/" + std::to_string(fd);
@@ -85,9 +85,7 @@ GEngine::Import GEngine::readAudioFile(const std::string& path) {
     AudioFileReader::Outcome o;
     im.ok = AudioFileReader::readMono(readPath, kImportRate, kImportMaxSeconds, im.samples, im.error, &o);
     if (fd >= 0) ::close(fd);
-    for (std::size_t at = 0; readPath != path && (at = im.error.find(readPath, at)) != std::string::npos;
-         at += path.size())
-        im.error.replace(at, readPath.size(), path);
+    if (!im.ok) im.error = o.reason + "."; // the messages name the file themselves
     im.cut = o.cut;
     switch (o.failure) {
     case F::Missing: im.problem = P::Missing; break;
@@ -340,6 +338,14 @@ void GEngine::handle(const SDL_Event& e) {
         }
         break;
     }
+    case SDL_MOUSEWHEEL: {
+        std::int32_t notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (notches == 0) break;
+        logLine("wheel", nullptr);
+        dirty_ = true;
+        gi_->wheel(notches);
+        break;
+    }
     case SDL_DROPFILE:
         if (e.drop.file) {
             importDropped(e.drop.file);
@@ -439,6 +445,17 @@ void GEngine::runScript() {
             e.drop.file = SDL_strdup(a.file.c_str());
             e.drop.windowID = window_.id();
             if (SDL_PushEvent(&e) != 1) SDL_free(e.drop.file);
+            break;
+        }
+        case HostScript::Kind::Wheel: {
+            // Through SDL's queue, as the mouse delivers it.
+            SDL_Event e;
+            SDL_zero(e);
+            e.type = SDL_MOUSEWHEEL;
+            e.wheel.windowID = window_.id();
+            e.wheel.y = a.a;
+            e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+            SDL_PushEvent(&e);
             break;
         }
         case HostScript::Kind::Quit: requestQuit(); break;

@@ -81,7 +81,7 @@ public:
         std::vector<std::int16_t> samples;
         bool cut = false; // longer than 20 s: only the start was kept
         GameInterface::ImportProblem problem = GameInterface::ImportProblem::NotAudio;
-        std::string error; // one English sentence naming the file and the reason
+        std::string error; // the reason in English, without the file's name (the messages give it)
     };
     // Reads any audio file the shared reader knows; only a regular file (opened without
     // blocking: a pipe, a device or a socket is refused as unreadable, never waited on).

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Fx.h"
+#include "FxPicker.h"
 #include "G.h"
 #include "Header.h"
 #include "Main.h"
@@ -84,7 +85,7 @@ Live::~Live() {
     delete voice;
 }
 
-Osp::Base::String** Live::getSubscriptions() { return G::eventTypesAllStd; }
+Osp::Base::String** Live::getSubscriptions() { return G::eventTypesPlay; }
 
 bool Live::onSwitch(std::int32_t x, std::int32_t y) {
     const std::int32_t top = PANEL_Y + 6 + ROW_H;
@@ -103,6 +104,13 @@ void Live::setMonitor(bool on) {
     monitor = s != nullptr && s->monitor();
 }
 
+void Live::takeLevel() {
+    float peak = voice->takeInputPeak();
+    float shown = peak > 0.0f ? (20.0f * std::log10(peak) - METER_FLOOR_DB) / -METER_FLOOR_DB : 0.0f;
+    shown = shown < 0.0f ? 0.0f : shown > 1.0f ? 1.0f : shown;
+    level = shown > level ? shown : level * METER_DECAY;
+}
+
 void Live::paintPanel() {
     // What lies under the panel first: the background and the foot of the effect picture.
     Bounds under(PANEL_X, PANEL_Y, PANEL_W, PANEL_H);
@@ -119,10 +127,6 @@ void Live::paintPanel() {
     const std::int32_t x = PANEL_X + MARGIN_X;
     // The input level.
     text(Res::getStr(Str::str_LIVE_INPUT), G::fntSmall, x, y, WHITE);
-    float peak = voice->takeInputPeak();
-    float shown = peak > 0.0f ? (20.0f * std::log10(peak) - METER_FLOOR_DB) / -METER_FLOOR_DB : 0.0f;
-    shown = shown < 0.0f ? 0.0f : shown > 1.0f ? 1.0f : shown;
-    level = shown > level ? shown : level * METER_DECAY;
     const std::int32_t meterW = PANEL_X + PANEL_W - MARGIN_X - METER_X;
     const std::int32_t meterY = y + (ROW_H - METER_H) / 2;
     const std::int32_t lit = truncToInt(level * static_cast<float>(meterW));
@@ -215,6 +219,7 @@ void Live::onEnter() {
         return;
     }
     SkBar::setStr(Res::Null, Str::str_LIVE_HEAR_MYSELF, Str::str_SK_BACK);
+    FxPicker::begin(true, PANEL_Y);
     paintAll();
     paintPanel();
     Tf::flush();
@@ -223,6 +228,7 @@ void Live::onEnter() {
 
 void Live::onExit() {
     Tf::unschedule(Tf::EV_T_UPDATE, nullptr);
+    FxPicker::end();
     if (started && session() != nullptr) session()->stop();
     started = false;
     voice->collect();
@@ -236,6 +242,7 @@ void Live::onEvent(Event* ev) {
     }
     if (ev->type == Tf::EV_T_UPDATE) {
         voice->collect();
+        takeLevel();
         paintPanel();
         Tf::flush();
         Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, UPDATE_MS);
@@ -248,20 +255,23 @@ void Live::onEvent(Event* ev) {
     } else if (ev->type == Tf::EV_T_SYS_DISPOSE) {
         if (started && session() != nullptr) session()->stop();
         started = false;
-    } else if (ev->type == Tf::EV_T_KEY_PRESS) {
-        Tf::unschedule(Tf::EV_T_KEY_PRESS, nullptr);
-        Tf::unschedule(Tf::EV_T_KEY_RELEASE, nullptr);
-        if (ev->subType == Tf::EV_ST_KEY_LEFT || ev->subType == Tf::EV_ST_KEY_RIGHT) {
-            Scroller::scroll(ev->subType == Tf::EV_ST_KEY_LEFT);
+    } else {
+        FxPicker::Result r = FxPicker::onEvent(ev);
+        if (r == FxPicker::STEPPED) {
             applyEffect();
             paintAll();
             paintPanel();
             Tf::flush();
-        }
-    } else if (ev->type == Tf::EV_T_POINTER_RELEASE) {
-        std::int32_t x = ev->packedX();
-        std::int32_t y = ev->packedY();
-        if (!Header::tapArrow(x, y) && onSwitch(x, y)) {
+        } else if (r == FxPicker::TAKEN && ev->type == Tf::EV_T_POINTER_RELEASE) {
+            // Slid back: the picture as this screen shows it (dimmed with the reason when not live).
+            paintAll();
+            paintPanel();
+            Tf::flush();
+        } else if (r == FxPicker::IGNORED && ev->type == Tf::EV_T_KEY_PRESS) {
+            Tf::unschedule(Tf::EV_T_KEY_PRESS, nullptr);
+            Tf::unschedule(Tf::EV_T_KEY_RELEASE, nullptr);
+        } else if (r == FxPicker::IGNORED && ev->type == Tf::EV_T_POINTER_RELEASE &&
+                   onSwitch(ev->packedX(), ev->packedY())) {
             setMonitor(!monitor);
             paintPanel();
             Tf::flush();

@@ -1,8 +1,8 @@
 #pragma once
-// The title picture, shown for three seconds; then the options screen. The middle soft key
-// skips the wait. Too little free space is said, then the options screen follows. Without any
-// sound device (AudioDev::noSoundDevice) the first end of the wait says so once before the
-// options screen. When the storage held a recording left by an earlier run, the question
+// The title picture, shown for three seconds; then the options screen. The middle soft key or a
+// click (a release anywhere) skips the wait. Too little free space is said, then the options
+// screen follows. Without any sound device (AudioDev::noSoundDevice) the first end of the wait
+// says so once before the options screen. When the storage held a recording left by an earlier run, the question
 // whether to keep it (KeepTake) comes in place of the options screen.
 //
 // prepareStorage() runs first of all at start, before the language question: the file names

@@ -10,7 +10,10 @@ LiveVoice::LiveVoice()
     : current(FxTable::NO_EFFECT), rate(0), prepared(false), latency(0.0), playing(nullptr), incoming(nullptr),
       warmLeft(0), fadePos(0), fadeLen(0), clean(), other(), pending(nullptr), retired(nullptr), peak(0.0f) {}
 
-LiveVoice::~LiveVoice() { releaseAll(); }
+LiveVoice::~LiveVoice() {
+    std::lock_guard<std::mutex> g(control);
+    releaseAll();
+}
 
 void LiveVoice::releaseAll() {
     delete playing;
@@ -38,6 +41,7 @@ LiveChain* LiveVoice::createChain(std::int32_t fx, std::int32_t graphRate) {
 }
 
 bool LiveVoice::prepare(std::int32_t graphRate, std::int32_t maxFrames) {
+    std::lock_guard<std::mutex> g(control);
     releaseAll();
     if (graphRate < LiveChain::MIN_RATE || graphRate > LiveChain::MAX_RATE || maxFrames < 1) return false;
     LiveChain* chain = createChain(current, graphRate);
@@ -56,12 +60,13 @@ bool LiveVoice::prepare(std::int32_t graphRate, std::int32_t maxFrames) {
 
 bool LiveVoice::setEffect(std::int32_t fx) {
     if (!availableLive(fx)) return false;
+    std::lock_guard<std::mutex> g(control);
     if (fx == current) return true;
     if (!prepared) {
         current = fx;
         return true;
     }
-    collect();
+    delete retired.exchange(nullptr, std::memory_order_acq_rel);
     LiveChain* chain = createChain(fx, rate);
     if (!chain || !chain->ready()) {
         delete chain;
@@ -75,7 +80,10 @@ bool LiveVoice::setEffect(std::int32_t fx) {
     return true;
 }
 
-void LiveVoice::collect() { delete retired.exchange(nullptr, std::memory_order_acq_rel); }
+void LiveVoice::collect() {
+    std::lock_guard<std::mutex> g(control);
+    delete retired.exchange(nullptr, std::memory_order_acq_rel);
+}
 
 float LiveVoice::takeInputPeak() { return peak.exchange(0.0f, std::memory_order_relaxed); }
 
