@@ -108,13 +108,15 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
         {&Str::str_LIVE_LATENCY, 102},
         {&Str::str_LBL_ALREADY_SAVED_AS, 103},
         {&Str::str_SK_NEXT, 104},
-        {&Str::str_KEEP_LAST_TAKE, 105},
-        {&Str::str_ERROR_REC_FILE_TXT, 106},
-        {&Str::str_CAUSE_NOT_WRITABLE, 107},
-        {&Str::str_CAUSE_DISK_FULL, 108},
-        {&Str::str_CAUSE_FOLDER_IN_THE_WAY, 109},
-        {&Str::str_CAUSE_NOT_A_FILE, 110},
-        {&Str::str_CAUSE_OTHER, 111},
+        {&Str::str_MI_QUALITY_CLASSIC, 105},
+        {&Str::str_MI_QUALITY_FULL, 106},
+        {&Str::str_KEEP_LAST_TAKE, 107},
+        {&Str::str_ERROR_REC_FILE_TXT, 108},
+        {&Str::str_CAUSE_NOT_WRITABLE, 109},
+        {&Str::str_CAUSE_DISK_FULL, 110},
+        {&Str::str_CAUSE_FOLDER_IN_THE_WAY, 111},
+        {&Str::str_CAUSE_NOT_A_FILE, 112},
+        {&Str::str_CAUSE_OTHER, 113},
     };
     std::set<std::int32_t> seen;
     for (const IdCase& c : cases) {
@@ -128,8 +130,8 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
             EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
         }
     }
-    EXPECT_EQ(seen.size(), 94u);
-    EXPECT_EQ(Res::nextId, 112);
+    EXPECT_EQ(seen.size(), 96u);
+    EXPECT_EQ(Res::nextId, 114);
 }
 
 TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {

@@ -32,9 +32,14 @@ public:
     // What a read did besides its samples.
     struct Outcome {
         Failure failure = Failure::None;
-        bool cut = false;   // the file was longer than maxSeconds: only its start was kept
-        std::string reason; // on failure the error's reason without the file's name ("the file is empty")
+        bool cut = false;      // the file was longer than maxSeconds: only its start was kept
+        std::string reason;    // on failure the error's reason without the file's name ("the file is empty")
+        std::int32_t rate = 0; // the rate of the samples read (the one asked for, or FULL_RATE's)
     };
+
+    // The rate asked for as "full quality": the file's own rate when it is 16000 Hz or more (up to
+    // 192000 Hz), else 48000 Hz.
+    static constexpr std::int32_t FULL_RATE = 0;
 
     // The sample rates a file may announce (8000 or 16000 are what the application reads as its own).
     static constexpr std::int32_t MIN_FILE_RATE = 1;
@@ -46,7 +51,7 @@ public:
     // input of 120 s at the rates and channels of ordinary audio comes near it.
     static constexpr std::int64_t MAX_STREAM_BYTES = std::int64_t{256} << 20;
 
-    // Reads the file at nativePath as mono samples at rate (8000 or 16000 Hz), keeping at
+    // Reads the file at nativePath as mono samples at rate (8000 or 16000 Hz, or FULL_RATE), keeping at
     // most maxSeconds of them. A pipe or a device (process substitution, /dev/stdin) is read
     // once from its start, at most MAX_STREAM_BYTES. On failure out is left as it was, error holds one sentence that
     // names the file and the reason, and the result is false. outcome, when given, tells the

@@ -83,8 +83,11 @@ GEngine::Import GEngine::readAudioFile(const std::string& path) {
         readPath = "/proc/self/fd/" + std::to_string(fd);
     }
     AudioFileReader::Outcome o;
-    im.ok = AudioFileReader::readMono(readPath, kImportRate, kImportMaxSeconds, im.samples, im.error, &o);
+    const bool full = GameInterface::fullQuality();
+    im.ok = AudioFileReader::readMono(readPath, full ? AudioFileReader::FULL_RATE : kImportRate, kImportMaxSeconds,
+                                      im.samples, im.error, &o);
     if (fd >= 0) ::close(fd);
+    if (im.ok) im.rate = o.rate;
     if (!im.ok) im.error = o.reason + "."; // the messages name the file themselves
     im.cut = o.cut;
     switch (o.failure) {
@@ -490,8 +493,8 @@ bool GEngine::offer(Import& im) {
         return true;
     }
     std::string why;
-    switch (gi_->offerRecording(im.samples.data(), static_cast<std::int32_t>(im.samples.size()), kImportRate, why,
-                                im.cut)) {
+    switch (
+        gi_->offerRecording(im.samples.data(), static_cast<std::int32_t>(im.samples.size()), im.rate, why, im.cut)) {
     case GameInterface::Import::NotNow: return false;
     case GameInterface::Import::TooShort:
         // Read, but too little to be a recording: the window says it holds no sound.

@@ -8,6 +8,8 @@ const char* HostOptions::usage() {
            "\n"
            "  --home DIR       data and settings in DIR (recordings in DIR/Parlomat/)\n"
            "  --silent         silent mode: the application asks whether to play sound anyway\n"
+           "  --quality Q      classic (16 kHz recording, 8 kHz effects and files) or full (48 kHz\n"
+           "                   throughout, imports at their own rate) for this run\n"
            "  --import FILE    make an audio file (WAV, FLAC, Ogg...) the current recording;\n"
            "                   a FILE without option does the same (as the file manager's Open with)\n"
            "  --script FILE    play timed input from FILE (demos and tests)\n"
@@ -31,7 +33,8 @@ bool HostOptions::parse(int argc, const char* const* argv, std::string& error) {
         std::string* target;
     };
     const Valued valued[] = {{"--home", &home},         {"--import", &importFile},   {"--script", &scriptFile},
-                             {"--input", &inputDevice}, {"--output", &outputDevice}, {"--effect", &effect}};
+                             {"--input", &inputDevice}, {"--output", &outputDevice}, {"--effect", &effect},
+                             {"--quality", &quality}};
     struct Flag {
         const char* name;
         bool* target;
@@ -81,6 +84,10 @@ bool HostOptions::parse(int argc, const char* const* argv, std::string& error) {
             error = std::string("unknown option: ") + arg;
             return false;
         }
+    }
+    if (!quality.empty() && quality != "classic" && quality != "full") {
+        error = "--quality takes classic or full, not " + quality;
+        return false;
     }
     if (!effect.empty() && !live) {
         error = "--effect needs --live";

@@ -93,6 +93,8 @@ std::int32_t Str::str_LIVE_USED_BY = Res::Null;
 std::int32_t Str::str_LIVE_LATENCY = Res::Null;
 std::int32_t Str::str_LBL_ALREADY_SAVED_AS = Res::Null;
 std::int32_t Str::str_SK_NEXT = Res::Null;
+std::int32_t Str::str_MI_QUALITY_CLASSIC = Res::Null;
+std::int32_t Str::str_MI_QUALITY_FULL = Res::Null;
 std::int32_t Str::str_KEEP_LAST_TAKE = Res::Null;
 std::int32_t Str::str_ERROR_REC_FILE_TXT = Res::Null;
 std::int32_t Str::str_CAUSE_NOT_WRITABLE = Res::Null;
@@ -377,6 +379,10 @@ const Text TEXTS[] = {
      {"Already saved as:", "Bereits gespeichert unter:", "Ya guardado como:", "Déjà enregistré sous:",
       "Già salvato come:"}},
     {&Str::str_SK_NEXT, {"Next", "Weiter", "Siguiente", "Suivant", "Avanti"}},
+    {&Str::str_MI_QUALITY_CLASSIC,
+     {"Quality: Classic", "Qualität: Klassisch", "Calidad: Clásica", "Qualité : Classique", "Qualità: Classica"}},
+    {&Str::str_MI_QUALITY_FULL,
+     {"Quality: Full", "Qualität: Voll", "Calidad: Completa", "Qualité : Complète", "Qualità: Piena"}},
     {&Str::str_KEEP_LAST_TAKE,
      {"A recording from last time was not saved. Keep it?",
       "Eine Aufnahme vom letzten Mal wurde nicht gespeichert. Behalten?",

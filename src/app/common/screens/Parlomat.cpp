@@ -20,6 +20,7 @@ void Parlomat::onInit() {
     // The storage first: an error that ends the application comes before any question.
     if (!Splash::prepareStorage()) return;
     G::loadVolume();
+    G::loadQuality();
     std::int32_t lang = G::getSavedLang();
     if (lang == -1) {
         pBkgColor = BKG_FIRST_START;
