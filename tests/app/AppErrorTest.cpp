@@ -212,7 +212,7 @@ TEST_F(AppErrorTest, ARecordingFileThatCannotBeMadeSaysWhy) {
         EXPECT_EQ(text(m->text), text(Str::str_ERROR_REC_FILE_TXT) + "\n" + shown(file) + ".\n" + text(*c.cause));
         // (Standard error, captured in a file, is cut by the full disk too.)
         if (c.fault != Fault::DiskFull) {
-            EXPECT_NE(err.find("parlomat: The recording file cannot be made: " + file + ". " + text(*c.cause) + " ("),
+            EXPECT_NE(err.find("parlomat: The recording file cannot be made: " + file + ". " + text(*c.cause) + "\n"),
                       std::string::npos)
                 << err;
             EXPECT_EQ(err.find("sound device"), std::string::npos) << err;
@@ -223,12 +223,75 @@ TEST_F(AppErrorTest, ARecordingFileThatCannotBeMadeSaysWhy) {
     }
 }
 
+// An effect that cannot be written says why: a full disk as "Disk full", anything else (a folder
+// or a link at the processed file's name, a read-only folder) with the file and that cause,
+// never as a full disk. The take stays and is saved once the cause is gone.
+TEST_F(AppErrorTest, AnEffectThatCannotBeWrittenNamesTheFileAndTheCause) {
+    enum class Fault { FolderInTheWay, LinkInTheWay, ReadOnly };
+    const struct {
+        const char* what;
+        Fault fault;
+        std::int32_t* cause;
+    } cases[] = {
+        {"a folder at the processed file's name", Fault::FolderInTheWay, &Str::str_CAUSE_FOLDER_IN_THE_WAY},
+        {"a link at the processed file's name", Fault::LinkInTheWay, &Str::str_CAUSE_NOT_A_FILE},
+        {"a read-only folder", Fault::ReadOnly, &Str::str_CAUSE_NOT_WRITABLE},
+    };
+    const fs::path victim = dir.string() + "-victim.wav";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.reset();
+        fs::remove_all(dir);
+        host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
+        startToPlay();
+        std::vector<char> take = appBytes("PlmLastRec.wav");
+        std::ofstream(victim) << "a file of the user's";
+        const std::string file = host->appFile("PlmLastProc.wav");
+        std::unique_ptr<testsupport::ReadOnlyFolder> readOnly;
+        switch (c.fault) {
+        case Fault::FolderInTheWay: blockWithDirectory("PlmLastProc.wav"); break;
+        case Fault::LinkInTheWay: fs::create_symlink(victim, file); break;
+        case Fault::ReadOnly:
+            readOnly = std::make_unique<testsupport::ReadOnlyFolder>((dir / "Parlomat").string());
+            if (!readOnly->active) continue; // nothing stops this user here
+            break;
+        }
+        ::testing::internal::CaptureStderr();
+        host->tap(MSK_X, SK_Y); // Play: the effect is made first
+        std::string err = ::testing::internal::GetCapturedStderr();
+        readOnly.reset();
+        ASSERT_EQ(errorCode(), MessageAndQuit::FILE_WRITE_FAILED);
+        auto* m = static_cast<MessageAndQuit*>(host->current());
+        EXPECT_EQ(m->title, Res::Null);
+        EXPECT_EQ(text(m->text), text(Str::str_ERROR_FILE_WRITE_TXT) + "\n" + shown(file) + ".\n" + text(*c.cause));
+        EXPECT_NE(err.find("parlomat: The file cannot be written: " + file + ". " + text(*c.cause) + " ("),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("Disk full"), std::string::npos) << err;
+        std::vector<char> v = fileBytes(victim.string());
+        EXPECT_EQ(std::string(v.begin(), v.end()), "a file of the user's");
+        expectOkLeadsTo(G::stateOptions);
+        EXPECT_EQ(appBytes("PlmLastRec.wav"), take);
+        // The cause gone: the same take is saved.
+        std::error_code ec;
+        fs::remove_all(file, ec); // a link goes, not what it leads to
+        activateRow(1, 5);        // Save
+        host->advance(3000);
+        EXPECT_EQ(host->current(), G::stateSave);
+        EXPECT_TRUE(has("rec_00000.wav"));
+    }
+    fs::remove(victim);
+}
+
 TEST_F(AppErrorTest, AResultThatCannotBeWrittenNamesTheFolderAndTheTakeCanBeSavedLater) {
     startToPlay();
     std::vector<char> take = appBytes("PlmLastRec.wav");
-    blockWithDirectory("PlmLastProc.wav");
     ::testing::internal::CaptureStderr();
-    host->tap(MSK_X, SK_Y);
+    {
+        testsupport::FullDisk full; // no room for the effect's file
+        ASSERT_TRUE(full.active);
+        host->tap(MSK_X, SK_Y);
+    }
     std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(errorCode(), MessageAndQuit::FOLDER_FULL);
     auto* m = static_cast<MessageAndQuit*>(host->current());
@@ -329,9 +392,12 @@ TEST_F(AppErrorTest, AFolderThatCannotBeCreatedIsNamedAndEndsTheApplication) {
         std::string err = ::testing::internal::GetCapturedStderr();
         ASSERT_EQ(errorCode(), MessageAndQuit::FOLDER_NOT_CREATED);
         auto* m = static_cast<MessageAndQuit*>(host->current());
+        // The folder, why it cannot be made, and the end.
         EXPECT_EQ(text(m->text), text(Str::str_ERROR_FOLDER_NOT_CREATED_TXT) + "\n" + shown(folder) + ".\n" +
+                                     text(Str::str_CAUSE_NOT_A_FOLDER) + "\n" +
                                      text(Str::str_ERROR_APPLICATION_WILL_QUIT_TXT));
-        EXPECT_NE(err.find("parlomat: Cannot create the folder " + folder + ". The application will end.\n"),
+        EXPECT_NE(err.find("parlomat: Cannot create the folder " + folder + ". " + text(Str::str_CAUSE_NOT_A_FOLDER) +
+                           " The application will end.\n"),
                   std::string::npos)
             << err;
         EXPECT_TRUE(MessageAndQuit::fatalShown);

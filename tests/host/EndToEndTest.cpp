@@ -797,3 +797,74 @@ TEST_F(EndToEnd, TheSoundCheckWritesNothingThroughALinkAndLeavesTheTakeAlone) {
     EXPECT_EQ(left, std::set<std::string>{"PlmLastRec.wav"});
 }
 #endif
+
+// A data folder that cannot be had ends the program before anything is asked (no language
+// list, no settings written), names the folder and why in the window and on standard error, and
+// exits with 1; what is in the way is left as it is.
+TEST_F(EndToEnd, AFolderThatCannotBeMadeEndsTheStartWithItsCause) {
+    enum class Way { HomeIsAFile, FileAtTheFolder, PipeAtTheFolder, LinkAtTheFolder };
+    const struct {
+        const char* what;
+        Way way;
+    } cases[] = {
+        {"the data folder is a file", Way::HomeIsAFile},
+        {"a file at Parlomat/", Way::FileAtTheFolder},
+        {"a pipe at Parlomat/", Way::PipeAtTheFolder},
+        {"a link at Parlomat/ to a folder elsewhere", Way::LinkAtTheFolder},
+    };
+    writeScript("wait 300\nscreenshot shown.png\ntap 120 304\nwait 60000\n"); // OK ends it
+    const std::string cause = "Something that is not a folder is in the way (a file, a link or a pipe).";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home);
+        fs::remove_all(dir / "elsewhere");
+        fs::create_directories(dir / "elsewhere");
+        fs::path folder = home / "Parlomat";
+        switch (c.way) {
+        case Way::HomeIsAFile: std::ofstream(home) << "a file"; break;
+        case Way::FileAtTheFolder:
+            fs::create_directories(home);
+            std::ofstream(folder) << "a file";
+            break;
+        case Way::PipeAtTheFolder:
+            fs::create_directories(home);
+            ASSERT_EQ(::mkfifo(folder.c_str(), 0600), 0);
+            break;
+        case Way::LinkAtTheFolder:
+            fs::create_directories(home);
+            fs::create_directory_symlink(dir / "elsewhere", folder);
+            break;
+        }
+        start({"--script", (dir / "script.txt").string()});
+        EXPECT_EQ(finish(), 1) << err();
+        EXPECT_NE(err().find("parlomat: Cannot create the folder " + folder.string() + ". " + cause +
+                             " The application will end."),
+                  std::string::npos)
+            << err();
+        EXPECT_TRUE(fs::exists(dir / "shown.png")); // the window said it
+        EXPECT_FALSE(fs::exists(home / "settings"));
+        EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+        EXPECT_EQ(out(), "");
+    }
+}
+
+// The main font is checked as the folder is: one that does not parse (empty, random bytes) stops
+// the start with its name and reason, as a missing one does, instead of every text drawn as
+// boxes.
+TEST_F(EndToEnd, ADamagedMainFontStopsTheStartAsAMissingOneDoes) {
+    writeScript("wait 300\nquit\n");
+    fs::copy(fs::path(PARLOMAT_SOURCE_DIR) / "Res", dir / "res", fs::copy_options::recursive);
+    env["PARLOMAT_RES"] = (dir / "res").string();
+    for (const std::string& bytes : {std::string(), std::string("\x13\x37 not a font of this program, not at all")}) {
+        std::ofstream(dir / "res" / "bmf15.bmf", std::ios::binary | std::ios::trunc) << bytes;
+        fs::remove_all(home);
+        start({"--script", (dir / "script.txt").string()});
+        EXPECT_EQ(finish(), 1) << err();
+        EXPECT_NE(err().find("parlomat: the main font " + (dir / "res").string() +
+                             "/bmf15.bmf (PARLOMAT_RES) cannot "
+                             "be used: "),
+                  std::string::npos)
+            << err();
+        EXPECT_FALSE(fs::exists(home / "settings"));
+    }
+}

@@ -117,6 +117,8 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
         {&Str::str_CAUSE_FOLDER_IN_THE_WAY, 111},
         {&Str::str_CAUSE_NOT_A_FILE, 112},
         {&Str::str_CAUSE_OTHER, 113},
+        {&Str::str_ERROR_FILE_WRITE_TXT, 114},
+        {&Str::str_CAUSE_NOT_A_FOLDER, 115},
     };
     std::set<std::int32_t> seen;
     for (const IdCase& c : cases) {
@@ -130,8 +132,8 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
             EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
         }
     }
-    EXPECT_EQ(seen.size(), 96u);
-    EXPECT_EQ(Res::nextId, 114);
+    EXPECT_EQ(seen.size(), 98u);
+    EXPECT_EQ(Res::nextId, 116);
 }
 
 TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {

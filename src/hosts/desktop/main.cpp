@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@
 #include "HostOptions.h"
 #include "HostScript.h"
 #include "HostSignals.h"
+#include "fmk/FileInputStream.h"
+#include "fonts/BitMapFont.h"
 #include "png/PngFile.h"
 #include "screens/GameInterface.h"
 #include "voice/LiveVoice.h"
@@ -141,6 +144,20 @@ bool checkResources() {
                      "parlomat: the resource folder %s%s holds no bmf15.bmf: it is not Parlomat's resources;\n"
                      "set PARLOMAT_RES to the folder of Parlomat's resources.\n",
                      root.c_str(), named.empty() ? "" : " (PARLOMAT_RES)");
+        return false;
+    }
+    // Damaged is refused as missing is: every text would be drawn as boxes.
+    FileInputStream in("/Res/bmf15.bmf");
+    std::string problem;
+    std::unique_ptr<BitMapFont> font(BitMapFont::createFrom(&in, &problem));
+    in.close();
+    // A font that does not parse comes back as boxes only, with the problem named.
+    if (!font || !problem.empty()) {
+        std::fprintf(stderr,
+                     "parlomat: the main font %s/bmf15.bmf%s cannot be used: %s;\n"
+                     "set PARLOMAT_RES to the folder of Parlomat's resources, or install them again.\n",
+                     root.c_str(), named.empty() ? "" : " (PARLOMAT_RES)",
+                     problem.empty() ? "it cannot be read" : problem.c_str());
         return false;
     }
     return true;

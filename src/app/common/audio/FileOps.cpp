@@ -67,9 +67,9 @@ bool FileOps::copy(String& from, String& to) { return Osp::Io::File::Copy(from, 
 
 void (*FileOps::beforeCopyAsNew)(const String& to) = nullptr;
 
-FileOps::CopyResult FileOps::copyAsNew(String& from, String& to) {
+FileOps::CopyResult FileOps::copyAsNew(String& from, String& to, std::string* reason) {
     if (beforeCopyAsNew != nullptr) beforeCopyAsNew(to);
-    if (Osp::Io::File::Copy(from, to, true)) return COPY_DONE;
+    if (Osp::Io::File::Copy(from, to, true, reason)) return COPY_DONE;
     return exists(to) ? COPY_TAKEN : COPY_FAILED;
 }
 

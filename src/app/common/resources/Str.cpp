@@ -102,6 +102,8 @@ std::int32_t Str::str_CAUSE_DISK_FULL = Res::Null;
 std::int32_t Str::str_CAUSE_FOLDER_IN_THE_WAY = Res::Null;
 std::int32_t Str::str_CAUSE_NOT_A_FILE = Res::Null;
 std::int32_t Str::str_CAUSE_OTHER = Res::Null;
+std::int32_t Str::str_ERROR_FILE_WRITE_TXT = Res::Null;
+std::int32_t Str::str_CAUSE_NOT_A_FOLDER = Res::Null;
 
 namespace {
 
@@ -414,6 +416,15 @@ const Text TEXTS[] = {
     {&Str::str_CAUSE_OTHER,
      {"The system refused it.", "Das System hat es abgelehnt.", "El sistema lo ha rechazado.", "Le système l'a refusé.",
       "Il sistema l'ha rifiutato."}},
+    {&Str::str_ERROR_FILE_WRITE_TXT,
+     {"The file cannot be written:", "Die Datei kann nicht geschrieben werden:", "No se puede escribir el archivo:",
+      "Impossible d'écrire le fichier :", "Impossibile scrivere il file:"}},
+    {&Str::str_CAUSE_NOT_A_FOLDER,
+     {"Something that is not a folder is in the way (a file, a link or a pipe).",
+      "Etwas, das kein Ordner ist, ist im Weg (eine Datei, eine Verknüpfung oder eine Pipe).",
+      "Algo que no es una carpeta lo impide (un archivo, un enlace o una tubería).",
+      "Quelque chose qui n'est pas un dossier est dans le chemin (un fichier, un lien ou un tube).",
+      "Qualcosa che non è una cartella è d'intralcio (un file, un collegamento o una pipe)."}},
 };
 
 } // namespace

@@ -126,4 +126,6 @@ public:
     static std::int32_t str_CAUSE_FOLDER_IN_THE_WAY;
     static std::int32_t str_CAUSE_NOT_A_FILE;
     static std::int32_t str_CAUSE_OTHER;
+    static std::int32_t str_ERROR_FILE_WRITE_TXT;
+    static std::int32_t str_CAUSE_NOT_A_FOLDER;
 };

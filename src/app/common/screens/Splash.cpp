@@ -16,6 +16,9 @@
 #include "Osp/Io/FileRoots.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <string>
 
@@ -71,6 +74,33 @@ AtName clearName(Osp::Base::String* name, bool keepTake) {
 
 } // namespace
 
+namespace {
+
+// Why the application folder (or the data folder above it) cannot be had, as an errno:
+// ENOTDIR for something not a folder in the way (a file, a link, a pipe), EACCES for a folder
+// that does not let it be made, EIO when nothing better is known.
+int whyNoFolder() {
+    std::string data = Osp::Io::FileRoots::wantedHomeRoot();
+    if (data.empty()) return ENOENT;
+    struct stat st;
+    // The data folder itself: its nearest part that exists must be a folder (links on the way
+    // to it are the user's own).
+    std::string p = data;
+    while (!p.empty() && ::stat(p.c_str(), &st) != 0) {
+        std::string::size_type slash = p.find_last_of('/');
+        p = slash == std::string::npos || slash == 0 ? std::string() : p.substr(0, slash);
+    }
+    if (p.empty()) return EIO;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    if (p != data) return ::access(p.c_str(), W_OK | X_OK) != 0 ? EACCES : EIO;
+    // The application folder in it: only a folder of its own (never a link).
+    std::string app = data + (data.back() == '/' ? "" : "/") + "Parlomat";
+    if (::lstat(app.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? EACCES : ENOTDIR;
+    return ::access(data.c_str(), W_OK | X_OK) != 0 ? EACCES : EIO;
+}
+
+} // namespace
+
 bool Splash::prepareStorage() {
     FileOps::setRoot();
     G::setDirTones();
@@ -79,12 +109,12 @@ bool Splash::prepareStorage() {
     std::int32_t phone = FileOps::getAvailPhone();
     // No storage reports space when the data folder itself cannot be made: nothing can be kept.
     if (card == -1 && phone == -1) {
-        MessageAndQuit::show(MessageAndQuit::FOLDER_NOT_CREATED);
+        MessageAndQuit::showFile(MessageAndQuit::FOLDER_NOT_CREATED, std::string(), whyNoFolder());
         return false;
     }
     G::setPlmFolderUri(G::uriWavFolder);
     if (!FileOps::mkdir(G::getPlmFolderUri())) {
-        MessageAndQuit::show(MessageAndQuit::FOLDER_NOT_CREATED);
+        MessageAndQuit::showFile(MessageAndQuit::FOLDER_NOT_CREATED, std::string(), whyNoFolder());
         return false;
     }
     // A clean end removes both files: a recording still there was left by a run that was

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "Osp/Io/FileRoots.h"
+#include "Osp/Io/IoReason.h"
 #include "Osp/Io/SafeFile.h"
 
 namespace Osp::Io {
@@ -45,24 +46,36 @@ bool nativeOf(const Osp::Base::String& path, std::string& native, FileRoots::Acc
 
 // Copies the regular file at from into a SafeFile for to. The source is opened without
 // blocking (a pipe planted there cannot hang the copy) and must still be a regular file.
-bool copyNative(const std::string& from, const std::string& to, bool replace) {
+bool copyNative(const std::string& from, const std::string& to, bool replace, std::string& why) {
     int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0) return false;
+    if (in < 0) {
+        why = "the file copied cannot be read: " + IoReason::of(errno);
+        return false;
+    }
     struct stat st;
     SafeFile out;
-    bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) && out.open(to);
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        why = "the file copied is not a regular file";
+        return false;
+    }
+    bool ok = out.open(to);
     char buf[65536];
     while (ok) {
         ssize_t n = ::read(in, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
+        if (n < 0) {
+            why = "the file copied cannot be read: " + IoReason::of(errno);
+            ::close(in);
+            return false;
         }
+        if (n == 0) break;
         ok = out.write(buf, static_cast<std::size_t>(n));
     }
     ::close(in);
-    return ok && (replace ? out.commit() : out.commitNew());
+    ok = ok && (replace ? out.commit() : out.commitNew());
+    if (!ok) why = out.reason();
+    return ok;
 }
 
 } // namespace
@@ -189,17 +202,24 @@ bool File::Rename(const Osp::Base::String& from, const Osp::Base::String& to) {
     return ::rename(a.c_str(), b.c_str()) == 0;
 }
 
-bool File::Copy(const Osp::Base::String& from, const Osp::Base::String& to, bool failIfExist) {
+bool File::Copy(const Osp::Base::String& from, const Osp::Base::String& to, bool failIfExist, std::string* reason) {
+    std::string why;
+    auto fail = [&](const std::string& w) {
+        if (reason) *reason = w;
+        return false;
+    };
     std::string a, b;
-    if (!nativeOf(from, a, FileRoots::Access::Read) || !nativeOf(to, b, FileRoots::Access::Write)) return false;
+    if (!nativeOf(from, a, FileRoots::Access::Read)) return fail("the file copied is outside the data folder");
+    if (!nativeOf(to, b, FileRoots::Access::Write)) return fail("it leads out of the data folder (a link?)");
     struct stat st;
-    if (::stat(a.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::stat(a.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail("the file copied is not a regular file");
     struct stat dst;
     if (::lstat(b.c_str(), &dst) == 0) {
-        if (failIfExist || S_ISDIR(dst.st_mode)) return false;
+        if (failIfExist) return fail("it exists already");
+        if (S_ISDIR(dst.st_mode)) return fail("it is a folder, not a file");
         if (dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) return true; // a file copied onto itself
     }
-    return copyNative(a, b, !failIfExist);
+    return copyNative(a, b, !failIfExist, why) || fail(why);
 }
 
 } // namespace Osp::Io

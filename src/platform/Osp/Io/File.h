@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "Osp/Base/String.h"
 
@@ -50,7 +51,9 @@ public:
     // destination, and a destination that is not a regular file (a link, a device) is refused.
     // With failIfExist an existing destination makes the copy fail, also one that appears while
     // the copy is written (the last step never replaces). Copying a file onto itself is true.
-    static bool Copy(const Osp::Base::String& from, const Osp::Base::String& to, bool failIfExist);
+    // On failure *reason, when given, says why in a few words (IoReason's, or SafeFile's).
+    static bool Copy(const Osp::Base::String& from, const Osp::Base::String& to, bool failIfExist,
+                     std::string* reason = nullptr);
 
 private:
     enum class LastOp { None, Read, Write };
