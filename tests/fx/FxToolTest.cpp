@@ -135,9 +135,10 @@ TEST_F(FxToolTest, ListHelpVersion) {
 
 TEST_F(FxToolTest, EffectNamesAndIndexes) {
     struct Case {
-        const char* text;
+        std::string text;
         std::int32_t index;
     };
+    const std::string pastTheEnd = std::to_string(FxTable::COUNT);
     for (const Case& c : std::vector<Case>{{"robot", 1},
                                            {"Robot", 1},
                                            {"ROBOT", 1},
@@ -149,7 +150,7 @@ TEST_F(FxToolTest, EffectNamesAndIndexes) {
                                            {"Intonation flip", 7},
                                            {"7", 7},
                                            {"0", 0},
-                                           {"8", -1},
+                                           {pastTheEnd, -1},
                                            {"-1", -1},
                                            {"", -1},
                                            {"1x", -1},
@@ -257,7 +258,7 @@ TEST_F(FxToolTest, UsageErrorsExitWith2AndWriteNothing) {
              {},
              {"robot", path("in.wav")},
              {"shouting", path("in.wav"), path("o.wav")},
-             {"8", path("in.wav"), path("o.wav")},
+             {std::to_string(FxTable::COUNT), path("in.wav"), path("o.wav")},
              {"--loud", "robot", path("in.wav"), path("o.wav")},
              {"--rate", "0", "robot", path("in.wav"), path("o.wav")},
              {"--rate", "fast", "robot", path("in.wav"), path("o.wav")},
@@ -574,6 +575,18 @@ TEST_F(FxToolTest, InputsAreDoneOneByOneAndInTheirOrder) {
                            ": it is not a readable audio file (format not recognised).\n")
         << errText;
     EXPECT_EQ(names(path("v")), (std::vector<std::string>{"in0-robot.wav", "in1-robot.wav"}));
+}
+
+// A folder that cannot be made is said once, however many jobs wanted it, and ends the run.
+TEST_F(FxToolTest, AnOutputFolderThatCannotBeMadeIsSaidOnce) {
+    std::vector<std::string> args = {"-j", "4", "robot", "-o", path("file/out")};
+    for (int i = 0; i < 8; ++i) {
+        writeSf("in" + std::to_string(i) + ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(4000, 8000));
+        args.push_back(path("in" + std::to_string(i) + ".wav"));
+    }
+    std::ofstream(path("file")) << "a file where a folder should be";
+    EXPECT_EQ(run(args), 1);
+    EXPECT_EQ(errText, "parlomat-fx: " + path("file/out") + ": Not a directory\n");
 }
 
 TEST_F(FxToolTest, JobCountsOutsideOneTo1024AreUsageErrors) {

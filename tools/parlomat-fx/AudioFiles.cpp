@@ -202,11 +202,13 @@ bool encode(SF_VIRTUAL_IO& io, void* user, AudioFiles::OutFormat format, std::sp
     } else {
         pcm = AudioFileReader::resample(std::vector<float>(samples.begin(), samples.end()), srcRate, rate);
     }
+    std::unique_lock<std::mutex> opening(AudioFileReader::sndfileOpenLock());
     SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, user);
     if (!sf) {
         why = "cannot create the file (" + Osp::Io::IoReason::asPart(sf_strerror(nullptr)) + ")";
         return false;
     }
+    opening.unlock();
     // In blocks: libsndfile hands a whole call to the Vorbis encoder, which copies what it holds
     // onto the stack (a minute at 44.1 kHz overflowed it).
     sf_count_t put = 0;
@@ -314,6 +316,7 @@ bool AudioFiles::checkOutput(const std::string& path, std::int32_t rate, std::st
     // high ones, at its first block).
     NullSink sink;
     SF_VIRTUAL_IO io = nullIo();
+    std::lock_guard<std::mutex> opening(AudioFileReader::sndfileOpenLock());
     SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, &sink);
     std::string reason;
     if (sf) {

@@ -79,7 +79,8 @@ const char* const USAGE_TEMPLATE =
 std::string usageText() {
     std::string text = USAGE_TEMPLATE;
     const std::string mark = "@LAST@";
-    text.replace(text.find(mark), mark.size(), std::to_string(FxTable::COUNT - 1));
+    if (const std::size_t at = text.find(mark); at != std::string::npos)
+        text.replace(at, mark.size(), std::to_string(FxTable::COUNT - 1));
     return text;
 }
 
@@ -277,17 +278,20 @@ struct Batch {
     std::FILE* in;  // what "-" reads
     std::FILE* out; // what "-" writes
     std::mutex folderLock{};
-    bool folderMade = false;
+    bool folderMade = false, folderFailed = false;
 
     // Makes the output folder, once, when the first output is written (a run that writes
-    // nothing makes none).
+    // nothing makes none). False when it cannot be made, with why the first time (the others
+    // that wanted it say nothing more) and empty afterwards.
     bool makeFolder(std::string& why) {
         std::lock_guard<std::mutex> g(folderLock);
-        if (folderMade) return true;
+        why.clear();
+        if (folderMade || folderFailed) return folderMade;
         std::error_code ec;
         fs::create_directories(folder, ec);
         if (ec) {
             why = folder + ": " + ec.message();
+            folderFailed = true;
             return false;
         }
         folderMade = true;
@@ -339,7 +343,7 @@ struct Batch {
             const std::span<const std::int32_t> outSamples(result.get(),
                                                            static_cast<std::size_t>(arrLen(result.get())));
             if (!toStdout && !folder.empty() && !makeFolder(why)) {
-                say(why);
+                if (!why.empty()) say(why);
                 return Result::WriteFailed;
             }
             const bool saved = toStdout ? AudioFiles::save(out, "standard output", outSamples, o.rate, why, rate)

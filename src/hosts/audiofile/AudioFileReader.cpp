@@ -160,6 +160,7 @@ private:
 bool readWithSndfile(const std::string& path, std::int32_t& rate, double maxSeconds, std::vector<std::int16_t>& out,
                      std::string& why, Failure& kind) {
     SF_INFO info{};
+    std::unique_lock<std::mutex> opening(AudioFileReader::sndfileOpenLock());
     SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
     if (!sf) {
         std::uint32_t headerRate = 0;
@@ -171,6 +172,7 @@ bool readWithSndfile(const std::string& path, std::int32_t& rate, double maxSeco
         kind = Failure::NotAudio;
         return false;
     }
+    opening.unlock();
     if (info.channels < 1 || info.samplerate < 1) {
         sf_close(sf);
         why = "it is not a readable audio file (no channels or no sample rate)";
@@ -240,6 +242,11 @@ bool readWithSndfile(const std::string& path, std::int32_t& rate, double maxSeco
 }
 
 } // namespace
+
+std::mutex& AudioFileReader::sndfileOpenLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 std::vector<std::int16_t> AudioFileReader::resample(const std::vector<float>& in, double fromRate, double toRate) {
     if (in.empty() || !(fromRate > 0) || !(toRate > 0)) return {};

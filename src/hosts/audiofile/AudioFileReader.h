@@ -13,6 +13,7 @@
 // channel count, and only the samples kept (maxSeconds at the rate asked for) are held.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,11 @@ public:
     // caller), the form the effects run on: a canonical WAV is read straight into it. Null on
     // failure, with error as readMono gives it.
     static std::int32_t* readMono8Khz(const std::string& nativePath, double maxSeconds, std::string& error);
+
+    // Held around every libsndfile open whose failure is worded with sf_strerror(nullptr):
+    // libsndfile keeps the error of a failed open in one variable for all threads, so that
+    // reads and writes on several threads would otherwise word each other's failures.
+    static std::mutex& sndfileOpenLock();
 
     // Resamples samples in the 16-bit range between rates (libsoxr, high quality); the result
     // is rounded and clamped to 16 bits. Empty for empty input or a resampler failure.

@@ -364,9 +364,3 @@ void G::saveVolume() {
 bool G::takeAtRisk() {
     return takeUnsaved && plmFolderUri != nullptr && FileOps::exists(plmFolderUri, uriPartWavRecorded);
 }
-
-void G::deleteRecordedAndProcessed() {
-    if (plmFolderUri == nullptr) return;
-    FileOps::deleteFile(plmFolderUri, uriPartWavRecorded);
-    FileOps::deleteFile(plmFolderUri, uriPartWavProcessed);
-}

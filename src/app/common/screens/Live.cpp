@@ -27,8 +27,6 @@
 
 using Osp::Base::String;
 
-std::int32_t Live::quantum = 256;
-
 namespace {
 
 constexpr std::int32_t MARGIN_X = 10;
@@ -201,7 +199,6 @@ void Live::onEnter() {
     if (ok) {
         s->setMonitor(false);
         Osp::Core::LiveSettings settings;
-        settings.quantum = quantum;
         std::string error;
         ok = s->start(voice, settings, error);
     }

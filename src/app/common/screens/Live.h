@@ -54,9 +54,6 @@ public:
     // Whether (x, y) lies on the line of the switch.
     static bool onSwitch(std::int32_t x, std::int32_t y);
 
-    // The block size asked of the graph (LiveSettings::quantum); the host may change it.
-    static std::int32_t quantum;
-
     static void static_ctor() {}
     static void static_dtor() {}
 
