@@ -10,15 +10,19 @@
 #include "Message.h"
 #include "MessageAndQuit.h"
 #include "Osp/Io/FileRoots.h"
+#include "Parlomat.h"
 #include "SkBar.h"
 #include "TakeImport.h"
+#include "audio/AudioDev.h"
 #include "audio/FileOps.h"
 #include "events/Event.h"
 #include "events/Tf.h"
+#include "fmk/GnoArray.h"
 #include "resources/Res.h"
 #include "resources/Str.h"
 #include "voice/WavFile.h"
 #include "voice/WavProps.h"
+#include "voice/WavStore.h"
 
 namespace {
 
@@ -27,13 +31,14 @@ struct FileCloser {
 };
 
 // The samples of a recording whose header was never written (44 zero bytes, then the
-// microphone's 16000 Hz mono 16-bit little-endian samples), at most 20 s of them.
+// microphone's mono 16-bit little-endian samples at the recorder's rate), at most 20 s of them.
 bool readRaw(std::FILE* f, std::vector<std::int16_t>& samples) {
     unsigned char head[WavProps::HEADER_SIZE];
     if (std::fseek(f, 0, SEEK_SET) != 0 || std::fread(head, 1, sizeof head, f) != sizeof head) return false;
     for (unsigned char b : head)
         if (b != 0) return false;
-    const std::size_t most = static_cast<std::size_t>(TakeImport::MAX_SECONDS) * 16000;
+    const std::size_t most =
+        static_cast<std::size_t>(TakeImport::MAX_SECONDS) * static_cast<std::size_t>(AudioDev::recRate);
     unsigned char pair[2];
     while (samples.size() < most && std::fread(pair, 1, 2, f) == 2)
         samples.push_back(static_cast<std::int16_t>(static_cast<std::uint16_t>(pair[0] | pair[1] << 8)));
@@ -63,7 +68,7 @@ void KeepTake::onEvent(Event* ev) {
     if (yes) {
         keep();
     } else if (l == Str::str_SK_NO) {
-        G::deleteRecordedAndProcessed();
+        Parlomat::deleteTempFiles();
         State::setState(G::stateOptions, true, true);
     }
 }
@@ -74,26 +79,34 @@ void KeepTake::keep() {
     std::vector<std::int16_t> samples;
     std::int32_t rate = 0;
     bool read = false;
+    unsigned char head[WavProps::HEADER_SIZE] = {};
     if (Osp::Io::FileRoots::toNativePath(*path, native, Osp::Io::FileRoots::Access::Read)) {
         std::unique_ptr<std::FILE, FileCloser> f(std::fopen(native.c_str(), "rb"));
-        if (f) {
-            read = WavFile::read(f.get(), rate, samples);
-            if (!read) {
-                samples.clear();
-                rate = 16000;
-                read = readRaw(f.get(), samples);
-            }
+        if (f && std::fread(head, 1, sizeof head, f.get()) == sizeof head) {
+            // A header never written: the microphone's samples at the recorder's rate.
+            rate = AudioDev::recRate;
+            read = readRaw(f.get(), samples);
         }
     }
-    if (read && rate == 8000) {
-        // Post-processed already: the take as it was on the play screen.
+    const std::int32_t headerRate = head[24] | head[25] << 8 | head[26] << 16 | head[27] << 24;
+    if (!read && !G::fullQuality && headerRate == 8000 && WavFile::isCanonical(head, sizeof head)) {
+        // A classic take post-processed already (8000 Hz): the take as it was on the play screen.
         G::setLastPlayedFx(-1);
         G::takeUnsaved = true;
         State::setState(G::statePlay, true, true);
         return;
     }
+    if (!read) {
+        // A whole WAV file (a recording stopped, at any rate): post-processed as a fresh one.
+        ArrPtr<std::int32_t> loaded(WavStore::loadWav(*path, rate, true));
+        if (loaded) {
+            for (std::int32_t i = 0; i < arrLen(loaded.get()); i++)
+                samples.push_back(static_cast<std::int16_t>(loaded.get()[i]));
+            read = samples.size() >= 2;
+        }
+    }
     if (read && TakeImport::take(samples.data(), static_cast<std::int32_t>(samples.size()), rate, false)) return;
     if (State::currState != G::stateKeepTake) return; // the error screen of the import says why
-    G::deleteRecordedAndProcessed();
+    Parlomat::deleteTempFiles();
     MessageAndQuit::show(MessageAndQuit::FILE_ERROR);
 }
