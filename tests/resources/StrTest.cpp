@@ -110,6 +110,14 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
         {&Str::str_SK_NEXT, 104},
         {&Str::str_MI_QUALITY_CLASSIC, 105},
         {&Str::str_MI_QUALITY_FULL, 106},
+        {&Str::str_LIVE_USED_BY_ONE, 107},
+        {&Str::str_LIVE_STARTING, 108},
+        {&Str::str_LIVE_NO_MICROPHONE, 109},
+        {&Str::str_LIVE_SERVER_GONE, 110},
+        {&Str::str_LIVE_FAILED, 111},
+        {&Str::str_LIVE_STOPPED, 112},
+        {&Str::str_LIVE_SK_HEAR_OFF, 113},
+        {&Str::str_LIVE_SK_HEAR_ON, 114},
     };
     std::set<std::int32_t> seen;
     for (const IdCase& c : cases) {
@@ -123,8 +131,11 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
             EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
         }
     }
-    EXPECT_EQ(seen.size(), 89u);
-    EXPECT_EQ(Res::nextId, 107);
+    EXPECT_EQ(seen.size(), 97u);
+    // Last, the one text the Live screen sets at run time (the session's reason, in English).
+    EXPECT_EQ(Str::str_LIVE_REASON, 115);
+    EXPECT_EQ(arrLen(Res::getStrArray(Str::str_LIVE_REASON)), 1);
+    EXPECT_EQ(Res::nextId, 116);
 }
 
 TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {
