@@ -24,9 +24,8 @@ void ResReport::loadFailed(const Osp::Base::String& virtualPath, const char* kin
     std::string native;
     std::string where = Osp::Io::FileRoots::toNativePath(virtualPath, native) ? " (" + native + ")" : "";
     // A sentence of its own (the decoder's) becomes the end of this one.
-    std::string end = Osp::Io::IoReason::asPart(why);
-    if (!end.empty() && end.back() == '.') end.pop_back();
-    pending.push_back("cannot load the " + std::string(kind) + " " + path + where + ": " + end);
+    pending.push_back("cannot load the " + std::string(kind) + " " + path + where + ": " +
+                      Osp::Io::IoReason::asPart(why));
     Report::say("resources", pending.back());
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "AskDiscard.h"
 #include "Fx.h"
 #include "FxPicker.h"
 #include "G.h"
@@ -334,3 +335,5 @@ void Live::onEvent(Event* ev) {
         }
     }
 }
+
+bool Live::onQuitRequest() { return AskDiscard::askBeforeQuit(this); }
