@@ -118,6 +118,15 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
         {&Str::str_LIVE_STOPPED, 112},
         {&Str::str_LIVE_SK_HEAR_OFF, 113},
         {&Str::str_LIVE_SK_HEAR_ON, 114},
+        {&Str::str_KEEP_LAST_TAKE, 115},
+        {&Str::str_ERROR_REC_FILE_TXT, 116},
+        {&Str::str_CAUSE_NOT_WRITABLE, 117},
+        {&Str::str_CAUSE_DISK_FULL, 118},
+        {&Str::str_CAUSE_FOLDER_IN_THE_WAY, 119},
+        {&Str::str_CAUSE_NOT_A_FILE, 120},
+        {&Str::str_CAUSE_OTHER, 121},
+        {&Str::str_ERROR_FILE_WRITE_TXT, 122},
+        {&Str::str_CAUSE_NOT_A_FOLDER, 123},
     };
     std::set<std::int32_t> seen;
     for (const IdCase& c : cases) {
@@ -131,11 +140,11 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
             EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
         }
     }
-    EXPECT_EQ(seen.size(), 97u);
+    EXPECT_EQ(seen.size(), 106u);
     // Last, the one text the Live screen sets at run time (the session's reason, in English).
-    EXPECT_EQ(Str::str_LIVE_REASON, 115);
+    EXPECT_EQ(Str::str_LIVE_REASON, 124);
     EXPECT_EQ(arrLen(Res::getStrArray(Str::str_LIVE_REASON)), 1);
-    EXPECT_EQ(Res::nextId, 116);
+    EXPECT_EQ(Res::nextId, 125);
 }
 
 TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {

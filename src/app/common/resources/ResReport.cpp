@@ -42,6 +42,7 @@ std::string ResReport::whyUnopened(const Osp::Base::String& virtualPath) {
     struct stat st;
     if (::stat(native.c_str(), &st) != 0) return Osp::Io::IoReason::of(errno);
     if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file (a pipe, a device or a socket)";
     if (::access(native.c_str(), R_OK) != 0) return Osp::Io::IoReason::of(errno);
     return "it cannot be opened";
 }

@@ -7,6 +7,7 @@
 #include "Fx.h"
 #include "FxCatalogue.h"
 #include "Header.h"
+#include "KeepTake.h"
 #include "Live.h"
 #include "Options.h"
 #include "Osp/App/AppRegistry.h"
@@ -43,6 +44,7 @@ State* G::statePlay = nullptr;
 State* G::statePlaying = nullptr;
 State* G::stateSave = nullptr;
 State* G::stateAskDiscard = nullptr;
+State* G::stateKeepTake = nullptr;
 State* G::stateLive = nullptr;
 State* G::stateProcess = nullptr;
 String* G::uriWavFolder = nullptr;
@@ -203,6 +205,7 @@ void G::static_ctor() {
     statePlaying = new Playing();
     stateSave = new Save();
     stateAskDiscard = new AskDiscard();
+    stateKeepTake = new KeepTake();
     stateLive = new Live();
     stateProcess = nullptr;
 
@@ -225,6 +228,7 @@ void G::static_dtor() {
     deleteState(statePlaying);
     deleteState(stateSave);
     deleteState(stateAskDiscard);
+    deleteState(stateKeepTake);
     deleteState(stateLive);
     deleteState(stateProcess);
     if (fxs != nullptr) {

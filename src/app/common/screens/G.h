@@ -35,6 +35,7 @@ public:
     static State* statePlaying;
     static State* stateSave;
     static State* stateAskDiscard;
+    static State* stateKeepTake;
     static State* stateLive;
     static State* stateProcess;
     // Makes job the processing job: the previous one (never the current state) is destroyed.
