@@ -133,7 +133,7 @@ TEST_F(AppErrorTest, FileErrorsSayWhyAndReturnToOptions) {
         {"a damaged recording to save", true, [](AppErrorTest& t) { t.damageRecording(); },
          [](AppErrorTest& t) {
              t.host->tap(LSK_X, SK_Y);
-             t.activateRow(1, 5); // Save: the processed file holds no effect yet
+             t.activateRow(1, OPTIONS_ROWS_SAVE); // Save: the processed file holds no effect yet
          }},
         {"the processed file gone before playing again", true,
          [](AppErrorTest& t) {
@@ -148,7 +148,7 @@ TEST_F(AppErrorTest, FileErrorsSayWhyAndReturnToOptions) {
          },
          [](AppErrorTest& t) {
              t.host->tap(LSK_X, SK_Y);
-             t.activateRow(1, 5);
+             t.activateRow(1, OPTIONS_ROWS_SAVE);
          }},
     };
     for (const auto& c : cases) {
@@ -204,7 +204,7 @@ TEST_F(AppErrorTest, AResultThatCannotBeWrittenNamesTheFolderAndTheTakeCanBeSave
     EXPECT_EQ(appBytes("PlmLastRec.wav"), take);
     // Space again: the same take is saved.
     fs::remove_all(host->appFile("PlmLastProc.wav"));
-    activateRow(1, 5); // Save
+    activateRow(1, OPTIONS_ROWS_SAVE); // Save
     EXPECT_EQ(host->current(), G::stateSave);
     EXPECT_TRUE(has("rec_00000.wav"));
 }
@@ -318,7 +318,7 @@ TEST_F(AppErrorTest, FreeSpaceAtTheLimitSaysTheFolderIsFullAndGoesOn) {
 TEST_F(AppErrorTest, ADiskThatFillsWhileRecordingKeepsTheTakeUpToThereAndSaysSo) {
     startToOptions();
     host->setMicrophone(speech16k(6));
-    activateRow(0, 4);
+    activateRow(0, OPTIONS_ROWS);
     host->tap(MSK_X, SK_Y); // Record
     ASSERT_EQ(host->current(), G::stateRecording);
     std::string err;
@@ -349,7 +349,7 @@ TEST_F(AppErrorTest, ADiskThatFillsWhileRecordingKeepsTheTakeUpToThereAndSaysSo)
     EXPECT_TRUE(playToEnd());
     // With room again the take is saved.
     host->tap(LSK_X, SK_Y);
-    activateRow(1, 5);
+    activateRow(1, OPTIONS_ROWS_SAVE);
     EXPECT_EQ(host->current(), G::stateSave);
     EXPECT_TRUE(has("rec_00000.wav"));
 }
@@ -357,7 +357,7 @@ TEST_F(AppErrorTest, ADiskThatFillsWhileRecordingKeepsTheTakeUpToThereAndSaysSo)
 TEST_F(AppErrorTest, ADiskFullFromTheStartOfARecordingSaysNothingWasWritten) {
     startToOptions();
     host->setMicrophone(speech16k(3));
-    activateRow(0, 4);
+    activateRow(0, OPTIONS_ROWS);
     host->tap(MSK_X, SK_Y);
     {
         testsupport::FullDisk full(44 + 100);
@@ -389,12 +389,12 @@ TEST_F(AppErrorTest, WithoutAnySoundDeviceTheStartSaysSoOnceAndTheRestWorks) {
     ASSERT_EQ(host->current(), G::statePlay);
     host->key(GameInterface::KEY_RIGHT); // Robot
     host->tap(LSK_X, SK_Y);
-    activateRow(1, 5); // Save: processed first
+    activateRow(1, OPTIONS_ROWS_SAVE); // Save: processed first
     EXPECT_EQ(host->current(), G::stateSave);
     EXPECT_TRUE(has("rec_00000.wav"));
     // Record says why it cannot, and the options follow again.
     host->tap(MSK_X, SK_Y);
-    activateRow(0, 5); // the take is saved: no question
+    activateRow(0, OPTIONS_ROWS_SAVE); // the take is saved: no question
     EXPECT_EQ(errorCode(), MessageAndQuit::NO_AUDIO_DEVICE);
     expectOkLeadsTo(G::stateOptions);
 }
@@ -405,7 +405,7 @@ TEST_F(AppErrorTest, ANumberedFileAtTheLastNumberDoesNotStopSaving) {
     std::ofstream(host->appFile("rec_99999.wav")) << "the user's recording";
     for (const char* expected : {"rec_00000.wav", "rec_00001.wav"}) {
         host->tap(LSK_X, SK_Y);
-        activateRow(1, 5); // Save
+        activateRow(1, OPTIONS_ROWS_SAVE); // Save
         ASSERT_EQ(host->current(), G::stateSave) << expected;
         EXPECT_TRUE(has(expected));
         host->tap(MSK_X, SK_Y);

@@ -75,7 +75,7 @@ TEST_F(AppTest, TheMiddleKeyLeavesTheSplashAtOnce) {
 TEST_F(AppTest, RecordingStoppedByStopIsPostProcessedAndLeadsToPlay) {
     startToOptions();
     host->setMicrophone(speech16k(3));
-    activateRow(0, 4);
+    activateRow(0, OPTIONS_ROWS);
     ASSERT_EQ(host->current(), G::stateRecord);
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_RECORD, Str::str_SK_BACK}));
     EXPECT_TRUE(matchesRef(*host, "record"));
@@ -125,7 +125,7 @@ TEST_F(AppTest, ANewRecordingGetsItsOwnTwentySeconds) {
     ASSERT_EQ(host->current(), G::statePlay);
     host->tap(LSK_X, SK_Y); // Options
     host->setMicrophone(speech16k(21));
-    activateRow(0, 5); // Record: the take is not saved, so first the question
+    activateRow(0, OPTIONS_ROWS_SAVE); // Record: the take is not saved, so first the question
     ASSERT_EQ(host->current(), G::stateAskDiscard);
     host->key(GameInterface::KEY_LSK); // Yes
     ASSERT_EQ(host->current(), G::stateRecord);
@@ -140,7 +140,7 @@ TEST_F(AppTest, ANewRecordingGetsItsOwnTwentySeconds) {
 TEST_F(AppTest, TheRecordingLampBlinksEverySixteenFrames) {
     startToOptions();
     host->setMicrophone(speech16k(4));
-    activateRow(0, 4);
+    activateRow(0, OPTIONS_ROWS);
     host->tap(MSK_X, SK_Y);
     ASSERT_EQ(host->current(), G::stateRecording);
     // The lamp's middle, lit or not, one frame (10 ms) at a time.
@@ -239,8 +239,8 @@ TEST_F(AppTest, SavingTwiceMakesTwoNumberedCopiesOfTheProcessedFile) {
     EXPECT_TRUE(matchesRef(*host, "options-save"));
 
     State* job = G::stateProcess;
-    activateRow(1, 5);               // Save
-    EXPECT_EQ(G::stateProcess, job); // the processed file holds Robot already
+    activateRow(1, OPTIONS_ROWS_SAVE); // Save
+    EXPECT_EQ(G::stateProcess, job);   // the processed file holds Robot already
     ASSERT_EQ(host->current(), G::stateSave);
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));
     EXPECT_TRUE(matchesRef(*host, "saved"));
@@ -254,7 +254,7 @@ TEST_F(AppTest, SavingTwiceMakesTwoNumberedCopiesOfTheProcessedFile) {
 
     host->tap(MSK_X, SK_Y); // OK
     ASSERT_EQ(host->current(), G::stateOptions);
-    activateRow(1, 5);
+    activateRow(1, OPTIONS_ROWS_SAVE);
     ASSERT_EQ(host->current(), G::stateSave);
     EXPECT_EQ(G::stateProcess, job);
     EXPECT_EQ(appBytes("rec_00001.wav"), processed);
@@ -272,7 +272,7 @@ TEST_F(AppTest, TheSavedPathIsTheRealOneBrokenAfterSlashesToFitTheMessage) {
     startToPlay();
     EXPECT_TRUE(playToEnd());
     host->tap(LSK_X, SK_Y);
-    activateRow(1, 5);
+    activateRow(1, OPTIONS_ROWS_SAVE);
     ASSERT_EQ(host->current(), G::stateSave);
     std::string shown = text(Save::uriStrId), joined;
     BitMapFont* font = Res::getFont(G::fntSmall);
@@ -297,7 +297,7 @@ TEST_F(AppTest, SavingAfterChangingTheEffectProcessesFirst) {
     host->key(GameInterface::KEY_LEFT); // Intonation flip, not processed yet
     host->tap(LSK_X, SK_Y);
     State* job = G::stateProcess;
-    activateRow(1, 5);
+    activateRow(1, OPTIONS_ROWS_SAVE);
     EXPECT_NE(G::stateProcess, job);
     ASSERT_EQ(host->current(), G::stateSave);
     EXPECT_EQ(G::getLastPlayedFx(), 7);
@@ -313,7 +313,7 @@ TEST_F(AppTest, QuitRemovesTheTemporaryFilesAndTheNextStartUsesTheSavedLanguage)
     ASSERT_EQ(host->current(), G::statePlay);
     playToEnd();
     host->tap(LSK_X, SK_Y);
-    activateRow(1, 5); // Save
+    activateRow(1, OPTIONS_ROWS_SAVE); // Save
     ASSERT_TRUE(has("rec_00000.wav"));
     host->tap(MSK_X, SK_Y);
     host->tap(RSK_X, SK_Y); // Back to Play
@@ -367,7 +367,7 @@ TEST_F(AppTest, QuitOnTheOptionsListEndsTheApplication) {
 TEST_F(AppTest, ReturningToOptionsFocusesTheItemLeftLast) {
     startToPlay();
     host->tap(LSK_X, SK_Y);
-    tapRow(2, 5); // focus Help without opening it
+    tapRow(2, OPTIONS_ROWS_SAVE); // focus Help without opening it
     EXPECT_EQ(host->current(), G::stateOptions);
     host->tap(RSK_X, SK_Y); // Back
     ASSERT_EQ(host->current(), G::statePlay);
@@ -379,7 +379,7 @@ TEST_F(AppTest, ReturningToOptionsFocusesTheItemLeftLast) {
 
 TEST_F(AppTest, HelpShowsTheTextAndOkReturnsToTheList) {
     startToOptions();
-    activateRow(1, 4);
+    activateRow(1, OPTIONS_ROWS);
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));
     EXPECT_TRUE(matchesRef(*host, "help"));
     host->tap(MSK_X, SK_Y);
@@ -390,7 +390,7 @@ TEST_F(AppTest, HelpShowsTheTextAndOkReturnsToTheList) {
 TEST_F(AppTest, TheStopKeyComesWithTheFirstRecordedData) {
     startToOptions();
     host->setMicrophone(speech16k(3));
-    activateRow(0, 4);
+    activateRow(0, OPTIONS_ROWS);
     host->tap(MSK_X, SK_Y);
     host->advance(500); // the first 0.75 s buffer is not full yet
     EXPECT_EQ(labels(), (Labels{Res::Null, Res::Null, Res::Null}));

@@ -263,7 +263,7 @@ TEST_F(EndToEnd, LifeCycleStepsReachTheApplication) {
     } cases[] = {
         // Minimised while recording: the recording screen gives way to the options.
         {{},
-         "tap 120 180\ntap 120 180\nwait 300\ntap 120 304\nwait 1500\nbackground\nwait 500\nforeground\n",
+         "tap 120 153\ntap 120 153\nwait 300\ntap 120 304\nwait 1500\nbackground\nwait 500\nforeground\n",
          "options"},
         // In silent mode the options screen asks whether to play sound anyway.
         {{"--silent"}, "", "silent"},

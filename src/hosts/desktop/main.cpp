@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "DataFolderLock.h"
+#include "DesktopActions.h"
 #include "GEngine.h"
 #include "HostOptions.h"
 #include "HostScript.h"
@@ -161,6 +162,7 @@ int runApp(const HostOptions& opt, const HostScript* script, std::int32_t liveFx
         Osp::Core::LiveSession::install(&live);
 #endif
         Osp::Sdl::SdlWake::install();
+        DesktopActions::install();
         {
             GEngine engine(window);
             engine.setScript(script);
@@ -169,6 +171,7 @@ int runApp(const HostOptions& opt, const HostScript* script, std::int32_t liveFx
             if (opt.live) engine.setLive(liveFx);
             status = engine.run();
         } // the application's class finalisers have run
+        DesktopActions::uninstall();
         Osp::Sdl::SdlWake::uninstall();
         Osp::Core::LiveSession::install(nullptr);
         Osp::Core::AudioBackend::install(nullptr);

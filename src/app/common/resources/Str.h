@@ -112,4 +112,17 @@ public:
     static std::int32_t str_LIVE_HEADPHONES;
     static std::int32_t str_LIVE_USED_BY; // "%d" stands for the number
     static std::int32_t str_LIVE_LATENCY; // "%d" stands for the milliseconds
+    // The saved recordings, registered after the live voice.
+    static std::int32_t str_MI_MY_RECORDINGS;
+    static std::int32_t str_REC_OPEN_FOLDER;
+    static std::int32_t str_REC_COPY_PATH;
+    static std::int32_t str_REC_NONE;
+    static std::int32_t str_REC_DAMAGED;
+    static std::int32_t str_REC_DAMAGED_TXT;
+    static std::int32_t str_SK_DELETE;
+    static std::int32_t str_REC_DELETE_ASK;
+    static std::int32_t str_REC_NOT_DELETED_TXT;
+    static std::int32_t str_REC_PATH_COPIED;
+    static std::int32_t str_REC_NOT_COPIED;
+    static std::int32_t str_REC_NOT_OPENED;
 };

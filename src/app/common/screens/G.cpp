@@ -6,6 +6,7 @@
 #include "FxCatalogue.h"
 #include "Header.h"
 #include "Live.h"
+#include "MyRecordings.h"
 #include "Options.h"
 #include "Osp/App/AppRegistry.h"
 #include "Play.h"
@@ -41,6 +42,7 @@ State* G::statePlaying = nullptr;
 State* G::stateSave = nullptr;
 State* G::stateAskDiscard = nullptr;
 State* G::stateLive = nullptr;
+State* G::stateMyRecordings = nullptr;
 State* G::stateProcess = nullptr;
 String* G::uriWavFolder = nullptr;
 String* G::uriPartWavRecorded = nullptr;
@@ -200,6 +202,7 @@ void G::static_ctor() {
     stateSave = new Save();
     stateAskDiscard = new AskDiscard();
     stateLive = new Live();
+    stateMyRecordings = new MyRecordings();
     stateProcess = nullptr;
 
     fxMicPostProc = new WpMicPostProc();
@@ -218,6 +221,7 @@ void G::static_dtor() {
     deleteState(stateSave);
     deleteState(stateAskDiscard);
     deleteState(stateLive);
+    deleteState(stateMyRecordings);
     deleteState(stateProcess);
     if (fxs != nullptr) {
         for (std::int32_t i = 0; i < arrLen(fxs); i++) delete fxs[i];

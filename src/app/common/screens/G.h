@@ -36,6 +36,7 @@ public:
     static State* stateSave;
     static State* stateAskDiscard;
     static State* stateLive;
+    static State* stateMyRecordings;
     static State* stateProcess;
     // Makes job the processing job: the previous one (never the current state) is destroyed.
     static void replaceProcess(State* job);

@@ -47,12 +47,13 @@ void Options::showOptions() {
     Header::set(false, false, false, false);
     Header::paint(false);
     bool rec = recordingExists();
-    std::int32_t* ids = newArr<std::int32_t>(rec ? 5 : 4);
+    std::int32_t* ids = newArr<std::int32_t>(rec ? 6 : 5);
     std::int32_t n = 0;
     ids[n++] = Str::str_SK_RECORD;
     if (rec) ids[n++] = Str::str_MI_SAVE;
     ids[n++] = Str::str_MI_HELP;
     ids[n++] = Str::str_MI_LANGUAGE;
+    ids[n++] = Str::str_MI_MY_RECORDINGS;
     ids[n++] = Str::str_MI_LIVE;
     Menu::init(ids);
     deleteArrFunc(ids);
@@ -100,6 +101,8 @@ void Options::onEvent(Event* ev) {
             showHelp();
         } else if (s == Str::str_MI_LANGUAGE) {
             showLanguage();
+        } else if (s == Str::str_MI_MY_RECORDINGS) {
+            State::setState(G::stateMyRecordings, true, true);
         } else if (s == Str::str_MI_LIVE) {
             State::setState(G::stateLive, true, true);
         } else if (l == Str::str_SK_BACK) {

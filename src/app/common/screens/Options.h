@@ -1,7 +1,8 @@
 #pragma once
-// The hub screen: a list of Record, Save (while a recording exists), Help, Language and Live; the help
-// text; and the language list, where the focused language takes effect at once, Select keeps it
-// and Back restores the saved one. Live opens the live voice. The right soft key leads back to the play screen while a
+// The hub screen: a list of Record, Save (while a recording exists), Help, Language, My recordings and
+// Live; the help text; and the language list, where the focused language takes effect at once,
+// Select keeps it and Back restores the saved one. My recordings lists the saved takes, Live opens
+// the live voice. The right soft key leads back to the play screen while a
 // recording exists, else it ends the application. The silent-mode question is raised here the
 // first time the screen is shown while the sound is to be silent.
 
