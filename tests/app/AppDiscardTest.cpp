@@ -6,6 +6,7 @@
 
 #include "AppTestSupport.h"
 
+#include "screens/MessageAndQuit.h"
 #include "screens/Process.h"
 
 using namespace apptest;
@@ -213,4 +214,51 @@ TEST_F(AppDiscardTest, ClosingWhileRecordingStopsAndAsksAboutTheTake) {
     host->tap(MSK_X, SK_Y);
     host->close();
     EXPECT_FALSE(host->running());
+}
+
+TEST_F(AppDiscardTest, ClosingOverAMessageAsksUnlessTheMessageEndsTheApplication) {
+    // What a close means on the screens that stand over the play screen with a take at risk.
+    struct Case {
+        const char* what;
+        std::function<void(AppDiscardTest&)> show;
+        State* (*no)(); // where No leads; null: the application ends at once, nothing asked
+    };
+    const Case cases[] = {
+        {"an error that only tells",
+         [](AppDiscardTest&) { MessageAndQuit::show(MessageAndQuit::FILE_ERROR, G::statePlay); }, play},
+        {"an error that ends the application",
+         [](AppDiscardTest&) { MessageAndQuit::show(MessageAndQuit::FOLDER_NOT_CREATED); }, none},
+        {"a refused import",
+         [](AppDiscardTest& t) {
+             ASSERT_TRUE(t.host->game()->showImportRefused(GameInterface::ImportProblem::Empty, "a.wav"));
+         },
+         play},
+        {"the discard question itself",
+         [](AppDiscardTest& t) {
+             t.host->tap(RSK_X, SK_Y); // Quit
+             ASSERT_EQ(t.host->current(), G::stateAskDiscard);
+         },
+         play},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshTake();
+        c.show(*this);
+        host->iterate();
+        State* shown = host->current();
+        host->close();
+        if (c.no() == nullptr) {
+            EXPECT_FALSE(host->running());
+            continue;
+        }
+        ASSERT_TRUE(host->running());
+        ASSERT_EQ(host->current(), G::stateAskDiscard);
+        if (shown == G::stateAskDiscard) {
+            host->close(); // asked again: the question stays
+            EXPECT_EQ(host->current(), G::stateAskDiscard);
+        }
+        host->key(GameInterface::KEY_RSK); // No
+        EXPECT_EQ(host->current(), c.no());
+        EXPECT_TRUE(G::takeAtRisk());
+    }
 }

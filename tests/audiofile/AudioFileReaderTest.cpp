@@ -15,9 +15,9 @@
 #include "Osp/Io/FileRoots.h"
 #include "audiofile/AudioFileReader.h"
 #include "fmk/GnoArray.h"
-#include "screens/Parlomat.h"
 #include "support/TestSound.h"
 #include "voice/WavFile.h"
+#include "voice/WavStore.h"
 
 namespace fs = std::filesystem;
 
@@ -274,12 +274,12 @@ TEST_F(AudioFileReaderTest, ReadingBetweenTwoSavesOfTheApplicationLeavesItsState
     Osp::Io::FileRoots::setHomeRoot(home);
     const std::string root = Osp::Io::FileRoots::getHomeRoot();
     ASSERT_FALSE(root.empty());
-    Parlomat::static_ctor();
-    signed char* const hdr = Parlomat::TempHdrBuf;
-    signed char* const smp = Parlomat::TempSmpBuf;
+    WavStore::static_ctor();
+    signed char* const hdr = WavStore::TempHdrBuf;
+    signed char* const smp = WavStore::TempSmpBuf;
     std::int32_t* samples = newArr<std::int32_t>(100);
     Osp::Base::String first("/Home/first.wav"), second("/Home/second.wav");
-    EXPECT_TRUE(Parlomat::save8KhzWav(samples, &first));
+    EXPECT_TRUE(WavStore::save8KhzWav(samples, &first));
 
     writeSf("canonical.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, signal(1600));
     writeSf("foreign.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 2, signal(4410));
@@ -288,12 +288,12 @@ TEST_F(AudioFileReaderTest, ReadingBetweenTwoSavesOfTheApplicationLeavesItsState
     EXPECT_FALSE(read("missing.wav", 8000));
 
     EXPECT_EQ(Osp::Io::FileRoots::getHomeRoot(), root);
-    EXPECT_EQ(Parlomat::TempHdrBuf, hdr);
-    EXPECT_EQ(Parlomat::TempSmpBuf, smp);
-    EXPECT_TRUE(Parlomat::save8KhzWav(samples, &second));
+    EXPECT_EQ(WavStore::TempHdrBuf, hdr);
+    EXPECT_EQ(WavStore::TempSmpBuf, smp);
+    EXPECT_TRUE(WavStore::save8KhzWav(samples, &second));
     EXPECT_EQ(fs::file_size(fs::path(home) / "second.wav"), 44u + 200u);
     deleteArrFunc(samples);
-    Parlomat::static_dtor();
+    WavStore::static_dtor();
     Osp::Io::FileRoots::setHomeRoot("");
 }
 

@@ -9,11 +9,11 @@
 
 #include "Osp/Io/SafeFile.h"
 #include "VoiceTestUtil.h"
-#include "screens/Parlomat.h"
 #include "support/FullDisk.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/ReportLog.h"
 #include "voice/WavProps.h"
+#include "voice/WavStore.h"
 
 using voicetest::makeSamples;
 using voicetest::Samples;
@@ -23,8 +23,8 @@ namespace {
 
 class WavFile : public ::testing::Test {
 protected:
-    void SetUp() override { Parlomat::static_ctor(); }
-    void TearDown() override { Parlomat::static_dtor(); }
+    void SetUp() override { WavStore::static_ctor(); }
+    void TearDown() override { WavStore::static_dtor(); }
 
     std::vector<unsigned char> readNative(const std::string& name) {
         std::ifstream f(home.native(name), std::ios::binary);
@@ -48,11 +48,11 @@ protected:
     bool save(const std::vector<std::int32_t>& v, const char* path) {
         Samples s = makeSamples(v);
         Osp::Base::String p(path);
-        return Parlomat::save8KhzWav(s.get(), &p);
+        return WavStore::save8KhzWav(s.get(), &p);
     }
     Samples load(const char* path) {
         Osp::Base::String p(path);
-        return Samples(Parlomat::loadWavTo8Khz(p));
+        return Samples(WavStore::loadWavTo8Khz(p));
     }
     // No temporary file of a save is left in the data folder.
     bool noTemporaries() {
@@ -112,12 +112,12 @@ TEST_F(WavFile, Loads16kHzAsPairAverages) {
 }
 
 TEST_F(WavFile, SaveAndLoadConvertThroughTheScratchBuffers) {
-    // The application's conversions run on Parlomat's scratch buffers: without them they refuse.
+    // The application's conversions run on WavStore's scratch buffers: without them they refuse.
     ASSERT_TRUE(save({5, 6}, "/Home/s.wav"));
-    Parlomat::static_dtor();
+    WavStore::static_dtor();
     EXPECT_FALSE(save({1, 2}, "/Home/s.wav"));
     EXPECT_FALSE(load("/Home/s.wav"));
-    Parlomat::static_ctor();
+    WavStore::static_ctor();
     EXPECT_EQ(toVector(load("/Home/s.wav").get()), (std::vector<std::int32_t>{5, 6}));
 }
 
@@ -209,9 +209,9 @@ TEST_F(WavFile, FailedSaveKeepsTheOldFileAndReportsFalse) {
     EXPECT_FALSE(save({1}, "/tmp/x.wav"));
     EXPECT_FALSE(save({1}, "/Res/x.wav"));
     Samples s = makeSamples({1});
-    EXPECT_FALSE(Parlomat::save8KhzWav(s.get(), nullptr));
+    EXPECT_FALSE(WavStore::save8KhzWav(s.get(), nullptr));
     Osp::Base::String p("/Home/null.wav");
-    EXPECT_FALSE(Parlomat::save8KhzWav(nullptr, &p));
+    EXPECT_FALSE(WavStore::save8KhzWav(nullptr, &p));
     EXPECT_EQ(readNative("keep.wav"), before);
 }
 

@@ -14,6 +14,11 @@ public:
     virtual void onEnter() = 0;
     // Exit action: cancels what the state scheduled and releases what it holds.
     virtual void onExit() = 0;
+    // The user asks to end the application (closes the window, or a script's quit) while this
+    // state is current and the scheduler runs: true when it may end at once (the default);
+    // false when the state keeps it running for now, typically having put up a question whose
+    // answer ends it or goes on.
+    virtual bool onQuitRequest() { return true; }
 
     // Makes next (never null) the current state: unregisters and exits the old one, drops the
     // pending key events (dropKeys) and Update events (dropUpdates), registers next and enters

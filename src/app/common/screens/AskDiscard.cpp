@@ -6,6 +6,7 @@
 #include "GameInterface.h"
 #include "Message.h"
 #include "SkBar.h"
+#include "TakeImport.h"
 #include "events/Event.h"
 #include "events/Tf.h"
 #include "resources/Res.h"
@@ -23,6 +24,10 @@ bool AskDiscard::ask(Then t, State* b) {
     askAnyway(t, b);
     return true;
 }
+
+bool AskDiscard::askBeforeQuit(State* b) { return !ask(THEN_QUIT, b); }
+
+bool AskDiscard::onQuitRequest() { return !G::takeAtRisk(); }
 
 void AskDiscard::askAnyway(Then t, State* b) {
     if (the() == nullptr) return;
@@ -48,8 +53,8 @@ void AskDiscard::go(Then t) {
     } else if (the() != nullptr) {
         std::vector<std::int16_t> samples;
         std::swap(samples, the()->pending);
-        bool ok = GameInterface::takeImport(samples.data(), static_cast<std::int32_t>(samples.size()),
-                                            the()->pendingRate, the()->pendingCut);
+        bool ok = TakeImport::take(samples.data(), static_cast<std::int32_t>(samples.size()), the()->pendingRate,
+                                   the()->pendingCut);
         // Not taken and nothing said (an error screen says why): back where the user was.
         if (!ok && State::currState == the()) State::setState(the()->back, true, true);
     }

@@ -25,10 +25,16 @@ public:
     Osp::Base::String** getSubscriptions() override;
     void onEnter() override;
     void onExit() override {}
+    // Asked already: the question stays up (true only when no take is at risk any more).
+    bool onQuitRequest() override;
 
     // When the take is at risk, asks (from the screen back, where No returns) and returns true:
     // the answer does the rest. Otherwise returns false and the caller goes on at once.
     static bool ask(Then then, State* back);
+    // What a request to end the application means on a screen that would lose the take: true
+    // (end at once) when none is at risk, else the question is asked (No goes back to back) and
+    // false.
+    static bool askBeforeQuit(State* back);
     // Asks whatever G::takeAtRisk() says (a take still being made).
     static void askAnyway(Then then, State* back);
     // The same for importing samples (mono, at rate; copied; cut: longer than 20 s) in place of

@@ -1,5 +1,7 @@
 #include "G.h"
 
+#include <memory>
+
 #include "AskDiscard.h"
 #include "FirstLang.h"
 #include "Fx.h"
@@ -26,6 +28,7 @@
 #include "pixels/AppImage.h"
 #include "pixels/Bounds.h"
 #include "resources/Res.h"
+#include "voice/WavStore.h"
 #include "voice/WpMicPostProc.h"
 
 using Osp::Base::String;
@@ -280,6 +283,12 @@ void G::setPlmFolderUri(String* uri) {
 String* G::newRecordedPath() { return pathIn(uriPartWavRecorded); }
 
 String* G::newProcessedPath() { return pathIn(uriPartWavProcessed); }
+
+std::int32_t* G::loadLastRec8Khz() {
+    if (getPlmFolderUri() == nullptr) return nullptr;
+    std::unique_ptr<String> path(newRecordedPath());
+    return WavStore::loadWavTo8Khz(*path);
+}
 
 std::int32_t G::getCurrFx() { return currFx; }
 void G::setCurrFx(std::int32_t index) { currFx = index; }

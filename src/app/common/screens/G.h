@@ -55,6 +55,9 @@ public:
     // processed file's name (the folder alone when none is set).
     static Osp::Base::String* newRecordedPath();
     static Osp::Base::String* newProcessedPath();
+    // The recording (the folder in use + "PlmLastRec.wav") at 8 kHz, owned by the caller, or
+    // null when it is missing or cannot be read.
+    static std::int32_t* loadLastRec8Khz();
 
     // The selected effect (index into fxs) and the effect whose result the processed file
     // holds (-1: none).

@@ -22,30 +22,29 @@
 // and only the changed rectangles. A screen that flushes in the middle of an event and then
 // paints over what it flushed (the effect slide's frames) would lose that frame; when the host
 // has set a frame presenter, such a frame is converted into the picture and handed to the
-// presenter before the event goes on, so the host can show it at its display's pace.
+// presenter before the event goes on, so the host can show it at its display's pace. The
+// picture and its changes are Frames' (screens/Frames.h), the import's rules TakeImport's, and
+// what a quit request means each screen's own (State::onQuitRequest).
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-class AppImage;
-class CanvasGraphics;
-class Parlomat;
+#include "Frames.h"
+#include "TakeImport.h"
 
-namespace Osp::Graphics {
-class Bitmap;
-}
+class Parlomat;
 
 class GameInterface {
 public:
-    static constexpr std::int32_t PIC_W = 240;
-    static constexpr std::int32_t PIC_H = 320;
+    static constexpr std::int32_t PIC_W = Frames::PIC_W;
+    static constexpr std::int32_t PIC_H = Frames::PIC_H;
     static constexpr std::int32_t DEVICE_W = 480;
     static constexpr std::int32_t DEVICE_H = 800;
     static constexpr std::int32_t DEVICE_PIC_Y = 160;
     // The longest recording, as the recording screen's time limit.
-    static constexpr std::int32_t MAX_IMPORT_SECONDS = 20;
+    static constexpr std::int32_t MAX_IMPORT_SECONDS = TakeImport::MAX_SECONDS;
 
     // Game-key codes of the canvas's key callbacks.
     static constexpr std::int32_t KEY_UP = -1;
@@ -108,29 +107,22 @@ public:
     // processing. When the current take has not been saved, the samples are kept and the
     // discard question is asked first (true: accepted; a No leaves everything as it was).
     bool importRecording(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut = false);
-    // The import itself, without the checks and the question; false when the file cannot be
-    // written or read back (a file error is shown then and the recording file is removed), with
-    // the reason in *why when given.
-    static bool takeImport(const std::int16_t* samples, std::int32_t count, std::int32_t rate, bool cut,
-                           std::string* why = nullptr);
     // Whether an import is taken now: the options or the play screen is current (also while it
     // plays: the playback stops), the scheduler runs and no question is up.
     bool acceptsImport() const;
     // Why a file handed over could not be imported (the reader's kinds of failure).
-    enum class ImportProblem { Missing, Folder, Unreadable, Empty, NotAudio, Damaged };
+    using ImportProblem = TakeImport::Problem;
     // Tells the user in the window that the file name (shown as given, usually without its
     // folder) was not imported and why: a notice over the current screen whose OK returns
     // there (to the play screen, not playing, when it was playing). Only while acceptsImport();
     // false (nothing shown) otherwise.
     bool showImportRefused(ImportProblem why, const std::string& name);
 
-    // What became of samples offered as the recording.
-    enum class Import {
-        Taken,    // as importRecording accepting them
-        NotNow,   // not acceptsImport(): the same samples may be offered again later
-        TooShort, // too few to make one 8000 Hz sample (at 16000 Hz a lone sample)
-        Refused,  // another rate, or the recording file cannot be written or read back
-    };
+    // What became of samples offered as the recording: Taken (as importRecording accepting
+    // them), NotNow (not acceptsImport(): the same samples may be offered again later), TooShort
+    // (too few to make one 8000 Hz sample; at 16000 Hz a lone sample), Refused (another rate, or
+    // the recording file cannot be written or read back).
+    using Import = TakeImport::Outcome;
     // importRecording with the reason of a refusal: unless Taken, why holds it as the end of
     // a sentence that can be shown after the file's name ("it is too short: ...", "the
     // recording cannot be written to PATH: the disk is full"); nothing is changed then.
@@ -177,11 +169,9 @@ public:
     const std::uint16_t* picture() const;
 
     // A rectangle of the picture, in its pixels.
-    struct Rect {
-        std::int32_t x, y, w, h;
-    };
+    using Rect = Frames::Rect;
     // The most rectangles takeChanges() reports.
-    static constexpr std::int32_t MAX_CHANGES = 4;
+    static constexpr std::int32_t MAX_CHANGES = Frames::MAX_CHANGES;
     // Compares the picture with the picture at the previous call and returns the parts that
     // differ as at most MAX_CHANGES rectangles, each a band of rows as wide as the changes in
     // it, top to bottom; empty when nothing changed. The first call reports the whole picture.
@@ -192,39 +182,15 @@ public:
     // call takeChanges() and wait for its display) and returns. While a presenter is set, each
     // flush during AppRun() converts its area into the picture; a flush that changes pixels of
     // an area flushed earlier in the same AppRun() calls the presenter first.
-    void setFramePresenter(std::function<void()> presenter) { presenter_ = std::move(presenter); }
+    void setFramePresenter(std::function<void()> presenter) { frames_.setPresenter(std::move(presenter)); }
     // The colour the host fills around the picture (Parlomat::pBkgColor), 0xAARRGGBB.
     static std::uint32_t surroundColor();
 
     // True at start; cleared by a screen that ends the application.
     static bool Active;
 
-    Parlomat* midlet;              // owned; null after AppQuit()
-    CanvasGraphics* graphics;      // owned
-    Osp::Graphics::Bitmap* bitmap; // owned
-
 private:
-    static void onFlush(void* self, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
-    void flushFrame(Rect area);
-    bool changedSince(const Rect& area);
-    void convertArea(CanvasGraphics* g, const Rect& area);
-    void convertChanged(AppImage* scr);
-    void keepConverted(const AppImage* scr, const Rect& area);
-
+    Parlomat* midlet_; // owned; null after AppQuit()
+    Frames frames_;
     std::int32_t reportedSaves_ = 0; // saved files already handed out by takeSavedPath()
-    std::function<void()> presenter_;
-    bool inRun_ = false;   // AppRun() is delivering an event
-    bool inFlush_ = false; // a flush is being handled
-    // The areas flushed into the picture during this AppRun() and not yet shown.
-    std::vector<Rect> flushedAreas_;
-    std::vector<std::uint16_t> next_;        // the back buffer converted, to compare with the picture
-    CanvasGraphics* nextGraphics_ = nullptr; // owned, drawing into next_
-    std::vector<std::uint16_t> taken_;       // the picture as takeChanges() last saw it
-    // Rows of the picture written since takeChanges() last saw it (the others equal taken_).
-    std::vector<bool> written_ = std::vector<bool>(PIC_H, true);
-    void markWritten(std::int32_t y, std::int32_t h);
-    // The back buffer as it was when each pixel of the picture was converted from it (valid
-    // only while every pixel of the picture came from it): rows equal to it need no conversion.
-    std::vector<std::uint32_t> converted_;
-    bool convertedValid_ = false;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "AskDiscard.h"
 #include "G.h"
 #include "GameInterface.h"
 #include "Message.h"
@@ -149,4 +150,9 @@ void MessageAndQuit::static_dtor() {
         delete made;
         made = o;
     }
+}
+
+bool MessageAndQuit::onQuitRequest() {
+    if (!G::takeAtRisk() || ends(code)) return true;
+    return AskDiscard::askBeforeQuit(after);
 }

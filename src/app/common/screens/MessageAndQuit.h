@@ -39,6 +39,9 @@ public:
     Osp::Base::String** getSubscriptions() override;
     void onEnter() override;
     void onExit() override {}
+    // An error that ends the application lets it end; else, when the take is at risk, the
+    // discard question is up (No goes where OK would).
+    bool onQuitRequest() override;
     // A painter reference that is never set: always null.
     virtual Painter* getRoot();
 

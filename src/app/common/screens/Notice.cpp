@@ -1,5 +1,6 @@
 #include "Notice.h"
 
+#include "AskDiscard.h"
 #include "G.h"
 #include "Main.h"
 #include "Message.h"
@@ -61,4 +62,9 @@ void Notice::static_dtor() {
         delete made;
         made = o;
     }
+}
+
+bool Notice::onQuitRequest() {
+    if (!G::takeAtRisk() || next == G::stateProcess) return true; // a take being made
+    return AskDiscard::askBeforeQuit(next);
 }

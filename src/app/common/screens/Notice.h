@@ -23,6 +23,9 @@ public:
     Osp::Base::String** getSubscriptions() override;
     void onEnter() override;
     void onExit() override {}
+    // A notice before the processing of a take lets the application end; else, when the take is
+    // at risk, the discard question is up (No goes where OK would).
+    bool onQuitRequest() override;
 
     // Makes a notice current; OK leads to next (not owned). freshBackground: OK first paints the
     // background with the effect picture (Main::paintBgAndFx), for a next screen that draws

@@ -128,3 +128,5 @@ void Options::onEvent(Event* ev) {
         }
     }
 }
+
+bool Options::onQuitRequest() { return AskDiscard::askBeforeQuit(this); }

@@ -22,6 +22,8 @@ public:
     Osp::Base::String** getSubscriptions() override;
     void onEnter() override;
     void onExit() override {}
+    // The discard question when the take is at risk (No comes back here).
+    bool onQuitRequest() override;
     virtual void showOptions();
     virtual void showHelp();
     virtual void showLanguage();

@@ -79,3 +79,5 @@ void Play::onEvent(Event* ev) {
         Header::tapArrow(x, y);
     }
 }
+
+bool Play::onQuitRequest() { return AskDiscard::askBeforeQuit(this); }

@@ -23,6 +23,8 @@ public:
     Osp::Base::String** getSubscriptions() override;
     void onEnter() override;
     void onExit() override {}
+    // The discard question when the take is at risk (No comes back here).
+    bool onQuitRequest() override;
     // Background, soft-key bar, header and effect picture, each with background.
     virtual void paintAll();
 

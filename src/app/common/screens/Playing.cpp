@@ -1,5 +1,6 @@
 #include "Playing.h"
 
+#include "AskDiscard.h"
 #include "G.h"
 #include "Header.h"
 #include "Main.h"
@@ -79,4 +80,10 @@ void Playing::onEvent(Event* ev) {
         AudioDev::stopPlay();
         State::setState(G::statePlay, true, true);
     }
+}
+
+bool Playing::onQuitRequest() {
+    if (!G::takeAtRisk()) return true;
+    AudioDev::stopPlay();
+    return AskDiscard::askBeforeQuit(G::statePlay);
 }

@@ -16,6 +16,9 @@ public:
     Osp::Base::String** getSubscriptions() override;
     void onEnter() override;
     void onExit() override;
+    // When the take is at risk: the playback stops and the discard question is up (No goes to
+    // the play screen).
+    bool onQuitRequest() override;
 
     static void static_ctor() {}
     static void static_dtor() {}

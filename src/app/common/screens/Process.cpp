@@ -1,8 +1,8 @@
 #include "Process.h"
 
+#include "AskDiscard.h"
 #include "G.h"
 #include "MessageAndQuit.h"
-#include "Parlomat.h"
 #include "Progress.h"
 #include "SkBar.h"
 #include "audio/FileOps.h"
@@ -13,6 +13,7 @@
 #include "resources/Str.h"
 #include "voice/FxRun.h"
 #include "voice/WavProc.h"
+#include "voice/WavStore.h"
 
 Process::Process(std::int32_t* s, WavProc* p, Osp::Base::String* pa, State* n, State* c)
     : samples(s), proc(p), next(n), cancel(c), path(pa), steps(0), stepBound(0) {}
@@ -28,7 +29,7 @@ void Process::dropSamples() {
 }
 
 Process* Process::prepare(WavProc* p, Osp::Base::String* pa, State* n, State* c) {
-    std::int32_t* s = Parlomat::loadLastRec8Khz();
+    std::int32_t* s = G::loadLastRec8Khz();
     if (s == nullptr) {
         // The recording is gone or damaged: nothing to run the effect over.
         delete pa;
@@ -125,12 +126,12 @@ void Process::step() {
         fail(MessageAndQuit::LOW_MEMORY);
         return;
     }
-    bool saved = Parlomat::save8KhzWav(samples, path);
+    bool saved = WavStore::save8KhzWav(samples, path);
     if (!saved && writesRecording()) {
         // A full disk has no room for the result beside the raw recording, which is half as
         // large again; the take is in memory now, so the raw file makes room for it.
         FileOps::deleteFile(path);
-        saved = Parlomat::save8KhzWav(samples, path);
+        saved = WavStore::save8KhzWav(samples, path);
     }
     if (!saved) {
         fail(writesRecording() ? MessageAndQuit::RECORDING_LOST : MessageAndQuit::FOLDER_FULL);
@@ -143,4 +144,10 @@ void Process::step() {
     delete processed;
     dropSamples();
     State::setState(next, true, true);
+}
+
+bool Process::onQuitRequest() {
+    if (!G::takeAtRisk() || cancel == nullptr) return true; // no take, or a take not made yet
+    if (proc != nullptr) proc->cleanUp();
+    return AskDiscard::askBeforeQuit(cancel);
 }

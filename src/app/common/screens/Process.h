@@ -36,6 +36,10 @@ public:
     Osp::Base::String** getSubscriptions() override;
     void onEnter() override;
     void onExit() override;
+    // A job without a cancel state (a take still being made) lets the application end; else,
+    // when the take is at risk, the job stops and the discard question is up (No goes to its
+    // cancel state).
+    bool onQuitRequest() override;
 
     static constexpr std::int32_t SAMPLE_RATE = 8000;
 

@@ -161,3 +161,5 @@ void Recording::finish(bool keep) {
         State::setState(job, true, true);
     }
 }
+
+bool Recording::onQuitRequest() { return !stopForQuestion(); }

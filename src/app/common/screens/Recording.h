@@ -22,6 +22,8 @@ public:
     Osp::Base::String** getSubscriptions() override;
     void onEnter() override;
     void onExit() override;
+    // A recording with sound is stopped and asked about (stopForQuestion): false then.
+    bool onQuitRequest() override;
 
     // The bar's value for elapsed ms: 0 .. 1024 at 20 s, clamped.
     static std::int32_t progressFor(std::int32_t elapsed);

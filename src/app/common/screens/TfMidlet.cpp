@@ -62,6 +62,7 @@
 #include "voice/MeanFilter.h"
 #include "voice/WavProc.h"
 #include "voice/WavProps.h"
+#include "voice/WavStore.h"
 #include "voice/WpMicPostProc.h"
 #include "voice/WpNoEffect.h"
 #include "voice/WpPitchAndTimeStretch.h"
@@ -130,6 +131,7 @@ const TfMidlet::ClassInit CLASSES[] = {
     CLASS_INIT(StrUtils),
     CLASS_INIT(VectorUtils),
     CLASS_INIT(Parlomat),
+    CLASS_INIT(WavStore),
     CLASS_INIT(WavProc),
     CLASS_INIT(WavProps),
     CLASS_INIT(WpMicPostProc),

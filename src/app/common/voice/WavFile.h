@@ -3,10 +3,10 @@
 // followed by 16-bit little-endian mono samples.
 //
 // The functions without a Buffers argument work on buffers of their own and touch no state of
-// the application (no file roots, no scratch buffers of Parlomat), so a host or a tool may call
+// the application (no file roots, no scratch buffers of WavStore), so a host or a tool may call
 // them at any time, also while the application runs. Those with a Buffers argument use the
-// caller's work buffers instead (Parlomat::save8KhzWav and Parlomat::loadWavTo8Khz hand over
-// Parlomat's scratch buffers): a pair of buffers serves one call at a time.
+// caller's work buffers instead (WavStore::save8KhzWav and WavStore::loadWavTo8Khz hand over
+// WavStore's scratch buffers): a pair of buffers serves one call at a time.
 //
 // A file refused when reading is also said to the Report sink (source "WAV file"; silent unless
 // set): why the header is not loadable, or that the data ends before the announced samples.
