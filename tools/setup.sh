@@ -6,7 +6,7 @@
 set -euo pipefail
 
 build=(cmake make g++ pkg-config zlib1g-dev libsdl2-dev libgtest-dev libgmock-dev
-       libpng-dev libsndfile1-dev libsoxr-dev libspeexdsp-dev libfreetype-dev libpipewire-0.3-dev libx11-dev)
+       libpng-dev libsndfile1-dev libsoxr-dev libspeexdsp-dev libfreetype-dev libpipewire-0.3-dev libx11-dev libsystemd-dev)
 case "${1:-build}" in
   build|run) pkgs=("${build[@]}") ;;
   # The live tests run a private PipeWire session: the server, its session manager, the PulseAudio

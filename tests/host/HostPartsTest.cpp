@@ -227,7 +227,9 @@ TEST(HostOptions, EveryOptionAndTheBadOnes) {
         {{"-x.wav"}, "unknown option: -x.wav"},
         {{"a.wav", "b.wav"}, "only one file can be imported: b.wav"},
         {{"--import", "a.wav", "b.wav"}, "only one file can be imported: b.wav"},
-        {{"--effect", "robot"}, "--effect needs --live"},
+        {{"--effect", "robot", "--mute"}, "one command at a time"},
+        {{"--mute", "a.wav"}, "a command (such as --mute) goes alone, with --home at most"},
+        {{"--play-into-mic"}, "--play-into-mic needs a value"},
         {{"--live", "--effect"}, "--effect needs a value"},
     };
     for (const Bad& b : bad) {

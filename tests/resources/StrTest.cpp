@@ -106,6 +106,18 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
         {&Str::str_LIVE_HEADPHONES, 100},
         {&Str::str_LIVE_USED_BY, 101},
         {&Str::str_LIVE_LATENCY, 102},
+        {&Str::str_MI_MY_RECORDINGS, 103},
+        {&Str::str_REC_OPEN_FOLDER, 104},
+        {&Str::str_REC_COPY_PATH, 105},
+        {&Str::str_REC_NONE, 106},
+        {&Str::str_REC_DAMAGED, 107},
+        {&Str::str_REC_DAMAGED_TXT, 108},
+        {&Str::str_SK_DELETE, 109},
+        {&Str::str_REC_DELETE_ASK, 110},
+        {&Str::str_REC_NOT_DELETED_TXT, 111},
+        {&Str::str_REC_PATH_COPIED, 112},
+        {&Str::str_REC_NOT_COPIED, 113},
+        {&Str::str_REC_NOT_OPENED, 114},
     };
     std::set<std::int32_t> seen;
     for (const IdCase& c : cases) {
@@ -119,8 +131,8 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
             EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
         }
     }
-    EXPECT_EQ(seen.size(), 85u);
-    EXPECT_EQ(Res::nextId, 103);
+    EXPECT_EQ(seen.size(), 97u);
+    EXPECT_EQ(Res::nextId, 115);
 }
 
 TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {
