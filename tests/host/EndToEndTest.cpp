@@ -340,7 +340,7 @@ TEST_F(EndToEnd, TheDesktopEntryOpensTheFileItIsGiven) {
     writeSpeechWav(dir / "speech.wav");
     std::ifstream entry(std::string(PARLOMAT_SOURCE_DIR) + "/data/org.parlomat.Parlomat.desktop");
     std::string exec;
-    for (std::string line; std::getline(entry, line);)
+    for (std::string line; std::getline(entry, line) && line.rfind("[Desktop Action", 0) != 0;)
         if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
     std::istringstream words(exec);
     std::vector<std::string> args;

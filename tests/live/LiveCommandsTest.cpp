@@ -254,3 +254,50 @@ TEST_F(LiveCommands, WithNothingRunningEachCommandSaysSoAndExits1) {
         EXPECT_EQ(out, "parlomat: Parlomat is not running\n") << args;
     }
 }
+
+// The application takes the commands too: a file handed to it by a second `parlomat FILE`
+// becomes its recording (the first start's language list and splash pass by script), and on its
+// Live screen the effect and the mute follow the commands.
+TEST_F(LiveCommands, TheApplicationTakesAFileAndTheLiveCommands) {
+    const std::string home = gPw->folder() + "/apphome";
+    const std::string script = gPw->folder() + "/app.txt";
+    std::ofstream(script) << "tap 120 153\ntap 120 153\nwait 4000\nwait 12000\nquit\nwait 500\nkey lsk\n";
+    const std::string take = gPw->folder() + "/handed.wav";
+    writeWav(take, takeSignal(2.0), 16000);
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    pid_t app = gPw->spawn({PARLOMAT_BIN, "--home", home, "--script", script});
+    ASSERT_GT(app, 0);
+    ASSERT_TRUE(PrivatePipeWire::waitUntil(5000, [] { return Osp::Dbus::BusClient::running(); }));
+    std::string out;
+    // Not on the Live screen: the live commands say so.
+    EXPECT_EQ(parlomat("--mute", out), 1) << out;
+    EXPECT_NE(out.find("the live voice is not running"), std::string::npos) << out;
+    // The file goes to the running application (the first instance holds the data folder's lock;
+    // the second never gets that far).
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500)); // past the splash
+    EXPECT_EQ(parlomat(take, out), 0) << out;
+    EXPECT_NE(out.find("handed.wav"), std::string::npos) << out;
+    EXPECT_TRUE(
+        PrivatePipeWire::waitUntil(5000, [&] { return std::ifstream(home + "/Parlomat/PlmLastRec.wav").good(); }));
+    EXPECT_EQ(parlomat("/nowhere/missing.wav", out), 1) << out;
+    EXPECT_NE(out.find("missing.wav"), std::string::npos) << out;
+    PrivatePipeWire::finish(app, SIGTERM, 3000);
+
+    // parlomat --live: the effect and the mute by command.
+    std::ofstream(script) << "wait 15000\n";
+    app = gPw->spawn({PARLOMAT_BIN, "--home", home, "--script", script, "--live", "--effect", "robot"});
+    ASSERT_GT(app, 0);
+    ASSERT_TRUE(PrivatePipeWire::waitUntil(5000, [] { return PrivatePipeWire::pulseHasSource("parlomat_mic"); }));
+    EXPECT_EQ(parlomat("--effect high-pitch", out), 0) << out;
+    EXPECT_EQ(parlomat("--next-effect", out), 0) << out;
+    EXPECT_NE(out.find("Low pitch"), std::string::npos) << out;
+    EXPECT_EQ(parlomat("--effect backwards", out), 1) << out;
+    EXPECT_EQ(parlomat("--mute", out), 0) << out;
+    EXPECT_NE(out.find("muted"), std::string::npos) << out;
+    std::vector<float> muted = recordMic(0.6);
+    ASSERT_GT(muted.size(), static_cast<std::size_t>(RATE / 4));
+    EXPECT_EQ(livetest::rms(std::vector<float>(muted.end() - RATE / 4, muted.end())), 0.0);
+    PrivatePipeWire::finish(app, SIGTERM, 3000);
+}

@@ -118,6 +118,7 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
         {&Str::str_REC_PATH_COPIED, 112},
         {&Str::str_REC_NOT_COPIED, 113},
         {&Str::str_REC_NOT_OPENED, 114},
+        {&Str::str_LIVE_MUTED, 115},
     };
     std::set<std::int32_t> seen;
     for (const IdCase& c : cases) {
@@ -131,8 +132,8 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
             EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
         }
     }
-    EXPECT_EQ(seen.size(), 97u);
-    EXPECT_EQ(Res::nextId, 115);
+    EXPECT_EQ(seen.size(), 98u);
+    EXPECT_EQ(Res::nextId, 116);
 }
 
 TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {

@@ -5,7 +5,8 @@
 //
 // Captures the default source (or NODE), runs the chosen effect on it and offers the result as
 // the virtual microphone "Parlomat microphone" until SIGINT or SIGTERM, or for S seconds, then
-// exits 0. --stats prints one JSON line on standard output at the end (the effect, the block
+// exits 0. Meanwhile it takes the commands of the session bus (parlomat --effect NAME, --mute,
+// --play-into-mic FILE...; see LiveCommands and dbus/BusService.h). --stats prints one JSON line on standard output at the end (the effect, the block
 // size and rate of the graph, the frames processed, the glitch counters, the longest callback,
 // the process's CPU time as a percentage of one core, the effect's added latency). Exit status:
 // 0 success, 1 no live session (no PipeWire server, no such input), 2 a usage error (also an

@@ -103,6 +103,7 @@ std::int32_t Str::str_REC_NOT_DELETED_TXT = Res::Null;
 std::int32_t Str::str_REC_PATH_COPIED = Res::Null;
 std::int32_t Str::str_REC_NOT_COPIED = Res::Null;
 std::int32_t Str::str_REC_NOT_OPENED = Res::Null;
+std::int32_t Str::str_LIVE_MUTED = Res::Null;
 
 namespace {
 
@@ -381,6 +382,7 @@ const Text TEXTS[] = {
      {"The folder could not be opened. It is:", "Der Ordner konnte nicht geöffnet werden. Er liegt unter:",
       "No se pudo abrir la carpeta. Está en:", "Le dossier n'a pas pu être ouvert. Le voici :",
       "Non è stato possibile aprire la cartella. Si trova in:"}},
+    {&Str::str_LIVE_MUTED, {"Muted", "Stumm", "Silenciado", "Muet", "Muto"}},
 };
 
 } // namespace

@@ -125,4 +125,5 @@ public:
     static std::int32_t str_REC_PATH_COPIED;
     static std::int32_t str_REC_NOT_COPIED;
     static std::int32_t str_REC_NOT_OPENED;
+    static std::int32_t str_LIVE_MUTED;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Fx.h"
+#include "FxCatalogue.h"
 #include "G.h"
 #include "Header.h"
 #include "Main.h"
@@ -73,6 +74,16 @@ void fill(std::uint32_t argb, std::int32_t x, std::int32_t y, std::int32_t w, st
 
 bool selectedIsLive() { return LiveVoice::availableLive(G::getCurrFx()); }
 
+// The Live screen when it runs the live voice, else null (with the reason in why).
+Live* running(std::string& why) {
+    auto* l = static_cast<Live*>(G::stateLive);
+    if (l == nullptr || State::currState != l || l->mode != Live::MODE_LIVE || !l->started) {
+        why = "the live voice is not running (choose Live in Parlomat's options)";
+        return nullptr;
+    }
+    return l;
+}
+
 } // namespace
 
 Live::Live() : mode(MODE_LIVE), started(false), monitor(false), level(0.0f), voice(new LiveVoice()) {}
@@ -126,9 +137,14 @@ void Live::paintPanel() {
     const std::int32_t meterY = y + (ROW_H - METER_H) / 2;
     const std::int32_t lit = truncToInt(level * static_cast<float>(meterW));
     const std::int32_t green = meterW * 85 / 100;
-    fill(0xFF303030, METER_X, meterY, meterW, METER_H);
-    fill(0xFF3CC85A, METER_X, meterY, lit < green ? lit : green, METER_H);
-    if (lit > green) fill(0xFFE8503C, METER_X + green, meterY, lit - green, METER_H);
+    if (voice->muted()) {
+        // The microphone carries silence: said where the level would be.
+        text(Res::getStr(Str::str_LIVE_MUTED), G::fntSmall, METER_X, y, WARNING);
+    } else {
+        fill(0xFF303030, METER_X, meterY, meterW, METER_H);
+        fill(0xFF3CC85A, METER_X, meterY, lit < green ? lit : green, METER_H);
+        if (lit > green) fill(0xFFE8503C, METER_X + green, meterY, lit - green, METER_H);
+    }
     y += ROW_H;
 
     // Hear myself: On / Off, and the warning.
@@ -189,6 +205,8 @@ void Live::paintAll() {
 void Live::onEnter() {
     mode = MODE_LIVE;
     monitor = false;
+    voice->setMuted(false);
+    voice->stopTake();
     level = 0.0f;
     applyEffect();
     Osp::Core::LiveSession* s = session();
@@ -266,4 +284,70 @@ void Live::onEvent(Event* ev) {
             Tf::flush();
         }
     }
+}
+
+bool Live::remoteEffect(std::int32_t fx, std::string& said) {
+    Live* l = running(said);
+    if (l == nullptr) return false;
+    if (!LiveVoice::availableLive(fx)) {
+        said = std::string(FxCatalogue::englishName(fx)) + " is not available live";
+        return false;
+    }
+    G::setCurrFx(fx);
+    l->applyEffect();
+    l->paintAll();
+    l->paintPanel();
+    Tf::flush();
+    said = FxCatalogue::englishName(fx);
+    return true;
+}
+
+bool Live::remoteStep(std::int32_t dir, std::string& said) {
+    if (running(said) == nullptr) return false;
+    std::int32_t fx = G::getCurrFx();
+    do fx = (fx + (dir > 0 ? 1 : LiveVoice::COUNT - 1)) % LiveVoice::COUNT;
+    while (!LiveVoice::availableLive(fx));
+    return remoteEffect(fx, said);
+}
+
+bool Live::remoteMute(std::int32_t how, std::string& said) {
+    Live* l = running(said);
+    if (l == nullptr) return false;
+    l->voice->setMuted(how == 2 ? !l->voice->muted() : how == 1);
+    l->paintPanel();
+    Tf::flush();
+    said = l->voice->muted() ? "muted" : "not muted";
+    return true;
+}
+
+bool Live::remotePlay(const std::int16_t* samples, std::int32_t count, std::int32_t rate, std::string& said) {
+    Live* l = running(said);
+    if (l == nullptr) return false;
+    l->voice->collect();
+    if (!l->voice->playTake(samples, count, rate)) {
+        said = "the take cannot be played into the microphone now";
+        return false;
+    }
+    said = "playing into the microphone";
+    return true;
+}
+
+bool Live::remoteStop(std::string& said) {
+    Live* l = running(said);
+    if (l == nullptr) return false;
+    l->voice->stopTake();
+    said = "stopped";
+    return true;
+}
+
+Live::RemoteStatus Live::remoteStatus() {
+    RemoteStatus st;
+    std::string why;
+    Live* l = running(why);
+    st.fx = G::getCurrFx();
+    if (l == nullptr) return st;
+    st.live = true;
+    st.muted = l->voice->muted();
+    st.playing = l->voice->takePlaying();
+    return st;
 }

@@ -15,6 +15,7 @@
 // session stops when the application ends.
 
 #include <cstdint>
+#include <string>
 
 #include "events/State.h"
 
@@ -52,6 +53,29 @@ public:
 
     // The block size asked of the graph (LiveSettings::quantum); the host may change it.
     static std::int32_t quantum;
+
+    // Commands from outside the window (the desktop's shortcuts, through the host), on the
+    // application thread. Each works only while this screen runs the live voice; otherwise, and
+    // for an effect that cannot be live, false with the reason in why (English, for the command's
+    // caller). On success said tells what is on now ("High pitch", "muted"). The screen shows
+    // the change at once.
+    static bool remoteEffect(std::int32_t fx, std::string& said);
+    // dir +1 the next effect that can be live, -1 the previous one.
+    static bool remoteStep(std::int32_t dir, std::string& said);
+    // how: 0 unmute, 1 mute, 2 toggle. While muted the microphone carries silence and the panel
+    // says "Muted"; every entry of the screen starts unmuted.
+    static bool remoteMute(std::int32_t how, std::string& said);
+    // A take (mono at rate) into the microphone over the voice; stop ends it.
+    static bool remotePlay(const std::int16_t* samples, std::int32_t count, std::int32_t rate, std::string& said);
+    static bool remoteStop(std::string& said);
+    // Whether the live voice runs, and what it does.
+    struct RemoteStatus {
+        bool live = false;
+        std::int32_t fx = 0;
+        bool muted = false;
+        bool playing = false;
+    };
+    static RemoteStatus remoteStatus();
 
     static void static_ctor() {}
     static void static_dtor() {}

@@ -84,7 +84,9 @@ public:
     // playing gives way to the new one. False (nothing changes) before prepare(), for an empty
     // take or a rate out of range, or when memory could not be had.
     bool playTake(const std::int16_t* samples, std::int32_t count, std::int32_t sampleRate);
-    // Ends the take playing, if any, from the next block on. Control thread.
+    // Ends the take playing, if any, from the next block on. Control thread. As with a switch of
+    // effects, a take let go by the real-time thread (ended, stopped or replaced) must have been
+    // freed by collect() before the next stop or new take is taken there.
     void stopTake();
     // Whether a take is being mixed in (from when the real-time thread took it to its last
     // sample). Any thread.
