@@ -29,15 +29,15 @@
 #include "PrivatePipeWire.h"
 #include "pipewire/PwLiveSession.h"
 #include "pipewire/SampleFifo.h"
-#include "screens/FxCatalogue.h"
+#include "voice/FxTable.h"
 #include "voice/LiveVoice.h"
 
 using livetest::PrivatePipeWire;
 
 namespace {
 
-const std::int32_t kEffects[] = {LiveVoice::NO_EFFECT, LiveVoice::ROBOT, LiveVoice::HIGH_PITCH,
-                                 LiveVoice::LOW_PITCH, LiveVoice::DRUNK, LiveVoice::INTONATION_FLIP};
+const std::int32_t kEffects[] = {FxTable::NO_EFFECT, FxTable::ROBOT, FxTable::HIGH_PITCH,
+                                 FxTable::LOW_PITCH, FxTable::DRUNK, FxTable::INTONATION_FLIP};
 const std::int32_t kQuanta[] = {64, 128, 256, 1024};
 
 double cpuSeconds() {
@@ -211,7 +211,7 @@ int soak(PrivatePipeWire& pw, double seconds) {
     for (std::int32_t q : {64, 128, 256}) {
         Osp::Pipewire::PwLiveSession session;
         LiveVoice voice;
-        voice.setEffect(LiveVoice::ROBOT);
+        voice.setEffect(FxTable::ROBOT);
         PrivatePipeWire::forceQuantum(q);
         Osp::Core::LiveSettings settings;
         settings.input = "fake_mic";
@@ -279,7 +279,7 @@ int main(int argc, char** argv) {
         session.stop();
         PrivatePipeWire::finish(play, SIGTERM);
         PrivatePipeWire::forceQuantum(0);
-        std::printf("| parlomat %s | %.2f %% | %d us | %llu | %llu | %llu |\n", FxCatalogue::englishName(fx), cpu,
+        std::printf("| parlomat %s | %.2f %% | %d us | %llu | %llu | %llu |\n", FxTable::englishName(fx), cpu,
                     c.longestCallbackUs, static_cast<unsigned long long>(c.inputMissing),
                     static_cast<unsigned long long>(c.outputStarved), static_cast<unsigned long long>(c.fifoOverruns));
         std::fflush(stdout);
@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < std::size(kQuanta); i++) std::printf("---:|");
     std::printf("\n");
     for (std::int32_t fx : kEffects) {
-        std::printf("| parlomat %s |", FxCatalogue::englishName(fx));
+        std::printf("| parlomat %s |", FxTable::englishName(fx));
         for (std::int32_t q : kQuanta) {
             Osp::Pipewire::PwLiveSession session;
             LiveVoice voice;
@@ -307,7 +307,7 @@ int main(int argc, char** argv) {
                 std::printf(" (%s) |", r.error.c_str());
                 continue;
             }
-            std::printf(" %.2f |", latencyMs(r, fx == LiveVoice::NO_EFFECT));
+            std::printf(" %.2f |", latencyMs(r, fx == FxTable::NO_EFFECT));
             std::fflush(stdout);
         }
         std::printf("\n");

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "voice/FxTable.h"
 #include "voice/LiveVoice.h"
 
 namespace {
@@ -72,12 +73,12 @@ void BM_Live(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Live)
-    ->Arg(LiveVoice::NO_EFFECT)
-    ->Arg(LiveVoice::ROBOT)
-    ->Arg(LiveVoice::HIGH_PITCH)
-    ->Arg(LiveVoice::LOW_PITCH)
-    ->Arg(LiveVoice::DRUNK)
-    ->Arg(LiveVoice::INTONATION_FLIP)
+    ->Arg(FxTable::NO_EFFECT)
+    ->Arg(FxTable::ROBOT)
+    ->Arg(FxTable::HIGH_PITCH)
+    ->Arg(FxTable::LOW_PITCH)
+    ->Arg(FxTable::DRUNK)
+    ->Arg(FxTable::INTONATION_FLIP)
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

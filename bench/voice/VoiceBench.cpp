@@ -11,8 +11,8 @@
 
 #include "AudioFiles.h"
 #include "fmk/GnoArray.h"
-#include "screens/FxCatalogue.h"
 #include "voice/FxRun.h"
+#include "voice/FxTable.h"
 #include "voice/WavProc.h"
 #include "voice/WpMicPostProc.h"
 
@@ -30,7 +30,7 @@ std::int32_t* runOnce(WavProc& fx, std::int32_t* in, std::int64_t& steps) {
 
 void BM_Effect(benchmark::State& state) {
     std::int32_t index = static_cast<std::int32_t>(state.range(0));
-    std::unique_ptr<WavProc> fx(FxCatalogue::createWavProc(index));
+    std::unique_ptr<WavProc> fx(FxTable::createWavProc(index));
     fx->setSeed(1);
     std::int64_t steps = 0, runs = 0;
     for (auto _ : state) {
@@ -39,7 +39,7 @@ void BM_Effect(benchmark::State& state) {
         deleteArrFunc(out);
         ++runs;
     }
-    state.SetLabel(FxCatalogue::key(index));
+    state.SetLabel(FxTable::key(index));
     state.counters["steps"] = static_cast<double>(steps) / static_cast<double>(runs);
     state.counters["x_realtime"] = benchmark::Counter(20.0 * static_cast<double>(runs), benchmark::Counter::kIsRate);
 }
@@ -58,7 +58,7 @@ void BM_PostProcessing(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Effect)->DenseRange(0, FxCatalogue::COUNT - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Effect)->DenseRange(0, FxTable::COUNT - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostProcessing)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

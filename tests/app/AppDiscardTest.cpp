@@ -71,8 +71,8 @@ const Way ways[] = {
      play},
 };
 
-// The answers: taps on the soft keys, and the keys F1 / Enter (Yes), F2 / Escape (No) as the
-// desktop maps them.
+// The answers: taps on the soft keys, and the keys F1 (Yes), F2 / Escape and Enter (No: the safe
+// answer is the default) as the desktop maps them.
 struct Answer {
     const char* what;
     bool yes;
@@ -83,7 +83,7 @@ const Answer answers[] = {
     {"F2 or Escape", false, [](AppDiscardTest& t) { t.host->key(GameInterface::KEY_RSK); }},
     {"a tap on Yes", true, [](AppDiscardTest& t) { t.host->tap(LSK_X, SK_Y); }},
     {"F1", true, [](AppDiscardTest& t) { t.host->key(GameInterface::KEY_LSK); }},
-    {"Enter", true, [](AppDiscardTest& t) { t.host->key(GameInterface::KEY_MSK); }},
+    {"Enter", false, [](AppDiscardTest& t) { t.host->key(GameInterface::KEY_MSK); }},
 };
 
 } // namespace

@@ -406,10 +406,12 @@ TEST_F(AppErrorTest, ANumberedFileAtTheLastNumberDoesNotStopSaving) {
     for (const char* expected : {"rec_00000.wav", "rec_00001.wav"}) {
         host->tap(LSK_X, SK_Y);
         activateRow(1, OPTIONS_ROWS_SAVE); // Save
+        host->advance(3000);               // the effect computed first
         ASSERT_EQ(host->current(), G::stateSave) << expected;
         EXPECT_TRUE(has(expected));
         host->tap(MSK_X, SK_Y);
-        host->tap(RSK_X, SK_Y); // Back to the play screen
+        host->tap(RSK_X, SK_Y);              // Back to the play screen
+        host->key(GameInterface::KEY_RIGHT); // another effect: another file
     }
     EXPECT_EQ(fileBytes(host->appFile("rec_99999.wav")).size(), 20u);
 }

@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 #include "screens/Live.h"
 #include "testhost/FakeLiveSession.h"
+#include "voice/FxTable.h"
 #include "voice/LiveVoice.h"
 
 using namespace apptest;
@@ -54,20 +55,20 @@ TEST_F(AppLiveRemoteTest, EffectStepAndMuteChangeTheRunningVoiceAndTheScreen) {
     openLive();
     ASSERT_TRUE(host->live().running());
     std::string said;
-    EXPECT_TRUE(Live::remoteEffect(LiveVoice::HIGH_PITCH, said));
+    EXPECT_TRUE(Live::remoteEffect(FxTable::HIGH_PITCH, said));
     EXPECT_EQ(said, "High pitch");
-    EXPECT_EQ(G::getCurrFx(), LiveVoice::HIGH_PITCH);
-    EXPECT_EQ(voice()->effect(), LiveVoice::HIGH_PITCH);
-    EXPECT_FALSE(Live::remoteEffect(LiveVoice::BACKWARDS, said));
+    EXPECT_EQ(G::getCurrFx(), FxTable::HIGH_PITCH);
+    EXPECT_EQ(voice()->effect(), FxTable::HIGH_PITCH);
+    EXPECT_FALSE(Live::remoteEffect(FxTable::BACKWARDS, said));
     EXPECT_EQ(said, "Backwards is not available live");
-    EXPECT_EQ(voice()->effect(), LiveVoice::HIGH_PITCH);
+    EXPECT_EQ(voice()->effect(), FxTable::HIGH_PITCH);
     // Stepping skips Backwards and Fast talker and wraps round.
     struct Step {
         std::int32_t dir, from, to;
-    } steps[] = {{-1, LiveVoice::HIGH_PITCH, LiveVoice::ROBOT},
-                 {1, LiveVoice::LOW_PITCH, LiveVoice::DRUNK},
-                 {1, LiveVoice::INTONATION_FLIP, LiveVoice::NO_EFFECT},
-                 {-1, LiveVoice::NO_EFFECT, LiveVoice::INTONATION_FLIP}};
+    } steps[] = {{-1, FxTable::HIGH_PITCH, FxTable::ROBOT},
+                 {1, FxTable::LOW_PITCH, FxTable::DRUNK},
+                 {1, FxTable::INTONATION_FLIP, FxTable::NO_EFFECT},
+                 {-1, FxTable::NO_EFFECT, FxTable::INTONATION_FLIP}};
     for (const Step& s : steps) {
         ASSERT_TRUE(Live::remoteEffect(s.from, said));
         voice()->collect();
@@ -75,7 +76,7 @@ TEST_F(AppLiveRemoteTest, EffectStepAndMuteChangeTheRunningVoiceAndTheScreen) {
         EXPECT_EQ(G::getCurrFx(), s.to) << s.from << " " << s.dir;
         voice()->collect();
     }
-    ASSERT_TRUE(Live::remoteEffect(LiveVoice::ROBOT, said));
+    ASSERT_TRUE(Live::remoteEffect(FxTable::ROBOT, said));
 
     EXPECT_TRUE(Live::remoteMute(2, said));
     EXPECT_EQ(said, "muted");

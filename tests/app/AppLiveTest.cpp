@@ -1,10 +1,14 @@
 // The Live screen on the test host's fake live session: the effect choice, the level meter, the
 // hear-myself switch, the status lines, and what happens without a live session.
 
+#include <functional>
+
 #include "AppTestSupport.h"
 #include "core/LiveSession.h"
 #include "screens/Live.h"
+#include "screens/Scroller.h"
 #include "testhost/FakeLiveSession.h"
+#include "voice/FxTable.h"
 #include "voice/LiveVoice.h"
 
 using namespace apptest;
@@ -49,20 +53,69 @@ TEST_F(AppLiveTest, RunsTheSelectedEffectUntilBack) {
     EXPECT_TRUE(matchesRef(*host, "live"));
 
     host->tap(RIGHT_ARROW_X, ARROW_Y);
-    EXPECT_EQ(G::getCurrFx(), 1);
-    EXPECT_EQ(voice()->effect(), LiveVoice::ROBOT);
-    host->key(GameInterface::KEY_RIGHT); // Backwards cannot be live: shown dimmed, the voice plain
-    EXPECT_EQ(G::getCurrFx(), 2);
-    EXPECT_EQ(voice()->effect(), LiveVoice::NO_EFFECT);
-    EXPECT_TRUE(matchesRef(*host, "live-unavailable"));
-    host->drag(170, 100, 70, 100); // High pitch
-    EXPECT_EQ(voice()->effect(), LiveVoice::HIGH_PITCH);
+    EXPECT_EQ(G::getCurrFx(), FxTable::ROBOT);
+    EXPECT_EQ(voice()->effect(), FxTable::ROBOT);
+    host->key(GameInterface::KEY_RIGHT); // over Backwards, which cannot be live
+    EXPECT_EQ(G::getCurrFx(), FxTable::HIGH_PITCH);
+    EXPECT_EQ(voice()->effect(), FxTable::HIGH_PITCH);
+    host->drag(170, 100, 70, 100); // Low pitch
+    EXPECT_EQ(voice()->effect(), FxTable::LOW_PITCH);
     EXPECT_TRUE(live().running());
 
     host->tap(RSK_X, SK_Y);
     EXPECT_EQ(host->current(), G::stateOptions);
     EXPECT_FALSE(live().running());
     EXPECT_EQ(live().starts(), 1);
+
+    // Opened with an effect that cannot be live: shown dimmed with the reason, the voice plain.
+    ASSERT_TRUE(host->game()->openLive(FxTable::BACKWARDS));
+    EXPECT_EQ(G::getCurrFx(), FxTable::BACKWARDS);
+    EXPECT_EQ(voice()->effect(), FxTable::NO_EFFECT);
+    speak(0.5f);
+    host->advance(3 * Live::UPDATE_MS); // the meter a little below the level it rose to
+    EXPECT_TRUE(matchesRef(*host, "live-unavailable"));
+}
+
+TEST_F(AppLiveTest, DragsStepAsOnThePlayScreenOverTheLiveEffectsOnly) {
+    // The play screen's table of drags (AppPlayInputTest), on the stops of the live voice.
+    openLive();
+    int expected = G::getCurrFx();
+    for (const PickerDrag& d : pickerDrags()) {
+        SCOPED_TRACE(d.what);
+        dragInSteps(*host, d);
+        expected = stepEffects(expected, d.steps, true);
+        EXPECT_EQ(G::getCurrFx(), expected);
+        EXPECT_EQ(voice()->effect(), expected); // the microphone carries what the screen shows
+        EXPECT_EQ(host->current(), G::stateLive);
+        EXPECT_EQ(Scroller::dragOffset, 0);
+    }
+    EXPECT_TRUE(live().running());
+}
+
+TEST_F(AppLiveTest, KeysAndArrowsStepOverTheEffectsThatCannotBeLive) {
+    struct Way {
+        const char* what;
+        bool left;
+        std::function<void(AppLiveTest&)> step;
+    };
+    const Way ways[] = {
+        {"the right key", false, [](AppLiveTest& t) { t.host->key(GameInterface::KEY_RIGHT); }},
+        {"the left key", true, [](AppLiveTest& t) { t.host->key(GameInterface::KEY_LEFT); }},
+        {"the right arrow", false, [](AppLiveTest& t) { t.host->tap(RIGHT_ARROW_X, ARROW_Y); }},
+        {"the left arrow", true, [](AppLiveTest& t) { t.host->tap(LEFT_ARROW_X, ARROW_Y); }},
+    };
+    openLive();
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.what);
+        // Twice round the list: every stop is reached, none that cannot be live.
+        for (int i = 0; i < 2 * FxTable::COUNT; i++) {
+            int before = G::getCurrFx();
+            w.step(*this);
+            EXPECT_EQ(G::getCurrFx(), stepEffects(before, w.left ? -1 : 1, true)) << "from " << before;
+            EXPECT_TRUE(FxTable::availableLive(G::getCurrFx()));
+            EXPECT_EQ(voice()->effect(), G::getCurrFx());
+        }
+    }
 }
 
 TEST_F(AppLiveTest, HearMyselfByTheSoftKeyOrTheLineAndOffAtEveryEntry) {
@@ -113,4 +166,19 @@ TEST_F(AppLiveTest, KeepsRunningInTheBackgroundAndStopsWhenTheApplicationEnds) {
     EXPECT_TRUE(live().running());
     host->quit();
     EXPECT_FALSE(live().running());
+}
+
+TEST_F(AppLiveTest, TheMeterTakesThePeakOnItsUpdateNotOnARepaint) {
+    openLive();
+    Live* screen = static_cast<Live*>(G::stateLive);
+    speak(0.5f);            // about -6 dBFS: 0.9 of the meter's 60 dB
+    host->tap(MSK_X, SK_Y); // Hear myself: the panel is painted again before the update
+    host->advance(Live::UPDATE_MS);
+    const float afterRepaint = screen->level;
+    EXPECT_NEAR(afterRepaint, (20.0f * std::log10(0.5f) + 60.0f) / 60.0f, 1e-4f);
+    host->advance(30 * Live::UPDATE_MS); // silence: the meter falls to nothing
+    EXPECT_LT(screen->level, 0.001f);
+    speak(0.5f);
+    host->advance(Live::UPDATE_MS);
+    EXPECT_EQ(screen->level, afterRepaint); // the same peak, the same level, repaint or not
 }

@@ -2,6 +2,7 @@
 
 #include "AppTestSupport.h"
 #include "screens/Scroller.h"
+#include "voice/FxTable.h"
 
 #include "screens/Header.h"
 
@@ -19,53 +20,23 @@ protected:
         startToPlay();
     }
     // The effect index n steps away from 0, wrapped.
-    static int fx(int n) { return ((n % 8) + 8) % 8; }
-    // A horizontal drag in moves of 10 px, msPerMove apart (0: all at one moment); a slow drag
-    // rests 200 ms before the release.
-    void dragInSteps(int x1, int x2, int y, int msPerMove) {
-        GameInterface* gi = host->game();
-        gi->pointerPressed(x1, y);
-        int dir = x2 > x1 ? 1 : -1;
-        for (int x = x1; x != x2;) {
-            x = dir * (x2 - x) > 10 ? x + 10 * dir : x2;
-            if (msPerMove) host->advance(msPerMove);
-            gi->pointerDragged(x, y);
-            host->settle();
-        }
-        if (msPerMove) host->advance(200);
-        gi->pointerReleased(x2, y);
-        host->settle();
-    }
+    static int fx(int n) { return ((n % FxTable::COUNT) + FxTable::COUNT) % FxTable::COUNT; }
 };
 
 } // namespace
 
 TEST_F(AppPlayInputTest, HorizontalDragsStepThroughTheEffects) {
-    const struct {
-        int x1, x2, y;
-        int msPerMove; // 0: every move at once, a flick
-        int steps;     // effects moved, + towards the next
-    } cases[] = {
-        {170, 70, 250, 0, 1},   // 100 px to the left, anywhere: next
-        {70, 170, 250, 0, -1},  // 100 px to the right: previous
-        {170, 71, 250, 0, 0},   // 99 px off the picture: nothing
-        {170, 71, 100, 50, 1},  // 99 px of the picture, slowly: past a third of the width
-        {150, 70, 100, 50, 1},  // exactly a third
-        {70, 149, 100, 50, 0},  // one short of a third, slowly: slides back
-        {120, 140, 100, 0, -1}, // a flick of 20 px to the right: previous
-        {140, 120, 100, 0, 1},  // and to the left: next
-        {120, 113, 100, 0, 0},  // 7 px is no flick
-        {120, 120, 100, 0, 0},  // a tap in the picture
-    };
+    // The same drags step the Live screen's picker (AppLiveTest).
     int expected = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.x1) + " -> " + std::to_string(c.x2) + " at " + std::to_string(c.y));
-        dragInSteps(c.x1, c.x2, c.y, c.msPerMove);
-        expected = fx(expected + c.steps);
+    for (const PickerDrag& d : pickerDrags()) {
+        SCOPED_TRACE(d.what);
+        dragInSteps(*host, d);
+        expected = stepEffects(expected, d.steps, false);
         EXPECT_EQ(G::getCurrFx(), expected);
         EXPECT_EQ(host->current(), G::statePlay);
         EXPECT_EQ(Scroller::dragOffset, 0);
     }
+    ASSERT_EQ(expected, FxTable::BACKWARDS);
     EXPECT_TRUE(matchesRef(*host, "play-backwards")); // at rest after every way of stepping
 }
 
@@ -183,10 +154,10 @@ TEST_F(AppPlayInputTest, ThePictureFollowsTheDragAndSlidesOnOrBack) {
 
 TEST_F(AppPlayInputTest, HeaderArrowsStepAndWrapRound) {
     host->tap(LEFT_ARROW_X, ARROW_Y); // from the first to the last
-    EXPECT_EQ(G::getCurrFx(), 7);
+    EXPECT_EQ(G::getCurrFx(), FxTable::COUNT - 1);
     host->tap(RIGHT_ARROW_X, ARROW_Y); // and back
     EXPECT_EQ(G::getCurrFx(), 0);
-    for (int i = 1; i <= 8; i++) {
+    for (int i = 1; i <= FxTable::COUNT; i++) {
         host->tap(RIGHT_ARROW_X, ARROW_Y);
         EXPECT_EQ(G::getCurrFx(), fx(i));
     }
@@ -238,7 +209,7 @@ TEST_F(AppPlayInputTest, TapsOutsideTheArrowsAndTheSoftKeysDoNothing) {
 
 TEST_F(AppPlayInputTest, GameKeys) {
     host->key(GameInterface::KEY_LEFT);
-    EXPECT_EQ(G::getCurrFx(), 7);
+    EXPECT_EQ(G::getCurrFx(), FxTable::COUNT - 1);
     host->key(GameInterface::KEY_RIGHT);
     host->key(GameInterface::KEY_RIGHT);
     EXPECT_EQ(G::getCurrFx(), 1);
@@ -258,7 +229,10 @@ TEST_F(AppPlayInputTest, GameKeys) {
     EXPECT_EQ(host->current(), G::statePlay);
     host->key(GameInterface::KEY_RSK); // Quit: the take was never saved
     EXPECT_EQ(host->current(), G::stateAskDiscard);
-    host->key(GameInterface::KEY_MSK); // Enter: Yes
+    host->key(GameInterface::KEY_MSK); // Enter: No, the safe answer
+    EXPECT_EQ(host->current(), G::statePlay);
+    host->key(GameInterface::KEY_RSK); // Quit again
+    host->key(GameInterface::KEY_LSK); // F1: Yes
     EXPECT_FALSE(host->running());
 }
 

@@ -2,12 +2,15 @@
 // options, recording, post-processing, playing every effect, saving, quitting and the next start.
 
 #include "AppTestSupport.h"
+#include "voice/FxTable.h"
 
 #include "fonts/BitMapFont.h"
 #include "painters/PaImage.h"
 #include "pixels/Bounds.h"
 #include "screens/Fx.h"
+#include "screens/Menu.h"
 #include "screens/Message.h"
+#include "screens/Options.h"
 #include "screens/Process.h"
 #include "screens/Recording.h"
 #include "screens/Save.h"
@@ -167,7 +170,7 @@ TEST_F(AppTest, TheRecordingLampBlinksEverySixteenFrames) {
 TEST_F(AppTest, EveryEffectPlaysAndTheSameEffectPlaysAgainWithoutProcessing) {
     startToPlay();
     std::vector<std::vector<char>> results;
-    for (int fx = 0; fx < 8; fx++) {
+    for (int fx = 0; fx < FxTable::COUNT; fx++) {
         SCOPED_TRACE("effect " + std::to_string(fx));
         ASSERT_EQ(G::getCurrFx(), fx);
         std::size_t before = host->played().size();
@@ -183,7 +186,8 @@ TEST_F(AppTest, EveryEffectPlaysAndTheSameEffectPlaysAgainWithoutProcessing) {
         host->key(GameInterface::KEY_RIGHT);
     }
     EXPECT_EQ(G::getCurrFx(), 0); // wrapped round
-    for (int fx = 1; fx < 8; fx++) EXPECT_NE(results[fx], results[0]) << "effect " << fx << " changed nothing";
+    for (int fx = 1; fx < FxTable::COUNT; fx++)
+        EXPECT_NE(results[fx], results[0]) << "effect " << fx << " changed nothing";
 
     // Play, let it end, Play again with the same effect: no processing the second time.
     EXPECT_TRUE(playToEnd());
@@ -226,7 +230,7 @@ TEST_F(AppTest, ProcessingShowsItsProgressBetweenTwoSteps) {
     EXPECT_EQ(host->current(), G::statePlaying);
 }
 
-TEST_F(AppTest, SavingTwiceMakesTwoNumberedCopiesOfTheProcessedFile) {
+TEST_F(AppTest, SavingTwiceSaysWhereTheFirstWentAndAnotherEffectMakesTheNextFile) {
     // The data folder inside the home folder: the message shows the path from "~".
     ScopedHome home(dir.string());
     startToPlay();
@@ -254,13 +258,45 @@ TEST_F(AppTest, SavingTwiceMakesTwoNumberedCopiesOfTheProcessedFile) {
 
     host->tap(MSK_X, SK_Y); // OK
     ASSERT_EQ(host->current(), G::stateOptions);
+    // The same take and effect again: where it went, and no second copy.
     activateRow(1, OPTIONS_ROWS_SAVE);
     ASSERT_EQ(host->current(), G::stateSave);
-    EXPECT_EQ(G::stateProcess, job);
-    EXPECT_EQ(appBytes("rec_00001.wav"), processed);
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));
+    EXPECT_TRUE(matchesRef(*host, "already-saved"));
+    EXPECT_EQ(text(Save::uriStrId), "~/Parlomat/rec_00000.wav");
+    EXPECT_FALSE(has("rec_00001.wav"));
+    EXPECT_EQ(host->game()->takeSavedPath(), "");
+    host->tap(MSK_X, SK_Y); // OK
+    ASSERT_EQ(host->current(), G::stateOptions);
+
+    // Another effect of the same take is the next file; Robot again is still the first one.
+    host->tap(RSK_X, SK_Y);              // Back to the play screen
+    host->key(GameInterface::KEY_RIGHT); // Backwards, not played
+    host->tap(LSK_X, SK_Y);
+    activateRow(1, OPTIONS_ROWS_SAVE);
+    host->advance(3000);
+    ASSERT_EQ(host->current(), G::stateSave);
+    EXPECT_NE(G::stateProcess, job); // processed first
     EXPECT_EQ(text(Save::uriStrId), "~/Parlomat/rec_00001.wav");
+    EXPECT_NE(appBytes("rec_00001.wav"), processed);
     EXPECT_EQ(host->game()->takeSavedPath(), host->appFile("rec_00001.wav"));
+    host->tap(MSK_X, SK_Y);
+    host->tap(RSK_X, SK_Y);
+    host->key(GameInterface::KEY_LEFT); // Robot
+    host->tap(LSK_X, SK_Y);
+    activateRow(1, OPTIONS_ROWS_SAVE);
+    ASSERT_EQ(host->current(), G::stateSave);
+    EXPECT_EQ(text(Save::uriStrId), "~/Parlomat/rec_00000.wav");
     EXPECT_FALSE(has("rec_00002.wav"));
+
+    // Once the user has removed that file, saving makes one again.
+    std::filesystem::remove(host->appFile("rec_00000.wav"));
+    host->tap(MSK_X, SK_Y);
+    activateRow(1, OPTIONS_ROWS_SAVE);
+    host->advance(3000);
+    ASSERT_EQ(host->current(), G::stateSave);
+    EXPECT_EQ(text(Save::uriStrId), "~/Parlomat/rec_00002.wav");
+    EXPECT_EQ(appBytes("rec_00002.wav").size(), processed.size()); // Robot anew: its own random voice
 }
 
 TEST_F(AppTest, TheSavedPathIsTheRealOneBrokenAfterSlashesToFitTheMessage) {
@@ -294,13 +330,13 @@ TEST_F(AppTest, TheSavedPathIsTheRealOneBrokenAfterSlashesToFitTheMessage) {
 TEST_F(AppTest, SavingAfterChangingTheEffectProcessesFirst) {
     startToPlay();
     EXPECT_TRUE(playToEnd());           // No effect
-    host->key(GameInterface::KEY_LEFT); // Intonation flip, not processed yet
+    host->key(GameInterface::KEY_LEFT); // the last effect, not processed yet
     host->tap(LSK_X, SK_Y);
     State* job = G::stateProcess;
     activateRow(1, OPTIONS_ROWS_SAVE);
     EXPECT_NE(G::stateProcess, job);
     ASSERT_EQ(host->current(), G::stateSave);
-    EXPECT_EQ(G::getLastPlayedFx(), 7);
+    EXPECT_EQ(G::getLastPlayedFx(), FxTable::COUNT - 1);
     EXPECT_EQ(appBytes("rec_00000.wav"), appBytes("PlmLastProc.wav"));
 }
 
@@ -374,17 +410,62 @@ TEST_F(AppTest, ReturningToOptionsFocusesTheItemLeftLast) {
     host->tap(LSK_X, SK_Y);
     host->key(GameInterface::KEY_MSK); // activates the focused item
     EXPECT_EQ(host->current(), G::stateOptions);
-    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null})); // the help text
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_NEXT, Str::str_SK_BACK})); // the help text
 }
 
-TEST_F(AppTest, HelpShowsTheTextAndOkReturnsToTheList) {
+TEST_F(AppTest, HelpPagesTellTheFolderInUseTheKeysImportAndLive) {
+    // The data folder inside the home folder: written from "~", as the saved message does.
+    ScopedHome home(dir.string());
     startToOptions();
     activateRow(1, OPTIONS_ROWS);
-    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));
-    EXPECT_TRUE(matchesRef(*host, "help"));
-    host->tap(MSK_X, SK_Y);
+    // Next (or Right) steps on, Left back; the last page has OK; Back leaves from any page.
+    const struct {
+        const char* ref;
+        const char* says; // a part of the page's English text
+    } pages[] = {
+        {"help", "Stop or Escape ends it"},
+        {"help-save", "keeps the effect shown as the next numbered file in the folder\n~/Parlomat"},
+        {"help-keys", "F11: fullscreen"},
+        {"help-more", "parlomat FILE"},
+    };
+    for (std::size_t i = 0; i < std::size(pages); i++) {
+        SCOPED_TRACE(pages[i].ref);
+        bool last = i + 1 == std::size(pages);
+        EXPECT_EQ(labels(),
+                  (Labels{Res::Null, last ? Str::str_SK_OK : Str::str_SK_NEXT, last ? Res::Null : Str::str_SK_BACK}));
+        EXPECT_NE(text(Options::helpStrId).find(pages[i].says), std::string::npos) << text(Options::helpStrId);
+        EXPECT_TRUE(matchesRef(*host, pages[i].ref));
+        if (i == 1) {
+            host->key(GameInterface::KEY_LEFT);
+            EXPECT_NE(text(Options::helpStrId).find(pages[0].says), std::string::npos);
+            host->key(GameInterface::KEY_RIGHT);
+        }
+        if (!last) host->tap(MSK_X, SK_Y); // Next
+    }
+    host->key(GameInterface::KEY_RIGHT); // nothing after the last page
+    EXPECT_NE(text(Options::helpStrId).find(pages[3].says), std::string::npos);
+    host->tap(MSK_X, SK_Y); // OK
     EXPECT_EQ(host->current(), G::stateOptions);
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
+    // Back from the first page.
+    activateRow(1, OPTIONS_ROWS);
+    host->tap(RSK_X, SK_Y);
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
+    EXPECT_EQ(Menu::getFocusedStrId(), Str::str_MI_HELP);
+}
+
+TEST_F(AppTest, HelpNamesADataFolderOutsideTheHomeFolderInFull) {
+    startToOptions();
+    activateRow(1, OPTIONS_ROWS);
+    host->tap(MSK_X, SK_Y);
+    std::string shown = text(Options::helpStrId);
+    std::string folder = std::filesystem::path(host->appFile("x")).parent_path().string();
+    // Broken after slashes to fit the box: the rows joined give the folder.
+    std::string joined;
+    for (char c : shown.substr(shown.find('\n') + 1))
+        if (c != '\n') joined += c;
+    EXPECT_NE(joined.find(folder), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("~/"), std::string::npos) << shown;
 }
 
 TEST_F(AppTest, TheStopKeyComesWithTheFirstRecordedData) {

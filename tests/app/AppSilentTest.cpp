@@ -10,7 +10,7 @@ namespace {
 
 class AppSilentTest : public AppTest {
 protected:
-    bool questionUp() const { return TfCanvas::showIsSilentPopup; }
+    bool questionUp() const { return SilentQuestion::isUp(); }
     void expectQuestionUp() {
         EXPECT_TRUE(questionUp());
         EXPECT_TRUE(Tf::isPaused());
@@ -64,7 +64,7 @@ TEST_F(AppSilentTest, YesPlaysSoundAndNoKeepsItMuted) {
         SCOPED_TRACE(a.x != 0 ? a.x : a.key);
         host.reset();
         std::filesystem::remove_all(dir);
-        TfCanvas::silentPopupShown = false;
+        SilentQuestion::asked = false;
         host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
         AudioDev::isSilent = !a.muted;
         SettingInfo::SetSilentMode(true);
@@ -127,7 +127,7 @@ TEST_F(AppSilentTest, TheQuestionStaysUpOverAPauseAndGoesWhenSilentModeIsOff) {
     expectOptionsBack();
     // The options list works again.
     activateRow(1, OPTIONS_ROWS);
-    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_NEXT, Str::str_SK_BACK})); // the help
 }
 
 TEST_F(AppSilentTest, AQuestionOnResumeOverThePlayScreenLeavesItAsItWas) {

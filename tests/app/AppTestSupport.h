@@ -34,7 +34,9 @@
 #include "screens/G.h"
 #include "screens/GameInterface.h"
 #include "screens/MessageAndQuit.h"
+#include "screens/SilentQuestion.h"
 #include "screens/SkBar.h"
+#include "voice/FxTable.h"
 
 namespace apptest {
 
@@ -198,8 +200,8 @@ public: // open to the tables of cases that drive the fixture
     void SetUp() override {
         // A new process for every test: the canvas flags that outlive the application object
         // start cleared, and the phone is not silent unless a test says so.
-        TfCanvas::silentPopupShown = false;
-        TfCanvas::safeToShowIsSilentPopup = false;
+        SilentQuestion::asked = false;
+        SilentQuestion::mayAsk = false;
         AudioDev::isSilent = false;
         Osp::System::SettingInfo::SetSilentMode(false);
         const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -287,5 +289,60 @@ public: // open to the tables of cases that drive the fixture
     std::filesystem::path dir;
     std::unique_ptr<Osp::Testhost::AppTestHost> host;
 };
+
+// The drags every effect picker answers alike (the play and the Live screens): horizontal drags
+// in moves of 10 px, msPerMove apart (0: all at one moment, a flick), and how many stops they
+// move the selection (+ towards the next effect).
+struct PickerDrag {
+    int x1, x2, y;
+    int msPerMove;
+    int steps;
+    const char* what;
+};
+inline const std::vector<PickerDrag>& pickerDrags() {
+    static const std::vector<PickerDrag> drags = {
+        {170, 70, 250, 0, 1, "100 px to the left, anywhere: next"},
+        {70, 170, 250, 0, -1, "100 px to the right: previous"},
+        {170, 71, 250, 0, 0, "99 px off the picture: nothing"},
+        {170, 71, 100, 50, 1, "99 px of the picture, slowly: past a third of the width"},
+        {170, 80, 100, 50, 1, "90 px of the picture to the left, slowly: next"},
+        {80, 170, 100, 50, -1, "and to the right: previous"},
+        {150, 70, 100, 50, 1, "exactly a third"},
+        {70, 149, 100, 50, 0, "one short of a third, slowly: slides back"},
+        {120, 140, 100, 0, -1, "a flick of 20 px to the right: previous"},
+        {140, 120, 100, 0, 1, "and to the left: next"},
+        {120, 113, 100, 0, 0, "7 px is no flick"},
+        {120, 120, 100, 0, 0, "a tap in the picture"},
+    };
+    return drags;
+}
+
+// Plays a picker drag on host; a slow drag rests 200 ms before the release.
+inline void dragInSteps(Osp::Testhost::AppTestHost& host, const PickerDrag& d) {
+    GameInterface* gi = host.game();
+    gi->pointerPressed(d.x1, d.y);
+    int dir = d.x2 > d.x1 ? 1 : -1;
+    for (int x = d.x1; x != d.x2;) {
+        x = dir * (d.x2 - x) > 10 ? x + 10 * dir : d.x2;
+        if (d.msPerMove) host.advance(d.msPerMove);
+        gi->pointerDragged(x, d.y);
+        host.settle();
+    }
+    if (d.msPerMove) host.advance(200);
+    gi->pointerReleased(d.x2, d.y);
+    host.settle();
+}
+
+// The effect steps stops away from fx (+ towards the next, wrapping round): every effect is a
+// stop, or with liveOnly those that can run live.
+inline int stepEffects(int fx, int steps, bool liveOnly) {
+    const int n = FxTable::COUNT;
+    for (int k = 0; k < (steps < 0 ? -steps : steps); k++) {
+        do {
+            fx = ((steps < 0 ? fx - 1 : fx + 1) % n + n) % n;
+        } while (liveOnly && !FxTable::availableLive(fx));
+    }
+    return fx;
+}
 
 } // namespace apptest

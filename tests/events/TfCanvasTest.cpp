@@ -178,4 +178,55 @@ TEST_F(TfCanvasTest, PaintWithoutBackBufferShowsTheFallbackColour) {
     EXPECT_EQ(Tf::getScreen()->w, 240);
 }
 
+// An overlay that says what reached it.
+struct RecordingOverlay : TfCanvas::Overlay {
+    Strings calls;
+    void paint(TfCanvas&, GnoGraphics* g) override {
+        calls.push_back("paint");
+        g->setColor(0x00FF00);
+        g->fillRect(0, 0, 240, 320);
+    }
+    void keyPressed(TfCanvas&, std::int32_t code) override { calls.push_back("key " + std::to_string(code)); }
+    void pointerReleased(TfCanvas&, std::int32_t x, std::int32_t y) override {
+        calls.push_back("release " + std::to_string(x) + "," + std::to_string(y));
+    }
+};
+
+TEST_F(TfCanvasTest, AnOverlayPaintsInsteadOfTheBackBufferAndTakesTheInputWhilePaused) {
+    RecordingOverlay overlay;
+    TfCanvas::setOverlay(&overlay);
+    Tf::getScreen()->set(0xFF0000FFu);
+    std::vector<std::uint16_t> frame(240 * 320, 0);
+    CanvasGraphics g(reinterpret_cast<unsigned char*>(frame.data()), 240, 320);
+    canvas()->paint(&g);
+    EXPECT_EQ(frame[0], 0x07E0);                        // the overlay's picture
+    EXPECT_EQ(Tf::getScreen()->pixels[0], 0xFF0000FFu); // the back buffer as it was
+
+    // Paused: the presses and the releases go to the overlay (the press is forgotten), nothing
+    // is scheduled; key releases and moves are dropped.
+    Tf::setPaused(true);
+    canvas()->keyPressed(-6);
+    canvas()->keyReleased(-6);
+    canvas()->pointerPressed(30, 300);
+    canvas()->pointerDragged(200, 300);
+    canvas()->pointerReleased(31, 301);
+    EXPECT_EQ(overlay.calls, (Strings{"paint", "key -6", "release 31,301"}));
+    EXPECT_EQ(canvas()->pressX, -1);
+    EXPECT_TRUE(pending(true).empty());
+
+    // Running: input is the screens' again, with the overlay still set.
+    Tf::setPaused(false);
+    canvas()->keyPressed(-6);
+    EXPECT_EQ(pending(), (Strings{"KeyPress/KeyLsk"}));
+    EXPECT_EQ(overlay.calls.size(), 3u);
+
+    // Without the overlay the back buffer is painted again; the class start-up clears it.
+    TfCanvas::setOverlay(nullptr);
+    canvas()->paint(&g);
+    EXPECT_EQ(frame[0], 0x001F);
+    TfCanvas::setOverlay(&overlay);
+    TfCanvas::static_ctor();
+    EXPECT_EQ(TfCanvas::overlay(), nullptr);
+}
+
 } // namespace

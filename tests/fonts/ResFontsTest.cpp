@@ -84,7 +84,9 @@ TEST(ResFonts, CoverEveryCharacterOfTheStringTables) {
             Osp::Base::String* s = Res::getStr(id);
             if (s == nullptr) continue;
             strings++;
-            for (std::int32_t i = 0; i < s->GetLength(); i++) used.insert(s->CharAt(i));
+            // (The help's page break, a form feed, is split off before anything is drawn.)
+            for (std::int32_t i = 0; i < s->GetLength(); i++)
+                if (s->CharAt(i) != u'\f') used.insert(s->CharAt(i));
         }
     }
     classes.reset();

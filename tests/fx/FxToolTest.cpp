@@ -20,6 +20,7 @@
 #include "fmk/Report.h"
 #include "support/FullDisk.h"
 #include "support/TestSound.h"
+#include "voice/FxTable.h"
 #include "voice/WavFile.h"
 
 namespace fs = std::filesystem;
@@ -120,10 +121,11 @@ protected:
 
 TEST_F(FxToolTest, ListHelpVersion) {
     EXPECT_EQ(run({"--list"}), 0);
-    EXPECT_NE(outText.find("0  no-effect"), std::string::npos);
+    EXPECT_EQ(outText, FxTable::listing(false));
     EXPECT_NE(outText.find("7  intonation-flip  Intonation flip"), std::string::npos);
     EXPECT_EQ(run({"--help"}), 0);
     EXPECT_NE(outText.find("Usage: parlomat-fx"), std::string::npos);
+    EXPECT_NE(outText.find("its index 0.." + std::to_string(FxTable::COUNT - 1) + ". "), std::string::npos);
     EXPECT_EQ(run({"--version"}), 0);
     EXPECT_EQ(outText.rfind("parlomat-fx ", 0), 0u);
 }
@@ -285,7 +287,7 @@ TEST_F(FxToolTest, BadInputExitsWith1AndChangesNothing) {
     struct Case {
         std::string input, reason;
     };
-    for (const Case& c : std::vector<Case>{{path("missing.wav"), "no such file"},
+    for (const Case& c : std::vector<Case>{{path("missing.wav"), "there is no such file"},
                                            {path("empty.wav"), "the file is empty"},
                                            {path("junk.wav"), "it is not a readable audio file"},
                                            {path("cut.wav"), "it is a damaged WAV file: no samples follow its header"},

@@ -322,7 +322,7 @@ TEST_F(EndToEnd, AnImportedFileBecomesTheRecording) {
         fs::remove_all(home);
         writeScript(std::string("wait 200\ndrop speech.wav\n") + "tap 120 153\ntap 120 153\nwait 4000\n" + c.steps +
                     "wait 1500\nscreenshot play.png\n" // imported, post-processed
-                    "quit\nwait 300\nkey select\n");   // the take was never saved: Enter answers Yes
+                    "quit\nwait 300\nkey lsk\n");      // the take was never saved: F1 answers Yes
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--script", (dir / "script.txt").string()});
         start(args);
@@ -348,9 +348,11 @@ TEST_F(EndToEnd, TheDesktopEntryOpensTheFileItIsGiven) {
     ASSERT_GE(args.size(), 2u) << exec;
     ASSERT_EQ(args[0], "parlomat") << exec;
     args.erase(args.begin());
-    // Closing asks about the take (never saved); Enter answers Yes.
+    // Closing asks about the take (never saved): Enter and Escape answer No (the play screen
+    // again), Y answers Yes.
     writeScript("wait 200\ntap 120 153\ntap 120 153\nwait 4000\nwait 1500\nscreenshot play.png\nquit\nwait 300\n"
-                "key select\n");
+                "press Return\nwait 300\nscreenshot no1.png\nquit\nwait 300\npress Escape\nwait 300\n"
+                "screenshot no2.png\nquit\nwait 300\npress Y\nwait 60000\n");
     args.insert(args.end(), {"--script", (dir / "script.txt").string()});
     start(args);
     EXPECT_EQ(finish(), 0) << err();
@@ -358,6 +360,7 @@ TEST_F(EndToEnd, TheDesktopEntryOpensTheFileItIsGiven) {
     std::vector<std::uint16_t> ref = png565(fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref/play.png");
     ASSERT_FALSE(ref.empty());
     EXPECT_TRUE(png565(dir / "play.png") == ref) << "the play screen with the file: " << (dir / "play.png");
+    for (const char* no : {"no1.png", "no2.png"}) EXPECT_TRUE(png565(dir / no) == ref) << "after No: " << (dir / no);
 }
 
 TEST_F(EndToEnd, TheWindowHintsItsMinimumSizeAndF11SwitchesFullscreenAndBack) {
@@ -379,6 +382,46 @@ TEST_F(EndToEnd, TheWindowHintsItsMinimumSizeAndF11SwitchesFullscreenAndBack) {
     // The picture itself is the same: fullscreen only places it (letterboxed) on a larger area.
     EXPECT_FALSE(png565(dir / "s0.png").empty());
     EXPECT_TRUE(png565(dir / "s0.png") == png565(dir / "s1.png"));
+}
+
+// A change made by time alone reaches the window: the volume overlay's going is presented a
+// second after the key, with no input after it.
+TEST_F(EndToEnd, TheVolumeOverlayGoesFromTheWindowByItself) {
+    env["PARLOMAT_FRAME_LOG"] = (dir / "frames.txt").string();
+    writeScript("wait 500\npress =\nwait 2500\nquit\n");
+    start({"--script", (dir / "script.txt").string()});
+    EXPECT_EQ(finish(), 0) << err();
+    struct Line {
+        double ms;
+        std::string what;
+        bool overlayRows; // a present that covers a row of the overlay (y 30..97)
+    };
+    std::vector<Line> lines;
+    std::istringstream in(readAll(dir / "frames.txt"));
+    for (std::string text; std::getline(in, text);) {
+        std::istringstream l(text);
+        Line line{0, "", false};
+        l >> line.ms >> line.what;
+        for (std::string r; l >> r;) {
+            int x = 0, y = 0, w = 0, h = 0;
+            if (r == "whole" || (std::sscanf(r.c_str(), "%d,%d,%dx%d", &x, &y, &w, &h) == 4 && y < 98 && y + h > 30))
+                line.overlayRows = true;
+        }
+        lines.push_back(line);
+    }
+    std::size_t k = 0;
+    while (k < lines.size() && lines[k].what != "key") k++;
+    ASSERT_LT(k, lines.size()) << readAll(dir / "frames.txt");
+    double keyMs = lines[k].ms;
+    std::vector<double> presents; // after the key, over the overlay's rows
+    for (std::size_t i = k + 1; i < lines.size(); i++) {
+        EXPECT_EQ(lines[i].what, "present") << "no input after the key: " << readAll(dir / "frames.txt");
+        if (lines[i].overlayRows) presents.push_back(lines[i].ms - keyMs);
+    }
+    // Shown at once, then gone after its second (and not before).
+    ASSERT_EQ(presents.size(), 2u) << readAll(dir / "frames.txt");
+    EXPECT_LT(presents[0], 500.0);
+    EXPECT_GE(presents[1], 1000.0 - 1);
 }
 
 TEST_F(EndToEnd, SignalsEndCleanlyWithTheShellsStatus) {

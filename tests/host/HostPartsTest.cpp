@@ -186,6 +186,8 @@ TEST(SdlKeyMap, DesktopKeysAreThePhoneKeys) {
         {SDLK_MUTE, K::Mute, 0},
         {SDLK_m, K::Mute, 0},
         {SDLK_F11, K::Fullscreen, 0},
+        {SDLK_y, K::Yes, 0}, // only while the discard question is up, as its soft keys
+        {SDLK_n, K::No, 0},
         {SDLK_a, K::None, 0},
         {SDLK_TAB, K::None, 0},
     };
@@ -430,7 +432,8 @@ TEST(DataFolderLock, OneHolderAtATimeNamedToTheNext) {
     EXPECT_EQ(why.rfind("cannot make the lock file " + (other / ".lock").string() + ": ", 0), 0u) << why;
     EXPECT_FALSE(fs::exists(dir / "target"));
     EXPECT_EQ(linked.acquire((other / "missing").string(), why), DataFolderLock::Result::Failed);
-    EXPECT_NE(why.find("no such file or directory"), std::string::npos) << why;
+    EXPECT_EQ(why,
+              "cannot make the lock file " + (other / "missing" / ".lock").string() + ": the folder does not exist");
 }
 
 TEST(PngFile, ScreenshotsKeepEveryRgb565Value) {

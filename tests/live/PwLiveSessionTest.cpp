@@ -15,7 +15,7 @@
 #include "LiveMeasure.h"
 #include "PrivatePipeWire.h"
 #include "pipewire/PwLiveSession.h"
-#include "screens/FxCatalogue.h"
+#include "voice/FxTable.h"
 #include "voice/LiveChain.h"
 #include "voice/LiveFx.h"
 #include "voice/LiveVoice.h"
@@ -209,7 +209,7 @@ TEST(PwLiveSession, NoEffectAddsNoLatency) {
     for (std::int32_t quantum : {64, 128, 256, 1024}) {
         PwLiveSession session;
         LiveVoice voice;
-        ASSERT_TRUE(voice.setEffect(FxCatalogue::NO_EFFECT));
+        ASSERT_TRUE(voice.setEffect(FxTable::NO_EFFECT));
         livetest::Recording r = livetest::record(*gPw, session, voice, quantum, gBursts, 1.6);
         ASSERT_TRUE(r.error.empty()) << quantum << ": " << r.error;
         ASSERT_GT(livetest::rms(r.heard), 0.05) << quantum;
@@ -243,10 +243,10 @@ TEST(PwLiveSession, EffectLatencyAndGlitches) {
         std::int32_t quantum;
         double maxMs;
     };
-    for (const Case& c : {Case{FxCatalogue::ROBOT, 256, 40}, Case{FxCatalogue::INTONATION_FLIP, 256, 40},
-                          Case{FxCatalogue::HIGH_PITCH, 256, 60}, Case{FxCatalogue::LOW_PITCH, 256, 30},
-                          Case{FxCatalogue::ROBOT, 128, 40}, Case{FxCatalogue::DRUNK, 256, 60}}) {
-        const char* name = FxCatalogue::key(c.fx);
+    for (const Case& c :
+         {Case{FxTable::ROBOT, 256, 40}, Case{FxTable::INTONATION_FLIP, 256, 40}, Case{FxTable::HIGH_PITCH, 256, 60},
+          Case{FxTable::LOW_PITCH, 256, 30}, Case{FxTable::ROBOT, 128, 40}, Case{FxTable::DRUNK, 256, 60}}) {
+        const char* name = FxTable::key(c.fx);
         PwLiveSession session;
         LiveVoice voice;
         ASSERT_TRUE(voice.setEffect(c.fx)) << name;
@@ -296,4 +296,25 @@ TEST(LiveTool, SaysWhyItCannotRun) {
         EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args << ": " << out;
         EXPECT_NE(out.find(c.says), std::string::npos) << c.args << ": " << out;
     }
+}
+
+TEST(LiveTool, ListAndHelpFollowTheEffectTable) {
+    auto output = [](const char* args) {
+        std::string cmd = std::string(PARLOMAT_LIVE_BIN) + " " + args + " 2>&1";
+        std::FILE* p = popen(cmd.c_str(), "r");
+        std::string out;
+        if (p == nullptr) return out;
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        EXPECT_EQ(WEXITSTATUS(pclose(p)), 0) << args << ": " << out;
+        return out;
+    };
+    EXPECT_EQ(output("--list"), FxTable::listing(true));
+    const std::string help = output("--help");
+    const std::size_t line = help.find("  --effect NAME");
+    ASSERT_NE(line, std::string::npos) << help;
+    const std::string effects = help.substr(line, help.find('\n', line) - line);
+    for (std::int32_t i = 0; i < FxTable::COUNT; ++i)
+        EXPECT_EQ(effects.find(std::string(" ") + FxTable::key(i)) != std::string::npos, FxTable::availableLive(i))
+            << FxTable::key(i) << " in " << effects;
 }

@@ -1,5 +1,6 @@
 #include "TempRoots.h"
 
+#include "Osp/Io/IoReason.h"
 #include "Osp/Io/SafeFile.h"
 
 #include <sys/stat.h>
@@ -143,7 +144,7 @@ TEST_F(SafeFileTest, AnAbandonedFileLeavesNothing) {
     EXPECT_EQ(g.reason(), "no file name");
 }
 
-TEST_F(SafeFileTest, ReasonsNameTheFault) {
+TEST_F(SafeFileTest, ReasonsNameTheFaultInTheWordsOfEveryWrite) {
     struct Case {
         int errorNumber;
         const char* reason;
@@ -155,7 +156,7 @@ TEST_F(SafeFileTest, ReasonsNameTheFault) {
         {EROFS, "the file system is read-only"},
         {ENOENT, "the folder does not exist"},
     };
-    for (const Case& c : cases) EXPECT_EQ(SafeFile::reasonOf(c.errorNumber), c.reason);
+    for (const Case& c : cases) EXPECT_EQ(Osp::Io::IoReason::ofWrite(c.errorNumber), c.reason);
     SafeFile f;
     EXPECT_FALSE(f.open(home + "/no/such/folder/x"));
     EXPECT_EQ(f.reason(), "the folder does not exist");

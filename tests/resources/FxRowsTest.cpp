@@ -1,7 +1,9 @@
-// Every row of the effect list: its name is the string table's text, its picture is there and
-// has the place and size its file name states, inside the area where the effect pictures stand.
+// Every row of the effect list: it follows the effect table, its name's English text is the
+// table's English name, its picture is there, its own, and has the place and size its file name
+// states, inside the area where the effect pictures stand.
 
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,29 +13,29 @@
 #include "resources/Str.h"
 #include "screens/FxCatalogue.h"
 #include "support/ClassScope.h"
+#include "voice/FxTable.h"
 
 TEST(FxRows, NameFromTheStringTableAndAPictureOfTheStatedPlaceAndSize) {
     ClassScope classes{"Res", "Bounds", "PixProps", "Str"};
-    const char* expected[FxCatalogue::COUNT] = {"No effect", "Robot",       "Backwards", "High pitch",
-                                                "Low pitch", "Fast talker", "Drunk",     "Intonation flip"};
-    // Each effect's own picture: the file's name before its numbers.
-    const char* pictures[FxCatalogue::COUNT] = {"no_effect", "robot",       "backwards", "high_pitch",
-                                                "low_pitch", "fast_talker", "drunk",     "intonation"};
     Res::setCurrLangIndex(0);
+    std::set<std::string> stems;
+    std::set<std::int32_t> nameIds;
     for (std::int32_t i = 0; i < FxCatalogue::COUNT; i++) {
         const FxCatalogue::Row* row = FxCatalogue::row(i);
         ASSERT_NE(row, nullptr);
-        SCOPED_TRACE(row->key);
-        EXPECT_STREQ(FxCatalogue::englishName(i), expected[i]);
+        SCOPED_TRACE(FxTable::key(i));
+        EXPECT_EQ(row->index, i);
         ASSERT_NE(Res::getStr(*row->nameId), nullptr);
-        EXPECT_EQ(Res::getStr(*row->nameId)->ToUtf8(), expected[i]);
-        EXPECT_EQ(FxCatalogue::indexOfKey(row->key), i);
+        EXPECT_EQ(Res::getStr(*row->nameId)->ToUtf8(), FxTable::englishName(i));
+        EXPECT_STREQ(Str::englishText(row->nameId), FxTable::englishName(i));
+        EXPECT_TRUE(nameIds.insert(*row->nameId).second) << "a name of its own";
 
         std::string name(row->picture);
         int x = -1, y = -1, w = -1, h = -1;
         std::size_t digits = name.find_first_of("0123456789");
         ASSERT_NE(digits, std::string::npos);
-        EXPECT_EQ(name.substr(0, digits), std::string("/Res/") + pictures[i] + "_");
+        EXPECT_EQ(name.substr(0, 5), "/Res/");
+        EXPECT_TRUE(stems.insert(name.substr(0, digits)).second) << "a picture of its own: " << name;
         ASSERT_EQ(std::sscanf(name.c_str() + digits, "%d_%d_%d_%d.png", &x, &y, &w, &h), 4);
         PaImage pic;
         pic.set(row->picture, true, false);

@@ -106,19 +106,21 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
         {&Str::str_LIVE_HEADPHONES, 100},
         {&Str::str_LIVE_USED_BY, 101},
         {&Str::str_LIVE_LATENCY, 102},
-        {&Str::str_MI_MY_RECORDINGS, 103},
-        {&Str::str_REC_OPEN_FOLDER, 104},
-        {&Str::str_REC_COPY_PATH, 105},
-        {&Str::str_REC_NONE, 106},
-        {&Str::str_REC_DAMAGED, 107},
-        {&Str::str_REC_DAMAGED_TXT, 108},
-        {&Str::str_SK_DELETE, 109},
-        {&Str::str_REC_DELETE_ASK, 110},
-        {&Str::str_REC_NOT_DELETED_TXT, 111},
-        {&Str::str_REC_PATH_COPIED, 112},
-        {&Str::str_REC_NOT_COPIED, 113},
-        {&Str::str_REC_NOT_OPENED, 114},
-        {&Str::str_LIVE_MUTED, 115},
+        {&Str::str_LBL_ALREADY_SAVED_AS, 103},
+        {&Str::str_SK_NEXT, 104},
+        {&Str::str_MI_MY_RECORDINGS, 105},
+        {&Str::str_REC_OPEN_FOLDER, 106},
+        {&Str::str_REC_COPY_PATH, 107},
+        {&Str::str_REC_NONE, 108},
+        {&Str::str_REC_DAMAGED, 109},
+        {&Str::str_REC_DAMAGED_TXT, 110},
+        {&Str::str_SK_DELETE, 111},
+        {&Str::str_REC_DELETE_ASK, 112},
+        {&Str::str_REC_NOT_DELETED_TXT, 113},
+        {&Str::str_REC_PATH_COPIED, 114},
+        {&Str::str_REC_NOT_COPIED, 115},
+        {&Str::str_REC_NOT_OPENED, 116},
+        {&Str::str_LIVE_MUTED, 117},
     };
     std::set<std::int32_t> seen;
     for (const IdCase& c : cases) {
@@ -132,8 +134,8 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
             EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
         }
     }
-    EXPECT_EQ(seen.size(), 98u);
-    EXPECT_EQ(Res::nextId, 116);
+    EXPECT_EQ(seen.size(), 100u);
+    EXPECT_EQ(Res::nextId, 118);
 }
 
 TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {
@@ -187,23 +189,43 @@ INSTANTIATE_TEST_SUITE_P(
                  "Appuyez sur Enregistrer pour commencer l'enregistrement de votre voix."},
         TextCase{&Str::str_ERROR_HEAP_TOO_LOW_TXT, 1,
                  "Zu wenig Speicher. Schlie\u00DFen Sie andere Anwendungen und starten Sie dann neu."},
-        TextCase{&Str::str_HELP_TXT, 0,
-                 "Select Record to record your voice. Choose an effect by dragging the picture sideways, clicking "
-                 "the arrows at the top or pressing Left or Right, then Play.\n\nSave, in the Options menu, keeps "
-                 "what you heard as a numbered file in the folder Parlomat of ~/.local/share/parlomat. Start a new "
-                 "recording from the Options menu."}));
+        // Words in the manner of the rest of each language.
+        TextCase{&Str::str_SK_SELECT, 2, "Seleccionar"},
+        TextCase{&Str::str_FX_INTONATION_FLIP, 2, "Cambio de entonaci\u00F3n"},
+        TextCase{&Str::str_LBL_RECORDING, 4, "Registrazione in corso"}, TextCase{&Str::str_SK_PLAY, 4, "Riproduci"},
+        TextCase{&Str::str_LBL_SOUND_SAVED_AS, 1, "Aufnahme gespeichert unter:"},
+        TextCase{&Str::str_SILENT_DEVICE, 0,
+                 "Your device is currently in silent mode. Do you want to use sounds anyway?"},
+        TextCase{&Str::str_LBL_ALREADY_SAVED_AS, 0, "Already saved as:"}));
 
-TEST_F(StrTest, HelpTextHasTwoParagraphsInEveryLanguage) {
+// Four pages between form feeds: recording and effects, saving (the folder in place of "%s", on
+// a row of its own), the keys, importing and Live.
+TEST_F(StrTest, HelpTextHasFourPagesInEveryLanguage) {
     for (std::int32_t lang = 0; lang < 5; lang++) {
         Res::setCurrLangIndex(lang);
         String* help = Res::getStr(Str::str_HELP_TXT);
         ASSERT_NE(help, nullptr);
-        std::int32_t at = help->IndexOf(String("\n\n"));
-        EXPECT_GT(at, 0) << lang;
-        EXPECT_EQ(help->IndexOf(u'\n'), at) << lang;         // the first break is the pair
-        EXPECT_EQ(help->LastIndexOf(u'\n'), at + 1) << lang; // and there is no other
-        EXPECT_LT(at + 2, help->GetLength()) << lang;
+        std::string text = utf8(help);
+        std::vector<std::string> pages;
+        for (std::size_t from = 0;;) {
+            std::size_t ff = text.find('\f', from);
+            pages.push_back(text.substr(from, ff == std::string::npos ? std::string::npos : ff - from));
+            if (ff == std::string::npos) break;
+            from = ff + 1;
+        }
+        ASSERT_EQ(pages.size(), 4u) << lang;
+        EXPECT_EQ(text.find("%s"), text.rfind("%s")) << lang;
+        EXPECT_NE(pages[1].find("\n%s"), std::string::npos) << lang;
+        for (const char* key : {"F1, F2", "+, -", "M", "F11"}) EXPECT_NE(pages[2].find(key), std::string::npos) << key;
+        EXPECT_NE(pages[3].find("parlomat "), std::string::npos) << lang;
+        EXPECT_NE(pages[3].find("MP3"), std::string::npos) << lang;
+        EXPECT_EQ(text.find("~/.local"), std::string::npos) << lang; // the folder in use, not a fixed one
     }
+    // Spanish speaks to the user as "tú", as its other texts do.
+    Res::setCurrLangIndex(2);
+    std::string es = utf8(Res::getStr(Str::str_HELP_TXT));
+    for (const char* usted : {"Seleccione", "su voz", "Elija", "ha o\u00EDdo", "Grabe"})
+        EXPECT_EQ(es.find(usted), std::string::npos) << usted;
 }
 
 TEST_F(StrTest, AppNameIsTheSameInEveryLanguage) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "VoiceTestUtil.h"
-#include "screens/FxCatalogue.h"
 #include "voice/FxRun.h"
+#include "voice/FxTable.h"
 #include "voice/WavProc.h"
 #include "voice/WpMicPostProc.h"
 
@@ -34,8 +34,8 @@ public:
 // Every effect of the catalogue (Robot and Intonation flip with a fixed seed) and the
 // microphone post-processing.
 std::unique_ptr<WavProc> makeEffect(std::int32_t index) {
-    if (index == FxCatalogue::COUNT) return std::make_unique<WpMicPostProc>();
-    std::unique_ptr<WavProc> fx(FxCatalogue::createWavProc(index));
+    if (index == FxTable::COUNT) return std::make_unique<WpMicPostProc>();
+    std::unique_ptr<WavProc> fx(FxTable::createWavProc(index));
     fx->setSeed(3);
     return fx;
 }
@@ -59,7 +59,7 @@ TEST(FxRun, StallingEffectFailsAfterTheStepBound) {
 TEST(FxRun, EveryEffectRefusesTheRunWhenAnAllocationFails) {
     // Long enough for the fades of the post-processing and a few grains and frames.
     Samples in = makeSamples(pattern(5000));
-    for (std::int32_t index = 0; index <= FxCatalogue::COUNT; ++index) {
+    for (std::int32_t index = 0; index <= FxTable::COUNT; ++index) {
         std::unique_ptr<WavProc> fx = makeEffect(index);
         std::int64_t before = arrAllocCount();
         Samples reference = runEffect(*fx, in.get());
@@ -85,7 +85,7 @@ TEST(FxRun, EveryEffectRefusesTheRunWhenAnAllocationFails) {
 
 TEST(FxRun, RunOwnedGivesTheSameResultsWithoutCopyingTheInput) {
     Samples in = makeSamples(pattern(5000));
-    for (std::int32_t index = 0; index <= FxCatalogue::COUNT; ++index) {
+    for (std::int32_t index = 0; index <= FxTable::COUNT; ++index) {
         std::unique_ptr<WavProc> fx = makeEffect(index);
         Samples reference = runEffect(*fx, in.get());
         ASSERT_TRUE(reference) << index;

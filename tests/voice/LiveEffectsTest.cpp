@@ -11,6 +11,7 @@
 
 #include "LiveTestUtil.h"
 #include "VoiceTestUtil.h"
+#include "voice/FxTable.h"
 #include "voice/LivePitchShift.h"
 #include "voice/LiveRobot.h"
 #include "voice/WpRobot.h"
@@ -21,6 +22,9 @@ using livetest::median;
 using livetest::pitchTrack;
 
 constexpr std::int32_t RATE = 16000;
+// The fixed factors of High pitch and Low pitch in 1/1024, from the effect table (x 1.8, x 0.75).
+const std::int32_t HIGH = LivePitchShift::stretchOf(FxTable::row(FxTable::HIGH_PITCH)->pitch);
+const std::int32_t LOW = LivePitchShift::stretchOf(FxTable::row(FxTable::LOW_PITCH)->pitch);
 
 std::vector<float> run(LiveFx& fx, const std::vector<float>& in) {
     std::vector<float> out(in.size());
@@ -80,7 +84,7 @@ TEST(LivePitchShift, ShiftsSpeechByItsFactor) {
     ASSERT_GT(speech.size(), 30000u);
     const double in = median(pitchTrack(speech, RATE, 60, 450));
     ASSERT_GT(in, 70.0);
-    for (std::int32_t stretch : {LivePitchShift::HIGH, LivePitchShift::LOW}) {
+    for (std::int32_t stretch : {HIGH, LOW}) {
         const double factor = stretch / 1024.0;
         LivePitchShift fx(RATE, stretch);
         ASSERT_TRUE(fx.ready());
@@ -102,14 +106,14 @@ TEST(LivePitchShift, TheEnvelopeLagsByTheLatencyItReports) {
         for (size_t i = 0; i < x.size(); ++i) e[i] = s = s + (std::fabs(x[i]) - s) * 0.02f;
         return e;
     };
-    for (std::int32_t stretch : {LivePitchShift::HIGH, LivePitchShift::LOW}) {
+    for (std::int32_t stretch : {HIGH, LOW}) {
         LivePitchShift fx(RATE, stretch);
         const int lag = livetest::bestLag(envelope(in), envelope(run(fx, in)), RATE / 10);
         EXPECT_NEAR(lag, fx.latencySamples(), 0.003 * RATE) << stretch;
     }
     // Within what a call allows once the 5 ms of resampling are added.
-    EXPECT_LT(LivePitchShift(RATE, LivePitchShift::HIGH).latencySamples(), 0.055 * RATE);
-    EXPECT_LT(LivePitchShift(RATE, LivePitchShift::LOW).latencySamples(), 0.025 * RATE);
+    EXPECT_LT(LivePitchShift(RATE, HIGH).latencySamples(), 0.055 * RATE);
+    EXPECT_LT(LivePitchShift(RATE, LOW).latencySamples(), 0.025 * RATE);
 }
 
 TEST(LivePitchShift, DrunkWandersAroundTheVoiceAndDoesTheSameEveryTime) {

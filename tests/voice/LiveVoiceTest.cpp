@@ -9,6 +9,7 @@
 
 #include "LiveTestUtil.h"
 #include "NewCounter.h"
+#include "voice/FxTable.h"
 #include "voice/LiveChain.h"
 #include "voice/LiveFx.h"
 #include "voice/LiveVoice.h"
@@ -19,8 +20,8 @@ namespace {
 using livetest::runBlocks;
 using livetest::sameBits;
 
-constexpr std::int32_t LIVE[] = {LiveVoice::NO_EFFECT, LiveVoice::ROBOT, LiveVoice::HIGH_PITCH,
-                                 LiveVoice::LOW_PITCH, LiveVoice::DRUNK, LiveVoice::INTONATION_FLIP};
+constexpr std::int32_t LIVE[] = {FxTable::NO_EFFECT, FxTable::ROBOT, FxTable::HIGH_PITCH,
+                                 FxTable::LOW_PITCH, FxTable::DRUNK, FxTable::INTONATION_FLIP};
 
 std::vector<float> runChain(LiveChain& chain, const std::vector<float>& in, std::int32_t maxBlock, std::uint32_t seed) {
     return runBlocks([&](const float* i, float* o, std::int32_t n) { chain.process(i, o, n); }, in, maxBlock, seed);
@@ -31,27 +32,26 @@ std::vector<float> speechAt48k(float peak) {
 }
 
 TEST(LiveVoice, BackwardsAndFastTalkerCannotBeLive) {
-    for (std::int32_t fx = -2; fx <= LiveVoice::COUNT + 1; ++fx) {
-        const bool live =
-            fx >= 0 && fx < LiveVoice::COUNT && fx != LiveVoice::BACKWARDS && fx != LiveVoice::FAST_TALKER;
+    for (std::int32_t fx = -2; fx <= FxTable::COUNT + 1; ++fx) {
+        const bool live = fx >= 0 && fx < FxTable::COUNT && fx != FxTable::BACKWARDS && fx != FxTable::FAST_TALKER;
         EXPECT_EQ(LiveVoice::availableLive(fx), live) << fx;
         std::unique_ptr<LiveChain> chain(LiveVoice::createChain(fx, 48000));
         EXPECT_EQ(chain != nullptr, live) << fx;
     }
     // Refused before and after prepare(), the current effect stays.
     LiveVoice voice;
-    EXPECT_EQ(voice.effect(), LiveVoice::NO_EFFECT);
-    EXPECT_TRUE(voice.setEffect(LiveVoice::ROBOT));
-    EXPECT_FALSE(voice.setEffect(LiveVoice::BACKWARDS));
-    EXPECT_EQ(voice.effect(), LiveVoice::ROBOT);
+    EXPECT_EQ(voice.effect(), FxTable::NO_EFFECT);
+    EXPECT_TRUE(voice.setEffect(FxTable::ROBOT));
+    EXPECT_FALSE(voice.setEffect(FxTable::BACKWARDS));
+    EXPECT_EQ(voice.effect(), FxTable::ROBOT);
     EXPECT_EQ(voice.latencyMs(), 0.0); // not prepared yet
     ASSERT_TRUE(voice.prepare(48000, 8192));
     EXPECT_GT(voice.latencyMs(), 5.0);
-    EXPECT_FALSE(voice.setEffect(LiveVoice::FAST_TALKER));
-    EXPECT_FALSE(voice.setEffect(LiveVoice::COUNT));
+    EXPECT_FALSE(voice.setEffect(FxTable::FAST_TALKER));
+    EXPECT_FALSE(voice.setEffect(FxTable::COUNT));
     EXPECT_FALSE(voice.setEffect(-1));
-    EXPECT_EQ(voice.effect(), LiveVoice::ROBOT);
-    EXPECT_TRUE(voice.setEffect(LiveVoice::NO_EFFECT));
+    EXPECT_EQ(voice.effect(), FxTable::ROBOT);
+    EXPECT_TRUE(voice.setEffect(FxTable::NO_EFFECT));
     EXPECT_EQ(voice.latencyMs(), 0.0);
 }
 
@@ -112,7 +112,7 @@ TEST(LiveVoice, EveryEffectGivesTheSameSamplesWhateverTheBlocks) {
 TEST(LiveVoice, TheQueueNeverRunsDryAtAnyRate) {
     // Rates below, at and far above the inner 16 kHz, fed in blocks of 1 to 8192 frames.
     for (std::int32_t rate : {8000, 11025, 16000, 22050, 32000, 88200, 96000, 192000}) {
-        std::unique_ptr<LiveChain> chain(LiveVoice::createChain(LiveVoice::LOW_PITCH, rate));
+        std::unique_ptr<LiveChain> chain(LiveVoice::createChain(FxTable::LOW_PITCH, rate));
         ASSERT_TRUE(chain && chain->ready()) << rate;
         runChain(*chain, livetest::noise(static_cast<size_t>(rate) * 2, 0.5f), 8192, 5);
         EXPECT_EQ(chain->underruns(), 0) << rate;
@@ -207,7 +207,7 @@ TEST(LiveVoice, ProcessAllocatesNothingAlsoWhileSwitching) {
     long during = 0;
     for (std::int32_t n : {1, 64, 8192, 256, 3000, 17, 1024, 8192, 128, 4096}) {
         // Switch between blocks on the control thread, then count what process() does.
-        do fx = (fx + 1) % LiveVoice::COUNT;
+        do fx = (fx + 1) % FxTable::COUNT;
         while (!voice.setEffect(fx));
         for (int rep = 0; rep < 3 && pos + n <= in.size(); ++rep, pos += n) {
             newcounter::start();
@@ -238,9 +238,9 @@ TEST(LiveVoice, SwitchingCrossFadesIntoTheNewEffect) {
     const std::int32_t rate = 48000;
     const std::vector<float> in = tone(rate, rate);
     const std::int32_t fade = static_cast<std::int32_t>(LiveVoice::CROSS_FADE_MS * rate / 1000.0 + 0.5);
-    const std::int32_t pairs[][2] = {{LiveVoice::NO_EFFECT, LiveVoice::HIGH_PITCH},
-                                     {LiveVoice::ROBOT, LiveVoice::LOW_PITCH},
-                                     {LiveVoice::DRUNK, LiveVoice::NO_EFFECT}};
+    const std::int32_t pairs[][2] = {{FxTable::NO_EFFECT, FxTable::HIGH_PITCH},
+                                     {FxTable::ROBOT, FxTable::LOW_PITCH},
+                                     {FxTable::DRUNK, FxTable::NO_EFFECT}};
     for (const auto& pair : pairs) {
         LiveVoice voice;
         ASSERT_TRUE(voice.setEffect(pair[0]));
@@ -285,17 +285,17 @@ TEST(LiveVoice, AFurtherSwitchWaitsUntilTheRetiredChainIsFreed) {
     std::vector<float> out(in.size());
     const std::int32_t at = 2560, later = 25600, collected = 38400;
     voice.process(in.data(), out.data(), at);
-    ASSERT_TRUE(voice.setEffect(LiveVoice::HIGH_PITCH));
+    ASSERT_TRUE(voice.setEffect(FxTable::HIGH_PITCH));
     voice.process(in.data() + at, out.data() + at, 256); // the switch begins
-    ASSERT_TRUE(voice.setEffect(LiveVoice::ROBOT));
-    EXPECT_EQ(voice.effect(), LiveVoice::ROBOT);
+    ASSERT_TRUE(voice.setEffect(FxTable::ROBOT));
+    EXPECT_EQ(voice.effect(), FxTable::ROBOT);
     voice.process(in.data() + at + 256, out.data() + at + 256, collected - at - 256);
-    const std::vector<float> high = chainFrom(LiveVoice::HIGH_PITCH, rate, in, at);
+    const std::vector<float> high = chainFrom(FxTable::HIGH_PITCH, rate, in, at);
     for (std::int32_t i = later; i < collected; ++i) ASSERT_EQ(out[i], high[i]) << i;
     voice.collect();
     voice.process(in.data() + collected, out.data() + collected, rate - collected);
-    const std::vector<float> robot = chainFrom(LiveVoice::ROBOT, rate, in, collected);
-    std::unique_ptr<LiveChain> chain(LiveVoice::createChain(LiveVoice::ROBOT, rate));
+    const std::vector<float> robot = chainFrom(FxTable::ROBOT, rate, in, collected);
+    std::unique_ptr<LiveChain> chain(LiveVoice::createChain(FxTable::ROBOT, rate));
     const std::int32_t done = collected + chain->latencyFrames() + 240;
     for (std::int32_t i = done; i < rate; ++i) ASSERT_EQ(out[i], robot[i]) << i;
 }

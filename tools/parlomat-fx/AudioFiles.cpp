@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "Osp/Io/IoReason.h"
 #include "Osp/Io/SafeFile.h"
 #include "audiofile/AudioFileReader.h"
 #include "fmk/GnoArray.h"
@@ -110,11 +111,6 @@ bool copyToFd(std::FILE* in, int fd, std::int64_t limit, bool& tooLong) {
     return !std::ferror(in);
 }
 
-std::string lowerFirst(std::string s) {
-    if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
-    return s;
-}
-
 // Every mention of from in text replaced by to.
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = 0; !from.empty() && (at = text.find(from, at)) != std::string::npos; at += to.size())
@@ -208,7 +204,7 @@ bool encode(SF_VIRTUAL_IO& io, void* user, AudioFiles::OutFormat format, std::sp
     }
     SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, user);
     if (!sf) {
-        why = std::string("cannot create the file (") + sf_strerror(nullptr) + ")";
+        why = "cannot create the file (" + Osp::Io::IoReason::asPart(sf_strerror(nullptr)) + ")";
         return false;
     }
     // In blocks: libsndfile hands a whole call to the Vorbis encoder, which copies what it holds
@@ -224,7 +220,9 @@ bool encode(SF_VIRTUAL_IO& io, void* user, AudioFiles::OutFormat format, std::sp
     bool ok = put == static_cast<sf_count_t>(pcm.size()) && err == 0;
     // Only libsndfile's own numbers are asked for their text: for others it prints a complaint
     // on standard output, which may be the output file.
-    if (!ok) why = "cannot write the file (" + (err > 0 ? lowerFirst(sf_strerror(sf)) : "the encoder failed") + ")";
+    if (!ok)
+        why = "cannot write the file (" +
+              (err > 0 ? Osp::Io::IoReason::asPart(sf_strerror(sf)) : "the encoder failed") + ")";
     if (sf_close(sf) != 0 && ok) {
         ok = false;
         why = "cannot write the file";
@@ -359,7 +357,7 @@ bool AudioFiles::save(std::FILE* out, const std::string& name, std::span<const s
     if (samples.empty() || samples.size() > static_cast<size_t>(ARR_MAX_LEN)) return fail("no audio to write");
     if (rate == 0 || rate == 8000) {
         if (!WavFile::write8Khz(out, samples.data(), static_cast<std::int32_t>(samples.size())))
-            return fail(std::string("writing failed (") + std::strerror(errno) + ")");
+            return fail(Osp::Io::IoReason::ofWrite(errno));
         return true;
     }
     // libsndfile finishes a WAV header by seeking back: it writes into memory, which is then copied.
@@ -369,6 +367,6 @@ bool AudioFiles::save(std::FILE* out, const std::string& name, std::span<const s
     if (!encode(io, &sink, OutFormat::Wav, samples, rate, why)) return fail(why);
     errno = 0;
     if (std::fwrite(sink.data.data(), 1, sink.data.size(), out) != sink.data.size() || std::fflush(out) != 0)
-        return fail(std::string("writing failed (") + std::strerror(errno) + ")");
+        return fail(Osp::Io::IoReason::ofWrite(errno));
     return true;
 }

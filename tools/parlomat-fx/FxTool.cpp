@@ -15,8 +15,8 @@
 #include "AudioFiles.h"
 #include "fmk/GnoArray.h"
 #include "fmk/Report.h"
-#include "screens/FxCatalogue.h"
 #include "voice/FxRun.h"
+#include "voice/FxTable.h"
 #include "voice/WavProc.h"
 #include "voice/WpMicPostProc.h"
 
@@ -28,33 +28,42 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const USAGE = "Usage: parlomat-fx [OPTIONS] EFFECT INPUT OUTPUT\n"
-                          "       parlomat-fx [OPTIONS] EFFECT -o OUTDIR INPUT...\n"
-                          "       parlomat-fx [OPTIONS] --all INPUT OUTDIR\n"
-                          "       parlomat-fx [OPTIONS] --all -o OUTDIR INPUT...\n"
-                          "       parlomat-fx --list\n"
-                          "\n"
-                          "Runs Parlomat's voice effects over recordings, as the application does: each input is\n"
-                          "loaded at 8000 Hz, cleaned up by the microphone post-processing and transformed.\n"
-                          "\n"
-                          "EFFECT is a key or a name from --list (in any case) or its index 0..7. INPUT is a WAV,\n"
-                          "FLAC or Ogg file of any rate and channel count, at most 120 s long; '-' reads standard\n"
-                          "input. OUTPUT ending in .wav is an 8000 Hz mono 16-bit WAV; .flac and .ogg are written\n"
-                          "with libsndfile; '-' writes a WAV file to standard output. An output is never the input.\n"
-                          "With an output folder every input and effect give OUTDIR/INPUTNAME-EFFECT.wav.\n"
-                          "\n"
-                          "Options:\n"
-                          "  --all             every effect\n"
-                          "  --effects LIST    only the effects of LIST, comma-separated (implies --all)\n"
-                          "  -o, --output DIR  write into the folder DIR (made when missing)\n"
-                          "  --no-post         skip the microphone post-processing\n"
-                          "  --rate HZ         resample the result to HZ before writing\n"
-                          "  --seed N          repeatable noise for robot and intonation-flip\n"
-                          "  -q, --quiet       no progress bar\n"
-                          "  -v, --verbose     say why a file was refused (the loader's checks)\n"
-                          "  --list            list the effects\n"
-                          "  -h, --help        this text\n"
-                          "  --version         the version\n";
+const char* const USAGE_TEMPLATE =
+    "Usage: parlomat-fx [OPTIONS] EFFECT INPUT OUTPUT\n"
+    "       parlomat-fx [OPTIONS] EFFECT -o OUTDIR INPUT...\n"
+    "       parlomat-fx [OPTIONS] --all INPUT OUTDIR\n"
+    "       parlomat-fx [OPTIONS] --all -o OUTDIR INPUT...\n"
+    "       parlomat-fx --list\n"
+    "\n"
+    "Runs Parlomat's voice effects over recordings, as the application does: each input is\n"
+    "loaded at 8000 Hz, cleaned up by the microphone post-processing and transformed.\n"
+    "\n"
+    "EFFECT is a key or a name from --list (in any case) or its index 0..@LAST@. INPUT is a WAV,\n"
+    "FLAC or Ogg file of any rate and channel count, at most 120 s long; '-' reads standard\n"
+    "input. OUTPUT ending in .wav is an 8000 Hz mono 16-bit WAV; .flac and .ogg are written\n"
+    "with libsndfile; '-' writes a WAV file to standard output. An output is never the input.\n"
+    "With an output folder every input and effect give OUTDIR/INPUTNAME-EFFECT.wav.\n"
+    "\n"
+    "Options:\n"
+    "  --all             every effect\n"
+    "  --effects LIST    only the effects of LIST, comma-separated (implies --all)\n"
+    "  -o, --output DIR  write into the folder DIR (made when missing)\n"
+    "  --no-post         skip the microphone post-processing\n"
+    "  --rate HZ         resample the result to HZ before writing\n"
+    "  --seed N          repeatable noise for robot and intonation-flip\n"
+    "  -q, --quiet       no progress bar\n"
+    "  -v, --verbose     say why a file was refused (the loader's checks)\n"
+    "  --list            list the effects\n"
+    "  -h, --help        this text\n"
+    "  --version         the version\n";
+
+// The help text, with the last index of the effect table.
+std::string usageText() {
+    std::string text = USAGE_TEMPLATE;
+    const std::string mark = "@LAST@";
+    text.replace(text.find(mark), mark.size(), std::to_string(FxTable::COUNT - 1));
+    return text;
+}
 
 struct Options {
     bool all = false, noPost = false, quiet = false, verbose = false, list = false, help = false, version = false;
@@ -158,11 +167,11 @@ std::string FxTool::progressLine(const std::string& label, std::int32_t value) {
     return line + pct;
 }
 
-std::int32_t FxTool::parseEffect(const std::string& text) { return FxCatalogue::indexOfName(text.c_str()); }
+std::int32_t FxTool::parseEffect(const std::string& text) { return FxTable::indexOfName(text.c_str()); }
 
 std::string FxTool::allModeName(const std::string& input, std::int32_t effect) {
     std::string stem = input == AudioFiles::STDIO ? std::string("stdin") : fs::path(input).stem().string();
-    return stem + "-" + FxCatalogue::key(effect) + ".wav";
+    return stem + "-" + FxTable::key(effect) + ".wav";
 }
 
 ArrPtr<std::int32_t> FxTool::runEffect(WavProc& fx, ArrPtr<std::int32_t> samples, void (*progress)(void*, std::int32_t),
@@ -245,7 +254,7 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
         }
     }
     if (o.help) {
-        std::fputs(USAGE, out);
+        std::fputs(usageText().c_str(), out);
         return 0;
     }
     if (o.version) {
@@ -254,8 +263,7 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
     }
     if (o.list) {
         if (!o.positional.empty()) return usage("--list takes no arguments");
-        for (std::int32_t i = 0; i < FxCatalogue::COUNT; ++i)
-            std::fprintf(out, "%d  %-16s %s\n", i, FxCatalogue::key(i), FxCatalogue::englishName(i));
+        std::fputs(FxTable::listing(false).c_str(), out);
         return 0;
     }
 
@@ -266,7 +274,7 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
     std::vector<std::string> rest = o.positional;
     if (o.all) {
         if (o.effects.empty()) {
-            for (std::int32_t i = 0; i < FxCatalogue::COUNT; ++i) effects.push_back(i);
+            for (std::int32_t i = 0; i < FxTable::COUNT; ++i) effects.push_back(i);
         } else {
             std::size_t at = 0;
             for (;;) {
@@ -354,7 +362,7 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
     }
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         const Job& job = jobs[j];
-        std::unique_ptr<WavProc> fx(FxCatalogue::createWavProc(job.effect));
+        std::unique_ptr<WavProc> fx(FxTable::createWavProc(job.effect));
         if (fx) fx->setSeed(o.haveSeed ? o.seed : freshSeed());
         const bool toStdout = job.output == AudioFiles::STDIO;
         Bar bar{err, toStdout ? std::string("standard output") : fs::path(job.output).filename().string()};
@@ -366,7 +374,7 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
             lastUse ? std::move(samples) : ArrPtr<std::int32_t>(newArrCopy(samples.get(), arrLen(samples.get())));
         ArrPtr<std::int32_t> result;
         if (fx) result = runEffect(*fx, std::move(runOn), showBar ? drawBar : nullptr, &bar);
-        if (!result) return failure(inputs[job.input] + ": the effect " + FxCatalogue::key(job.effect) + " failed");
+        if (!result) return failure(inputs[job.input] + ": the effect " + FxTable::key(job.effect) + " failed");
         const std::span<const std::int32_t> outSamples(result.get(), static_cast<std::size_t>(arrLen(result.get())));
         bool saved = toStdout ? AudioFiles::save(out, "standard output", outSamples, o.rate, why)
                               : AudioFiles::save(job.output, outSamples, o.rate, why);

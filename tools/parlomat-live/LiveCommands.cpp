@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "audiofile/AudioFileReader.h"
-#include "screens/FxCatalogue.h"
+#include "voice/FxTable.h"
 #include "voice/LiveVoice.h"
 
 using Osp::Dbus::BusCommand;
@@ -13,7 +13,7 @@ using Osp::Dbus::BusReply;
 LiveCommands::LiveCommands(LiveVoice& voice) : voice_(voice), effect_(voice.effect()) {}
 
 BusReply LiveCommands::setEffect(std::int32_t fx) {
-    const std::string name = FxCatalogue::englishName(fx);
+    const std::string name = FxTable::englishName(fx);
     if (!LiveVoice::availableLive(fx)) return {false, name + " is not available live"};
     if (!voice_.setEffect(fx)) {
         // A switch still under way: the chain it retired is freed, then it is tried once more.
@@ -27,15 +27,15 @@ BusReply LiveCommands::setEffect(std::int32_t fx) {
 BusReply LiveCommands::run(const BusCommand& c) {
     switch (c.kind) {
     case BusCommand::Kind::SetEffect: {
-        const std::int32_t fx = FxCatalogue::indexOfName(c.arg.c_str());
+        const std::int32_t fx = FxTable::indexOfName(c.arg.c_str());
         if (fx < 0) return {false, "unknown effect: " + c.arg};
         return setEffect(fx);
     }
     case BusCommand::Kind::NextEffect:
     case BusCommand::Kind::PreviousEffect: {
-        const std::int32_t step = c.kind == BusCommand::Kind::NextEffect ? 1 : FxCatalogue::COUNT - 1;
+        const std::int32_t step = c.kind == BusCommand::Kind::NextEffect ? 1 : FxTable::COUNT - 1;
         std::int32_t fx = effect_.load();
-        do fx = (fx + step) % FxCatalogue::COUNT;
+        do fx = (fx + step) % FxTable::COUNT;
         while (!LiveVoice::availableLive(fx));
         return setEffect(fx);
     }
@@ -61,7 +61,7 @@ BusReply LiveCommands::run(const BusCommand& c) {
 
 Osp::Dbus::BusStatus LiveCommands::status() const {
     Osp::Dbus::BusStatus s;
-    s.effect = FxCatalogue::key(effect_.load());
+    s.effect = FxTable::key(effect_.load());
     s.muted = voice_.muted();
     s.playingIntoMic = voice_.takePlaying();
     s.live = true;

@@ -6,13 +6,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "LiveCommands.h"
 #include "dbus/BusMailbox.h"
 #include "dbus/BusService.h"
 #include "pipewire/PwLiveSession.h"
-#include "screens/FxCatalogue.h"
+#include "voice/FxTable.h"
 #include "voice/LiveVoice.h"
 
 namespace {
@@ -38,20 +39,35 @@ bool parseNumber(const std::string& s, double lo, double hi, double& v) {
     return true;
 }
 
+// The help text; @EFFECTS@ becomes the keys of the effects that can run live.
+const char* const USAGE =
+    "usage: parlomat-live [--effect NAME] [--input NODE] [--monitor] [--quantum N] [--seconds S] [--stats]\n"
+    "       parlomat-live --list\n"
+    "Changes the voice of the microphone live and offers it as the source \"Parlomat microphone\".\n"
+    "\n"
+    "  --effect NAME   @EFFECTS@\n"
+    "                  (a key, an English name such as \"High pitch\", or an index)\n"
+    "  --input NODE    capture the PipeWire node NODE (node.name or serial) instead of the default source\n"
+    "  --monitor       hear myself: play the changed voice on the default output too (use headphones)\n"
+    "  --quantum N     block size asked of the graph, frames at 48 kHz (default 256; 128 or 512...)\n"
+    "  --seconds S     stop after S seconds (default: run until Ctrl-C)\n"
+    "  --stats         print one JSON line of figures at the end\n"
+    "  --list          list the effects that can run live and exit\n"
+    "  --help          print this help and exit\n";
+
 } // namespace
 
 const char* LiveTool::usage() {
-    return "usage: parlomat-live [--effect NAME] [--input NODE] [--monitor] [--quantum N] [--seconds S] [--stats]\n"
-           "Changes the voice of the microphone live and offers it as the source \"Parlomat microphone\".\n"
-           "\n"
-           "  --effect NAME   no-effect (default), robot, high-pitch, low-pitch, drunk, intonation-flip\n"
-           "                  (a key, an English name such as \"High pitch\", or an index)\n"
-           "  --input NODE    capture the PipeWire node NODE (node.name or serial) instead of the default source\n"
-           "  --monitor       hear myself: play the changed voice on the default output too (use headphones)\n"
-           "  --quantum N     block size asked of the graph, frames at 48 kHz (default 256; 128 or 512...)\n"
-           "  --seconds S     stop after S seconds (default: run until Ctrl-C)\n"
-           "  --stats         print one JSON line of figures at the end\n"
-           "  --help          print this help and exit\n";
+    // The effects from the effect table, the first (No effect) the default.
+    static const std::string text = [] {
+        std::string effects = FxTable::keys(true);
+        effects.insert(std::strlen(FxTable::key(FxTable::NO_EFFECT)), " (default)");
+        std::string t = USAGE;
+        const std::string mark = "@EFFECTS@";
+        t.replace(t.find(mark), mark.size(), effects);
+        return t;
+    }();
+    return text.c_str();
 }
 
 bool LiveTool::parse(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -68,19 +84,21 @@ bool LiveTool::parse(const std::vector<std::string>& args, Options& o, std::stri
         std::string v;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--list") {
+            o.list = true;
         } else if (a == "--monitor") {
             o.monitor = true;
         } else if (a == "--stats") {
             o.stats = true;
         } else if (a == "--effect") {
             if (!value(v)) return false;
-            o.effect = FxCatalogue::indexOfName(v.c_str());
+            o.effect = FxTable::indexOfName(v.c_str());
             if (o.effect < 0) {
-                error = "unknown effect '" + v + "' (robot, high-pitch, low-pitch, drunk, intonation-flip, no-effect)";
+                error = "unknown effect '" + v + "' (" + FxTable::keys(true) + ")";
                 return false;
             }
             if (!LiveVoice::availableLive(o.effect)) {
-                error = std::string(FxCatalogue::englishName(o.effect)) + " is not available live";
+                error = std::string(FxTable::englishName(o.effect)) + " is not available live";
                 return false;
             }
         } else if (a == "--input") {
@@ -114,7 +132,7 @@ std::string LiveTool::statsJson(const Options& o, const Osp::Core::LiveCounters&
                   "{\"effect\":\"%s\",\"quantum\":%d,\"rate\":%d,\"frames\":%llu,\"input_missing\":%llu,"
                   "\"output_starved\":%llu,\"fifo_overruns\":%llu,\"longest_callback_us\":%d,\"cpu_percent\":%.2f,"
                   "\"latency_ms\":%.2f}",
-                  FxCatalogue::key(o.effect), c.quantum != 0 ? c.quantum : o.quantum, c.rate,
+                  FxTable::key(o.effect), c.quantum != 0 ? c.quantum : o.quantum, c.rate,
                   static_cast<unsigned long long>(c.frames), static_cast<unsigned long long>(c.inputMissing),
                   static_cast<unsigned long long>(c.outputStarved), static_cast<unsigned long long>(c.fifoOverruns),
                   c.longestCallbackUs, cpuPercent, latencyMs);
@@ -125,7 +143,7 @@ int LiveTool::run(const Options& o, Osp::Core::LiveSession& session, const std::
                   std::FILE* err) {
     LiveVoice voice;
     if (!voice.setEffect(o.effect)) {
-        std::fprintf(err, "parlomat-live: %s is not available live\n", FxCatalogue::englishName(o.effect));
+        std::fprintf(err, "parlomat-live: %s is not available live\n", FxTable::englishName(o.effect));
         return 2;
     }
     Osp::Core::LiveSettings settings;
@@ -143,7 +161,7 @@ int LiveTool::run(const Options& o, Osp::Core::LiveSession& session, const std::
     }
     Osp::Core::LiveCounters c = session.counters();
     std::fprintf(err, "parlomat-live: \"Parlomat microphone\" is on: %s at %d Hz, quantum %d; %s\n",
-                 FxCatalogue::englishName(o.effect), c.rate, o.quantum,
+                 FxTable::englishName(o.effect), c.rate, o.quantum,
                  o.seconds > 0 ? "running for the given time" : "Ctrl-C ends");
     // The commands of the session bus (parlomat --effect NAME ...), run here between two looks
     // at the clock; another Parlomat that takes them already keeps them.
@@ -184,6 +202,10 @@ int LiveTool::main(int argc, char** argv) {
     }
     if (o.help) {
         std::fputs(usage(), stdout);
+        return 0;
+    }
+    if (o.list) {
+        std::fputs(FxTable::listing(true).c_str(), stdout);
         return 0;
     }
     struct sigaction sa {};

@@ -2,6 +2,7 @@
 // parlomat-live: the live voice without a window.
 //
 //   parlomat-live [--effect NAME] [--input NODE] [--monitor] [--quantum N] [--seconds S] [--stats]
+//   parlomat-live --list
 //
 // Captures the default source (or NODE), runs the chosen effect on it and offers the result as
 // the virtual microphone "Parlomat microphone" until SIGINT or SIGTERM, or for S seconds, then
@@ -30,6 +31,7 @@ public:
         double seconds = 0; // 0: until a signal
         bool stats = false;
         bool help = false;
+        bool list = false; // --list: the effects that can run live (FxTable::listing)
     };
 
     // The whole command; out and err receive the normal and the error text.

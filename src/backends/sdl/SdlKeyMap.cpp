@@ -27,6 +27,8 @@ SdlKeyMap::Key SdlKeyMap::map(std::int32_t sdlKeycode) {
     case SDLK_MUTE:
     case SDLK_m: return Key::Mute;
     case SDLK_F11: return Key::Fullscreen;
+    case SDLK_y: return Key::Yes;
+    case SDLK_n: return Key::No;
     default: return Key::None;
     }
 }

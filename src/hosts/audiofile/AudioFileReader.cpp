@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Osp/Io/IoReason.h"
 #include "fmk/GnoArray.h"
 #include "fmk/Report.h"
 #include "voice/WavFile.h"
@@ -29,14 +30,7 @@ std::int16_t toSample(double v) {
 }
 
 using Failure = AudioFileReader::Failure;
-
-// The part of a failure sentence after the file name (a library's sentence loses its full stop:
-// the caller's sentence ends with one).
-std::string lowerFirst(std::string s) {
-    if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
-    while (!s.empty() && (s.back() == '.' || s.back() == ' ')) s.pop_back();
-    return s;
-}
+using Osp::Io::IoReason;
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -91,7 +85,7 @@ bool readWithSndfile(const std::string& path, std::int32_t rate, double maxSecon
     SF_INFO info{};
     SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
     if (!sf) {
-        why = "it is not a readable audio file (" + lowerFirst(sf_strerror(nullptr)) + ")";
+        why = "it is not a readable audio file (" + IoReason::asPart(sf_strerror(nullptr)) + ")";
         kind = Failure::NotAudio;
         return false;
     }
@@ -120,7 +114,7 @@ bool readWithSndfile(const std::string& path, std::int32_t rate, double maxSecon
         }
     }
     int err = sf_error(sf);
-    std::string detail = err ? lowerFirst(sf_strerror(sf)) : "";
+    std::string detail = err ? IoReason::asPart(sf_strerror(sf)) : "";
     sf_close(sf);
     if (err && mono.empty()) {
         why = "it is a damaged audio file (" + detail + ")";
@@ -178,15 +172,15 @@ bool AudioFileReader::readMono(const std::string& path, std::int32_t rate, doubl
     struct stat st;
     if (path.empty() || ::stat(path.c_str(), &st) != 0) {
         int e = path.empty() ? ENOENT : errno;
-        return fail(lowerFirst(std::strerror(e)), e == ENOENT || e == ENOTDIR ? Failure::Missing : Failure::Unreadable);
+        return fail(IoReason::of(e), e == ENOENT || e == ENOTDIR ? Failure::Missing : Failure::Unreadable);
     }
     if (S_ISDIR(st.st_mode)) return fail("it is a folder, not a file", Failure::Folder);
-    if (::access(path.c_str(), R_OK) != 0) return fail(lowerFirst(std::strerror(errno)), Failure::Unreadable);
+    if (::access(path.c_str(), R_OK) != 0) return fail(IoReason::of(errno), Failure::Unreadable);
     if (!S_ISREG(st.st_mode)) {
         // A pipe or a device (process substitution, /dev/stdin): read once from its start into
         // memory, then as a file of those bytes.
         int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (in < 0) return fail(lowerFirst(std::strerror(errno)), Failure::Unreadable);
+        if (in < 0) return fail(IoReason::of(errno), Failure::Unreadable);
         int mem = ::memfd_create("parlomat-input", MFD_CLOEXEC);
         std::int64_t total = 0;
         bool readOk = mem >= 0;
@@ -225,7 +219,7 @@ bool AudioFileReader::readMono(const std::string& path, std::int32_t rate, doubl
     if (st.st_size == 0) return fail("the file is empty", Failure::Empty);
 
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-    if (!f) return fail(lowerFirst(std::strerror(errno)), Failure::Unreadable);
+    if (!f) return fail(IoReason::of(errno), Failure::Unreadable);
     std::vector<std::int16_t> samples;
     std::string why;
     Failure kind = Failure::Other;

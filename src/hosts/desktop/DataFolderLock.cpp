@@ -8,13 +8,9 @@
 #include <charconv>
 #include <cstring>
 
-namespace {
+#include "Osp/Io/IoReason.h"
 
-std::string reason(int err) {
-    std::string s = std::strerror(err);
-    if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
-    return s;
-}
+namespace {
 
 // The process id written in the lock file, or 0.
 std::int32_t readHolder(int fd) {
@@ -42,7 +38,7 @@ DataFolderLock::Result DataFolderLock::acquire(const std::string& folder, std::s
     const std::string path = folder + (folder.empty() || folder.back() != '/' ? "/" : "") + kFileName;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        why = "cannot make the lock file " + path + ": " + reason(errno);
+        why = "cannot make the lock file " + path + ": " + Osp::Io::IoReason::ofWrite(errno);
         return Result::Failed;
     }
     int r;
@@ -53,7 +49,7 @@ DataFolderLock::Result DataFolderLock::acquire(const std::string& folder, std::s
         if (err == EWOULDBLOCK) holder_ = readHolder(fd);
         ::close(fd);
         if (err == EWOULDBLOCK) return Result::Busy;
-        why = "cannot lock " + path + ": " + reason(err);
+        why = "cannot lock " + path + ": " + Osp::Io::IoReason::of(err);
         return Result::Failed;
     }
     fd_ = fd;

@@ -11,9 +11,9 @@
 #include "HostSignals.h"
 #include "audiofile/AudioFileReader.h"
 #include "png/PngFile.h"
-#include "screens/FxCatalogue.h"
 #include "screens/GameInterface.h"
 #include "screens/Live.h"
+#include "voice/FxTable.h"
 
 #include "Osp/App/CallbackQueue.h"
 #include "sdl/SdlKeyMap.h"
@@ -98,7 +98,10 @@ int GEngine::run() {
         if (HostSignals::received() != 0) break;
         SDL_Event e;
         std::int32_t timeout = waitMs();
-        if (Osp::Sdl::SdlWake::waitEvent(e, timeout)) handle(e);
+        if (Osp::Sdl::SdlWake::waitEvent(e, timeout))
+            handle(e);
+        else
+            dirty_ = true; // a time came (the volume overlay going, a script's step): shown if it changed
         if (!stop_) afterEvents();
     }
 #ifdef PARLOMAT_HAVE_DBUS
@@ -240,7 +243,9 @@ void GEngine::handle(const SDL_Event& e) {
         return;
     }
     if (e.type == Osp::Sdl::SdlWake::eventType()) {
+        // A callback (a device's news, a job's end) may change the picture without an iteration.
         Osp::App::DispatchPendingCallbacks();
+        dirty_ = true;
         return;
     }
     std::int32_t x = 0, y = 0;
@@ -294,6 +299,7 @@ void GEngine::handle(const SDL_Event& e) {
         if (e.key.repeat) break; // held keys do not pile up events
         SdlKeyMap::Key k = SdlKeyMap::map(e.key.keysym.sym);
         bool down = e.type == SDL_KEYDOWN;
+        if (down && k != SdlKeyMap::Key::None) logLine("key", nullptr);
         if (k == SdlKeyMap::Key::VolumeUp || k == SdlKeyMap::Key::VolumeDown) {
             if (down) gi_->changeVolume(k == SdlKeyMap::Key::VolumeUp ? 1 : -1);
         } else if (k == SdlKeyMap::Key::Mute) {
@@ -302,6 +308,13 @@ void GEngine::handle(const SDL_Event& e) {
             if (down) {
                 window_.setFullscreen(!window_.fullscreen());
                 dirty_ = redraw_ = true;
+            }
+        } else if (k == SdlKeyMap::Key::Yes || k == SdlKeyMap::Key::No) {
+            // Y and N answer the discard question, as its soft keys; elsewhere they do nothing.
+            if (down && gi_->askingToDiscard()) {
+                std::int32_t code = k == SdlKeyMap::Key::Yes ? GameInterface::KEY_LSK : GameInterface::KEY_RSK;
+                gi_->keyPressed(code);
+                gi_->keyReleased(code);
             }
         } else if (std::int32_t code = gameKey(k)) {
             if (down)
@@ -500,7 +513,7 @@ void GEngine::startBus() {
         bus_.start([this](const Osp::Dbus::BusCommand& c) { return mailbox_.post(c); },
                    [this] {
                        Osp::Dbus::BusStatus st;
-                       st.effect = FxCatalogue::key(busFx_.load());
+                       st.effect = FxTable::key(busFx_.load());
                        st.live = busLive_.load();
                        st.muted = busMuted_.load();
                        st.playingIntoMic = busPlaying_.load();
@@ -533,7 +546,7 @@ Osp::Dbus::BusReply GEngine::runCommand(const Osp::Dbus::BusCommand& c) {
     bool ok = false;
     switch (c.kind) {
     case K::SetEffect: {
-        const std::int32_t fx = FxCatalogue::indexOfName(c.arg.c_str());
+        const std::int32_t fx = FxTable::indexOfName(c.arg.c_str());
         if (fx < 0) return {false, "unknown effect: " + c.arg};
         ok = Live::remoteEffect(fx, said);
         break;

@@ -6,13 +6,16 @@
 // to back; otherwise the host sleeps (SdlWake::waitEvent) until the next due time, the next input
 // or a platform callback. The picture is converted at most once per display refresh after
 // the iterations, and presented only when it changed (only the changed bands go to the window).
+// Whatever may have changed it is looked at: an iteration, input, a platform callback (a device's
+// news, a job's end) and a time coming with nothing else due (the volume overlay going after its
+// second), so a change no input follows is shown as soon as it is made.
 // A frame a screen flushes in the middle of an event and then paints over (the effect slide)
 // is presented before the event goes on, one display refresh after the one before: the slide
 // takes as many refreshes as it has frames.
 //
 // PARLOMAT_FRAME_LOG=FILE writes a line per present ("MS present X,Y,WxH ..." or "MS present
-// whole", milliseconds since the start) and per press, release and key of the user or a
-// script, for measuring what reaches the display and when.
+// whole", milliseconds since the start) and per press, release and key (a phone key, a volume
+// key, M, F11) of the user or a script, for measuring what reaches the display and when.
 //
 // Life cycle: a minimised or hidden window is no interruption: recording, processing and playing
 // go on, only presenting stops until the window shows again. What really interrupts (the system

@@ -27,7 +27,6 @@
 #include "HostScript.h"
 #include "HostSignals.h"
 #include "png/PngFile.h"
-#include "screens/FxCatalogue.h"
 #include "screens/GameInterface.h"
 #include "voice/LiveVoice.h"
 
@@ -45,6 +44,7 @@
 #include "sdl/SdlAudioBackend.h"
 #include "sdl/SdlWake.h"
 #include "sdl/SdlWindow.h"
+#include "voice/FxTable.h"
 
 #ifndef PARLOMAT_VERSION
 #define PARLOMAT_VERSION "unknown"
@@ -260,10 +260,10 @@ int main(int argc, char** argv) {
 #endif
     std::int32_t liveFx = -1;
     if (!opt.effect.empty()) {
-        liveFx = FxCatalogue::indexOfName(opt.effect.c_str());
+        liveFx = FxTable::indexOfName(opt.effect.c_str());
         if (liveFx < 0 || !LiveVoice::availableLive(liveFx)) {
             std::string why = liveFx < 0 ? "unknown effect: " + opt.effect
-                                         : std::string(FxCatalogue::englishName(liveFx)) + " is not available live";
+                                         : std::string(FxTable::englishName(liveFx)) + " is not available live";
             std::fprintf(stderr, "parlomat: %s\n", why.c_str());
             return 2;
         }

@@ -1,24 +1,15 @@
 #include "TfCanvas.h"
 
 #include "Event.h"
-#include "Osp/System/SettingInfo.h"
 #include "Tf.h"
-#include "audio/AudioDev.h"
 #include "fmk/GnoGraphics.h"
 #include "fmk/System.h"
 #include "pixels/AppImage.h"
-#include "resources/Res.h"
-#include "resources/Str.h"
-#include "screens/G.h"
-#include "screens/Message.h"
-#include "screens/SkBar.h"
 
 bool TfCanvas::wrongRes = false;
-bool TfCanvas::showIsSilentPopup = false;
-bool TfCanvas::silentPopupShown = false;
-bool TfCanvas::safeToShowIsSilentPopup = false;
 TfCanvas::FlushHook TfCanvas::flushHook = nullptr;
 void* TfCanvas::flushCtx = nullptr;
+TfCanvas::Overlay* TfCanvas::overlay_ = nullptr;
 
 void TfCanvas::setFlushHook(FlushHook hook, void* ctx) {
     flushHook = hook;
@@ -29,9 +20,11 @@ void TfCanvas::flushed(std::int32_t x, std::int32_t y, std::int32_t w, std::int3
     if (flushHook) flushHook(flushCtx, x, y, w, h);
 }
 
+void TfCanvas::setOverlay(Overlay* overlay) { overlay_ = overlay; }
+
 void TfCanvas::static_ctor() {
     wrongRes = false;
-    showIsSilentPopup = false;
+    overlay_ = nullptr;
 }
 
 TfCanvas::TfCanvas() : screen(new AppImage(SCREEN_W, SCREEN_H)), pressX(-1), pressY(-1) {}
@@ -57,9 +50,7 @@ void TfCanvas::schedKey(Osp::Base::String* type, Osp::Base::String* subType) {
 
 void TfCanvas::keyPressed(std::int32_t code) {
     if (Tf::isPaused()) {
-        // The question's keys: the left or the middle soft key says Yes, the right one No.
-        if (showIsSilentPopup && (code == -5 || code == -6)) answerSilentQuestion(true);
-        if (showIsSilentPopup && code == -7) answerSilentQuestion(false);
+        if (overlay_) overlay_->keyPressed(*this, code);
         return;
     }
     schedKey(Tf::EV_T_KEY_PRESS, keySubType(code));
@@ -139,7 +130,11 @@ void TfCanvas::pointerDragged(std::int32_t x, std::int32_t) {
 
 void TfCanvas::pointerReleased(std::int32_t x, std::int32_t y) {
     if (Tf::isPaused()) {
-        if (showIsSilentPopup) tapSilentQuestion(x, y);
+        if (overlay_) {
+            overlay_->pointerReleased(*this, x, y);
+            pressX = -1;
+            pressY = -1;
+        }
         return;
     }
     pressX = -1;
@@ -161,59 +156,12 @@ void TfCanvas::paint(GnoGraphics* g) {
         g->fillRect(0, 0, SCREEN_W, SCREEN_H);
         return;
     }
-    if (showIsSilentPopup) {
-        paintSilentQuestion(g);
+    if (overlay_) {
+        overlay_->paint(*this, g);
         return;
     }
     std::int32_t w = screen->w;
     g->drawRGB(screen->pixels, 0, w, 0, 0, w, screen->h, false);
-}
-
-void TfCanvas::paintSilentQuestion(GnoGraphics* g) {
-    // Drawn over a copy: the question never stays in the back buffer.
-    AppImage copy(screen);
-    SkBar::setStr(Str::str_SK_YES, Res::Null, Str::str_SK_NO);
-    SkBar::paint(true);
-    Message::setText(Str::str_SILENT_DEVICE, G::fntMedium);
-    Message::paint();
-    Tf::flush();
-    std::int32_t w = screen->w;
-    g->drawRGB(screen->pixels, 0, w, 0, 0, w, screen->h, false);
-    screen->set(&copy);
-}
-
-bool TfCanvas::isSilentMode() {
-    bool silent = false;
-    Osp::System::SettingInfo::GetValue(Osp::Base::String("SilentMode"), silent);
-    return silent;
-}
-
-void TfCanvas::raiseSilentQuestion() {
-    if (!showIsSilentPopup) SkBar::save();
-    showIsSilentPopup = true;
-    silentPopupShown = true;
-}
-
-void TfCanvas::dropSilentQuestion() {
-    showIsSilentPopup = false;
-    SkBar::restore();
-}
-
-void TfCanvas::tapSilentQuestion(std::int32_t x, std::int32_t y) {
-    Event ev(Tf::EV_T_POINTER_RELEASE, nullptr, Event::packPoint(x, y), 0);
-    // The bar the answer repaints belongs to the question, not to the screen underneath.
-    AppImage copy(screen);
-    std::int32_t l = SkBar::update(&ev, true);
-    screen->set(&copy);
-    if (l == Str::str_SK_YES || l == Str::str_SK_NO) answerSilentQuestion(l == Str::str_SK_YES);
-    pressX = -1;
-    pressY = -1;
-}
-
-void TfCanvas::answerSilentQuestion(bool yes) {
-    AudioDev::isSilent = !yes;
-    dropSilentQuestion();
-    showNotify();
 }
 
 void TfCanvas::paintWRMessage(GnoGraphics*) {}

@@ -74,32 +74,32 @@ public:
 
     // The canvas is wider than tall: paintWRMessage paints instead of the screen.
     static bool wrongRes;
-    // The silent-mode question is on screen: paint() draws it over the screen (never into the
-    // back buffer) and, while the scheduler is paused, a release on Yes or No answers it, as do
-    // the keys: the left or the middle soft key (F1, Enter) Yes, the right one (F2, Escape) No.
-    // Every other key is dropped while the question waits.
-    static bool showIsSilentPopup;
-    // The question has been asked in this foreground period (not reset by static_ctor).
-    static bool silentPopupShown;
-    // The options screen has been reached once, so the question may be asked on resume.
-    static bool safeToShowIsSilentPopup;
 
-    // Whether "SilentMode" reads true (the sound is to be silent).
-    static bool isSilentMode();
-    // Puts the question up, unless it is up already, with the labels and the message painters
-    // of the screen underneath put aside; it counts as asked in this foreground period.
-    static void raiseSilentQuestion();
-    // Takes the question down and brings back what it put aside.
-    static void dropSilentQuestion();
+    // A question drawn over the screen while the scheduler is paused, so that no screen runs
+    // (the application's silent-mode question). While one is set, paint() hands it the drawing
+    // instead of copying the back buffer, and while the scheduler is paused it takes every key
+    // press and every release of the pointer; the other input is dropped then.
+    class Overlay {
+    public:
+        virtual ~Overlay() = default;
+        // Draws the question over the back buffer's picture onto g; the back buffer is left as
+        // it was.
+        virtual void paint(TfCanvas& canvas, GnoGraphics* g) = 0;
+        // A key press (a code of keySubType) while the scheduler is paused.
+        virtual void keyPressed(TfCanvas& canvas, std::int32_t code) = 0;
+        // A release of the pointer at (x, y) while the scheduler is paused; the canvas forgets
+        // the press afterwards.
+        virtual void pointerReleased(TfCanvas& canvas, std::int32_t x, std::int32_t y) = 0;
+    };
+    // The overlay on screen (null: none; not owned). static_ctor clears it.
+    static void setOverlay(Overlay* overlay);
+    static Overlay* overlay() { return overlay_; }
 
 private:
     static FlushHook flushHook;
     static void* flushCtx;
+    static Overlay* overlay_;
 
-    void paintSilentQuestion(GnoGraphics* g);
-    // A release at (x, y) while the question is up: Yes or No when it hits their soft key.
-    void tapSilentQuestion(std::int32_t x, std::int32_t y);
-    void answerSilentQuestion(bool yes);
     void schedKey(Osp::Base::String* type, Osp::Base::String* subType);
     void trackDrag(std::int32_t x, bool release);
 

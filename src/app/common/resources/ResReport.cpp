@@ -8,17 +8,13 @@
 #include <set>
 
 #include "Osp/Io/FileRoots.h"
+#include "Osp/Io/IoReason.h"
 #include "fmk/Report.h"
 
 namespace {
 
 std::vector<std::string> pending;
 std::set<std::string> noted;
-
-std::string lowerFirst(std::string s) {
-    if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
-    return s;
-}
 
 } // namespace
 
@@ -28,7 +24,7 @@ void ResReport::loadFailed(const Osp::Base::String& virtualPath, const char* kin
     std::string native;
     std::string where = Osp::Io::FileRoots::toNativePath(virtualPath, native) ? " (" + native + ")" : "";
     // A sentence of its own (the decoder's) becomes the end of this one.
-    std::string end = lowerFirst(why);
+    std::string end = Osp::Io::IoReason::asPart(why);
     if (!end.empty() && end.back() == '.') end.pop_back();
     pending.push_back("cannot load the " + std::string(kind) + " " + path + where + ": " + end);
     Report::say("resources", pending.back());
@@ -45,10 +41,9 @@ std::string ResReport::whyUnopened(const Osp::Base::String& virtualPath) {
     std::string native;
     if (!Osp::Io::FileRoots::toNativePath(virtualPath, native)) return "the path is refused";
     struct stat st;
-    if (::stat(native.c_str(), &st) != 0)
-        return errno == ENOENT ? "there is no such file" : lowerFirst(std::strerror(errno));
+    if (::stat(native.c_str(), &st) != 0) return Osp::Io::IoReason::of(errno);
     if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
-    if (::access(native.c_str(), R_OK) != 0) return lowerFirst(std::strerror(errno));
+    if (::access(native.c_str(), R_OK) != 0) return Osp::Io::IoReason::of(errno);
     return "it cannot be opened";
 }
 

@@ -91,6 +91,8 @@ std::int32_t Str::str_LIVE_OFF = Res::Null;
 std::int32_t Str::str_LIVE_HEADPHONES = Res::Null;
 std::int32_t Str::str_LIVE_USED_BY = Res::Null;
 std::int32_t Str::str_LIVE_LATENCY = Res::Null;
+std::int32_t Str::str_LBL_ALREADY_SAVED_AS = Res::Null;
+std::int32_t Str::str_SK_NEXT = Res::Null;
 std::int32_t Str::str_MI_MY_RECORDINGS = Res::Null;
 std::int32_t Str::str_REC_OPEN_FOLDER = Res::Null;
 std::int32_t Str::str_REC_COPY_PATH = Res::Null;
@@ -166,43 +168,71 @@ const Text TEXTS[] = {
     {&Str::str_FX_FAST_TALKER, {"Fast talker", "Schnellsprecher", "Hablar rápido", "Débit rapide", "Molto veloce"}},
     {&Str::str_FX_HIGH_PITCH, {"High pitch", "Hohe Stimme", "Tono agudo", "Voix aiguë", "Tono alto"}},
     {&Str::str_FX_INTONATION_FLIP,
-     {"Intonation flip", "Intonation umkehren", "Cambio entonación", "Intonation inverse", "Intonazione invertita"}},
+     {"Intonation flip", "Intonation umkehren", "Cambio de entonación", "Intonation inverse", "Intonazione invertita"}},
     {&Str::str_FX_LOW_PITCH, {"Low pitch", "Tiefe Stimme", "Tono grave", "Voix grave", "Tono basso"}},
     {&Str::str_FX_NO_EFFECT, {"No effect", "Kein Effekt", "Sin efecto", "Aucun effet", "Nessun effetto"}},
     {&Str::str_FX_RAPPER, {"Rapper", "Rapper", "Rapero", "Rappeur", "Rapper"}},
     {&Str::str_FX_ROBOT, {"Robot", "Roboter", "Robot", "Robot", "Robot"}},
+    // The help's pages, between form feeds; the data folder (as the saved message writes it) in
+    // place of %s.
     {&Str::str_HELP_TXT,
-     {"Select Record to record your voice. Choose an effect by dragging the picture sideways, "
-      "clicking the arrows at the top or pressing Left or Right, then Play.\n\nSave, in the "
-      "Options menu, keeps what you heard as a numbered file in the folder Parlomat of "
-      "~/.local/share/parlomat. Start a new recording from the Options menu.",
-      "Wählen Sie 'Aufnahme', um Ihre Stimme aufzunehmen. Wählen Sie den Effekt, indem Sie das "
-      "Bild zur Seite ziehen, oben auf die Pfeile klicken oder die Pfeiltasten links/rechts "
-      "drücken, dann 'Abspielen'.\n\n'Speichern' im Menü 'Optionen' legt das Gehörte als "
-      "nummerierte Datei im Ordner Parlomat von ~/.local/share/parlomat ab. Eine neue Aufnahme "
-      "starten Sie über das Menü 'Optionen'.",
-      "Seleccione Grabar para grabar su voz. Elija un efecto arrastrando la imagen hacia un lado, "
-      "haciendo clic en las flechas de arriba o pulsando izquierda o derecha; luego "
-      "Reproducir.\n\nGuardar, en el menú Opciones, conserva lo que ha oído como archivo "
-      "numerado en la carpeta Parlomat de ~/.local/share/parlomat. Grabe otro desde el menú "
-      "Opciones.",
-      "Sélectionnez Enregistrer pour enregistrer votre voix. Choisissez un effet en faisant "
-      "glisser l'image sur le côté, en cliquant sur les flèches en haut ou avec les touches "
-      "gauche et droite, puis Lire.\n\nSauvegarder, dans le menu Options, garde ce que vous avez "
-      "entendu dans un fichier numéroté du dossier Parlomat de ~/.local/share/parlomat. "
-      "Commencez un nouvel enregistrement à partir du menu Options.",
-      "Seleziona Registra per registrare la tua voce. Scegli l'effetto trascinando l'immagine di "
-      "lato, facendo clic sulle frecce in alto o premendo sinistra o destra, poi Esegui.\n\nSalva, "
-      "nel menu Opzioni, conserva ciò che hai ascoltato come file numerato nella cartella "
-      "Parlomat di ~/.local/share/parlomat. Avvia una nuova registrazione dal menu Opzioni."}},
+     {"Select Record to record your voice; Stop or Escape ends it. Choose an effect by dragging the "
+      "picture sideways, clicking the arrows at the top, turning the mouse wheel or pressing Left or "
+      "Right, then Play.\fSave, in the Options menu, keeps the effect shown as the next numbered "
+      "file in the folder\n%s"
+      "\fKeys\n\nEnter: the middle soft key\nF1, F2 (Escape): the left and right soft keys\nUp, "
+      "Down: move in menus\nLeft, Right: change the effect\n+, -: volume; M: mute\nF11: fullscreen"
+      "\fTo import a recording, drop an audio file (WAV, FLAC, Ogg, MP3) on the window or start "
+      "parlomat FILE.\n\nLive, in the Options menu, speaks with the effect at once, as the "
+      "microphone \"Parlomat microphone\" that other applications can choose.",
+      "Wählen Sie 'Aufnahme', um Ihre Stimme aufzunehmen; 'Stopp' oder Escape beendet sie. Wählen "
+      "Sie den Effekt, indem Sie das Bild zur Seite ziehen, oben auf die Pfeile klicken, das Mausrad "
+      "drehen oder links/rechts drücken, dann 'Abspielen'.\f'Speichern' im Menü 'Optionen' legt "
+      "den gezeigten Effekt als nächste nummerierte Datei ab, im Ordner\n%s"
+      "\fTasten\n\nEnter: die mittlere Softtaste\nF1, F2 (Escape): die linke und die rechte "
+      "Softtaste\nAuf, Ab: in Menüs bewegen\nLinks, Rechts: den Effekt wechseln\n+, -: Lautstärke; "
+      "M: stumm\nF11: Vollbild"
+      "\fUm eine Aufnahme zu importieren, ziehen Sie eine Audiodatei (WAV, FLAC, Ogg, MP3) auf das "
+      "Fenster oder starten Sie parlomat DATEI.\n\n'Live' im Menü 'Optionen' spricht sofort mit dem "
+      "Effekt, als Mikrofon \"Parlomat microphone\", das andere Anwendungen wählen können.",
+      "Elige Grabar para grabar tu voz; Detener o Escape la termina. Elige un efecto arrastrando la "
+      "imagen hacia un lado, haciendo clic en las flechas de arriba, girando la rueda del ratón o "
+      "pulsando izquierda o derecha; luego Reproducir.\fGuardar, en el menú Opciones, guarda el "
+      "efecto mostrado como el siguiente archivo numerado en la carpeta\n%s"
+      "\fTeclas\n\nIntro: la tecla central\nF1, F2 (Escape): las teclas izquierda y derecha\nArriba, "
+      "Abajo: moverte en los menús\nIzquierda, Derecha: cambiar el efecto\n+, -: volumen; M: "
+      "silencio\nF11: pantalla completa"
+      "\fPara importar una grabación, suelta un archivo de audio (WAV, FLAC, Ogg, MP3) en la ventana o "
+      "inicia parlomat ARCHIVO.\n\nEn directo, en el menú Opciones, habla con el efecto al instante, como "
+      "el micrófono \"Parlomat microphone\" que otras aplicaciones pueden elegir.",
+      "Sélectionnez Enregistrer pour enregistrer votre voix ; Arrêter ou Échap y met fin. Choisissez "
+      "un effet en faisant glisser l'image sur le côté, en cliquant sur les flèches en haut, avec la "
+      "molette de la souris ou les touches gauche et droite, puis Lire.\fSauvegarder, dans le menu "
+      "Options, garde l'effet affiché comme prochain fichier numéroté du dossier\n%s"
+      "\fTouches\n\nEntrée : la touche du milieu\nF1, F2 (Échap) : les touches de gauche et de "
+      "droite\nHaut, Bas : se déplacer dans les menus\nGauche, Droite : changer d'effet\n+, - : "
+      "volume ; M : muet\nF11 : plein écran"
+      "\fPour importer un enregistrement, déposez un fichier audio (WAV, FLAC, Ogg, MP3) sur la "
+      "fenêtre ou lancez parlomat FICHIER.\n\nEn direct, dans le menu Options, parle avec l'effet en "
+      "direct, comme le micro \"Parlomat microphone\" que les autres applications peuvent choisir.",
+      "Seleziona Registra per registrare la tua voce; Interrompi o Esc la termina. Scegli l'effetto "
+      "trascinando l'immagine di lato, facendo clic sulle frecce in alto, girando la rotellina del "
+      "mouse o premendo sinistra o destra, poi Riproduci.\fSalva, nel menu Opzioni, conserva "
+      "l'effetto mostrato come prossimo file numerato nella cartella\n%s"
+      "\fTasti\n\nInvio: il tasto centrale\nF1, F2 (Esc): i tasti sinistro e destro\nSu, Giù: "
+      "muoversi nei menu\nSinistra, Destra: cambiare effetto\n+, -: volume; M: muto\nF11: schermo "
+      "intero"
+      "\fPer importare una registrazione, trascina un file audio (WAV, FLAC, Ogg, MP3) sulla finestra "
+      "o avvia parlomat FILE.\n\nDal vivo, nel menu Opzioni, parla con l'effetto in diretta, come il "
+      "microfono \"Parlomat microphone\" che le altre applicazioni possono scegliere."}},
     {&Str::str_LBL_CREATED_NUM, {"Created:", "Erstellt:", "Fecha de creación:", "Créé:", "Data di creazione:"}},
     {&Str::str_LBL_LENGTH_NUM, {"Length:", "Dauer:", "Duración:", "Durée:", "Durata:"}},
     {&Str::str_LBL_LOCATION_NUM, {"Location:", "Position:", "Ubicación:", "Emplacement:", "Posizione:"}},
-    {&Str::str_LBL_PLAYING, {"Playing", "Abspielen", "Reproduciendo", "Lecture", "Esecuzione in corso"}},
-    {&Str::str_LBL_RECORDING, {"Recording", "Aufnehmen", "Grabando", "Enregistrement", "Registraz. in corso"}},
+    {&Str::str_LBL_PLAYING, {"Playing", "Abspielen", "Reproduciendo", "Lecture", "Riproduzione in corso"}},
+    {&Str::str_LBL_RECORDING, {"Recording", "Aufnehmen", "Grabando", "Enregistrement", "Registrazione in corso"}},
     {&Str::str_LBL_SIZE_NUM, {"Size:", "Größe:", "Tamaño:", "Taille:", "Dimensione:"}},
     {&Str::str_LBL_SOUND_SAVED_AS,
-     {"Sound saved as:", "Sound gespeichert unter:", "Sonido guardado como:", "Son enregistré sous:",
+     {"Sound saved as:", "Aufnahme gespeichert unter:", "Sonido guardado como:", "Son enregistré sous:",
       "Suono salvato come:"}},
     {&Str::str_LBL_SOUND_SAVED_MEM_CARD,
      {"Sound saved on memory card.", "Sound gespeich. auf Speicherkart", "Sonido guardado en tarjeta mem.",
@@ -238,10 +268,10 @@ const Text TEXTS[] = {
     {&Str::str_SK_OK, {"OK", "OK", "OK", "OK", "OK"}},
     {&Str::str_SK_OPTIONS, {"Options", "Optionen", "Opciones", "Options", "Opzioni"}},
     {&Str::str_SK_PAUSE, {"Pause", "Pause", "Pausa", "Pause", "Sospendi"}},
-    {&Str::str_SK_PLAY, {"Play", "Abspielen", "Reproducir", "Lire", "Esegui"}},
+    {&Str::str_SK_PLAY, {"Play", "Abspielen", "Reproducir", "Lire", "Riproduci"}},
     {&Str::str_SK_QUIT, {"Quit", "Beenden", "Salir", "Quitter", "Esci"}},
     {&Str::str_SK_RECORD, {"Record", "Aufnahme", "Grabar", "Enregistrer", "Registra"}},
-    {&Str::str_SK_SELECT, {"Select", "Wählen", "Seleccion.", "Sélect.", "Seleziona"}},
+    {&Str::str_SK_SELECT, {"Select", "Wählen", "Seleccionar", "Sélect.", "Seleziona"}},
     {&Str::str_SK_STOP, {"Stop", "Stopp", "Detener", "Arrêter", "Interrompi"}},
     {&Str::str_SK_YES, {"Yes", "Ja", "Sí", "Oui", "Sì"}},
     {&Str::str_START_RECORDING,
@@ -250,7 +280,7 @@ const Text TEXTS[] = {
       "Appuyez sur Enregistrer pour commencer l'enregistrement de votre voix.",
       "Premi Registra per avviare la registrazione della tua voce."}},
     {&Str::str_SILENT_DEVICE,
-     {"Your device is currently on silent mode. Do you want to use sounds anyway?",
+     {"Your device is currently in silent mode. Do you want to use sounds anyway?",
       "Ihr Gerät ist gerade auf lautlos geschaltet. Möchten Sie trotzdem Sounds "
       "verwenden?",
       "Tu dispositivo está en modo silencioso. ¿Seguro que quieres usar sonidos?",
@@ -349,6 +379,10 @@ const Text TEXTS[] = {
     {&Str::str_LIVE_LATENCY,
      {"Added latency: %d ms", "Zusätzliche Latenz: %d ms", "Latencia añadida: %d ms", "Latence ajoutée : %d ms",
       "Latenza aggiunta: %d ms"}},
+    {&Str::str_LBL_ALREADY_SAVED_AS,
+     {"Already saved as:", "Bereits gespeichert unter:", "Ya guardado como:", "Déjà enregistré sous:",
+      "Già salvato come:"}},
+    {&Str::str_SK_NEXT, {"Next", "Weiter", "Siguiente", "Suivant", "Avanti"}},
     {&Str::str_MI_MY_RECORDINGS,
      {"My recordings", "Meine Aufnahmen", "Mis grabaciones", "Mes enregistrements", "Le mie registrazioni"}},
     {&Str::str_REC_OPEN_FOLDER,

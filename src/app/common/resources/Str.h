@@ -112,7 +112,9 @@ public:
     static std::int32_t str_LIVE_HEADPHONES;
     static std::int32_t str_LIVE_USED_BY; // "%d" stands for the number
     static std::int32_t str_LIVE_LATENCY; // "%d" stands for the milliseconds
-    // The saved recordings, registered after the live voice.
+    static std::int32_t str_LBL_ALREADY_SAVED_AS;
+    static std::int32_t str_SK_NEXT;
+    // The saved recordings and the mute of the live voice, registered after every text above.
     static std::int32_t str_MI_MY_RECORDINGS;
     static std::int32_t str_REC_OPEN_FOLDER;
     static std::int32_t str_REC_COPY_PATH;

@@ -72,10 +72,11 @@ void AskDiscard::onEnter() {
 
 void AskDiscard::onEvent(Event* ev) {
     std::int32_t l = SkBar::update(ev, true);
-    bool yes = l == Str::str_SK_YES || (ev->type == Tf::EV_T_KEY_PRESS && ev->subType == Tf::EV_ST_KEY_MSK);
-    if (yes) {
+    // The safe answer is the default: the middle key (Enter) keeps the take, as No does.
+    bool msk = ev->type == Tf::EV_T_KEY_PRESS && ev->subType == Tf::EV_ST_KEY_MSK;
+    if (l == Str::str_SK_YES) {
         go(then);
-    } else if (l == Str::str_SK_NO) {
+    } else if (l == Str::str_SK_NO || msk) {
         pending.clear();
         State::setState(back, true, true);
     }

@@ -3,9 +3,9 @@
 // a take none of whose effects has been saved (G::takeAtRisk()): recording anew, quitting,
 // closing the window, importing another file. It is drawn like the silent-mode question, over the
 // picture of the screen it was asked from: the message box and the soft keys Yes and No. Yes
-// (the left key, a tap on its third, or the middle key) discards the take and carries out what
-// was chosen; No (the right key or a tap on its third) goes back to the screen it was asked from,
-// which paints itself anew, with everything kept. A pause leaves the question up. Made once
+// (the left key or a tap on its third) discards the take and carries out what was chosen; No
+// (the right key, a tap on its third, or the middle key: the safe answer is the default) goes
+// back to the screen it was asked from, which paints itself anew, with everything kept. A pause leaves the question up. Made once
 // (G::stateAskDiscard).
 
 #include <cstdint>

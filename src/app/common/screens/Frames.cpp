@@ -6,6 +6,7 @@
 
 #include "G.h"
 #include "Osp/Graphics/Bitmap.h"
+#include "SilentQuestion.h"
 #include "VolumeOverlay.h"
 #include "events/Tf.h"
 #include "events/TfCanvas.h"
@@ -135,8 +136,7 @@ void Frames::flushFrame(Rect a) {
     // The question and the wrong-orientation hook are drawn over the screen by paint(): the
     // host's picture after the iteration shows them.
     AppImage* scr = Tf::getScreen();
-    if (TfCanvas::showIsSilentPopup || TfCanvas::wrongRes || scr == nullptr || scr->w != PIC_W || scr->h != PIC_H)
-        return;
+    if (SilentQuestion::isUp() || TfCanvas::wrongRes || scr == nullptr || scr->w != PIC_W || scr->h != PIC_H) return;
     std::int32_t x1 = a.x + a.w < PIC_W ? a.x + a.w : PIC_W, y1 = a.y + a.h < PIC_H ? a.y + a.h : PIC_H;
     a.x = a.x > 0 ? a.x : 0;
     a.y = a.y > 0 ? a.y : 0;
@@ -166,8 +166,8 @@ void Frames::paint() {
     AppImage* scr = Tf::getScreen();
     // The plain case, the back buffer as it is, converts only what changed since it was last
     // converted; the question, the wrong-orientation hook and an empty canvas go the canvas's way.
-    bool plain = !TfCanvas::wrongRes && !TfCanvas::showIsSilentPopup && scr != nullptr && scr == G::scr &&
-                 scr->w == PIC_W && scr->h == PIC_H;
+    bool plain = !TfCanvas::wrongRes && !SilentQuestion::isUp() && scr != nullptr && scr == G::scr && scr->w == PIC_W &&
+                 scr->h == PIC_H;
     bool overlay = VolumeOverlay::visible() && G::scr != nullptr;
     // Over a copy: the overlay never stays in the back buffer.
     std::unique_ptr<AppImage> copy(overlay ? new AppImage(G::scr) : nullptr);

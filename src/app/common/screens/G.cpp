@@ -188,7 +188,7 @@ void G::static_ctor() {
     for (std::int32_t i = 0; i < FxCatalogue::COUNT; i++) {
         const FxCatalogue::Row* row = FxCatalogue::row(i);
         String pic(row->picture);
-        fxs[i] = new Fx(*row->nameId, &pic, row->create());
+        fxs[i] = new Fx(*row->nameId, &pic, FxTable::createWavProc(row->index));
     }
 
     SkBar::init();

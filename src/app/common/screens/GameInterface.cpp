@@ -7,6 +7,7 @@
 #include "Osp/Io/FileRoots.h"
 #include "Parlomat.h"
 #include "Save.h"
+#include "SilentQuestion.h"
 #include "SkBar.h"
 #include "VolumeOverlay.h"
 #include "audio/AudioDev.h"
@@ -53,19 +54,19 @@ void GameInterface::AppPause() {
 
 void GameInterface::AppResume() {
     if (midlet_ == nullptr || Tf::canvas == nullptr) return;
-    bool silent = TfCanvas::isSilentMode();
-    if (silent && TfCanvas::safeToShowIsSilentPopup && !TfCanvas::silentPopupShown) {
-        TfCanvas::raiseSilentQuestion();
-    } else if (!TfCanvas::showIsSilentPopup || !silent) {
+    bool silent = SilentQuestion::isSilentMode();
+    if (silent && SilentQuestion::mayAsk && !SilentQuestion::asked) {
+        SilentQuestion::raise();
+    } else if (!SilentQuestion::isUp() || !silent) {
         // A question raised while the application was paused (the options screen entered on a
         // pause) stays up with the scheduler paused until it is answered.
         Tf::canvas->showNotify();
     }
     if (!silent) {
-        TfCanvas::silentPopupShown = false;
+        SilentQuestion::asked = false;
         AudioDev::isSilent = false;
-        if (TfCanvas::showIsSilentPopup) {
-            TfCanvas::dropSilentQuestion();
+        if (SilentQuestion::isUp()) {
+            SilentQuestion::drop();
             SkBar::paint(true);
         }
     }
@@ -160,7 +161,7 @@ bool GameInterface::showImportRefused(ImportProblem why, const std::string& name
 }
 
 bool GameInterface::openLive(std::int32_t fx) {
-    if (midlet_ == nullptr || Tf::isPaused() || Tf::isDisposed || TfCanvas::showIsSilentPopup) return false;
+    if (midlet_ == nullptr || Tf::isPaused() || Tf::isDisposed || SilentQuestion::isUp()) return false;
     if (State::currState != G::stateOptions && State::currState != G::statePlay) return false;
     if (fx >= 0 && fx < arrLen(G::fxs)) G::setCurrFx(fx);
     State::setState(G::stateLive, true, true);
@@ -180,7 +181,7 @@ GameInterface::Import GameInterface::offerRecording(const std::int16_t* samples,
 bool GameInterface::requestQuit() {
     if (midlet_ == nullptr || !Active || Tf::isDisposed) return true;
     // While paused (or asking about silent mode) no answer could be given: the end comes at once.
-    if (Tf::isPaused() || TfCanvas::showIsSilentPopup) return true;
+    if (Tf::isPaused() || SilentQuestion::isUp()) return true;
     return State::currState == nullptr || State::currState->onQuitRequest();
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Fx.h"
-#include "FxCatalogue.h"
+#include "FxPicker.h"
 #include "G.h"
 #include "Header.h"
 #include "Main.h"
@@ -21,6 +21,7 @@
 #include "pixels/PixProps.h"
 #include "resources/Res.h"
 #include "resources/Str.h"
+#include "voice/FxTable.h"
 #include "voice/LiveVoice.h"
 #include "voice/Trunc.h"
 
@@ -94,7 +95,7 @@ Live::~Live() {
     delete voice;
 }
 
-Osp::Base::String** Live::getSubscriptions() { return G::eventTypesAllStd; }
+Osp::Base::String** Live::getSubscriptions() { return G::eventTypesPlay; }
 
 bool Live::onSwitch(std::int32_t x, std::int32_t y) {
     const std::int32_t top = PANEL_Y + 6 + ROW_H;
@@ -104,13 +105,20 @@ bool Live::onSwitch(std::int32_t x, std::int32_t y) {
 void Live::applyEffect() {
     std::int32_t fx = G::getCurrFx();
     voice->collect();
-    voice->setEffect(LiveVoice::availableLive(fx) ? fx : LiveVoice::NO_EFFECT);
+    voice->setEffect(LiveVoice::availableLive(fx) ? fx : FxTable::NO_EFFECT);
 }
 
 void Live::setMonitor(bool on) {
     Osp::Core::LiveSession* s = session();
     if (s != nullptr) s->setMonitor(on);
     monitor = s != nullptr && s->monitor();
+}
+
+void Live::takeLevel() {
+    float peak = voice->takeInputPeak();
+    float shown = peak > 0.0f ? (20.0f * std::log10(peak) - METER_FLOOR_DB) / -METER_FLOOR_DB : 0.0f;
+    shown = shown < 0.0f ? 0.0f : shown > 1.0f ? 1.0f : shown;
+    level = shown > level ? shown : level * METER_DECAY;
 }
 
 void Live::paintPanel() {
@@ -129,10 +137,6 @@ void Live::paintPanel() {
     const std::int32_t x = PANEL_X + MARGIN_X;
     // The input level.
     text(Res::getStr(Str::str_LIVE_INPUT), G::fntSmall, x, y, WHITE);
-    float peak = voice->takeInputPeak();
-    float shown = peak > 0.0f ? (20.0f * std::log10(peak) - METER_FLOOR_DB) / -METER_FLOOR_DB : 0.0f;
-    shown = shown < 0.0f ? 0.0f : shown > 1.0f ? 1.0f : shown;
-    level = shown > level ? shown : level * METER_DECAY;
     const std::int32_t meterW = PANEL_X + PANEL_W - MARGIN_X - METER_X;
     const std::int32_t meterY = y + (ROW_H - METER_H) / 2;
     const std::int32_t lit = truncToInt(level * static_cast<float>(meterW));
@@ -232,6 +236,7 @@ void Live::onEnter() {
         return;
     }
     SkBar::setStr(Res::Null, Str::str_LIVE_HEAR_MYSELF, Str::str_SK_BACK);
+    FxPicker::begin(true, PANEL_Y);
     paintAll();
     paintPanel();
     Tf::flush();
@@ -240,6 +245,7 @@ void Live::onEnter() {
 
 void Live::onExit() {
     Tf::unschedule(Tf::EV_T_UPDATE, nullptr);
+    FxPicker::end();
     if (started && session() != nullptr) session()->stop();
     started = false;
     voice->collect();
@@ -253,6 +259,7 @@ void Live::onEvent(Event* ev) {
     }
     if (ev->type == Tf::EV_T_UPDATE) {
         voice->collect();
+        takeLevel();
         paintPanel();
         Tf::flush();
         Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, UPDATE_MS);
@@ -265,20 +272,23 @@ void Live::onEvent(Event* ev) {
     } else if (ev->type == Tf::EV_T_SYS_DISPOSE) {
         if (started && session() != nullptr) session()->stop();
         started = false;
-    } else if (ev->type == Tf::EV_T_KEY_PRESS) {
-        Tf::unschedule(Tf::EV_T_KEY_PRESS, nullptr);
-        Tf::unschedule(Tf::EV_T_KEY_RELEASE, nullptr);
-        if (ev->subType == Tf::EV_ST_KEY_LEFT || ev->subType == Tf::EV_ST_KEY_RIGHT) {
-            Scroller::scroll(ev->subType == Tf::EV_ST_KEY_LEFT);
+    } else {
+        FxPicker::Result r = FxPicker::onEvent(ev);
+        if (r == FxPicker::STEPPED) {
             applyEffect();
             paintAll();
             paintPanel();
             Tf::flush();
-        }
-    } else if (ev->type == Tf::EV_T_POINTER_RELEASE) {
-        std::int32_t x = ev->packedX();
-        std::int32_t y = ev->packedY();
-        if (!Header::tapArrow(x, y) && onSwitch(x, y)) {
+        } else if (r == FxPicker::TAKEN && ev->type == Tf::EV_T_POINTER_RELEASE) {
+            // Slid back: the picture as this screen shows it (dimmed with the reason when not live).
+            paintAll();
+            paintPanel();
+            Tf::flush();
+        } else if (r == FxPicker::IGNORED && ev->type == Tf::EV_T_KEY_PRESS) {
+            Tf::unschedule(Tf::EV_T_KEY_PRESS, nullptr);
+            Tf::unschedule(Tf::EV_T_KEY_RELEASE, nullptr);
+        } else if (r == FxPicker::IGNORED && ev->type == Tf::EV_T_POINTER_RELEASE &&
+                   onSwitch(ev->packedX(), ev->packedY())) {
             setMonitor(!monitor);
             paintPanel();
             Tf::flush();
@@ -290,22 +300,23 @@ bool Live::remoteEffect(std::int32_t fx, std::string& said) {
     Live* l = running(said);
     if (l == nullptr) return false;
     if (!LiveVoice::availableLive(fx)) {
-        said = std::string(FxCatalogue::englishName(fx)) + " is not available live";
+        said = std::string(FxTable::englishName(fx)) + " is not available live";
         return false;
     }
     G::setCurrFx(fx);
+    FxPicker::begin(true, PANEL_Y); // a drag under way gives way to the command
     l->applyEffect();
     l->paintAll();
     l->paintPanel();
     Tf::flush();
-    said = FxCatalogue::englishName(fx);
+    said = FxTable::englishName(fx);
     return true;
 }
 
 bool Live::remoteStep(std::int32_t dir, std::string& said) {
     if (running(said) == nullptr) return false;
     std::int32_t fx = G::getCurrFx();
-    do fx = (fx + (dir > 0 ? 1 : LiveVoice::COUNT - 1)) % LiveVoice::COUNT;
+    do fx = (fx + (dir > 0 ? 1 : FxTable::COUNT - 1)) % FxTable::COUNT;
     while (!LiveVoice::availableLive(fx));
     return remoteEffect(fx, said);
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The live voice: the microphone goes through the selected effect to the virtual microphone
 // "Parlomat microphone" that calls, browsers and games can record from, while this screen is
-// current. The effect pictures as on the play screen (horizontal drags, the left and right keys
-// and taps on the arrows change the effect); an effect that cannot run live (Backwards, Fast
-// talker) is shown dimmed with "Not available live", and the voice meanwhile passes unchanged.
+// current. The effect pictures as on the play screen (FxPicker: horizontal drags, the left and
+// right keys and taps on the arrows change the effect), whose steps stop only at the effects
+// that can run live, so the virtual microphone always carries the effect shown. Entered with an
+// effect selected that cannot run live (Backwards, Fast talker), the screen shows it dimmed
+// with "Not available live", and the voice meanwhile passes unchanged.
 // Below the picture: the input level, the "Hear myself" switch (the middle soft key or a tap on
 // its line; off at every entry) with a one-line warning to use headphones, how many
 // applications use the microphone and the added latency, refreshed every UPDATE_MS.
@@ -42,8 +44,10 @@ public:
     // Everything: background, header, the effect picture (dimmed when not live), the panel and
     // the soft keys; flushes nothing.
     virtual void paintAll();
-    // The panel alone, over the background.
+    // The panel alone, over the background: the meter shows level.
     virtual void paintPanel();
+    // The input's peak since the last update into level (falling by a fixed decay per update).
+    void takeLevel();
     // Hands the selected effect (or No effect for one that cannot be live) to the voice.
     virtual void applyEffect();
     // Turns "Hear myself" on or off; the switch shows what the session took.
@@ -83,6 +87,6 @@ public:
     std::int32_t mode;
     bool started; // this screen started the session, which runs its voice
     bool monitor;
-    float level;      // the meter's shown level, 0..1 of its scale
+    float level;      // the meter's shown level, 0..1 of its scale, taken on each update
     LiveVoice* voice; // owned
 };

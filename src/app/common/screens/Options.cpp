@@ -8,16 +8,21 @@
 #include "Main.h"
 #include "Menu.h"
 #include "Message.h"
+#include "Osp/Io/FileRoots.h"
+#include "SilentQuestion.h"
 #include "SkBar.h"
 #include "audio/FileOps.h"
+#include "events/Event.h"
 #include "events/State.h"
 #include "events/Tf.h"
-#include "events/TfCanvas.h"
 #include "fmk/GnoArray.h"
 #include "painters/PaStretcher.h"
 #include "pixels/Bounds.h"
 #include "resources/Res.h"
 #include "resources/Str.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,9 +30,28 @@ bool recordingExists() {
     return G::getPlmFolderUri() != nullptr && FileOps::exists(G::getPlmFolderUri(), G::uriPartWavRecorded);
 }
 
+// The pages of the help text (split at form feeds), in the current language.
+std::vector<Osp::Base::String> helpPages() {
+    std::vector<Osp::Base::String> pages;
+    const Osp::Base::String* all = Res::getStr(Str::str_HELP_TXT);
+    if (all == nullptr) return pages;
+    std::int32_t from = 0;
+    for (;;) {
+        std::int32_t ff = all->IndexOf(u'\f', from);
+        pages.push_back(all->SubString(from, ff < 0 ? -1 : ff - from));
+        if (ff < 0) break;
+        from = ff + 1;
+    }
+    return pages;
+}
+
 } // namespace
 
-Options::Options() : mode(MODE_LIST), focusedStrId(0) {}
+std::int32_t Options::helpStrId = Res::Null;
+
+void Options::static_ctor() { helpStrId = Res::addStr(""); }
+
+Options::Options() : mode(MODE_LIST), focusedStrId(0), helpPage(0) {}
 Options::~Options() = default;
 
 Osp::Base::String** Options::getSubscriptions() { return G::eventTypesAllStd; }
@@ -35,14 +59,21 @@ Osp::Base::String** Options::getSubscriptions() { return G::eventTypesAllStd; }
 void Options::onEnter() { showOptions(); }
 
 void Options::askSilentQuestion() {
-    if (!TfCanvas::silentPopupShown && TfCanvas::isSilentMode()) {
+    if (!SilentQuestion::asked && SilentQuestion::isSilentMode()) {
         Tf::setPaused(true);
-        TfCanvas::raiseSilentQuestion();
+        SilentQuestion::raise();
     }
-    TfCanvas::safeToShowIsSilentPopup = true;
+    SilentQuestion::mayAsk = true;
 }
 
 void Options::showOptions() {
+    paintList();
+    Tf::flush();
+    mode = MODE_LIST;
+    askSilentQuestion();
+}
+
+void Options::paintList() {
     Main::paintBgAndFx();
     Header::set(false, false, false, false);
     Header::paint(false);
@@ -61,17 +92,39 @@ void Options::showOptions() {
     SkBar::paint(false);
     Menu::setFocusedStrId(focusedStrId);
     Menu::paint();
-    Tf::flush();
-    mode = MODE_LIST;
-    askSilentQuestion();
 }
 
-void Options::showHelp() {
-    SkBar::setStr(Res::Null, Str::str_SK_OK, Res::Null);
+void Options::showHelp() { showHelpPage(0); }
+
+std::int32_t Options::helpPageCount() { return static_cast<std::int32_t>(helpPages().size()); }
+
+void Options::showHelpPage(std::int32_t page) {
+    std::vector<Osp::Base::String> pages = helpPages();
+    std::int32_t n = static_cast<std::int32_t>(pages.size());
+    page = page < 0 ? 0 : page >= n ? n - 1 : page;
+    if (mode == MODE_HELP) {
+        // Another page: the list underneath again (the box takes the list's window), then the new box.
+        paintList();
+    }
+    auto* text = new Osp::Base::String(n > 0 ? pages[static_cast<std::size_t>(page)] : Osp::Base::String());
+    std::int32_t at = text->IndexOf(Osp::Base::String("%s"));
+    if (at >= 0) {
+        // The folder as the saved message writes a saved file's path: the home folder as "~".
+        std::string native;
+        if (G::getPlmFolderUri() != nullptr) Osp::Io::FileRoots::toNativePath(*G::getPlmFolderUri(), native);
+        Osp::Base::String* folder = Message::pathText(native, G::fntSmall);
+        text->Remove(at, 2);
+        text->Insert(*folder, at);
+        delete folder;
+    }
+    Res::replaceStr(helpStrId, text);
+    bool last = page >= n - 1;
+    SkBar::setStr(Res::Null, last ? Str::str_SK_OK : Str::str_SK_NEXT, last ? Res::Null : Str::str_SK_BACK);
     SkBar::paint(true);
-    Message::setText(Str::str_HELP_TXT, G::fntSmall);
+    Message::setText(helpStrId, G::fntSmall);
     Message::paint();
     Tf::flush();
+    helpPage = page;
     mode = MODE_HELP;
 }
 
@@ -111,7 +164,14 @@ void Options::onEvent(Event* ev) {
             if (!AskDiscard::ask(AskDiscard::THEN_QUIT, this)) AskDiscard::go(AskDiscard::THEN_QUIT);
         }
     } else if (mode == MODE_HELP) {
-        if (l == Str::str_SK_OK) showOptions();
+        bool press = ev->type == Tf::EV_T_KEY_PRESS;
+        if (l == Str::str_SK_OK || l == Str::str_SK_BACK) {
+            showOptions();
+        } else if (l == Str::str_SK_NEXT || (press && ev->subType == Tf::EV_ST_KEY_RIGHT)) {
+            if (helpPage + 1 < helpPageCount()) showHelpPage(helpPage + 1);
+        } else if (press && ev->subType == Tf::EV_ST_KEY_LEFT && helpPage > 0) {
+            showHelpPage(helpPage - 1);
+        }
     } else if (mode == MODE_LANGUAGE) {
         if (s != Res::Null) {
             G::saveCurrentLang();

@@ -2,6 +2,7 @@
 
 #include "AskDiscard.h"
 #include "Fx.h"
+#include "FxPicker.h"
 #include "G.h"
 #include "Header.h"
 #include "Main.h"
@@ -31,6 +32,7 @@ void Play::paintAll() {
 void Play::onEnter() {
     SkBar::setStr(Str::str_SK_OPTIONS, Str::str_SK_PLAY, Str::str_SK_QUIT);
     Header::set(true, true, false, false);
+    FxPicker::begin(false);
     paintAll();
     Tf::flush();
 }
@@ -50,33 +52,9 @@ void Play::onEvent(Event* ev) {
         Process::start(G::fxs[G::getCurrFx()]->wavProc, G::newProcessedPath(), G::statePlaying, this);
     } else if (l == Str::str_SK_QUIT) {
         if (!AskDiscard::ask(AskDiscard::THEN_QUIT, this)) AskDiscard::go(AskDiscard::THEN_QUIT);
-    } else if (ev->type == Tf::EV_T_KEY_PRESS) {
+    } else if (FxPicker::onEvent(ev) == FxPicker::IGNORED && ev->type == Tf::EV_T_KEY_PRESS) {
         Tf::unschedule(Tf::EV_T_KEY_PRESS, nullptr);
         Tf::unschedule(Tf::EV_T_KEY_RELEASE, nullptr);
-        if (ev->subType == Tf::EV_ST_KEY_LEFT) {
-            Scroller::scroll(true);
-        } else if (ev->subType == Tf::EV_ST_KEY_RIGHT) {
-            Scroller::scroll(false);
-        }
-    } else if (ev->type == Tf::EV_T_POINTER_DRAG) {
-        TfCanvas* c = Tf::canvas;
-        if (Bounds::contains(Scroller::bounds, c->dragStartX, c->dragStartY))
-            Scroller::follow(c->dragX - c->dragOriginX);
-    } else if (ev->type == Tf::EV_T_POINTER_RELEASE && Scroller::dragOffset != 0) {
-        // The end of a drag of the picture: on to the neighbour, or back.
-        std::int32_t dx = Scroller::dragOffset;
-        std::int32_t v = Tf::canvas->dragSpeed;
-        bool far = dx >= Scroller::bounds->w / 3 || dx <= -(Scroller::bounds->w / 3);
-        bool flick = (dx > 0 ? v >= FLICK_SPEED : v <= -FLICK_SPEED) && (dx >= FLICK_MIN || dx <= -FLICK_MIN);
-        if (far || flick) {
-            Scroller::scroll(dx > 0);
-        } else {
-            Scroller::slideBack();
-        }
-    } else if (ev->type == Tf::EV_T_POINTER_RELEASE) {
-        std::int32_t x = ev->packedX();
-        std::int32_t y = ev->packedY();
-        Header::tapArrow(x, y);
     }
 }
 

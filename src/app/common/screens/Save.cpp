@@ -20,6 +20,7 @@
 
 std::int32_t Save::uriStrId = Res::Null;
 Osp::Base::String* Save::savedPath = nullptr;
+std::map<std::int32_t, Osp::Base::String> Save::savedFromTake;
 std::int32_t Save::saves = 0;
 
 Save::Save() : fileName(nullptr) {}
@@ -29,6 +30,7 @@ Save::~Save() { delete fileName; }
 void Save::static_dtor() {
     delete savedPath;
     savedPath = nullptr;
+    savedFromTake.clear();
 }
 
 void Save::static_ctor() {
@@ -36,6 +38,7 @@ void Save::static_ctor() {
     delete savedPath;
     savedPath = nullptr;
     saves = 0;
+    savedFromTake.clear();
 }
 
 Osp::Base::String* Save::lastSavedPath() { return savedPath; }
@@ -45,6 +48,18 @@ std::int32_t Save::savedCount() { return saves; }
 Osp::Base::String** Save::getSubscriptions() { return G::eventTypesAllStd; }
 
 void Save::onEnter() {
+    if (G::takeUnsaved) {
+        savedFromTake.clear(); // a new take
+    } else {
+        auto done = savedFromTake.find(G::getCurrFx());
+        if (done != savedFromTake.end() && FileOps::exists(done->second)) {
+            // The same take and effect: the file made before says it all, no second copy.
+            Main::paintBgAndFx();
+            Header::set(false, false, false, false);
+            showSaved(Str::str_LBL_ALREADY_SAVED_AS, done->second);
+            return;
+        }
+    }
     if (G::getLastPlayedFx() != G::getCurrFx()) {
         Process::start(G::fxs[G::getCurrFx()]->wavProc, G::newProcessedPath(), this, G::stateOptions);
         return;
@@ -85,14 +100,19 @@ void Save::onEnter() {
     delete savedPath;
     savedPath = new Osp::Base::String(to);
     saves++;
+    savedFromTake[G::getCurrFx()] = to;
     Main::paintBgAndFx();
+    showSaved(Str::str_LBL_SOUND_SAVED_AS, to);
+}
+
+void Save::showSaved(std::int32_t headingId, const Osp::Base::String& path) {
     Header::paint(false);
     SkBar::setStr(Res::Null, Str::str_SK_OK, Res::Null);
     SkBar::paint(false);
     std::string native;
-    Osp::Io::FileRoots::toNativePath(to, native);
+    Osp::Io::FileRoots::toNativePath(path, native);
     Res::replaceStr(uriStrId, Message::pathText(native, G::fntSmall));
-    Message::setText(Str::str_LBL_SOUND_SAVED_AS, G::fntMedium, uriStrId, G::fntSmall);
+    Message::setText(headingId, G::fntMedium, uriStrId, G::fntSmall);
     Message::paint();
     Tf::flush();
     Tf::unschedule(Tf::EV_T_KEY_PRESS, nullptr);

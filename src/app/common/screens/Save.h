@@ -6,9 +6,12 @@
 // hold the selected effect yet, a processing job runs first and comes back here. An existing
 // numbered file is never replaced: a name taken meanwhile makes the save take the next free one.
 // A save that cannot be written shows the full-folder error and leaves the recording as it was,
-// so that it can be saved again. A save marks the take as saved.
+// so that it can be saved again. A save marks the take as saved. Saving the same take with an
+// effect already saved from it saves nothing new while that file is there: the heading "Already
+// saved as:" shows the file it went to.
 
 #include <cstdint>
+#include <map>
 
 #include "events/State.h"
 
@@ -36,6 +39,11 @@ public:
     static constexpr std::int32_t MAX_TRIES = 1000;
 
 private:
+    // Paints the message: the heading over the path of the saved file (virtual).
+    static void showSaved(std::int32_t headingId, const Osp::Base::String& path);
+    // The files saved from the current take, by effect (virtual paths); forgotten at the first
+    // save of a new take (G::takeUnsaved).
+    static std::map<std::int32_t, Osp::Base::String> savedFromTake;
     static Osp::Base::String* savedPath;
     static std::int32_t saves;
 };

@@ -10,7 +10,9 @@
 #include "pixels/AppImage.h"
 #include "pixels/Bounds.h"
 #include "pixels/ImageOps.h"
+#include "pixels/PixProps.h"
 #include "resources/Res.h"
+#include "voice/FxTable.h"
 
 Bounds* Scroller::bounds = nullptr;
 std::int32_t Scroller::scrollImgId = Res::Null;
@@ -19,6 +21,8 @@ std::int32_t Scroller::cFxIndex = 0;
 std::int32_t Scroller::nFxIndex = 0;
 bool Scroller::left = false;
 std::int32_t Scroller::dragOffset = 0;
+bool Scroller::liveOnly = false;
+std::int32_t Scroller::floorY = 0;
 
 namespace {
 
@@ -76,7 +80,28 @@ std::uint32_t over(std::uint32_t src, std::uint32_t bg) {
     return out;
 }
 
+// The area above the screen's own rows: where the frames paint.
+Bounds frameArea() {
+    const Bounds* b = Scroller::bounds;
+    std::int32_t bottom = b->y + b->h < Scroller::floorY ? b->y + b->h : Scroller::floorY;
+    return Bounds(b->x, b->y, b->w, bottom > b->y ? bottom - b->y : 0);
+}
+
+// How effect fx's picture is drawn: dimmed when only live effects count and it is not one.
+PixProps* lookOf(std::int32_t fx) {
+    static PixProps dim(256, 0, 96);
+    return Scroller::liveOnly && !FxTable::availableLive(fx) ? &dim : nullptr;
+}
+
 } // namespace
+
+std::int32_t Scroller::neighbour(std::int32_t from, bool toLeft) {
+    for (std::int32_t i = 1; i < numFxs; i++) {
+        std::int32_t fx = ((toLeft ? from - i : from + i) % numFxs + numFxs) % numFxs;
+        if (!liveOnly || FxTable::availableLive(fx)) return fx;
+    }
+    return from;
+}
 
 void Scroller::static_dtor() {
     delete bounds;
@@ -93,12 +118,15 @@ void Scroller::init() {
     cFxIndex = nFxIndex = 0;
     left = false;
     dragOffset = 0;
+    liveOnly = false;
+    floorY = bounds->y + bounds->h;
 }
 
 void Scroller::paint(bool withBg) {
     dragOffset = 0;
-    if (withBg) Main::paintBg(bounds, nullptr);
-    G::fxs[G::getCurrFx()]->pic->paintOn(G::scr, 0, 0, G::scrB, nullptr);
+    Bounds area = frameArea();
+    if (withBg) Main::paintBg(&area, nullptr);
+    G::fxs[G::getCurrFx()]->pic->paintOn(G::scr, 0, 0, &area, lookOf(G::getCurrFx()));
 }
 
 namespace {
@@ -143,21 +171,20 @@ void Scroller::follow(std::int32_t dx) {
     if (dx < -w) dx = -w;
     if (dx == dragOffset) return;
     dragOffset = dx;
+    Bounds area = frameArea();
     if (dx == 0) {
         paint(true);
-        Tf::flush(bounds);
+        Tf::flush(&area);
         return;
     }
     std::int32_t cur = G::getCurrFx();
-    std::int32_t nb = dx > 0 ? cur - 1 : cur + 1;
-    if (nb < 0) nb = numFxs - 1;
-    if (nb >= numFxs) nb = 0;
-    Main::paintBg(bounds, nullptr);
-    G::fxs[cur]->pic->paintOn(G::scr, dx, 0, bounds, nullptr);
-    G::fxs[nb]->pic->paintOn(G::scr, dx > 0 ? dx - followGap() : dx + followGap(), 0, bounds, nullptr);
-    G::piMicOverlay->paintOn(G::scr, 0, 0, G::scrB, nullptr);
-    G::piWheelsOverlay->paintOn(G::scr, 0, 0, G::scrB, nullptr);
-    Tf::flush(bounds);
+    std::int32_t nb = neighbour(cur, dx > 0);
+    Main::paintBg(&area, nullptr);
+    G::fxs[cur]->pic->paintOn(G::scr, dx, 0, &area, lookOf(cur));
+    G::fxs[nb]->pic->paintOn(G::scr, dx > 0 ? dx - followGap() : dx + followGap(), 0, &area, lookOf(nb));
+    G::piMicOverlay->paintOn(G::scr, 0, 0, &area, nullptr);
+    G::piWheelsOverlay->paintOn(G::scr, 0, 0, &area, nullptr);
+    Tf::flush(&area);
 }
 
 void Scroller::slideBack() {
@@ -171,9 +198,7 @@ void Scroller::initScroll(bool toLeft) {
     if (strip == nullptr) return;
     strip->set(0u);
     std::int32_t cur = G::getCurrFx();
-    std::int32_t nxt = toLeft ? cur - 1 : cur + 1;
-    if (nxt < 0) nxt = numFxs - 1;
-    if (nxt >= numFxs) nxt = 0;
+    std::int32_t nxt = neighbour(cur, toLeft);
     cFxIndex = cur;
     nFxIndex = nxt;
     std::int32_t sw = G::scrB->w;
@@ -187,13 +212,14 @@ void Scroller::paint(bool withBg, std::int32_t t) {
     AppImage* bg = Res::getImage(G::piBg->getImage());
     if (strip == nullptr || bg == nullptr) return;
     std::int32_t p = left ? 1024 - t : t;
-    if (withBg) Main::paintBg(bounds, nullptr);
+    Bounds area = frameArea();
+    if (withBg) Main::paintBg(&area, nullptr);
     std::int32_t sw = strip->w;
     std::int32_t start = ((sw / 3) * p >> 10) + sw / 8;
     std::int32_t span = sw >> 1;
     for (std::int32_t r = 0; r < strip->h; r++) {
         std::int32_t y = bounds->y + r;
-        if (y < 0 || y >= G::scr->h || y >= bg->h) continue;
+        if (y < 0 || y >= G::scr->h || y >= bg->h || y >= floorY) continue;
         const std::uint32_t* row = strip->pixels + r * sw;
         for (std::int32_t i = start; i < start + span && i + 1 < sw; i++) {
             for (std::int32_t k = 0; k < 16; k++) {
@@ -204,6 +230,6 @@ void Scroller::paint(bool withBg, std::int32_t t) {
             }
         }
     }
-    G::piMicOverlay->paintOn(G::scr, 0, 0, G::scrB, nullptr);
-    G::piWheelsOverlay->paintOn(G::scr, 0, 0, G::scrB, nullptr);
+    G::piMicOverlay->paintOn(G::scr, 0, 0, &area, nullptr);
+    G::piWheelsOverlay->paintOn(G::scr, 0, 0, &area, nullptr);
 }

@@ -8,6 +8,11 @@
 // While the pointer drags the picture, follow() shows it moved with the pointer and the
 // neighbour coming in from the side it leaves; a step then slides on from where the drag left
 // it, and slideBack() returns it to its place.
+//
+// The neighbours are the previous and the next effect of the list (wrapping round), or with
+// liveOnly the nearest ones that can run live (FxTable::availableLive); then a picture of an
+// effect that cannot is drawn dimmed. Rows from floorY down belong to the screen (the Live
+// screen's panel): the frames of a drag and of a slide leave them alone.
 
 #include <cstdint>
 
@@ -42,6 +47,9 @@ public:
     static void initScroll(bool left);
     // One animation frame, t in 0..1024.
     static void paint(bool withBg, std::int32_t t);
+    // The effect a step from effect from towards the left (previous) or the right (next) lands
+    // on; from itself when no other effect is a neighbour.
+    static std::int32_t neighbour(std::int32_t from, bool left);
 
     static Bounds* bounds; // owned
     static std::int32_t scrollImgId;
@@ -51,4 +59,8 @@ public:
     static bool left;
     // The offset follow() last showed; 0 at rest.
     static std::int32_t dragOffset;
+    // Steps stop only at effects that can run live (false after init()).
+    static bool liveOnly;
+    // The first row the frames leave alone (below the area after init()).
+    static std::int32_t floorY;
 };

@@ -10,6 +10,7 @@
 #include "Notice.h"
 #include "Osp/Io/FileRoots.h"
 #include "Process.h"
+#include "SilentQuestion.h"
 #include "audio/AudioDev.h"
 #include "audio/FileOps.h"
 #include "events/State.h"
@@ -19,7 +20,7 @@
 #include "voice/WavFile.h"
 
 bool TakeImport::accepts() {
-    if (Tf::canvas == nullptr || Tf::isPaused() || Tf::isDisposed || TfCanvas::showIsSilentPopup) return false;
+    if (Tf::canvas == nullptr || Tf::isPaused() || Tf::isDisposed || SilentQuestion::isUp()) return false;
     return State::currState == G::stateOptions || State::currState == G::statePlay ||
            State::currState == G::statePlaying;
 }

@@ -11,24 +11,24 @@
 #include "fmk/SimdDispatch.h"
 
 GranularSynth::GranularSynth(std::int32_t* in, std::int32_t step, std::int32_t fade, std::int32_t search,
-                             bool copyInput)
+                             bool copyInput, std::int32_t tempCap)
     : srcPos(nullptr), dstPos(nullptr), stretch(nullptr), numGrains(0), srcStepSize(step), fadeLen(fade),
-      searchLen(search), temp(nullptr), samples(nullptr), ownSamples(copyInput), lastOffset(0), ready(false) {
+      searchLen(search), temp(nullptr), tempLen(tempCap > 0 ? tempCap : TEMP_LEN), samples(nullptr),
+      ownSamples(copyInput), lastOffset(0), ready(false) {
     std::int32_t n = arrLen(in);
     samples = copyInput ? newArrCopy(in, n) : in;
     numGrains = step > 0 ? n / step : 0;
-    srcPos = newArr<std::int32_t>(numGrains);
-    dstPos = newArr<std::int32_t>(numGrains);
+    srcPos = newArr<std::int64_t>(numGrains);
+    dstPos = newArr<std::int64_t>(numGrains);
     stretch = newArr<std::int32_t>(numGrains);
-    temp = newArr<std::int32_t>(TEMP_LEN);
+    temp = newArr<std::int32_t>(tempLen);
     if (!samples || !srcPos || !dstPos || !stretch || !temp) {
         numGrains = 0;
         return;
     }
     ready = true;
     for (std::int32_t i = 0; i < numGrains; ++i) {
-        srcPos[i] =
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(i) * static_cast<std::uint32_t>(step) << POS_SH);
+        srcPos[i] = static_cast<std::int64_t>(i) * step << POS_SH;
         dstPos[i] = srcPos[i];
         stretch[i] = STR_ONE;
     }
@@ -47,7 +47,7 @@ std::int32_t GranularSynth::getNumGrains() { return numGrains; }
 std::int32_t GranularSynth::getSrcStepSize() { return srcStepSize; }
 
 std::int32_t GranularSynth::getDstLength() {
-    std::int32_t last = numGrains > 0 ? dstPos[numGrains - 1] >> POS_SH : 0;
+    std::int32_t last = numGrains > 0 ? static_cast<std::int32_t>(dstPos[numGrains - 1] >> POS_SH) : 0;
     return last + fadeLen + searchLen;
 }
 
@@ -475,9 +475,9 @@ std::int32_t GranularSynth::findBestOffset(const std::int32_t* grain, const std:
 void GranularSynth::pasteGrain(std::int32_t g, std::int32_t* out) {
     if (g < 0 || g >= numGrains - 1) return;
     const std::int32_t F = fadeLen, S = searchLen;
-    std::int32_t d0 = dstPos[g] >> POS_SH;
-    std::int32_t d1 = dstPos[g + 1] >> POS_SH;
-    std::int32_t s0 = srcPos[g] >> POS_SH;
+    std::int32_t d0 = static_cast<std::int32_t>(dstPos[g] >> POS_SH);
+    std::int32_t d1 = static_cast<std::int32_t>(dstPos[g + 1] >> POS_SH);
+    std::int32_t s0 = static_cast<std::int32_t>(srcPos[g] >> POS_SH);
     if (d0 >= d1) {
         Osp::Base::String msg("Dst pos overlapping. ");
         msg.Append(g);
@@ -489,12 +489,12 @@ void GranularSynth::pasteGrain(std::int32_t g, std::int32_t* out) {
     std::int32_t srcLen = (stretch[g] * len) >> STR_SH;
     if (s0 + srcLen >= inLen) srcLen = inLen - 1 - s0;
     if (d0 - S + len > outLen) len = outLen + S - d0;
-    if (len > TEMP_LEN) {
+    if (len > tempLen) {
         Osp::Base::String msg("(Stretched) src grain too large for temp buf. length = ");
         msg.Append(len);
         exc(&msg);
         // Keep the grain inside temp: shorten it and read correspondingly less source.
-        len = TEMP_LEN;
+        len = tempLen;
         srcLen = (stretch[g] * len) >> STR_SH;
         if (s0 + srcLen >= inLen) srcLen = inLen - 1 - s0;
     }
@@ -504,10 +504,11 @@ void GranularSynth::pasteGrain(std::int32_t g, std::int32_t* out) {
     if (d0 < 0 || s0 < 0 || srcLen < 1 || len - S < 1 || len < F + S || d0 + F >= outLen) return;
 
     // The grain: len samples from the srcLen source samples at s0, both ranges inclusive,
-    // resampled into temp; at the source's own rate they are read where they are.
+    // resampled into temp (from s0 on, so that the fixed-point positions stay small however
+    // long the input); at the source's own rate they are read where they are.
     std::int32_t* grain = samples + s0;
     if (srcLen != len) {
-        WavProc::copyStretched(samples, s0, s0 + srcLen - 1, temp, 0, len - 1);
+        WavProc::copyStretched(grain, 0, srcLen - 1, temp, 0, len - 1);
         grain = temp;
     }
 

@@ -2,7 +2,8 @@
 // The granular engine behind the pitch and tempo effects (synchronous overlap-add).
 //
 // The input is cut into grains every srcStepSize samples. Each grain has a source position,
-// a destination position (both in samples x 1024) and a resampling factor (1024 = 1.0,
+// a destination position (both in samples x 1024, 64-bit so that a long recording at a high
+// rate fits) and a resampling factor (1024 = 1.0,
 // above 1024 raises the pitch). A grain is read from the source (resampled into temp unless
 // its length is unchanged), aligned against what is already in the output by searching searchLen offsets for the
 // smallest sum of absolute differences over the cross-fade, and cross-faded in over
@@ -25,9 +26,10 @@ public:
 
     // Copies the input; with copyInput false it reads samples in place instead, and the caller
     // keeps them allocated and unchanged for the engine's lifetime. A spacing below 1 gives no
-    // grains.
+    // grains. tempLen is the longest grain (TEMP_LEN at 8000 Hz, in proportion at a higher
+    // rate); a longer one is cut to it and reported.
     GranularSynth(std::int32_t* samples, std::int32_t srcStepSize, std::int32_t fadeLen, std::int32_t searchLen,
-                  bool copyInput = true);
+                  bool copyInput = true, std::int32_t tempLen = TEMP_LEN);
     virtual ~GranularSynth();
     GranularSynth(const GranularSynth&) = delete;
     GranularSynth& operator=(const GranularSynth&) = delete;
@@ -44,8 +46,8 @@ public:
     virtual void pasteGrain(std::int32_t g, std::int32_t* out);
 
     // The per-grain tables (numGrains entries each), for the effect to adjust.
-    std::int32_t* getSrcPos() { return srcPos; }
-    std::int32_t* getDstPos() { return dstPos; }
+    std::int64_t* getSrcPos() { return srcPos; }
+    std::int64_t* getDstPos() { return dstPos; }
     std::int32_t* getStretch() { return stretch; }
     // The alignment offset chosen by the last paste (0 for grain 0), for inspection.
     std::int32_t getLastOffset() const { return lastOffset; }
@@ -64,14 +66,15 @@ public:
     static void static_dtor() {}
 
 private:
-    std::int32_t* srcPos;
-    std::int32_t* dstPos;
+    std::int64_t* srcPos;
+    std::int64_t* dstPos;
     std::int32_t* stretch;
     std::int32_t numGrains;
     std::int32_t srcStepSize;
     std::int32_t fadeLen;
     std::int32_t searchLen;
-    std::int32_t* temp;    // TEMP_LEN samples: the current resampled grain
+    std::int32_t* temp; // tempLen samples: the current resampled grain
+    std::int32_t tempLen;
     std::int32_t* samples; // the input: a copy, or the caller's
     bool ownSamples;       // samples is the engine's copy
     std::int32_t lastOffset;

@@ -12,7 +12,8 @@
 // envelope lags by about srcLen - factor x SEARCH_MS / 2 - (factor - 1) x (STEP_MS + FADE_MS) / 2,
 // srcLen being the grain's source span.
 //
-// Fixed factors are in 1/1024 as offline: 1843 (High pitch, x 1.8) and 768 (Low pitch, x 0.75).
+// Fixed factors are in 1/1024, rounded from the effect table's pitch factors as the offline
+// effect rounds them (stretchOf: x 1.8 is 1843 for High pitch, x 0.75 is 768 for Low pitch).
 // Drunk keeps the offline pitch contour without the tempo change: every 31.25 ms (a grain of
 // the offline effect) the target factor is, with one chance in eleven, drawn anew from
 // 880 .. 1080, the grains take the contour's value and the contour moves 100/256 of the way
@@ -33,8 +34,10 @@ public:
     static constexpr double STEP_MS = 10.0;
     static constexpr double FADE_MS = 5.0;
     static constexpr double SEARCH_MS = 12.5;
-    static constexpr std::int32_t HIGH = 1843;
-    static constexpr std::int32_t LOW = 768;
+    // A pitch factor in 1/1024, rounded as the offline pitch effect rounds it.
+    static constexpr std::int32_t stretchOf(float pitch) {
+        return static_cast<std::int32_t>(static_cast<double>(1024.0f * pitch) + 0.5);
+    }
     // Drunk's contour.
     static constexpr double WANDER_MS = 31.25;
     static constexpr std::int32_t WANDER_LO = 880;

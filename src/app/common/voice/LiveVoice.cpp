@@ -2,16 +2,15 @@
 
 #include <new>
 
+#include "FxTable.h"
 #include "LiveChain.h"
 #include "LiveFx.h"
-#include "LivePitchShift.h"
-#include "LiveRobot.h"
 #include "SoftLimiter.h"
 
 LiveVoice::LiveVoice()
-    : current(NO_EFFECT), rate(0), prepared(false), latency(0.0), playing(nullptr), incoming(nullptr), warmLeft(0),
-      fadePos(0), fadeLen(0), clean(), other(), pending(nullptr), retired(nullptr), peak(0.0f), mute(false),
-      take(nullptr), pendingTake(nullptr), retiredTake(nullptr), stopTakeAsked(false), takeOn(false) {}
+    : current(FxTable::NO_EFFECT), rate(0), prepared(false), latency(0.0), playing(nullptr), incoming(nullptr),
+      warmLeft(0), fadePos(0), fadeLen(0), clean(), other(), pending(nullptr), retired(nullptr), peak(0.0f),
+      mute(false), take(nullptr), pendingTake(nullptr), retiredTake(nullptr), stopTakeAsked(false), takeOn(false) {}
 
 LiveVoice::~LiveVoice() { releaseAll(); }
 
@@ -32,24 +31,13 @@ void LiveVoice::releaseAll() {
     latency = 0.0;
 }
 
-bool LiveVoice::availableLive(std::int32_t fx) { return fx >= 0 && fx < COUNT && fx != BACKWARDS && fx != FAST_TALKER; }
-
-LiveFx* LiveVoice::createEffect(std::int32_t fx, std::int32_t fxRate) {
-    switch (fx) {
-    case ROBOT: return new (std::nothrow) LiveRobot(fxRate, LiveRobot::MODE_ROBOT);
-    case HIGH_PITCH: return new (std::nothrow) LivePitchShift(fxRate, LivePitchShift::HIGH);
-    case LOW_PITCH: return new (std::nothrow) LivePitchShift(fxRate, LivePitchShift::LOW);
-    case DRUNK: return LivePitchShift::wandering(fxRate);
-    case INTONATION_FLIP: return new (std::nothrow) LiveRobot(fxRate, LiveRobot::MODE_INTONATION_FLIP);
-    default: return nullptr;
-    }
-}
+bool LiveVoice::availableLive(std::int32_t fx) { return FxTable::availableLive(fx); }
 
 LiveChain* LiveVoice::createChain(std::int32_t fx, std::int32_t graphRate) {
     if (!availableLive(fx)) return nullptr;
     LiveFx* effect = nullptr;
-    if (fx != NO_EFFECT) {
-        effect = createEffect(fx, LiveChain::INNER_RATE);
+    if (FxTable::row(fx)->live == FxTable::Live::Effect) {
+        effect = FxTable::createLiveFx(fx, LiveChain::INNER_RATE);
         if (!effect) return nullptr;
     }
     LiveChain* chain = new (std::nothrow) LiveChain(effect, graphRate);

@@ -2,11 +2,11 @@
 // LiveVoice: the voice effects of the effect list on a live stream, as the live audio session
 // runs them (Osp::Core::LiveProcessor).
 //
-// Effects use the effect list's numbering: 0 No effect, 1 Robot, 2 Backwards, 3 High pitch,
-// 4 Low pitch, 5 Fast talker, 6 Drunk, 7 Intonation flip. Backwards needs the future and Fast
-// talker's output would outrun its input, so those two cannot be live. No effect hands the
-// graph's samples through untouched; every other effect runs at 16000 Hz between two
-// resamplers and ends in a soft limiter (LiveChain.h). No effect is the effect at the start.
+// Effects are numbered and made by the effect table (FxTable.h), whose rows also say which can
+// run live: Backwards needs the future and Fast talker's output would outrun its input, so
+// those two cannot. No effect hands the graph's samples through untouched; every other effect
+// runs at 16000 Hz between two resamplers and ends in a soft limiter (LiveChain.h). No effect
+// is the effect at the start.
 //
 // Threads. prepare(), setEffect(), effect(), latencyMs() and collect() belong to the control
 // thread; process() to the real-time thread, and allocates nothing, takes no lock and logs
@@ -33,15 +33,6 @@ class LiveFx;
 
 class LiveVoice final : public Osp::Core::LiveProcessor {
 public:
-    static constexpr std::int32_t NO_EFFECT = 0;
-    static constexpr std::int32_t ROBOT = 1;
-    static constexpr std::int32_t BACKWARDS = 2;
-    static constexpr std::int32_t HIGH_PITCH = 3;
-    static constexpr std::int32_t LOW_PITCH = 4;
-    static constexpr std::int32_t FAST_TALKER = 5;
-    static constexpr std::int32_t DRUNK = 6;
-    static constexpr std::int32_t INTONATION_FLIP = 7;
-    static constexpr std::int32_t COUNT = 8;
     static constexpr double CROSS_FADE_MS = 5.0;
 
     LiveVoice();
@@ -57,14 +48,14 @@ public:
     // Real-time thread: n frames (0 <= n <= maxFrames) from in to out, which do not overlap.
     void process(const float* in, float* out, std::int32_t n) noexcept override;
 
-    // Control thread. Selects effect fx (numbering above); before prepare() it only takes note.
-    // Switching cross-fades (see above). False for Backwards, Fast talker, numbers out of range
-    // and when the new chain could not be made; the current effect then stays. Selecting the
+    // Control thread. Selects effect fx (FxTable's index); before prepare() it only takes note.
+    // Switching cross-fades (see above). False for effects that cannot be live, numbers out of
+    // range and when the new chain could not be made; the current effect then stays. Selecting the
     // current effect again changes nothing and is true.
     bool setEffect(std::int32_t fx);
-    // Whether effect fx can run live (false for Backwards, Fast talker and out of range).
+    // Whether effect fx can run live (FxTable::availableLive).
     static bool availableLive(std::int32_t fx);
-    // The effect last selected (by setEffect), NO_EFFECT at the start.
+    // The effect last selected (by setEffect), FxTable::NO_EFFECT at the start.
     std::int32_t effect() const { return current; }
     // The selected effect's added latency in milliseconds at the prepared rate (resampling and
     // algorithm); 0 for No effect and before prepare().
@@ -92,9 +83,6 @@ public:
     // sample). Any thread.
     bool takePlaying() const { return takeOn.load(std::memory_order_relaxed); }
 
-    // The streaming effect behind fx at the given rate, owned by the caller: null for No effect
-    // (which needs none) and for effects that cannot be live.
-    static LiveFx* createEffect(std::int32_t fx, std::int32_t rate);
     // The whole chain of effect fx at the graph's rate, owned by the caller; null when fx
     // cannot be live. Check ready() before use.
     static LiveChain* createChain(std::int32_t fx, std::int32_t rate);

@@ -65,6 +65,15 @@ std::int32_t* WavProc::getResult() {
 
 std::int32_t WavProc::getSrate() { return srate; }
 
+std::int32_t WavProc::effectiveRate(std::int32_t rate) {
+    return rate >= MIN_RATE && rate <= MAX_RATE ? rate : CLASSIC_RATE;
+}
+
+std::int32_t WavProc::atRate(std::int32_t n, std::int32_t rate) {
+    const std::int64_t r = effectiveRate(rate);
+    return static_cast<std::int32_t>((static_cast<std::int64_t>(n) * r + CLASSIC_RATE / 2) / CLASSIC_RATE);
+}
+
 std::int32_t WavProc::getLastProgress() { return lastProgress; }
 
 void WavProc::cleanUp() {

@@ -28,7 +28,9 @@
 // does not call doCleanup()).
 //
 // Sample buffers are length-prefixed arrays of std::int32_t (fmk/GnoArray.h, arrLen) holding
-// 16-bit PCM values at 8000 Hz. Floating-point results are truncated to 32-bit integers with
+// 16-bit PCM values at the run's rate: 8000 Hz on the classic road, where every effect gives
+// exactly the values it was designed to, or any rate from MIN_RATE to MAX_RATE, where an effect
+// sets its lengths in time (atRate) and so sounds the same at the higher rate. Floating-point results are truncated to 32-bit integers with
 // truncToInt() from "Trunc.h" (toward zero, NaN -> 0, saturating).
 
 #include <cstdint>
@@ -40,6 +42,15 @@ class WavProc {
 public:
     static constexpr std::int32_t PROGRESS_IDLE = -1;
     static constexpr std::int32_t PROGRESS_DONE = 1024;
+    static constexpr std::int32_t CLASSIC_RATE = 8000;
+    static constexpr std::int32_t MIN_RATE = 8000;
+    static constexpr std::int32_t MAX_RATE = 192000;
+
+    // A length of n samples at the classic 8000 Hz in samples at rate, rounded to the nearest
+    // (n itself at 8000 Hz; a rate outside MIN_RATE..MAX_RATE is taken as 8000 Hz).
+    static std::int32_t atRate(std::int32_t n, std::int32_t rate);
+    // The rate a run at rate works at: rate itself within MIN_RATE..MAX_RATE, else 8000 Hz.
+    static std::int32_t effectiveRate(std::int32_t rate);
 
     WavProc();
     virtual ~WavProc();

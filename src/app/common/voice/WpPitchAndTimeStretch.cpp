@@ -19,8 +19,12 @@ void WpPitchAndTimeStretch::doInit() {
     numGrains = 0;
     grainIdx = 0;
     rnd = new (std::nothrow) Rnd();
-    // The engine reads src in place: src outlives it (doCleanup runs first) and stays as it is.
-    synth = new (std::nothrow) GranularSynth(src, srcStepSize, fadeLen, searchLen, false);
+    // The grains, fades and searches are set in time: their lengths at 8000 Hz, in proportion
+    // at the run's rate (the same numbers at 8000 Hz). The engine reads src in place: src
+    // outlives it (doCleanup runs first) and stays as it is.
+    const std::int32_t r = srate;
+    synth = new (std::nothrow) GranularSynth(src, atRate(srcStepSize, r), atRate(fadeLen, r), atRate(searchLen, r),
+                                             false, atRate(GranularSynth::TEMP_LEN, r));
     if (!rnd || !synth || !synth->isReady()) return;
     numGrains = synth->getNumGrains();
     if (pitchFactor != 1.0f) {
@@ -29,9 +33,12 @@ void WpPitchAndTimeStretch::doInit() {
         for (std::int32_t g = 0; g < numGrains; ++g) stretch[g] = s;
     }
     if (timeFactor != 1.0f) {
-        std::int32_t* dstPos = synth->getDstPos();
+        // The position x factor in single precision, rounded: the value of truncToInt wherever
+        // a recording at 8000 Hz can reach (below 2^31), and beyond it at a higher rate.
+        std::int64_t* dstPos = synth->getDstPos();
         for (std::int32_t g = 0; g < numGrains; ++g)
-            dstPos[g] = truncToInt(static_cast<double>(static_cast<float>(dstPos[g]) * timeFactor) + 0.5);
+            dstPos[g] =
+                static_cast<std::int64_t>(static_cast<double>(static_cast<float>(dstPos[g]) * timeFactor) + 0.5);
     }
     dst = newArr<std::int32_t>(synth->getDstLength());
 }

@@ -5,6 +5,10 @@
 // grain without audio work (progress to 512), then draws a random pitch contour gliding
 // between about 0.86 and 1.05 (the generator has a fixed seed, so runs are repeatable) and
 // pastes one grain per step (512 to 1024). Any other mode runs as mode 0.
+//
+// The grain spacing, cross-fade and search lengths are given at 8000 Hz; a run at another rate
+// scales them to the same durations (WavProc::atRate), so factors, contour and grain timing
+// sound the same at 48000 Hz, and at 8000 Hz the output is the classic one to the bit.
 
 #include <cstdint>
 

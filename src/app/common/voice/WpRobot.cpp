@@ -3,14 +3,16 @@
 #include <cmath>
 #include <new>
 
+#include "Resampler.h"
 #include "Trunc.h"
+#include "VocoderHighBand.h"
 #include "fmk/GnoArray.h"
 #include "fmk/Rnd.h"
 #include "fmk/System.h"
 
 namespace {
 
-constexpr std::int32_t FRAME = Lpc::FRAME_LEN;
+constexpr std::int32_t MAX_FRAME = Lpc::MAX_FRAME_LEN;
 constexpr std::int32_t HALF = 512;
 
 // (a x b) >> 10 on 32-bit words: the plain product wherever it fits, a defined wrap-around
@@ -47,11 +49,16 @@ inline std::int32_t clamp16(std::int32_t v) { return v < -32768 ? -32768 : v > 3
 } // namespace
 
 WpRobot::WpRobot(std::int32_t mode)
-    : len(0), numFrames(0), frameBuf(nullptr), coeffs(nullptr), gains(nullptr), periods(nullptr), voicings(nullptr),
-      periodSum(0.0f), voicedCount(0), prevGain(0.0f), prevPeriod(0), frameIdx(0), rnd(nullptr), mode(mode),
-      fixedSeed(false), seed(0) {}
+    : len(0), numFrames(0), frameLen(Lpc::FRAME_LEN), scale(1), frameBuf(nullptr), coeffs(nullptr), gains(nullptr),
+      periods(nullptr), voicings(nullptr), periodSum(0.0f), voicedCount(0), prevGain(0.0f), prevPeriod(0), frameIdx(0),
+      rnd(nullptr), band(nullptr), mode(mode), fixedSeed(false), seed(0) {}
 
 WpRobot::~WpRobot() { releaseRunState(); }
+
+std::int32_t WpRobot::innerRate(std::int32_t rate) {
+    rate = effectiveRate(rate);
+    return rate >= 16000 ? 16000 : 8000;
+}
 
 void WpRobot::setSeed(std::int32_t s) {
     fixedSeed = true;
@@ -67,6 +74,8 @@ void WpRobot::releaseRunState() {
     deleteArrFunc(periods);
     deleteArrFunc(voicings);
     delete rnd;
+    delete band;
+    band = nullptr;
     frameBuf = nullptr;
     coeffs = nullptr;
     gains = nullptr;
@@ -81,36 +90,53 @@ void WpRobot::doInit() {
     // A run normally starts idle; releasing first keeps a repeated init from leaking.
     releaseRunState();
     deleteArrFunc(dst);
-    lpc.init();
+    const std::int32_t rate = effectiveRate(srate);
+    const std::int32_t inner = innerRate(rate);
     len = arrLen(src);
-    numFrames = len / FRAME;
     dst = newArr<std::int32_t>(len);
+    std::int32_t* analysed = src;
+    if (rate != inner) {
+        // The band below inner / 2 goes through the vocoder at the inner rate, the band above it
+        // is rebuilt from the same excitation (VocoderHighBand).
+        band = new (std::nothrow)
+            VocoderHighBand(src, len, rate, inner, fixedSeed ? seed + 1 : System::currentTimeMillis());
+        if (!band || !band->ready()) return;
+        analysed = band->lowBand();
+        len = arrLen(analysed);
+    }
+    scale = inner / 8000;
+    lpc = Lpc(scale);
+    lpc.init();
+    frameLen = lpc.frameLen();
+    numFrames = len / frameLen;
     coeffs = static_cast<float**>(newArrFunc(numFrames * 4, (Lpc::ORDER + 1) * 4, 4, __FILE__, __LINE__));
     gains = newArr<float>(numFrames);
     periods = newArr<std::int32_t>(numFrames);
     voicings = newArr<std::int32_t>(numFrames);
-    frameBuf = newArr<std::int32_t>(FRAME);
+    frameBuf = newArr<std::int32_t>(frameLen);
     frameIdx = 0;
-    periodSum = 60.0f;
+    periodSum = 60.0f * static_cast<float>(scale);
     voicedCount = 0;
     prevPeriod = 0;
     prevGain = 0.0f;
     rnd = new (std::nothrow) Rnd(fixedSeed ? seed : System::currentTimeMillis());
 }
 
-bool WpRobot::doReady() const { return coeffs && gains && periods && voicings && frameBuf && rnd; }
+bool WpRobot::doReady() const {
+    return coeffs && gains && periods && voicings && frameBuf && rnd && (!band || band->ready());
+}
 
 std::int32_t WpRobot::doProcess() { return getLastProgress() < HALF ? analyseFrame() : synthesiseFrame(); }
 
 std::int32_t WpRobot::analyseFrame() {
     std::int32_t f = frameIdx;
     if (f >= numFrames) return HALF;
-    const std::int32_t* in = src + FRAME * f;
-    for (std::int32_t k = 0; k < FRAME; ++k) frameBuf[k] = in[k];
+    const std::int32_t* in = (band ? band->lowBand() : src) + frameLen * f;
+    for (std::int32_t k = 0; k < frameLen; ++k) frameBuf[k] = in[k];
     gains[f] = lpc.encode(frameBuf, coeffs[f]);
     periods[f] = lpc.lastPeriod;
     voicings[f] = lpc.lastVoiceness;
-    if (static_cast<double>(voicings[f]) > 0.7 && lpc.lastPeriod > 16 && lpc.lastPeriod <= 99) {
+    if (static_cast<double>(voicings[f]) > 0.7 && lpc.lastPeriod > 16 * scale && lpc.lastPeriod <= 99 * scale) {
         periodSum += static_cast<float>(lpc.lastPeriod);
         voicedCount += 1;
     }
@@ -133,7 +159,10 @@ std::int32_t WpRobot::flippedPeriod(float m, std::int32_t ip) {
 std::int32_t WpRobot::synthesiseFrame() {
     std::int32_t f = frameIdx;
     // Also the end of a recording without a whole frame: nothing to read, nothing to divide.
-    if (f >= numFrames) return 2 * HALF;
+    if (f >= numFrames) {
+        if (band) band->finish(dst);
+        return 2 * HALF;
+    }
     const float m = periodSum;
     const float gain = gains[f];
     const std::int32_t period = periods[f];
@@ -141,22 +170,24 @@ std::int32_t WpRobot::synthesiseFrame() {
     const std::int32_t w = (v * v) >> 10;
     // Gain and excitation period of every sample first (each sample on its own, so these
     // loops vectorise without changing a result), then both generators in sample order.
-    std::int32_t gi[FRAME];
+    const std::int32_t FRAME = frameLen;
+    const float frameF = static_cast<float>(FRAME);
+    std::int32_t gi[MAX_FRAME];
     if (std::fabs(prevGain) < 1e6f && std::fabs(gain) < 1e6f) {
         // Both gains finite and moderate (every real frame; false for NaN and infinities): the
         // interpolated value stays far inside the 32-bit range, where a plain conversion is
         // exactly truncToInt and the loop vectorises.
         for (std::int32_t k = 0; k < FRAME; ++k)
             gi[k] = static_cast<std::int32_t>(
-                (prevGain * static_cast<float>(FRAME - k) + gain * static_cast<float>(k)) / 160.0f * 1024.0f);
+                (prevGain * static_cast<float>(FRAME - k) + gain * static_cast<float>(k)) / frameF * 1024.0f);
     } else {
         for (std::int32_t k = 0; k < FRAME; ++k)
-            gi[k] = truncToInt((prevGain * static_cast<float>(FRAME - k) + gain * static_cast<float>(k)) / 160.0f *
+            gi[k] = truncToInt((prevGain * static_cast<float>(FRAME - k) + gain * static_cast<float>(k)) / frameF *
                                1024.0f);
     }
-    std::int32_t per[FRAME];
+    std::int32_t per[MAX_FRAME];
     if (mode == MODE_ROBOT) {
-        for (std::int32_t k = 0; k < FRAME; ++k) per[k] = ROBOT_PERIOD;
+        for (std::int32_t k = 0; k < FRAME; ++k) per[k] = ROBOT_PERIOD * scale;
     } else if (mode == MODE_INTONATION_FLIP) {
         // ip = trunc((prevPeriod x r + periods[f] x k) / 160.0) in double precision, r = 160 - k.
         // The numerator is an integer far below 2^53, so the double quotient truncates to
@@ -167,7 +198,7 @@ std::int32_t WpRobot::synthesiseFrame() {
         for (std::int32_t k = 0; k < FRAME; ++k) {
             std::int64_t num =
                 static_cast<std::int64_t>(prevPeriod) * (FRAME - k) + static_cast<std::int64_t>(period) * k;
-            std::int32_t ip = static_cast<std::int32_t>(num / 160);
+            std::int32_t ip = static_cast<std::int32_t>(num / FRAME);
             if (ip != lastIp) {
                 lastIp = ip;
                 lastP = flippedPeriod(m, ip);
@@ -189,10 +220,13 @@ std::int32_t WpRobot::synthesiseFrame() {
         return static_cast<std::int32_t>(mix) >> 10;
     });
     noiseDraws.store(*rnd);
-    std::int32_t* out = dst + FRAME * f;
+    std::int32_t* out = (band ? band->lowOut() : dst) + FRAME * f;
     for (std::int32_t k = 0; k < FRAME; ++k) out[k] = clamp16(frameBuf[k]);
+    if (band)
+        for (std::int32_t k = 0; k < FRAME; ++k) band->note(FRAME * f + k, per[k], w);
     prevGain = gain;
     prevPeriod = period;
     frameIdx += 1;
+    if (frameIdx == numFrames && band) band->finish(dst); // the last frame: both bands together
     return HALF + frameIdx * HALF / numFrames;
 }

@@ -10,6 +10,10 @@
 //   mode 1: a constant period of 90 samples (a monotone of about 89 Hz);
 //   mode 2: the pitch contour mirrored around the mean period m (period m^2 / analysed);
 //   other: the analysed periods.
+// The frames are 20 ms: 160 samples at 8000 Hz (the classic vocoder, to the bit), 320 at 16000 Hz
+// (Lpc at scale 2; periods and lags in proportion). At any other rate the analysis runs on the
+// band below 8 kHz at 16000 Hz (below 4 kHz at 8000 Hz for a rate under 16000) and the band
+// above it is rebuilt from the same excitation (VocoderHighBand).
 // Samples after the last whole frame stay 0; a recording shorter than one frame comes out as
 // silence of the same length (the analysis ends at once with 512, the synthesis with 1024).
 //
@@ -27,6 +31,7 @@
 #include "WavProc.h"
 
 class Rnd;
+class VocoderHighBand;
 
 class WpRobot : public WavProc {
 public:
@@ -53,6 +58,8 @@ public:
     // m: m^2 / ip rounded (as m / (ip / m) in single precision); the largest value, so the
     // pulse train never restarts, when ip is 0 or there is no mean (m infinite).
     static std::int32_t flippedPeriod(float m, std::int32_t ip);
+    // The rate the analysis of a run at rate works at: 16000 from 16000 Hz on, else 8000.
+    static std::int32_t innerRate(std::int32_t rate);
 
 private:
     void releaseRunState();
@@ -60,8 +67,10 @@ private:
     std::int32_t synthesiseFrame();
 
     std::int32_t len;         // input length in samples
-    std::int32_t numFrames;   // len / 160, whole frames only
-    std::int32_t* frameBuf;   // 160 samples: the frame being analysed or synthesised
+    std::int32_t numFrames;   // len / frameLen, whole frames only
+    std::int32_t frameLen;    // 160 x scale
+    std::int32_t scale;       // 1 at 8000 Hz, 2 at 16000 Hz
+    std::int32_t* frameBuf;   // frameLen samples: the frame being analysed or synthesised
     float** coeffs;           // numFrames arrays of 11 prediction coefficients
     float* gains;             // gain per frame
     std::int32_t* periods;    // analysed period per frame, in samples
@@ -72,6 +81,7 @@ private:
     std::int32_t prevPeriod;  // analysed period of the previously synthesised frame
     std::int32_t frameIdx;    // frame counter of the current phase
     Rnd* rnd;                 // noise generator of the run
+    VocoderHighBand* band;    // the run's two bands, at a rate other than 8000 and 16000 Hz
     Lpc lpc;                  // the analysis and synthesis stream of the run
     std::int32_t mode;        // 1 Robot, 2 Intonation flip
     bool fixedSeed;           // seed the noise with `seed` rather than the clock

@@ -11,12 +11,14 @@
 #include <cstring>
 
 #include "Osp/Io/FileRoots.h"
+#include "Osp/Io/IoReason.h"
 #include "Osp/Io/SafeFile.h"
 
 using Osp::Base::E_FAILURE;
 using Osp::Base::E_SUCCESS;
 using Osp::Base::result;
 using Osp::Base::String;
+using Osp::Io::IoReason;
 
 namespace Osp::App {
 
@@ -89,13 +91,13 @@ void AppRegistry::load() {
     if (fd < 0) {
         if (errno == ENOENT) return; // no settings yet
         if (errno == ELOOP) return refuse(path, "it is a link, not a file");
-        return refuse(path, "it cannot be read (" + std::string(std::strerror(errno)) + ")");
+        return refuse(path, "it cannot be read (" + IoReason::of(errno) + ")");
     }
     struct stat st;
     std::string text;
     std::string why;
     if (::fstat(fd, &st) != 0) {
-        why = "it cannot be read (" + std::string(std::strerror(errno)) + ")";
+        why = "it cannot be read (" + IoReason::of(errno) + ")";
     } else if (S_ISDIR(st.st_mode)) {
         why = "it is a folder, not a file";
     } else if (!S_ISREG(st.st_mode)) {
@@ -110,7 +112,7 @@ void AppRegistry::load() {
             ssize_t n = ::read(fd, text.data() + got, text.size() - got);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
-                why = "it cannot be read (" + std::string(std::strerror(errno)) + ")";
+                why = "it cannot be read (" + IoReason::of(errno) + ")";
                 break;
             }
             if (n == 0) break;

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Osp/Io/IoReason.h"
+
 namespace Osp::Io {
 
 namespace {
@@ -44,30 +46,9 @@ bool processRuns(std::int32_t pid) { return ::kill(static_cast<pid_t>(pid), 0) =
 
 SafeFile::~SafeFile() { abort(); }
 
-std::string SafeFile::reasonOf(int e) {
-    switch (e) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return "the disk is full";
-    case EACCES:
-    case EPERM: return "the folder is not writable";
-    case EROFS: return "the file system is read-only";
-    case ENOENT:
-    case ENOTDIR: return "the folder does not exist";
-    case ENAMETOOLONG: return "the name is too long";
-    case EIO: return "the disk reported an input/output error";
-    case 0: return "the file could not be written";
-    default: {
-        std::string s = std::strerror(e);
-        if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
-        return s;
-    }
-    }
-}
-
 bool SafeFile::fail(int e, const std::string& why) {
     errno_ = e;
-    reason_ = why.empty() ? reasonOf(e) : why;
+    reason_ = why.empty() ? IoReason::ofWrite(e) : why;
     return false;
 }
 

@@ -94,8 +94,6 @@ public:
     // Only regular files and links are removed, never a folder; a link is removed, not followed.
     // The number removed.
     static std::int32_t removeLeftovers(const std::string& nativeFolder, const std::string& targetSuffix);
-    // A few words for an errno of a failed write or create ("the disk is full", ...).
-    static std::string reasonOf(int errorNumber);
 
 private:
     bool fail(int errorNumber, const std::string& why = std::string());
