@@ -2,11 +2,18 @@
 // hands over from the session bus): refused with the reason away from the live voice, the effect
 // set or stepped past those that cannot be live, the mute shown on the panel, a take mixed in.
 
+#include <sys/time.h>
+
+#include <cstdlib>
+#include <ctime>
+
 #include "AppTestSupport.h"
 #include "screens/Live.h"
+#include "screens/MyRecordings.h"
 #include "testhost/FakeLiveSession.h"
 #include "voice/FxTable.h"
 #include "voice/LiveVoice.h"
+#include "voice/WavFile.h"
 
 using namespace apptest;
 
@@ -110,4 +117,77 @@ TEST_F(AppLiveRemoteTest, ATakeGoesIntoTheMicrophoneUntilStopped) {
     EXPECT_TRUE(Live::remoteStop(said));
     host->live().feed(silence);
     EXPECT_FALSE(Live::remoteStatus().playing);
+}
+
+TEST_F(AppLiveRemoteTest, TheTakesKeyPlaysASavedTakeIntoTheMicrophoneOverTheRunningVoice) {
+    // A saved take of a 500 Hz tone at 8000 Hz.
+    std::vector<std::int16_t> tone(8000);
+    for (std::size_t i = 0; i < tone.size(); i++)
+        tone[i] = static_cast<std::int16_t>(std::lround(6000 * std::sin(2 * M_PI * 500 * i / 8000.0)));
+    {
+        std::vector<std::int32_t> wide(tone.begin(), tone.end());
+        std::FILE* f = std::fopen(host->appFile("rec_00000.wav").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(WavFile::write(f, wide.data(), static_cast<std::int32_t>(wide.size()), 8000));
+        std::fclose(f);
+        // Saved on 2027-01-04 at 09:30 UTC, shown in UTC (the picture is the same everywhere).
+        struct timeval t[2] = {{1799055000, 0}, {1799055000, 0}};
+        ::utimes(host->appFile("rec_00000.wav").c_str(), t);
+    }
+    const char* tz = std::getenv("TZ");
+    const std::string oldTz = tz != nullptr ? tz : "";
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    openLive();
+    ASSERT_TRUE(host->live().running());
+    EXPECT_EQ(labels(), (Labels{Str::str_SK_RECORDINGS, Str::str_LIVE_HEAR_MYSELF, Str::str_SK_BACK}));
+    host->tap(LSK_X, SK_Y); // Takes
+    ASSERT_EQ(host->current(), G::stateMyRecordings);
+    EXPECT_TRUE(host->live().running()) << "the voice goes on under the list";
+    EXPECT_TRUE(matchesRef(*host, "recordings-into-mic"));
+    std::string said;
+    EXPECT_TRUE(Live::remoteMute(1, said)) << "the commands still reach the voice";
+    EXPECT_TRUE(Live::remoteMute(0, said));
+
+    host->tap(MSK_X, SK_Y); // Play: into the microphone, not the speaker
+    auto* list = static_cast<MyRecordings*>(G::stateMyRecordings);
+    EXPECT_EQ(list->playing, 0);
+    const std::size_t spoken = host->played().size();
+    // The voice (a quiet 150 Hz tone) with the take over it: the sum, the take at 48 kHz.
+    std::vector<float> in(4800);
+    for (std::size_t i = 0; i < in.size(); i++) in[i] = 0.1f * std::sin(2.0f * 3.14159265f * 150.0f * i / 48000);
+    std::vector<float> out = host->live().feed(in);
+    ASSERT_EQ(out.size(), in.size());
+    double worst = 0;
+    for (std::size_t i = 0; i + 6 < out.size(); i++) {
+        const double at = i / 6.0;
+        const std::size_t k = static_cast<std::size_t>(at);
+        const double take = (tone[k] + (tone[k + 1] - tone[k]) * (at - k)) / 32768.0;
+        worst = std::max(worst, std::fabs(out[i] - in[i] - take));
+    }
+    EXPECT_LT(worst, 1e-5);
+    EXPECT_EQ(host->played().size(), spoken) << "nothing went to the speaker";
+    // The end of the take shows in the list within a poll.
+    for (int i = 0; i < 12; i++) host->live().feed(in);
+    host->advance(MyRecordings::LIVE_POLL_MS + 10);
+    EXPECT_EQ(list->playing, -1);
+    EXPECT_EQ(labels(), (Labels{Str::str_SK_DELETE, Str::str_SK_PLAY, Str::str_SK_BACK}));
+
+    // Stop ends it at once; Back returns to the Live screen, whose session never stopped.
+    host->tap(MSK_X, SK_Y);
+    host->tap(MSK_X, SK_Y);
+    host->live().feed(in);
+    EXPECT_FALSE(Live::remoteStatus().playing);
+    host->tap(RSK_X, SK_Y);
+    EXPECT_EQ(host->current(), G::stateLive);
+    EXPECT_TRUE(host->live().running());
+    EXPECT_EQ(host->live().starts(), 1);
+    host->tap(RSK_X, SK_Y);
+    EXPECT_EQ(host->current(), G::stateOptions);
+    EXPECT_FALSE(host->live().running());
+    if (tz != nullptr)
+        ::setenv("TZ", oldTz.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
 }

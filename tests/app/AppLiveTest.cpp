@@ -47,7 +47,7 @@ TEST_F(AppLiveTest, RunsTheSelectedEffectUntilBack) {
     ASSERT_TRUE(live().running());
     EXPECT_EQ(live().settings().quantum, 256);
     EXPECT_FALSE(live().settings().monitor);
-    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_LIVE_HEAR_MYSELF, Str::str_SK_BACK}));
+    EXPECT_EQ(labels(), (Labels{Str::str_SK_RECORDINGS, Str::str_LIVE_HEAR_MYSELF, Str::str_SK_BACK}));
     speak(0.5f); // about -6 dBFS on the meter
     host->advance(Live::UPDATE_MS);
     EXPECT_TRUE(matchesRef(*host, "live"));

@@ -121,6 +121,8 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
         {&Str::str_REC_NOT_COPIED, 115},
         {&Str::str_REC_NOT_OPENED, 116},
         {&Str::str_LIVE_MUTED, 117},
+        {&Str::str_SK_RECORDINGS, 118},
+        {&Str::str_REC_INTO_MIC, 119},
     };
     std::set<std::int32_t> seen;
     for (const IdCase& c : cases) {
@@ -134,8 +136,8 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
             EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
         }
     }
-    EXPECT_EQ(seen.size(), 100u);
-    EXPECT_EQ(Res::nextId, 118);
+    EXPECT_EQ(seen.size(), 102u);
+    EXPECT_EQ(Res::nextId, 120);
 }
 
 TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {

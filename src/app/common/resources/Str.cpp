@@ -106,6 +106,8 @@ std::int32_t Str::str_REC_PATH_COPIED = Res::Null;
 std::int32_t Str::str_REC_NOT_COPIED = Res::Null;
 std::int32_t Str::str_REC_NOT_OPENED = Res::Null;
 std::int32_t Str::str_LIVE_MUTED = Res::Null;
+std::int32_t Str::str_SK_RECORDINGS = Res::Null;
+std::int32_t Str::str_REC_INTO_MIC = Res::Null;
 
 namespace {
 
@@ -417,6 +419,8 @@ const Text TEXTS[] = {
       "No se pudo abrir la carpeta. Está en:", "Le dossier n'a pas pu être ouvert. Le voici :",
       "Non è stato possibile aprire la cartella. Si trova in:"}},
     {&Str::str_LIVE_MUTED, {"Muted", "Stumm", "Silenciado", "Muet", "Muto"}},
+    {&Str::str_SK_RECORDINGS, {"Takes", "Aufnahmen", "Tomas", "Prises", "Riprese"}},
+    {&Str::str_REC_INTO_MIC, {"Into the microphone", "Ins Mikrofon", "Al micrófono", "Dans le micro", "Nel microfono"}},
 };
 
 } // namespace

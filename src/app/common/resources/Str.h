@@ -128,4 +128,6 @@ public:
     static std::int32_t str_REC_NOT_COPIED;
     static std::int32_t str_REC_NOT_OPENED;
     static std::int32_t str_LIVE_MUTED;
+    static std::int32_t str_SK_RECORDINGS;
+    static std::int32_t str_REC_INTO_MIC;
 };

@@ -8,6 +8,7 @@
 #include "Header.h"
 #include "Main.h"
 #include "Message.h"
+#include "MyRecordings.h"
 #include "Scroller.h"
 #include "SkBar.h"
 #include "core/LiveSession.h"
@@ -78,7 +79,9 @@ bool selectedIsLive() { return LiveVoice::availableLive(G::getCurrFx()); }
 // The Live screen when it runs the live voice, else null (with the reason in why).
 Live* running(std::string& why) {
     auto* l = static_cast<Live*>(G::stateLive);
-    if (l == nullptr || State::currState != l || l->mode != Live::MODE_LIVE || !l->started) {
+    const bool shown =
+        l != nullptr && (State::currState == l || (l->overTakes && State::currState == G::stateMyRecordings));
+    if (!shown || l->mode != Live::MODE_LIVE || !l->started) {
         why = "the live voice is not running (choose Live in Parlomat's options)";
         return nullptr;
     }
@@ -87,7 +90,7 @@ Live* running(std::string& why) {
 
 } // namespace
 
-Live::Live() : mode(MODE_LIVE), started(false), monitor(false), level(0.0f), voice(new LiveVoice()) {}
+Live::Live() : overTakes(false), mode(MODE_LIVE), started(false), monitor(false), level(0.0f), voice(new LiveVoice()) {}
 
 Live::~Live() {
     // The application ends while the voice runs: the session must not outlive it.
@@ -207,6 +210,19 @@ void Live::paintAll() {
 }
 
 void Live::onEnter() {
+    if (overTakes) {
+        // Back from the takes: the voice ran on; the screen as it was.
+        overTakes = false;
+        if (mode == MODE_LIVE && started) {
+            SkBar::setStr(Str::str_SK_RECORDINGS, Str::str_LIVE_HEAR_MYSELF, Str::str_SK_BACK);
+            FxPicker::begin(true, PANEL_Y);
+            paintAll();
+            paintPanel();
+            Tf::flush();
+            Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, UPDATE_MS);
+            return;
+        }
+    }
     mode = MODE_LIVE;
     monitor = false;
     voice->setMuted(false);
@@ -235,7 +251,7 @@ void Live::onEnter() {
         Tf::flush();
         return;
     }
-    SkBar::setStr(Res::Null, Str::str_LIVE_HEAR_MYSELF, Str::str_SK_BACK);
+    SkBar::setStr(Str::str_SK_RECORDINGS, Str::str_LIVE_HEAR_MYSELF, Str::str_SK_BACK);
     FxPicker::begin(true, PANEL_Y);
     paintAll();
     paintPanel();
@@ -246,6 +262,7 @@ void Live::onEnter() {
 void Live::onExit() {
     Tf::unschedule(Tf::EV_T_UPDATE, nullptr);
     FxPicker::end();
+    if (overTakes) return; // the voice goes on under the list of takes
     if (started && session() != nullptr) session()->stop();
     started = false;
     voice->collect();
@@ -265,6 +282,9 @@ void Live::onEvent(Event* ev) {
         Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, UPDATE_MS);
     } else if (l == Str::str_SK_BACK) {
         State::setState(G::stateOptions, true, true);
+    } else if (l == Str::str_SK_RECORDINGS) {
+        overTakes = true;
+        MyRecordings::showOverLive();
     } else if (l == Str::str_LIVE_HEAR_MYSELF) {
         setMonitor(!monitor);
         paintPanel();
@@ -306,9 +326,11 @@ bool Live::remoteEffect(std::int32_t fx, std::string& said) {
     G::setCurrFx(fx);
     FxPicker::begin(true, PANEL_Y); // a drag under way gives way to the command
     l->applyEffect();
-    l->paintAll();
-    l->paintPanel();
-    Tf::flush();
+    if (State::currState == l) {
+        l->paintAll();
+        l->paintPanel();
+        Tf::flush();
+    }
     said = FxTable::englishName(fx);
     return true;
 }
@@ -325,8 +347,10 @@ bool Live::remoteMute(std::int32_t how, std::string& said) {
     Live* l = running(said);
     if (l == nullptr) return false;
     l->voice->setMuted(how == 2 ? !l->voice->muted() : how == 1);
-    l->paintPanel();
-    Tf::flush();
+    if (State::currState == l) {
+        l->paintPanel();
+        Tf::flush();
+    }
     said = l->voice->muted() ? "muted" : "not muted";
     return true;
 }
@@ -361,4 +385,9 @@ Live::RemoteStatus Live::remoteStatus() {
     st.muted = l->voice->muted();
     st.playing = l->voice->takePlaying();
     return st;
+}
+
+void Live::tend() {
+    auto* l = static_cast<Live*>(G::stateLive);
+    if (l != nullptr) l->voice->collect();
 }

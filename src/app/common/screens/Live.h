@@ -80,6 +80,13 @@ public:
         bool playing = false;
     };
     static RemoteStatus remoteStatus();
+    // Frees what the voice let go of (LiveVoice::collect), while another screen is shown over
+    // the running voice (the list of takes).
+    static void tend();
+
+    // The left soft key "Takes" shows the saved takes (MyRecordings) over the running voice: the
+    // session goes on, a take played there goes into the microphone, and Back returns here.
+    bool overTakes;
 
     static void static_ctor() {}
     static void static_dtor() {}

@@ -5,6 +5,7 @@
 
 #include "G.h"
 #include "Header.h"
+#include "Live.h"
 #include "Main.h"
 #include "Message.h"
 #include "Osp/App/DesktopHooks.h"
@@ -21,6 +22,7 @@
 #include "pixels/Bounds.h"
 #include "resources/Res.h"
 #include "resources/Str.h"
+#include "voice/WavFile.h"
 
 using Osp::Base::String;
 
@@ -92,7 +94,7 @@ std::int32_t newPathText(std::int32_t id, const std::string& native) {
 
 MyRecordings::MyRecordings()
     : mode(MODE_LIST), focused(FIRST_TAKE_ROW), top(0), playing(-1), msgTitle(Res::Null), msgText(Res::Null),
-      ownTitle(false) {}
+      ownTitle(false), overLive(false) {}
 
 MyRecordings::~MyRecordings() { freeMessage(); }
 
@@ -109,6 +111,12 @@ void MyRecordings::reload() {
     focus(focused);
 }
 
+void MyRecordings::showOverLive() {
+    auto* m = static_cast<MyRecordings*>(G::stateMyRecordings);
+    m->overLive = true;
+    State::setState(m, true, true);
+}
+
 void MyRecordings::onEnter() {
     mode = MODE_LIST;
     playing = -1;
@@ -121,11 +129,14 @@ void MyRecordings::onEnter() {
     Tf::unschedule(Tf::EV_T_KEY_RELEASE, nullptr);
     paintAll();
     Tf::flush();
+    if (overLive) Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, LIVE_POLL_MS);
 }
 
 void MyRecordings::onExit() {
     stopPlaying();
     freeMessage();
+    Tf::unschedule(Tf::EV_T_UPDATE, nullptr);
+    overLive = false;
 }
 
 std::int32_t MyRecordings::rowMiddleY(std::int32_t row) const {
@@ -171,7 +182,7 @@ void MyRecordings::paintAll() {
     Main::paintBgAndFx();
     Header::set(false, false, false, false);
     Header::paint(true);
-    String* title = Res::getStr(Str::str_MI_MY_RECORDINGS);
+    String* title = Res::getStr(overLive ? Str::str_REC_INTO_MIC : Str::str_MI_MY_RECORDINGS);
     text(title, G::fntMedium, (G::scrB->w - width(title, G::fntMedium)) / 2, Header::margyName, WHITE);
 
     Bounds::setSize(G::psWndBg, PANEL_W, PANEL_H);
@@ -254,6 +265,13 @@ void MyRecordings::showMessage(std::int32_t title, std::int32_t textId, bool own
 
 void MyRecordings::stopPlaying() {
     if (playing < 0) return;
+    if (overLive) {
+        std::string said;
+        Live::remoteStop(said);
+        playing = -1;
+        setSoftKeys();
+        return;
+    }
     Tf::unschedule(G::EV_T_END_OF_MEDIA, nullptr);
     AudioDev::stopPlay();
     playing = -1;
@@ -267,7 +285,21 @@ void MyRecordings::play(std::int32_t take) {
     std::int32_t ms = 0;
     // Read again: the file may have changed since the list was read.
     const bool sound = !t.damaged && TakeList::probe(*path, ms);
-    const bool ok = sound && AudioDev::startPlay(path, G::EV_T_END_OF_MEDIA);
+    bool ok = false;
+    if (sound && overLive) {
+        // Into the microphone: the take at its own rate to the live voice.
+        std::string native, said;
+        std::int32_t rate = 0;
+        std::vector<std::int16_t> samples;
+        std::FILE* f = Osp::Io::FileRoots::toNativePath(*path, native) ? std::fopen(native.c_str(), "rb") : nullptr;
+        if (f != nullptr) {
+            ok = WavFile::read(f, rate, samples, TakeList::MAX_SECONDS) &&
+                 Live::remotePlay(samples.data(), static_cast<std::int32_t>(samples.size()), rate, said);
+            std::fclose(f);
+        }
+    } else if (sound) {
+        ok = AudioDev::startPlay(path, G::EV_T_END_OF_MEDIA);
+    }
     delete path;
     if (!ok) {
         String title(t.name);
@@ -343,10 +375,19 @@ void MyRecordings::onEvent(Event* ev) {
 
     bool repaint = true;
     bool activate = l == Str::str_SK_SELECT || l == Str::str_SK_PLAY || l == Str::str_SK_STOP;
-    if (ev->type == G::EV_T_END_OF_MEDIA || ev->type == Tf::EV_T_SYS_PAUSE || ev->type == Tf::EV_T_SYS_DISPOSE) {
+    if (ev->type == Tf::EV_T_UPDATE) {
+        // Over the live voice: a take that has ended, and what the voice let go of.
+        Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, LIVE_POLL_MS);
+        Live::tend();
+        if (playing < 0 || Live::remoteStatus().playing) return;
+        playing = -1;
+        setSoftKeys();
+    } else if (overLive && (ev->type == Tf::EV_T_SYS_PAUSE || ev->type == Tf::EV_T_SYS_DISPOSE)) {
+        return; // the voice (and a take in it) goes on in the background, as on the Live screen
+    } else if (ev->type == G::EV_T_END_OF_MEDIA || ev->type == Tf::EV_T_SYS_PAUSE || ev->type == Tf::EV_T_SYS_DISPOSE) {
         stopPlaying();
     } else if (l == Str::str_SK_BACK) {
-        State::setState(G::stateOptions, true, true);
+        State::setState(overLive ? G::stateLive : G::stateOptions, true, true);
         return;
     } else if (l == Str::str_SK_DELETE) {
         String title(takes[static_cast<std::size_t>(focused - FIRST_TAKE_ROW)].name);

@@ -12,6 +12,11 @@
 // deleted, the path copied or not, the folder not opened, the last two with the folder's path)
 // are shown over the list, and OK returns to it. Back leads to the options.
 //
+// Over the live voice (showOverLive(), the Live screen's Takes key) the list is titled "Into the
+// microphone": Play plays the take into the virtual microphone, mixed over the live voice (and
+// heard with it when Hear myself is on), Stop ends it, and Back returns to the Live screen, whose
+// voice runs on meanwhile.
+//
 // Made once (G::stateMyRecordings); the list is read anew at every entry.
 
 #include <cstdint>
@@ -58,6 +63,11 @@ public:
     std::int32_t rowMiddleY(std::int32_t row) const;
     std::int32_t rowCount() const { return FIRST_TAKE_ROW + static_cast<std::int32_t>(takes.size()); }
 
+    // Shows the list over the running live voice (see above).
+    static void showOverLive();
+    // How often the list looks whether a take played into the microphone has ended.
+    static constexpr std::int32_t LIVE_POLL_MS = 100;
+
     static void static_ctor() {}
     static void static_dtor() {}
 
@@ -69,6 +79,7 @@ public:
     std::int32_t msgTitle; // the message's strings (owned when made here), or Res::Null
     std::int32_t msgText;
     bool ownTitle;
+    bool overLive; // shown over the live voice: takes go into the microphone
 
 private:
     void setSoftKeys();
