@@ -56,8 +56,7 @@ TEST_F(AppTest, FirstStartShowsTheLanguageListThenTheSplashThenOptions) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "Parlomat"));
     EXPECT_TRUE(matchesRef(*host, "splash"));
 
-    // A tap on the splash does nothing; the options follow 3000 ms after its entry.
-    host->tap(120, 160);
+    // The options follow 3000 ms after its entry (a click comes sooner: AppHabitsTest).
     host->advance(2980);
     EXPECT_EQ(host->current(), G::stateSplash);
     host->advance(20);

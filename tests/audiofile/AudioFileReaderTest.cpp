@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -321,4 +322,49 @@ TEST_F(AudioFileReaderTest, PipesAreReadOnceFromTheirStart) {
             EXPECT_EQ(error, "Cannot read " + path("pipe") + ": the file is empty.");
         }
     }
+}
+
+// Every type the desktop entry offers to open is one the import reads: a file of each, written by
+// libsndfile, comes back as the sound it holds (MP3 lossy, so by its length and its loudness).
+TEST_F(AudioFileReaderTest, EveryTypeTheDesktopEntryOffersIsRead) {
+    const struct {
+        const char* mime;
+        const char* name;
+        int format;
+    } kinds[] = {
+        {"audio/x-wav", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"audio/wav", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"audio/vnd.wave", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"audio/flac", "a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"audio/x-flac", "a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"audio/ogg", "a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"audio/x-vorbis+ogg", "a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"audio/x-opus+ogg", "a.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS},
+        {"audio/mpeg", "a.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
+        {"audio/x-aiff", "a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"audio/aiff", "a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"audio/basic", "a.au", SF_FORMAT_AU | SF_FORMAT_ULAW},
+    };
+    std::ifstream entry(std::string(PARLOMAT_SOURCE_DIR) + "/data/org.parlomat.Parlomat.desktop");
+    std::string types;
+    for (std::string line; std::getline(entry, line);)
+        if (line.rfind("MimeType=", 0) == 0) types = line.substr(9);
+    ASSERT_NE(types.find("audio/mpeg;"), std::string::npos) << types;
+    std::size_t listed = 0;
+    for (std::size_t from = 0; from < types.size(); listed++) {
+        std::size_t semi = types.find(';', from);
+        std::string mime = types.substr(from, semi - from);
+        from = semi == std::string::npos ? types.size() : semi + 1;
+        SCOPED_TRACE(mime);
+        const auto* k = std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& c) { return mime == c.mime; });
+        ASSERT_NE(k, std::end(kinds)) << "a type the import is not shown to read";
+        // 48 kHz (Opus and MP3 take no 16 kHz everywhere), one second of the test signal.
+        writeSf(k->name, k->format, 48000, 1, signal(48000));
+        ASSERT_TRUE(read(k->name, 16000)) << error;
+        EXPECT_NEAR(static_cast<double>(out.size()), 16000.0, 16000 * 0.06); // codec padding at most
+        std::int32_t peak = 0;
+        for (std::int16_t v : out) peak = std::max(peak, std::abs(static_cast<std::int32_t>(v)));
+        EXPECT_GT(peak, 12000);
+    }
+    EXPECT_EQ(listed, std::size(kinds));
 }

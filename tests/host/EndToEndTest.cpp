@@ -578,4 +578,20 @@ TEST_F(EndToEnd, CommandLine) {
         EXPECT_NE(out().find(c.out), std::string::npos) << out();
         EXPECT_NE(err().find(c.err), std::string::npos) << err();
     }
+    // Listing the devices draws nothing: it needs no resources.
+    env["PARLOMAT_RES"] = (dir / "no-such-folder").string();
+    start({"--list-devices"});
+    EXPECT_EQ(finish(), 0) << err();
+    EXPECT_NE(out().find("capture devices (--input)"), std::string::npos) << out();
+}
+
+// The mouse wheel through SDL's queue: on the first-language list it moves the focus (and the
+// focused language takes effect), Enter keeps it.
+TEST_F(EndToEnd, TheWheelMovesTheRows) {
+    env["PARLOMAT_FRAME_LOG"] = (dir / "frames.txt").string();
+    writeScript("wait 300\nwheel -2\nwait 300\npress Return\nwait 300\nquit\n");
+    start({"--script", (dir / "script.txt").string()});
+    EXPECT_EQ(finish(), 0) << err();
+    EXPECT_NE(readAll(home / "settings").find("lang=2"), std::string::npos) << readAll(home / "settings"); // Español
+    EXPECT_NE(readAll(dir / "frames.txt").find(" wheel"), std::string::npos);
 }

@@ -279,6 +279,7 @@ TEST(HostScript, StepsBecomeActions) {
                           "screenshot out.png\n"
                           "drop speech.flac\n"
                           "down 10 20\nmove 30 20\nup 31 22\n"
+                          "wheel -3\n"
                           "quit\n");
     HostScript s;
     std::string error;
@@ -291,7 +292,7 @@ TEST(HostScript, StepsBecomeActions) {
         (std::vector<K>{K::Wait,       K::Press,      K::Release, K::Press,      K::Wait,       K::Move,     K::Wait,
                         K::Move,       K::Wait,       K::Move,    K::Release,    K::Key,        K::Volume,   K::Mute,
                         K::DesktopKey, K::DesktopKey, K::Window,  K::Background, K::Foreground, K::Minimize, K::Restore,
-                        K::Screenshot, K::Drop,       K::Press,   K::Move,       K::Release,    K::Quit}));
+                        K::Screenshot, K::Drop,       K::Press,   K::Move,       K::Release,    K::Wheel,    K::Quit}));
     const auto& a = s.actions();
     EXPECT_EQ(a[0].a, 250);
     EXPECT_EQ(a[1].a, 120);
@@ -312,6 +313,7 @@ TEST(HostScript, StepsBecomeActions) {
     EXPECT_EQ(a[24].a, 30);
     EXPECT_EQ(a[25].a, 31);
     EXPECT_EQ(a[25].b, 22);
+    EXPECT_EQ(a[26].a, -3);
 }
 
 TEST(HostScript, ABadLineIsReportedWithItsNumberAndNothingRuns) {
@@ -330,6 +332,7 @@ TEST(HostScript, ABadLineIsReportedWithItsNumberAndNothingRuns) {
         {"quit now\n", "line 1: quit takes nothing"},
         {"press Hyperspace\n", "line 1: unknown desktop key Hyperspace (SDL's names: F11, Escape...)"},
         {"window\n", "line 1: window takes one file name"},
+        {"wheel\n", "line 1: wheel takes 1 number"},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.text);

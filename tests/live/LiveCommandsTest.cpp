@@ -1,7 +1,7 @@
 // The commands of the running Parlomat on the session bus, as a desktop shortcut runs them:
 // parlomat-live takes the name, and `parlomat --effect NAME`, `--toggle-mute`, `--play-into-mic
 // FILE` change what the virtual microphone carries; with nothing running each says so and exits 1.
-// In the private session of the whole program (PwLiveSessionTest.cpp starts it).
+// In the program's private session (PrivatePipeWire).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -142,6 +142,18 @@ double bestCorrelation(const std::vector<float>& heard, const std::vector<float>
 
 class LiveCommands : public ::testing::Test {
 protected:
+    // The program's private session, started by the first test that needs it (the environment
+    // of PwLiveSessionTest.cpp ends it).
+    void SetUp() override {
+        if (gPw != nullptr) return;
+        gPw = new PrivatePipeWire();
+        std::string error;
+        if (!gPw->start(error)) {
+            delete gPw;
+            gPw = nullptr;
+            FAIL() << error;
+        }
+    }
     void TearDown() override {
         if (live > 0) PrivatePipeWire::finish(live, SIGTERM, 2000);
         if (source > 0) PrivatePipeWire::finish(source, SIGTERM, 1000);

@@ -34,7 +34,8 @@ void writeBursts(const std::string& path, double seconds, std::uint32_t seed) {
 }
 
 Recording record(PrivatePipeWire& pw, Osp::Core::LiveSession& session, Osp::Core::LiveProcessor& processor,
-                 std::int32_t quantum, const std::string& bursts, double seconds) {
+                 std::int32_t quantum, const std::string& bursts, double seconds, const std::function<void()>& during,
+                 std::int32_t rate) {
     Recording r;
     PrivatePipeWire::forceQuantum(quantum);
     Osp::Core::LiveSettings settings;
@@ -43,13 +44,16 @@ Recording record(PrivatePipeWire& pw, Osp::Core::LiveSession& session, Osp::Core
     if (!session.start(&processor, settings, r.error)) return r;
     const std::string file = pw.folder() + "/both.wav";
     const std::string lat = std::to_string(quantum);
-    pid_t rec = pw.spawn({"pw-record", "--target", "0", "--latency", lat, "--rate", "48000", "--channels", "2",
-                          "--format", "f32", "-P", "{ node.name=meas }", file});
+    pid_t rec = pw.spawn({"pw-record", "--target", "0", "--latency", lat, "--rate", std::to_string(rate), "--channels",
+                          "2", "--format", "f32", "-P", "{ node.name=meas }", file});
     bool linked = PrivatePipeWire::link("fake_mic:capture_MONO", "meas:input_FL") &&
                   PrivatePipeWire::link("parlomat_mic:capture_MONO", "meas:input_FR");
     pid_t play = pw.spawn({"pw-play", "--target", "0", "--latency", lat, "-P", "{ node.name=bursts }", bursts});
     linked = linked && PrivatePipeWire::link("bursts:output_MONO", "fake_mic:input_MONO");
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    if (during)
+        during();
+    else
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     PrivatePipeWire::finish(play, SIGTERM);
     PrivatePipeWire::finish(rec, SIGINT);
     r.counters = session.counters();

@@ -5,6 +5,7 @@
 // right) in the same graph cycles; the delay between the channels is what the session adds.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,12 @@ struct Recording {
 // float WAV file; the same file for the same seed.
 void writeBursts(const std::string& path, double seconds, std::uint32_t seed);
 
-// Runs processor on session at the forced quantum while bursts (a file of writeBursts) play for
-// seconds, recording both sides.
+// Runs processor on session at the forced quantum while bursts (a file of writeBursts) play,
+// recording both sides at the graph's rate (48000 unless forced otherwise) for seconds, or while
+// during() runs when one is given (it may change the graph meanwhile).
 Recording record(PrivatePipeWire& pw, Osp::Core::LiveSession& session, Osp::Core::LiveProcessor& processor,
-                 std::int32_t quantum, const std::string& bursts, double seconds);
+                 std::int32_t quantum, const std::string& bursts, double seconds,
+                 const std::function<void()>& during = nullptr, std::int32_t rate = 48000);
 
 // The delay of sent behind heard in samples, by cross-correlation of the waveforms over lags of
 // 0 to maxLag (coarse on the envelopes, then exact); corr receives the normalised peak.

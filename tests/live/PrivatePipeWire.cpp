@@ -52,8 +52,11 @@ std::string PrivatePipeWire::run(const std::string& command, bool* ok) {
     return out;
 }
 
-pid_t PrivatePipeWire::spawn(const std::vector<std::string>& argv) {
-    std::string log = dir_ + "/" + std::filesystem::path(argv[0]).filename().string() + ".log";
+std::string PrivatePipeWire::readLog(const std::string& name) const { return readFile(dir_ + "/" + name); }
+
+pid_t PrivatePipeWire::spawn(const std::vector<std::string>& argv, const std::string& logName) {
+    std::string log =
+        dir_ + "/" + (logName.empty() ? std::filesystem::path(argv[0]).filename().string() + ".log" : logName);
     const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
@@ -112,19 +115,27 @@ bool PrivatePipeWire::start(std::string& error) {
     const std::string bus = dir_ + "/bus";
     setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + bus).c_str(), 1);
 
-    auto daemon = [&](std::vector<std::string> argv, const std::string& readyPath) {
-        pid_t pid = spawn(argv);
-        extra_.pop_back();
-        daemons_.push_back(pid);
-        if (pid < 0 || (!readyPath.empty() && !waitUntil(5000, [&] { return exists(readyPath); }))) {
-            error = argv[0] + " did not start: " + readFile(dir_ + "/" + argv[0] + ".log");
-            return false;
-        }
-        return true;
-    };
-    if (!daemon({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + bus}, bus) ||
-        !daemon({"pipewire"}, runtime + "/pipewire-0") || !daemon({"wireplumber"}, "") ||
-        !daemon({"pipewire-pulse"}, runtime + "/pulse/native"))
+    return startDaemon({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + bus}, bus,
+                       error) &&
+           startServer(error);
+}
+
+bool PrivatePipeWire::startDaemon(const std::vector<std::string>& argv, const std::string& readyPath,
+                                  std::string& error) {
+    pid_t pid = spawn(argv);
+    extra_.pop_back();
+    daemons_.push_back(pid);
+    if (pid < 0 || (!readyPath.empty() && !waitUntil(5000, [&] { return exists(readyPath); }))) {
+        error = argv[0] + " did not start: " + readFile(dir_ + "/" + argv[0] + ".log");
+        return false;
+    }
+    return true;
+}
+
+bool PrivatePipeWire::startServer(std::string& error) {
+    const std::string runtime = dir_ + "/run";
+    if (!startDaemon({"pipewire"}, runtime + "/pipewire-0", error) || !startDaemon({"wireplumber"}, "", error) ||
+        !startDaemon({"pipewire-pulse"}, runtime + "/pulse/native", error))
         return false;
     bool ok = false;
     if (!waitUntil(5000, [&] {
@@ -134,19 +145,62 @@ bool PrivatePipeWire::start(std::string& error) {
         error = "pipewire-pulse does not answer: " + readFile(dir_ + "/pipewire-pulse.log");
         return false;
     }
-    run("pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=fake_mic "
-        "node.description=\"Fake microphone\" media.class=Audio/Source/Virtual audio.position=[MONO] "
-        "object.linger=true }'",
-        &ok);
-    if (!ok || !waitUntil(3000, [] { return pulseHasSource("fake_mic"); })) {
-        error = "the fake microphone did not appear: " + readFile(dir_ + "/wireplumber.log");
-        return false;
-    }
+    if (!makeFakeMic(error)) return false;
     run("pactl set-default-source fake_mic", &ok);
     if (!ok || !waitUntil(3000, [] { return run("pactl get-default-source").rfind("fake_mic", 0) == 0; })) {
         error = "the fake microphone did not become the default source";
         return false;
     }
+    return true;
+}
+
+bool PrivatePipeWire::makeFakeMic(std::string& error) {
+    bool ok = false;
+    run("pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=fake_mic "
+        "node.description=\"Fake microphone\" media.class=Audio/Source/Virtual audio.position=[MONO] "
+        "object.linger=true }'",
+        &ok);
+    if (!ok || !waitUntil(3000, [] { return pulseHasSource("fake_mic"); })) {
+        error = "the fake microphone did not appear";
+        return false;
+    }
+    return true;
+}
+
+bool PrivatePipeWire::stopSessionManager(std::string& error) {
+    if (daemons_.size() < 3 || daemons_[2] <= 0) {
+        error = "no session manager runs";
+        return false;
+    }
+    finish(daemons_[2], SIGTERM, 3000);
+    daemons_[2] = -1;
+    return true;
+}
+
+bool PrivatePipeWire::startSessionManager(std::string& error) {
+    if (daemons_.size() < 3 || daemons_[2] > 0) {
+        error = "the session manager runs already";
+        return false;
+    }
+    pid_t pid = spawn({"wireplumber"});
+    extra_.pop_back();
+    daemons_[2] = pid;
+    if (pid < 0) error = "wireplumber did not start";
+    return pid > 0;
+}
+
+bool PrivatePipeWire::killServer(std::string& error) {
+    if (daemons_.size() < 2) {
+        error = "no server runs";
+        return false;
+    }
+    // The server first, by SIGKILL; its two clients then end by themselves, else are ended.
+    finish(daemons_[1], SIGKILL);
+    for (std::size_t i = daemons_.size(); i-- > 2;) finish(daemons_[i], SIGTERM, 3000);
+    daemons_.resize(1);
+    unlink((dir_ + "/run/pipewire-0").c_str());
+    unlink((dir_ + "/run/pipewire-0.lock").c_str());
+    unlink((dir_ + "/run/pulse/native").c_str());
     return true;
 }
 

@@ -32,14 +32,27 @@ public:
     // the reason (and the daemons' logs) in error.
     bool start(std::string& error);
     void stop();
+    // The sound server killed (SIGKILL, as a crash does; WirePlumber and the PulseAudio front end
+    // end with it), and started again (with WirePlumber, the PulseAudio front end and the fake
+    // microphone as the default source, as start() leaves them); false with the reason. The
+    // session bus stays.
+    bool killServer(std::string& error);
+    bool startServer(std::string& error);
+    // The session manager (WirePlumber) ended (SIGTERM), and started again.
+    bool stopSessionManager(std::string& error);
+    bool startSessionManager(std::string& error);
+    // The fake microphone made again (after it was destroyed with pw-cli destroy fake_mic).
+    static bool makeFakeMic(std::string& error);
     const std::string& folder() const { return dir_; }
 
     // Runs a shell command in the session's environment; its standard output, or "" and
     // ok=false when it fails.
     static std::string run(const std::string& command, bool* ok = nullptr);
-    // Starts a program in the background (argv[0] looked up in PATH, output to a log file in the
-    // folder); its process id, or -1.
-    pid_t spawn(const std::vector<std::string>& argv);
+    // Starts a program in the background (argv[0] looked up in PATH, output appended to the log
+    // file log in the folder, by default argv[0]'s name with ".log"); its process id, or -1.
+    pid_t spawn(const std::vector<std::string>& argv, const std::string& log = "");
+    // The text of a file in the folder ("" when there is none).
+    std::string readLog(const std::string& name) const;
     // SIGTERM (then SIGKILL after timeoutMs) and waits; the exit status, or -1.
     static int finish(pid_t pid, int signal, int timeoutMs = 1000);
     // Polls pred every 5 ms for at most ms milliseconds.
@@ -53,8 +66,10 @@ public:
     static bool link(const std::string& from, const std::string& to, int timeoutMs = 2000);
 
 private:
+    bool startDaemon(const std::vector<std::string>& argv, const std::string& readyPath, std::string& error);
+
     std::string dir_;
-    std::vector<pid_t> daemons_;
+    std::vector<pid_t> daemons_; // the session bus first, then the server's three
     std::vector<pid_t> extra_;
 };
 

@@ -1,10 +1,14 @@
 // The PipeWire live session in a private headless PipeWire session (PrivatePipeWire): the virtual
-// microphone as other applications see it, its latency and its glitch counters, and the
-// command-line tool. The whole program runs as one test with nothing beside it (see extra.cmake).
+// microphone as other applications see it, its latency and its glitch counters, what it does
+// when the server or the input goes away and the graph changes, and the command-line tool. Each
+// test is its own CTest case, run one after the other (see extra.cmake); the session is started
+// by the first test that needs it.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +25,7 @@
 #include "voice/LiveVoice.h"
 
 using livetest::PrivatePipeWire;
+using Osp::Core::LiveState;
 using Osp::Pipewire::PwLiveSession;
 
 // The session of the whole program (LiveCommandsTest.cpp runs in it too).
@@ -32,13 +37,6 @@ std::string gBursts;
 
 class PwEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
-        gPw = new PrivatePipeWire();
-        std::string error;
-        ASSERT_TRUE(gPw->start(error)) << error;
-        gBursts = gPw->folder() + "/bursts.wav";
-        livetest::writeBursts(gBursts, 8.0, 7);
-    }
     void TearDown() override {
         delete gPw;
         gPw = nullptr;
@@ -46,6 +44,25 @@ public:
 };
 
 [[maybe_unused]] ::testing::Environment* const gEnv = ::testing::AddGlobalTestEnvironment(new PwEnvironment);
+
+// Every test here runs in the private session, started once by the first.
+class Live : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (gPw != nullptr) return;
+        gPw = new PrivatePipeWire();
+        std::string error;
+        if (!gPw->start(error)) {
+            delete gPw;
+            gPw = nullptr;
+            FAIL() << error;
+        }
+        gBursts = gPw->folder() + "/bursts.wav";
+        livetest::writeBursts(gBursts, 8.0, 7);
+    }
+};
+using PwSession = Live;
+using LiveTool = Live;
 
 // Copies its input and counts its calls; prepare() can be made to refuse.
 class CopyProcessor final : public Osp::Core::LiveProcessor {
@@ -115,22 +132,24 @@ pid_t playBursts() {
 
 } // namespace
 
-TEST(PwLiveSession, MicrophoneIsAnOrdinarySourceWhileRunning) {
+TEST_F(PwSession, MicrophoneIsAnOrdinarySourceWhileRunning) {
     PwLiveSession session;
     CopyProcessor proc;
     Osp::Core::LiveSettings settings;
     settings.input = "fake_mic";
     std::string error;
-    const auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE(session.start(&proc, settings, error)) << error;
-    ASSERT_TRUE(PrivatePipeWire::waitUntil(1000, [] { return PrivatePipeWire::pulseHasSource("parlomat_mic"); }));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
+    // start() returns once other applications see the microphone.
+    EXPECT_TRUE(PrivatePipeWire::pulseHasSource("parlomat_mic"));
+    EXPECT_EQ(session.status().state, LiveState::RUNNING);
     EXPECT_EQ(proc.prepared, 1);
     EXPECT_EQ(proc.rate, 48000);
     EXPECT_GE(proc.max, 8192);
-    // Listed under its description, and as a source of its own, not a sink's monitor.
+    // Listed under its description, and as a source of its own, not a sink's monitor; of the
+    // lowest priority, so that the session manager never takes it for the default source.
     std::string sources = PrivatePipeWire::run("pactl list sources");
     EXPECT_NE(sources.find("Description: Parlomat microphone"), std::string::npos);
+    EXPECT_NE(sources.find("priority.session = \"-1000\""), std::string::npos);
     EXPECT_EQ(PrivatePipeWire::run("pactl list short sources").find("parlomat_mic.monitor"), std::string::npos);
 
     pid_t play = playBursts();
@@ -156,7 +175,7 @@ TEST(PwLiveSession, MicrophoneIsAnOrdinarySourceWhileRunning) {
     EXPECT_GT(session.counters().frames, 48000u); // the last run's figures stay readable
 }
 
-TEST(PwLiveSession, HearMyselfPlaysToTheDefaultSinkOnlyWhenOn) {
+TEST_F(PwSession, HearMyselfPlaysToTheDefaultSinkOnlyWhenOn) {
     PwLiveSession session;
     CopyProcessor proc;
     Osp::Core::LiveSettings settings;
@@ -176,7 +195,7 @@ TEST(PwLiveSession, HearMyselfPlaysToTheDefaultSinkOnlyWhenOn) {
     session.stop();
 }
 
-TEST(PwLiveSession, RefusesWhatItCannotRunAndLeavesNothingBehind) {
+TEST_F(PwSession, RefusesWhatItCannotRunAndLeavesNothingBehind) {
     struct Case {
         const char* what;
         const char* input;
@@ -205,7 +224,7 @@ TEST(PwLiveSession, RefusesWhatItCannotRunAndLeavesNothingBehind) {
 
 // No effect passes the graph's samples straight through: the virtual microphone gives in each
 // cycle what was captured in it, at any quantum.
-TEST(PwLiveSession, NoEffectAddsNoLatency) {
+TEST_F(PwSession, NoEffectAddsNoLatency) {
     for (std::int32_t quantum : {64, 128, 256, 1024}) {
         PwLiveSession session;
         LiveVoice voice;
@@ -224,7 +243,7 @@ TEST(PwLiveSession, NoEffectAddsNoLatency) {
     }
 }
 
-TEST(PwLiveSession, TheResamplingRoundTripAddsAtMostSevenMilliseconds) {
+TEST_F(PwSession, TheResamplingRoundTripAddsAtMostSevenMilliseconds) {
     PwLiveSession session;
     ResampledCopy copy;
     livetest::Recording r = livetest::record(*gPw, session, copy, 256, gBursts, 1.6);
@@ -237,7 +256,7 @@ TEST(PwLiveSession, TheResamplingRoundTripAddsAtMostSevenMilliseconds) {
 }
 
 // The live effects' delay behind their input, by envelope, and no glitch at 128 and 256.
-TEST(PwLiveSession, EffectLatencyAndGlitches) {
+TEST_F(PwSession, EffectLatencyAndGlitches) {
     struct Case {
         std::int32_t fx;
         std::int32_t quantum;
@@ -264,7 +283,7 @@ TEST(PwLiveSession, EffectLatencyAndGlitches) {
     }
 }
 
-TEST(LiveTool, RunsForTheGivenTimeAndReportsItsFigures) {
+TEST_F(LiveTool, RunsForTheGivenTimeAndReportsItsFigures) {
     const std::string cmd = std::string(PARLOMAT_LIVE_BIN) + " --effect 'Robot' --input fake_mic --seconds 1 --stats";
     bool ok = false;
     std::string json = PrivatePipeWire::run(cmd, &ok);
@@ -277,7 +296,7 @@ TEST(LiveTool, RunsForTheGivenTimeAndReportsItsFigures) {
     EXPECT_EQ(std::count(json.begin(), json.end(), '\n'), 1) << json;
 }
 
-TEST(LiveTool, SaysWhyItCannotRun) {
+TEST_F(LiveTool, SaysWhyItCannotRun) {
     struct Case {
         const char* args;
         int status;
@@ -298,7 +317,242 @@ TEST(LiveTool, SaysWhyItCannotRun) {
     }
 }
 
-TEST(LiveTool, ListAndHelpFollowTheEffectTable) {
+namespace {
+
+// The tool in the background, its standard output and error in a log of its own.
+struct ToolRun {
+    ToolRun(const std::vector<std::string>& args, const std::string& logName) : log(logName) {
+        std::vector<std::string> argv{PARLOMAT_LIVE_BIN};
+        argv.insert(argv.end(), args.begin(), args.end());
+        pid = gPw->spawn(argv, log);
+    }
+    std::string output() const { return gPw->readLog(log); }
+    bool says(const std::string& what, int ms) const {
+        return PrivatePipeWire::waitUntil(ms, [&] { return output().find(what) != std::string::npos; });
+    }
+    // The exit status once it has ended by itself (-1 when it still runs after ms).
+    int exitStatus(int ms) const {
+        int status = 0;
+        bool ended = PrivatePipeWire::waitUntil(ms, [&] { return waitpid(pid, &status, WNOHANG) == pid; });
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    int end() const { return PrivatePipeWire::finish(pid, SIGTERM, 3000); }
+    // A number of the --stats line.
+    double stat(const std::string& key) const {
+        const std::string text = output();
+        const std::size_t at = text.rfind("\"" + key + "\":");
+        return at == std::string::npos ? -1.0 : std::atof(text.c_str() + at + key.size() + 3);
+    }
+
+    pid_t pid = -1;
+    std::string log;
+};
+
+bool micListed() { return PrivatePipeWire::pulseHasSource("parlomat_mic"); }
+
+// The level that a recording application gets from the microphone while bursts play into the
+// fake microphone.
+double levelThroughMic() {
+    pid_t play = playBursts();
+    std::string raw = parecord(1.2);
+    PrivatePipeWire::finish(play, SIGTERM);
+    return rmsS16(raw);
+}
+
+std::string defaultSource() {
+    return PrivatePipeWire::run("pw-metadata 0 default.audio.source") +
+           PrivatePipeWire::run("pactl get-default-source");
+}
+
+// The last seconds of a recording: what the session does once a change has settled.
+livetest::Recording tail(const livetest::Recording& r, double seconds, std::int32_t rate) {
+    livetest::Recording t = r;
+    const std::size_t n = std::min(r.heard.size(), static_cast<std::size_t>(seconds * rate));
+    t.heard.assign(r.heard.end() - static_cast<std::ptrdiff_t>(n), r.heard.end());
+    t.sent.assign(r.sent.end() - static_cast<std::ptrdiff_t>(n), r.sent.end());
+    return t;
+}
+
+} // namespace
+
+// A suspend and resume, or a session restart: the server is killed and started again while the
+// tool runs. The tool says so, waits, makes the microphone again (same name) and the voice goes
+// through it again.
+TEST_F(LiveTool, MakesTheMicrophoneAgainWhenTheServerComesBack) {
+    ToolRun tool({"--stats"}, "restart.log");
+    ASSERT_TRUE(PrivatePipeWire::waitUntil(5000, micListed)) << tool.output();
+    std::string error;
+    ASSERT_TRUE(gPw->killServer(error)) << error;
+    EXPECT_TRUE(tool.says("PipeWire went away; waiting for it to come back", 5000)) << tool.output();
+    ASSERT_TRUE(gPw->startServer(error)) << error;
+    EXPECT_TRUE(PrivatePipeWire::waitUntil(10000, micListed)) << tool.output();
+    EXPECT_TRUE(tool.says("connected again", 5000)) << tool.output();
+    EXPECT_TRUE(PrivatePipeWire::run("pactl list sources").find("Description: Parlomat microphone") !=
+                std::string::npos);
+    EXPECT_GT(levelThroughMic(), 0.02);
+    EXPECT_EQ(tool.end(), 0) << tool.output();
+    EXPECT_EQ(tool.stat("reconnects"), 1.0) << tool.output();
+    EXPECT_GT(tool.stat("seconds_without_input"), 0.0) << tool.output();
+}
+
+TEST_F(LiveTool, WithoutReconnectingItEndsWithTheReasonWhenTheServerGoes) {
+    ToolRun tool({"--no-reconnect"}, "no-reconnect.log");
+    ASSERT_TRUE(PrivatePipeWire::waitUntil(5000, micListed)) << tool.output();
+    std::string error;
+    ASSERT_TRUE(gPw->killServer(error)) << error;
+    EXPECT_EQ(tool.exitStatus(5000), 1) << tool.output();
+    EXPECT_NE(tool.output().find("PipeWire went away: "), std::string::npos) << tool.output();
+    ASSERT_TRUE(gPw->startServer(error)) << error;
+}
+
+// An unplugged headset: the input node is destroyed and made again. The tool says there is no
+// microphone, counts the time, and takes the input again when it is back: the default source,
+// or the node it was told to capture.
+TEST_F(LiveTool, TakesTheInputAgainWhenItComesBack) {
+    for (bool named : {false, true}) {
+        const char* how = named ? "--input fake_mic" : "the default source";
+        ToolRun tool(named ? std::vector<std::string>{"--input", "fake_mic", "--stats"}
+                           : std::vector<std::string>{"--stats"},
+                     named ? "input-named.log" : "input-default.log");
+        ASSERT_TRUE(PrivatePipeWire::waitUntil(5000, micListed)) << how << ": " << tool.output();
+        EXPECT_GT(levelThroughMic(), 0.02) << how;
+        bool ok = false;
+        PrivatePipeWire::run("pw-cli destroy fake_mic", &ok);
+        ASSERT_TRUE(ok) << how;
+        EXPECT_TRUE(tool.says("No microphone", 5000)) << how << ": " << tool.output();
+        EXPECT_FALSE(
+            PrivatePipeWire::waitUntil(300, [] { return defaultSource().find("parlomat_mic") != std::string::npos; }))
+            << how << ": the microphone became the default source";
+        std::string error;
+        ASSERT_TRUE(PrivatePipeWire::makeFakeMic(error)) << error;
+        EXPECT_TRUE(tool.says("the voice is live", 5000)) << how << ": " << tool.output();
+        EXPECT_GT(levelThroughMic(), 0.02) << how;
+        EXPECT_EQ(tool.end(), 0) << how;
+        EXPECT_GT(tool.stat("seconds_without_input"), 0.0) << how << ": " << tool.output();
+        EXPECT_EQ(tool.stat("reconnects"), 0.0) << how;
+        PrivatePipeWire::run("pactl set-default-source fake_mic");
+    }
+}
+
+// Without any microphone the session still offers its own, says so, and never lets the session
+// manager make it the default source.
+TEST_F(PwSession, WithoutAMicrophoneItSaysSoAndIsNeverTheDefaultSource) {
+    PwLiveSession session;
+    CopyProcessor proc;
+    Osp::Core::LiveSettings settings;
+    std::string error;
+    ASSERT_TRUE(session.start(&proc, settings, error)) << error;
+    bool ok = false;
+    PrivatePipeWire::run("pw-cli destroy fake_mic", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(PrivatePipeWire::waitUntil(5000, [&] { return session.status().state == LiveState::NO_INPUT; }));
+    EXPECT_EQ(session.status().message, "No microphone");
+    EXPECT_TRUE(micListed());
+    EXPECT_FALSE(PrivatePipeWire::waitUntil(1000, [] {
+        return defaultSource().find("parlomat_mic") != std::string::npos;
+    })) << defaultSource();
+    ASSERT_TRUE(PrivatePipeWire::makeFakeMic(error)) << error;
+    PrivatePipeWire::run("pactl set-default-source fake_mic");
+    EXPECT_TRUE(PrivatePipeWire::waitUntil(5000, [&] { return session.status().state == LiveState::RUNNING; }));
+    EXPECT_GT(session.counters().msWithoutInput, 0u);
+    session.stop();
+}
+
+// The session manager ends (its links go with it) and comes back: the session says there is no
+// microphone meanwhile and is linked to its input again, without a reconnection.
+TEST_F(PwSession, TheSessionManagerGoneAndBackLinksTheInputAgain) {
+    PwLiveSession session;
+    CopyProcessor proc;
+    Osp::Core::LiveSettings settings;
+    std::string error;
+    ASSERT_TRUE(session.start(&proc, settings, error)) << error;
+    ASSERT_TRUE(gPw->stopSessionManager(error)) << error;
+    EXPECT_TRUE(PrivatePipeWire::waitUntil(5000, [&] { return session.status().state == LiveState::NO_INPUT; }));
+    ASSERT_TRUE(gPw->startSessionManager(error)) << error;
+    EXPECT_TRUE(PrivatePipeWire::waitUntil(10000, [&] { return session.status().state == LiveState::RUNNING; }));
+    EXPECT_TRUE(micListed());
+    EXPECT_GT(levelThroughMic(), 0.02);
+    EXPECT_EQ(session.counters().reconnects, 0u);
+    session.stop();
+}
+
+// Other clients change the quantum under the session, up and down, then let it go: No effect
+// ends with nothing added, whatever the FIFO held on the way.
+TEST_F(PwSession, AfterAnyQuantumChangeNoEffectAddsNothingAgain) {
+    PwLiveSession session;
+    LiveVoice voice;
+    ASSERT_TRUE(voice.setEffect(FxTable::NO_EFFECT));
+    livetest::Recording r = livetest::record(*gPw, session, voice, 256, gBursts, 0, [] {
+        for (std::int32_t q : {64, 1024, 128, 512, 32, 256, 2048}) {
+            PrivatePipeWire::forceQuantum(q);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+        PrivatePipeWire::forceQuantum(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    });
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    livetest::Recording last = tail(r, 1.2, 48000);
+    ASSERT_GT(livetest::rms(last.heard), 0.05);
+    double corr = 0;
+    EXPECT_EQ(livetest::waveformLag(last.heard, last.sent, 4800, &corr), 0)
+        << "buffered " << r.counters.bufferedFrames << ", dropped " << r.counters.droppedFrames;
+    EXPECT_GT(corr, 0.9);
+    EXPECT_EQ(r.counters.bufferedFrames, 0);
+}
+
+// A graph at 44,100 Hz: the streams run at its rate (no resampling on the way), the session says
+// so, and No effect adds nothing.
+TEST_F(PwSession, FollowsTheGraphsRate) {
+    bool ok = false;
+    PrivatePipeWire::run("pw-metadata -n settings 0 clock.force-rate 44100", &ok);
+    ASSERT_TRUE(ok);
+    PwLiveSession session;
+    LiveVoice voice;
+    ASSERT_TRUE(voice.setEffect(FxTable::NO_EFFECT));
+    livetest::Recording r = livetest::record(*gPw, session, voice, 256, gBursts, 1.6, nullptr, 44100);
+    PrivatePipeWire::run("pw-metadata -n settings 0 clock.force-rate 0");
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_EQ(r.counters.rate, 44100);
+    EXPECT_EQ(r.counters.quantum, 256);
+    ASSERT_GT(livetest::rms(r.heard), 0.05);
+    double corr = 0;
+    EXPECT_EQ(livetest::waveformLag(r.heard, r.sent, 4410, &corr), 0);
+    EXPECT_GT(corr, 0.9);
+}
+
+// One virtual microphone per user: a second session, in this process or in the tool, is turned
+// away with the holder's process id; once the first stops, the second may start.
+TEST_F(PwSession, ASecondLiveVoiceIsTurnedAway) {
+    PwLiveSession first;
+    CopyProcessor proc;
+    Osp::Core::LiveSettings settings;
+    std::string error;
+    ASSERT_TRUE(first.start(&proc, settings, error)) << error;
+    const std::string says = "Parlomat microphone is already in use by process " + std::to_string(getpid());
+
+    PwLiveSession second;
+    CopyProcessor other;
+    EXPECT_FALSE(second.start(&other, settings, error));
+    EXPECT_EQ(error, says);
+    EXPECT_EQ(second.status().state, LiveState::FAILED);
+    EXPECT_EQ(second.status().message, says);
+    EXPECT_EQ(other.prepared, 0);
+
+    ToolRun tool({"--seconds", "5"}, "second.log");
+    EXPECT_EQ(tool.exitStatus(5000), 1) << tool.output();
+    EXPECT_NE(tool.output().find(says), std::string::npos) << tool.output();
+    const std::string list = PrivatePipeWire::run("pactl list short sources");
+    std::size_t mics = 0;
+    for (std::size_t at = list.find("parlomat_mic"); at != std::string::npos; at = list.find("parlomat_mic", at + 1))
+        mics++;
+    EXPECT_EQ(mics, 1u) << list;
+
+    first.stop();
+    EXPECT_TRUE(second.start(&other, settings, error)) << error;
+    second.stop();
+}
+
+TEST_F(LiveTool, ListAndHelpFollowTheEffectTable) {
     auto output = [](const char* args) {
         std::string cmd = std::string(PARLOMAT_LIVE_BIN) + " " + args + " 2>&1";
         std::FILE* p = popen(cmd.c_str(), "r");

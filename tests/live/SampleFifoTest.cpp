@@ -54,3 +54,20 @@ TEST(SampleFifo, OneWriterAndOneReaderOnTwoThreads) {
     writer.join();
     EXPECT_TRUE(inOrder);
 }
+
+TEST(SampleFifo, DiscardDropsTheOldestFramesAndNoMoreThanWait) {
+    SampleFifo f(16);
+    std::vector<float> in(12), out(16);
+    for (std::uint32_t i = 0; i < 12; i++) in[i] = static_cast<float>(i);
+    // Across the end of the ring: the positions start past it.
+    f.write(in.data(), 12);
+    f.read(out.data(), 12);
+    f.write(in.data(), 12);
+    EXPECT_EQ(f.discard(5), 5u);
+    EXPECT_EQ(f.size(), 7u);
+    ASSERT_EQ(f.read(out.data(), 16), 7u);
+    for (std::uint32_t i = 0; i < 7; i++) EXPECT_EQ(out[i], static_cast<float>(5 + i));
+    f.write(in.data(), 3);
+    EXPECT_EQ(f.discard(10), 3u);
+    EXPECT_EQ(f.size(), 0u);
+}

@@ -42,6 +42,7 @@ bool parseNumber(const std::string& s, double lo, double hi, double& v) {
 // The help text; @EFFECTS@ becomes the keys of the effects that can run live.
 const char* const USAGE =
     "usage: parlomat-live [--effect NAME] [--input NODE] [--monitor] [--quantum N] [--seconds S] [--stats]\n"
+    "                     [--no-reconnect]\n"
     "       parlomat-live --list\n"
     "Changes the voice of the microphone live and offers it as the source \"Parlomat microphone\".\n"
     "\n"
@@ -52,6 +53,7 @@ const char* const USAGE =
     "  --quantum N     block size asked of the graph, frames at 48 kHz (default 256; 128 or 512...)\n"
     "  --seconds S     stop after S seconds (default: run until Ctrl-C)\n"
     "  --stats         print one JSON line of figures at the end\n"
+    "  --no-reconnect  exit (status 1) when PipeWire goes away instead of waiting for it\n"
     "  --list          list the effects that can run live and exit\n"
     "  --help          print this help and exit\n";
 
@@ -90,6 +92,8 @@ bool LiveTool::parse(const std::vector<std::string>& args, Options& o, std::stri
             o.monitor = true;
         } else if (a == "--stats") {
             o.stats = true;
+        } else if (a == "--no-reconnect") {
+            o.reconnect = false;
         } else if (a == "--effect") {
             if (!value(v)) return false;
             o.effect = FxTable::indexOfName(v.c_str());
@@ -127,15 +131,17 @@ bool LiveTool::parse(const std::vector<std::string>& args, Options& o, std::stri
 
 std::string LiveTool::statsJson(const Options& o, const Osp::Core::LiveCounters& c, double cpuPercent,
                                 double latencyMs) {
-    char buf[512];
+    char buf[768];
     std::snprintf(buf, sizeof buf,
                   "{\"effect\":\"%s\",\"quantum\":%d,\"rate\":%d,\"frames\":%llu,\"input_missing\":%llu,"
-                  "\"output_starved\":%llu,\"fifo_overruns\":%llu,\"longest_callback_us\":%d,\"cpu_percent\":%.2f,"
+                  "\"output_starved\":%llu,\"fifo_overruns\":%llu,\"dropped_frames\":%llu,\"reconnects\":%u,"
+                  "\"seconds_without_input\":%.2f,\"longest_callback_us\":%d,\"cpu_percent\":%.2f,"
                   "\"latency_ms\":%.2f}",
                   FxTable::key(o.effect), c.quantum != 0 ? c.quantum : o.quantum, c.rate,
                   static_cast<unsigned long long>(c.frames), static_cast<unsigned long long>(c.inputMissing),
                   static_cast<unsigned long long>(c.outputStarved), static_cast<unsigned long long>(c.fifoOverruns),
-                  c.longestCallbackUs, cpuPercent, latencyMs);
+                  static_cast<unsigned long long>(c.droppedFrames), c.reconnects,
+                  static_cast<double>(c.msWithoutInput) / 1000.0, c.longestCallbackUs, cpuPercent, latencyMs);
     return buf;
 }
 
@@ -150,6 +156,7 @@ int LiveTool::run(const Options& o, Osp::Core::LiveSession& session, const std::
     settings.input = o.input;
     settings.monitor = o.monitor;
     settings.quantum = o.quantum;
+    settings.reconnect = o.reconnect;
     session.setMonitor(o.monitor);
     std::string error;
     using Clock = std::chrono::steady_clock;
@@ -176,20 +183,55 @@ int LiveTool::run(const Options& o, Osp::Core::LiveSession& session, const std::
         std::fprintf(err, "parlomat-live: no commands from the session bus: %s\n", busWhy.c_str());
     const Clock::time_point until = t0 + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(o.seconds > 0 ? o.seconds : 1e9));
+    // What the session does, said once per change.
+    Osp::Core::LiveState said = Osp::Core::LiveState::RUNNING;
+    bool wasLost = false;
+    int status = 0;
+    auto tell = [&](const Osp::Core::LiveStatus& st) {
+        if (st.state == said) return;
+        switch (st.state) {
+        case Osp::Core::LiveState::NO_INPUT:
+            if (wasLost) std::fprintf(err, "parlomat-live: connected again\n");
+            std::fprintf(err, "parlomat-live: No microphone\n");
+            break;
+        case Osp::Core::LiveState::RUNNING:
+            std::fprintf(err, "parlomat-live: %s\n",
+                         wasLost ? "connected again" : "a microphone is there again: the voice is live");
+            break;
+        case Osp::Core::LiveState::RECONNECTING:
+        case Osp::Core::LiveState::FAILED: std::fprintf(err, "parlomat-live: %s\n", st.message.c_str()); break;
+        default: break;
+        }
+        if (st.state == Osp::Core::LiveState::RUNNING || st.state == Osp::Core::LiveState::NO_INPUT) wasLost = false;
+        if (st.state == Osp::Core::LiveState::RECONNECTING) wasLost = true;
+        said = st.state;
+        std::fflush(err);
+    };
+    tell(session.status());
     while (!stop.load() && Clock::now() < until) {
         mailbox.wait(20);
         if (mailbox.serve([&commands](const Osp::Dbus::BusCommand& c) { return commands.run(c); }) > 0)
             bus.propertiesChanged();
         voice.collect();
+        const Osp::Core::LiveStatus st = session.status();
+        tell(st);
+        if (st.state == Osp::Core::LiveState::FAILED) {
+            status = 1;
+            break;
+        }
     }
     bus.stop();
     session.stop();
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     const double cpu = wall > 0 ? 100.0 * (cpuSeconds() - cpu0) / wall : 0.0;
     voice.collect();
-    if (o.stats) std::fprintf(out, "%s\n", statsJson(o, session.counters(), cpu, voice.latencyMs()).c_str());
+    c = session.counters();
+    if (o.stats) {
+        const double bufferedMs = c.rate > 0 ? 1000.0 * c.bufferedFrames / c.rate : 0.0;
+        std::fprintf(out, "%s\n", statsJson(o, c, cpu, voice.latencyMs() + bufferedMs).c_str());
+    }
     std::fflush(out);
-    return 0;
+    return status;
 }
 
 int LiveTool::main(int argc, char** argv) {

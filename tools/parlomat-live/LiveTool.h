@@ -2,16 +2,23 @@
 // parlomat-live: the live voice without a window.
 //
 //   parlomat-live [--effect NAME] [--input NODE] [--monitor] [--quantum N] [--seconds S] [--stats]
+//                 [--no-reconnect]
 //   parlomat-live --list
 //
 // Captures the default source (or NODE), runs the chosen effect on it and offers the result as
 // the virtual microphone "Parlomat microphone" until SIGINT or SIGTERM, or for S seconds, then
-// exits 0. Meanwhile it takes the commands of the session bus (parlomat --effect NAME, --mute,
-// --play-into-mic FILE...; see LiveCommands and dbus/BusService.h). --stats prints one JSON line on standard output at the end (the effect, the block
-// size and rate of the graph, the frames processed, the glitch counters, the longest callback,
-// the process's CPU time as a percentage of one core, the effect's added latency). Exit status:
-// 0 success, 1 no live session (no PipeWire server, no such input), 2 a usage error (also an
-// effect that cannot run live).
+// exits 0. While it runs it says on standard error, once each time, what changes: "No
+// microphone" when no input feeds it (and which input it uses once one does), "PipeWire went
+// away; waiting for it to come back" when the server goes (it then makes the microphone again as
+// soon as the server is back and says "connected again"; with --no-reconnect it exits 1 with the
+// reason instead). Meanwhile it takes the commands of the session bus (parlomat --effect NAME,
+// --mute, --play-into-mic FILE...; see LiveCommands and dbus/BusService.h). --stats prints one JSON line on standard output at the end (the effect, the
+// block size and rate that ran, the frames processed, the glitch counters, the frames dropped to
+// keep the latency, the reconnections, the seconds without input, the longest callback, the
+// process's CPU time as a percentage of one core, the effect's added latency). Exit status: 0
+// success, 1 no live session (no PipeWire server, no such input, another live voice holds the
+// microphone, the server lost with --no-reconnect), 2 a usage error (also an effect that cannot
+// run live).
 
 #include <atomic>
 #include <cstdint>
@@ -30,6 +37,7 @@ public:
         std::int32_t quantum = 256;
         double seconds = 0; // 0: until a signal
         bool stats = false;
+        bool reconnect = true;
         bool help = false;
         bool list = false; // --list: the effects that can run live (FxTable::listing)
     };

@@ -1,25 +1,42 @@
 #include "pipewire/PwLiveSession.h"
 
+#include <fcntl.h>
 #include <pipewire/extensions/metadata.h>
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
+#include <spa/param/latency-utils.h>
 #include <spa/utils/json.h>
 #include <spa/utils/result.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <mutex>
+#include <map>
 #include <set>
-#include <unistd.h>
+#include <vector>
+
+#include "pipewire/SampleFifo.h"
 
 namespace Osp::Pipewire {
+
+using Osp::Core::LiveState;
 
 namespace {
 
 constexpr std::uint32_t kFifoFrames = 4 * PwLiveSession::kMaxFrames;
 constexpr int kStartTimeoutMs = 3000;
+// How long a capture stream may stay unfed before the session says there is no microphone.
+constexpr int kUnfedMs = 1500;
+// The supervisor's look at the session, and the back-off of its tries to reach the server.
+constexpr int kWatchMs = 20;
+constexpr int kFirstRetryMs = 50;
+constexpr int kLongestRetryMs = 250;
 
 std::uint64_t nowNs() {
     timespec ts{};
@@ -32,13 +49,14 @@ const char* propOr(const spa_dict* props, const char* key, const char* fallback)
     return v != nullptr ? v : fallback;
 }
 
-std::uint32_t propU32(const spa_dict* props, const char* key) {
-    const char* v = propOr(props, key, nullptr);
+std::uint32_t parseU32(const char* v) {
     if (v == nullptr) return 0;
     char* end = nullptr;
     unsigned long n = std::strtoul(v, &end, 10);
     return end != v ? static_cast<std::uint32_t>(n) : 0;
 }
+
+std::uint32_t propU32(const spa_dict* props, const char* key) { return parseU32(propOr(props, key, nullptr)); }
 
 // The node name in a default-node metadata value: {"name":"alsa_input.usb-..."}.
 std::string nameOfDefault(const char* json) {
@@ -64,7 +82,9 @@ void raiseTo(std::atomic<std::int32_t>& a, std::int32_t v) {
     if (v > a.load(std::memory_order_relaxed)) a.store(v, std::memory_order_relaxed);
 }
 
-void bump(std::atomic<std::uint64_t>& a) { a.store(a.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+void bump(std::atomic<std::uint64_t>& a, std::uint64_t by = 1) {
+    a.store(a.load(std::memory_order_relaxed) + by, std::memory_order_relaxed);
+}
 
 // The one format every stream of the session takes: mono 32-bit floats at the graph's rate.
 const spa_pod* monoFloatFormat(spa_pod_builder& b, std::int32_t rate) {
@@ -76,35 +96,99 @@ const spa_pod* monoFloatFormat(spa_pod_builder& b, std::int32_t rate) {
     return spa_format_audio_raw_build(&b, SPA_PARAM_EnumFormat, &info);
 }
 
+// The exclusive lock of one virtual microphone per user; the descriptor, or -1 with the reason.
+int takeLock(std::string& error) {
+    const std::string path = PwLiveSession::lockPath();
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return -1;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        char buf[32] = {};
+        ssize_t n = pread(fd, buf, sizeof buf - 1, 0);
+        close(fd);
+        const std::uint32_t pid = n > 0 ? parseU32(buf) : 0;
+        error = "Parlomat microphone is already in use by process " + (pid != 0 ? std::to_string(pid) : "?");
+        return -1;
+    }
+    const std::string pid = std::to_string(static_cast<long>(getpid())) + "\n";
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+        // The lock holds without the number; a second session then names no process.
+    }
+    return fd;
+}
+
 } // namespace
 
 struct PwLiveSession::Impl {
     struct Node {
         std::string name;
         std::string serial;
-        std::string appKey; // which application the node belongs to
+        std::string appKey;  // which application the node belongs to
+        bool source = false; // a microphone: Audio/Source..., Audio/Duplex (not a sink's monitor)
     };
     struct Link {
         std::uint32_t out = 0;
         std::uint32_t in = 0;
     };
+    // A bound metadata object: "default" (the default nodes) or "settings" (the clock).
+    struct Meta {
+        Impl* s = nullptr;
+        bool clock = false;
+        pw_proxy* proxy = nullptr;
+        spa_hook hook{};
+    };
+    // An output's trimming of what its FIFO always holds (its own callback only).
+    struct Trim {
+        std::uint32_t minLeft = UINT32_MAX;
+        std::uint32_t frames = 0;
+    };
 
-    explicit Impl(PwLiveSession* o) : owner(o), micFifo(kFifoFrames), monFifo(kFifoFrames), scratch(kMaxFrames) {}
+    Impl(Osp::Core::LiveProcessor* p, const Osp::Core::LiveSettings& st)
+        : proc(p), settings(st), micFifo(kFifoFrames), monFifo(kFifoFrames), scratch(kMaxFrames) {
+        defaults.s = this;
+        clockSettings.s = this;
+        clockSettings.clock = true;
+        quantumAsked = std::clamp<std::int32_t>(settings.quantum, 16, kMaxFrames);
+        group = "parlomat-live-" + std::to_string(static_cast<long>(getpid()));
+    }
 
-    PwLiveSession* owner;
-    Osp::Core::LiveProcessor* proc = nullptr;
+    Osp::Core::LiveProcessor* proc;
+    Osp::Core::LiveSettings settings;
+    std::int32_t quantumAsked = 256;
+    std::string group;
+    int lockFd = -1;
+
+    // The supervisor: woken by the callbacks and by stop().
+    std::mutex wakeMu;
+    std::condition_variable wake;
+    std::atomic<bool> quit{false};
+    // Held by whoever makes or destroys streams or connections (the supervisor, setMonitor).
+    std::mutex opMu;
+    std::atomic<bool> monitorWanted{false};
+
+    // What status() reports.
+    mutable std::mutex statusMu;
+    std::condition_variable statusCv;
+    Osp::Core::LiveStatus status;
+
+    // The connection (the thread loop's thread, or another thread holding its lock).
     pw_thread_loop* loop = nullptr;
-
-    // Control side (the thread loop's thread, or the control thread holding its lock).
+    pw_context* context = nullptr;
+    pw_core* core = nullptr;
     pw_registry* registry = nullptr;
     spa_hook coreHook{};
     spa_hook registryHook{};
-    pw_proxy* metadata = nullptr;
-    spa_hook metadataHook{};
+    Meta defaults;
+    Meta clockSettings;
     int pendingSeq = -1;
     bool synced = false;
     std::string serverError;
-    std::int32_t rate = 0;
+    std::atomic<bool> serverLost{false};
+    std::int32_t coreRate = 0;
+    std::int32_t clockRate = 0;
+    std::int32_t forcedRate = 0;
     std::string defaultSource;
     std::map<std::uint32_t, Node> nodes;
     std::map<std::uint32_t, Link> links;
@@ -115,42 +199,97 @@ struct PwLiveSession::Impl {
     spa_hook captureHook{};
     spa_hook micHook{};
     spa_hook monitorHook{};
+    std::string captureTarget;
+    std::uint64_t captureMadeNs = 0;
+    bool captureFailed = false;
+    bool micFailed = false;
     std::string streamError;
+    std::int32_t runRate = 0;
+    double published = -1.0;
+    std::atomic<std::uint32_t> micNodeId{0};
+    std::atomic<std::int32_t> linkedApps{0};
 
     // Real-time side. An output is triggered (and fed) only while it is streaming: triggering a
     // stream that is still being set up crashes inside PipeWire.
     std::atomic<bool> micLive{false};
     std::atomic<pw_stream*> monitorLive{nullptr};
+    std::atomic<bool> captureStreaming{false};
     SampleFifo micFifo;
     SampleFifo monFifo;
     std::vector<float> scratch;
+    Trim micTrim;
+    Trim monTrim;
+    std::atomic<std::uint32_t> trimWindow{4800};
     std::atomic<bool> captured{false};
     std::atomic<std::uint64_t> inputMissing{0};
     std::atomic<std::uint64_t> outputStarved{0};
     std::atomic<std::uint64_t> fifoOverruns{0};
     std::atomic<std::uint64_t> frames{0};
+    std::atomic<std::uint64_t> dropped{0};
     std::atomic<std::int32_t> longestUs{0};
     std::atomic<std::int32_t> quantum{0};
     std::atomic<std::int32_t> buffered{0};
+    std::atomic<std::int32_t> rate{0};
+    // Since the start.
+    std::atomic<std::uint32_t> reconnects{0};
+    std::atomic<std::uint64_t> msWithoutInput{0};
+
+    void poke() { wake.notify_one(); }
+    void setStatus(LiveState state, const std::string& message);
+    LiveState state() const {
+        std::lock_guard<std::mutex> g(statusMu);
+        return status.state;
+    }
+    std::int32_t graphRate() const {
+        if (forcedRate > 0) return forcedRate;
+        if (clockRate > 0) return clockRate;
+        return coreRate > 0 ? coreRate : 48000;
+    }
+
+    // The supervisor.
+    void supervise();
+    enum class Loss { QUIT, SERVER, RATE };
+    Loss watch();
+    bool connect(std::string& error);
+    void disconnect();
+    bool makeStreams(bool first, std::string& error);
+    pw_stream* makeOutput(bool isMic, std::string& error);
+    bool makeCapture(const std::string& target);
+    void destroyCapture();
+    void destroyMonitor();
+    std::string inputTarget() const;
+    bool inputGone() const;
+    void publishLatency();
 
     void recountLinks();
-    void setMicNode(std::uint32_t id) { owner->micNodeId_.store(id); }
     void captureProcess() noexcept;
-    void outputProcess(pw_stream* stream, SampleFifo& fifo, bool counted) noexcept;
+    void outputProcess(pw_stream* stream, SampleFifo& fifo, Trim& trim, bool counted) noexcept;
 };
 
+void PwLiveSession::Impl::setStatus(LiveState state, const std::string& message) {
+    {
+        std::lock_guard<std::mutex> g(statusMu);
+        if (status.state == state && status.message == message) return;
+        status.state = state;
+        status.message = message;
+        status.reconnects = reconnects.load();
+        status.changes++;
+    }
+    statusCv.notify_all();
+}
+
 void PwLiveSession::Impl::recountLinks() {
-    const std::uint32_t mic = owner->micNodeId_.load();
+    const std::uint32_t micId = micNodeId.load();
     std::set<std::string> apps;
-    if (mic != 0) {
+    if (micId != 0) {
         for (const auto& [id, l] : links) {
-            if (l.out != mic) continue;
+            if (l.out != micId) continue;
             auto n = nodes.find(l.in);
             apps.insert(n != nodes.end() && !n->second.appKey.empty() ? n->second.appKey
                                                                       : "node:" + std::to_string(l.in));
         }
     }
-    owner->linkedApps_.store(static_cast<std::int32_t>(apps.size()));
+    linkedApps.store(static_cast<std::int32_t>(apps.size()));
 }
 
 void PwLiveSession::Impl::captureProcess() noexcept {
@@ -179,7 +318,7 @@ void PwLiveSession::Impl::captureProcess() noexcept {
     if (n == 0) {
         bump(inputMissing);
     } else {
-        frames.store(frames.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+        bump(frames, n);
         quantum.store(static_cast<std::int32_t>(n), std::memory_order_relaxed);
         captured.store(true, std::memory_order_relaxed);
     }
@@ -189,7 +328,7 @@ void PwLiveSession::Impl::captureProcess() noexcept {
     raiseTo(longestUs, static_cast<std::int32_t>(std::min<std::uint64_t>(us, 1u << 30)));
 }
 
-void PwLiveSession::Impl::outputProcess(pw_stream* stream, SampleFifo& fifo, bool counted) noexcept {
+void PwLiveSession::Impl::outputProcess(pw_stream* stream, SampleFifo& fifo, Trim& trim, bool counted) noexcept {
     pw_buffer* b = pw_stream_dequeue_buffer(stream);
     if (b == nullptr) return;
     spa_data& d = b->buffer->datas[0];
@@ -208,6 +347,16 @@ void PwLiveSession::Impl::outputProcess(pw_stream* stream, SampleFifo& fifo, boo
         std::fill(out + got, out + want, 0.0f);
         if (counted && captured.load(std::memory_order_relaxed)) bump(outputStarved);
     }
+    // What the FIFO held after every cycle of a tenth of a second is delay that a change of
+    // block size left behind: dropped, so the output is back to the processor's own delay.
+    const std::uint32_t left = fifo.size();
+    trim.minLeft = std::min(trim.minLeft, left);
+    trim.frames += want;
+    if (trim.frames >= trimWindow.load(std::memory_order_relaxed)) {
+        if (trim.minLeft != UINT32_MAX && trim.minLeft > 0) bump(dropped, fifo.discard(trim.minLeft));
+        trim.minLeft = UINT32_MAX;
+        trim.frames = 0;
+    }
     if (counted) buffered.store(static_cast<std::int32_t>(fifo.size()), std::memory_order_relaxed);
     d.chunk->offset = 0;
     d.chunk->stride = sizeof(float);
@@ -221,7 +370,8 @@ using Impl = PwLiveSession::Impl;
 
 void onCoreInfo(void* data, const pw_core_info* info) {
     auto* s = static_cast<Impl*>(data);
-    if (std::uint32_t r = propU32(info->props, "default.clock.rate"); r != 0) s->rate = static_cast<std::int32_t>(r);
+    if (std::uint32_t r = propU32(info->props, "default.clock.rate"); r != 0)
+        s->coreRate = static_cast<std::int32_t>(r);
 }
 
 void onCoreDone(void* data, std::uint32_t id, int seq) {
@@ -234,9 +384,13 @@ void onCoreDone(void* data, std::uint32_t id, int seq) {
 
 void onCoreError(void* data, std::uint32_t id, int, int res, const char* message) {
     auto* s = static_cast<Impl*>(data);
+    // The connection's loss is fatal; other errors (an operation on an object the server has just
+    // removed, such as a capture node the session manager took away) are noted and survived.
     if (id == PW_ID_CORE) {
         s->serverError = std::string(message != nullptr ? message : "error") + " (" + spa_strerror(res) + ")";
+        if (res == -EPIPE) s->serverLost.store(true);
         pw_thread_loop_signal(s->loop, false);
+        s->poke();
     }
 }
 
@@ -250,9 +404,24 @@ const pw_core_events kCoreEvents = [] {
 }();
 
 int onMetadataProperty(void* data, std::uint32_t subject, const char* key, const char*, const char* value) {
-    auto* s = static_cast<Impl*>(data);
-    if (subject == PW_ID_CORE && key != nullptr && std::strcmp(key, "default.audio.source") == 0)
+    auto* m = static_cast<Impl::Meta*>(data);
+    Impl* s = m->s;
+    if (subject != PW_ID_CORE) return 0;
+    if (key == nullptr) { // everything cleared
+        if (m->clock)
+            s->clockRate = s->forcedRate = 0;
+        else
+            s->defaultSource.clear();
+    } else if (!m->clock && std::strcmp(key, "default.audio.source") == 0) {
         s->defaultSource = nameOfDefault(value);
+    } else if (m->clock && std::strcmp(key, "clock.rate") == 0) {
+        s->clockRate = static_cast<std::int32_t>(parseU32(value));
+    } else if (m->clock && std::strcmp(key, "clock.force-rate") == 0) {
+        s->forcedRate = static_cast<std::int32_t>(parseU32(value));
+    } else {
+        return 0;
+    }
+    s->poke();
     return 0;
 }
 
@@ -262,6 +431,13 @@ const pw_metadata_events kMetadataEvents = [] {
     e.property = onMetadataProperty;
     return e;
 }();
+
+void bindMeta(Impl* s, Impl::Meta& m, std::uint32_t id, const char* type) {
+    if (m.proxy != nullptr) return;
+    m.proxy = static_cast<pw_proxy*>(pw_registry_bind(s->registry, id, type, PW_VERSION_METADATA, 0));
+    if (m.proxy != nullptr)
+        pw_metadata_add_listener(reinterpret_cast<pw_metadata*>(m.proxy), &m.hook, &kMetadataEvents, &m);
+}
 
 void onGlobal(void* data, std::uint32_t id, std::uint32_t, const char* type, std::uint32_t, const spa_dict* props) {
     auto* s = static_cast<Impl*>(data);
@@ -273,22 +449,23 @@ void onGlobal(void* data, std::uint32_t id, std::uint32_t, const char* type, std
         if (app == nullptr) app = propOr(props, PW_KEY_APP_NAME, nullptr);
         if (app == nullptr) app = propOr(props, PW_KEY_CLIENT_ID, nullptr);
         n.appKey = app != nullptr ? app : "";
+        const char* cls = propOr(props, PW_KEY_MEDIA_CLASS, "");
+        n.source = std::strncmp(cls, "Audio/Source", 12) == 0 || std::strcmp(cls, "Audio/Duplex") == 0;
         s->nodes[id] = std::move(n);
+        s->poke();
     } else if (std::strcmp(type, PW_TYPE_INTERFACE_Link) == 0) {
         s->links[id] = Impl::Link{propU32(props, PW_KEY_LINK_OUTPUT_NODE), propU32(props, PW_KEY_LINK_INPUT_NODE)};
         s->recountLinks();
-    } else if (std::strcmp(type, PW_TYPE_INTERFACE_Metadata) == 0 && s->metadata == nullptr &&
-               std::strcmp(propOr(props, PW_KEY_METADATA_NAME, ""), "default") == 0) {
-        s->metadata = static_cast<pw_proxy*>(pw_registry_bind(s->registry, id, type, PW_VERSION_METADATA, 0));
-        if (s->metadata != nullptr)
-            pw_metadata_add_listener(reinterpret_cast<pw_metadata*>(s->metadata), &s->metadataHook, &kMetadataEvents,
-                                     s);
+    } else if (std::strcmp(type, PW_TYPE_INTERFACE_Metadata) == 0) {
+        const char* name = propOr(props, PW_KEY_METADATA_NAME, "");
+        if (std::strcmp(name, "default") == 0) bindMeta(s, s->defaults, id, type);
+        if (std::strcmp(name, "settings") == 0) bindMeta(s, s->clockSettings, id, type);
     }
 }
 
 void onGlobalRemove(void* data, std::uint32_t id) {
     auto* s = static_cast<Impl*>(data);
-    s->nodes.erase(id);
+    if (s->nodes.erase(id) != 0) s->poke();
     if (s->links.erase(id) != 0) s->recountLinks();
 }
 
@@ -300,42 +477,48 @@ const pw_registry_events kRegistryEvents = [] {
     return e;
 }();
 
-void onStreamState(Impl* s, pw_stream* stream, pw_stream_state state, const char* error) {
-    if (stream != nullptr && stream == s->mic) s->micLive.store(state == PW_STREAM_STATE_STREAMING);
-    if (stream != nullptr && stream == s->monitorStream)
-        s->monitorLive.store(state == PW_STREAM_STATE_STREAMING ? stream : nullptr);
-    if (state == PW_STREAM_STATE_ERROR) {
-        s->streamError = error != nullptr ? error : "stream error";
-    } else if (stream == s->mic && (state == PW_STREAM_STATE_PAUSED || state == PW_STREAM_STATE_STREAMING)) {
-        std::uint32_t id = pw_stream_get_node_id(stream);
-        if (id != SPA_ID_INVALID) s->setMicNode(id);
+void onCaptureState(void* data, pw_stream_state old, pw_stream_state state, const char* error) {
+    auto* s = static_cast<Impl*>(data);
+    s->captureStreaming.store(state == PW_STREAM_STATE_STREAMING);
+    if (state == PW_STREAM_STATE_ERROR || (state == PW_STREAM_STATE_UNCONNECTED && old != state)) {
+        s->captureFailed = true;
+        if (state == PW_STREAM_STATE_ERROR) s->streamError = error != nullptr ? error : "stream error";
+    }
+    pw_thread_loop_signal(s->loop, false);
+    s->poke();
+}
+
+void onMicState(void* data, pw_stream_state, pw_stream_state state, const char* error) {
+    auto* s = static_cast<Impl*>(data);
+    s->micLive.store(state == PW_STREAM_STATE_STREAMING);
+    if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED) {
+        s->micFailed = true;
+        s->streamError = error != nullptr ? error : "the microphone's stream was disconnected";
+    } else if (state == PW_STREAM_STATE_PAUSED || state == PW_STREAM_STATE_STREAMING) {
+        std::uint32_t id = pw_stream_get_node_id(s->mic);
+        if (id != SPA_ID_INVALID) s->micNodeId.store(id);
         s->recountLinks();
     }
     pw_thread_loop_signal(s->loop, false);
+    s->poke();
 }
 
-void onCaptureState(void* data, pw_stream_state, pw_stream_state state, const char* error) {
+void onMonitorState(void* data, pw_stream_state, pw_stream_state state, const char*) {
     auto* s = static_cast<Impl*>(data);
-    onStreamState(s, s->capture, state, error);
-}
-void onMicState(void* data, pw_stream_state, pw_stream_state state, const char* error) {
-    auto* s = static_cast<Impl*>(data);
-    onStreamState(s, s->mic, state, error);
-}
-void onMonitorState(void* data, pw_stream_state, pw_stream_state state, const char* error) {
-    auto* s = static_cast<Impl*>(data);
-    onStreamState(s, s->monitorStream, state, error);
+    s->monitorLive.store(state == PW_STREAM_STATE_STREAMING ? s->monitorStream : nullptr);
+    pw_thread_loop_signal(s->loop, false);
 }
 
 void onCaptureProcess(void* data) { static_cast<Impl*>(data)->captureProcess(); }
 void onMicProcess(void* data) {
     auto* s = static_cast<Impl*>(data);
-    s->outputProcess(s->mic, s->micFifo, true);
+    s->outputProcess(s->mic, s->micFifo, s->micTrim, true);
 }
 void onMonitorProcess(void* data) {
     auto* s = static_cast<Impl*>(data);
     // Not monitorStream: the control thread clears that one before it destroys the stream.
-    if (pw_stream* st = s->monitorLive.load(std::memory_order_acquire)) s->outputProcess(st, s->monFifo, false);
+    if (pw_stream* st = s->monitorLive.load(std::memory_order_acquire))
+        s->outputProcess(st, s->monFifo, s->monTrim, false);
 }
 
 pw_stream_events streamEvents(void (*state)(void*, pw_stream_state, pw_stream_state, const char*),
@@ -351,20 +534,21 @@ const pw_stream_events kCaptureEvents = streamEvents(onCaptureState, onCapturePr
 const pw_stream_events kMicEvents = streamEvents(onMicState, onMicProcess);
 const pw_stream_events kMonitorEvents = streamEvents(onMonitorState, onMonitorProcess);
 
-// Waits (the loop locked) until done() holds, the server or a stream failed, or the time is up.
+// Waits (the loop locked) until done() holds, the server or the microphone failed, or the time
+// is up.
 template <typename Done> bool waitFor(Impl* s, Done done) {
     timespec until{};
     pw_thread_loop_get_time(s->loop, &until, static_cast<std::int64_t>(kStartTimeoutMs) * SPA_NSEC_PER_MSEC);
     while (!done()) {
-        if (!s->serverError.empty() || !s->streamError.empty()) return false;
+        if (s->serverLost.load() || s->micFailed) return false;
         if (pw_thread_loop_timed_wait_full(s->loop, &until) == -ETIMEDOUT) return done();
     }
     return true;
 }
 
-bool roundTrip(Impl* s, pw_core* core) {
+bool roundTrip(Impl* s) {
     s->synced = false;
-    s->pendingSeq = pw_core_sync(core, PW_ID_CORE, 0);
+    s->pendingSeq = pw_core_sync(s->core, PW_ID_CORE, 0);
     return waitFor(s, [s] { return s->synced; });
 }
 
@@ -374,184 +558,432 @@ std::once_flag pwInitOnce;
 
 } // namespace
 
-PwLiveSession::PwLiveSession() = default;
-
-PwLiveSession::~PwLiveSession() { stop(); }
-
-bool PwLiveSession::connect(std::string& error) {
+bool PwLiveSession::Impl::connect(std::string& error) {
     std::call_once(pwInitOnce, [] { pw_init(nullptr, nullptr); });
-    loop_ = pw_thread_loop_new("parlomat-live", nullptr);
-    if (loop_ == nullptr) {
+    serverLost.store(false);
+    serverError.clear();
+    loop = pw_thread_loop_new("parlomat-live", nullptr);
+    if (loop == nullptr) {
         error = "cannot make the PipeWire loop";
         return false;
     }
-    impl_ = std::make_unique<Impl>(this);
-    impl_->loop = loop_;
     // The client-rt configuration: the data thread asks for real-time priority.
-    context_ = pw_context_new(pw_thread_loop_get_loop(loop_),
-                              pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
-    if (context_ == nullptr || pw_thread_loop_start(loop_) != 0) {
+    context = pw_context_new(pw_thread_loop_get_loop(loop),
+                             pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
+    if (context == nullptr || pw_thread_loop_start(loop) != 0) {
         error = "cannot start the PipeWire client";
-        disconnect();
         return false;
     }
-    pw_thread_loop_lock(loop_);
-    core_ = pw_context_connect(context_, pw_properties_new(PW_KEY_APP_NAME, "Parlomat", nullptr), 0);
-    if (core_ == nullptr) {
+    pw_thread_loop_lock(loop);
+    core = pw_context_connect(context, pw_properties_new(PW_KEY_APP_NAME, "Parlomat", nullptr), 0);
+    if (core == nullptr) {
         int e = errno;
-        pw_thread_loop_unlock(loop_);
+        pw_thread_loop_unlock(loop);
         error = std::string("no PipeWire server (") + std::strerror(e) + ")";
-        disconnect();
         return false;
     }
-    pw_core_add_listener(core_, &impl_->coreHook, &kCoreEvents, impl_.get());
-    impl_->registry = pw_core_get_registry(core_, PW_VERSION_REGISTRY, 0);
-    pw_registry_add_listener(impl_->registry, &impl_->registryHook, &kRegistryEvents, impl_.get());
-    // The first round trip brings the globals (and binds the default-node metadata), the second
-    // the metadata's values.
-    bool ok = roundTrip(impl_.get(), core_) && roundTrip(impl_.get(), core_);
-    std::string why = impl_->serverError;
-    pw_thread_loop_unlock(loop_);
+    pw_core_add_listener(core, &coreHook, &kCoreEvents, this);
+    registry = pw_core_get_registry(core, PW_VERSION_REGISTRY, 0);
+    pw_registry_add_listener(registry, &registryHook, &kRegistryEvents, this);
+    // The first round trip brings the globals (and binds the metadata), the second the
+    // metadata's values.
+    bool ok = roundTrip(this) && roundTrip(this);
+    std::string why = serverError;
+    pw_thread_loop_unlock(loop);
     if (!ok) {
         error = "the PipeWire server does not answer" + (why.empty() ? std::string() : ": " + why);
-        disconnect();
         return false;
     }
-    if (impl_->rate <= 0) impl_->rate = 48000;
     return true;
 }
 
-void PwLiveSession::disconnect() {
-    if (loop_ != nullptr && core_ != nullptr) {
-        pw_thread_loop_lock(loop_);
+void PwLiveSession::Impl::disconnect() {
+    if (loop != nullptr && core != nullptr) {
+        pw_thread_loop_lock(loop);
         // The capture first: once it is gone nothing triggers the outputs.
-        if (impl_->capture != nullptr) pw_stream_destroy(impl_->capture);
-        impl_->capture = nullptr;
-        impl_->micLive.store(false);
-        impl_->monitorLive.store(nullptr);
-        if (impl_->mic != nullptr) pw_stream_destroy(impl_->mic);
-        if (impl_->monitorStream != nullptr) pw_stream_destroy(impl_->monitorStream);
-        impl_->capture = impl_->mic = impl_->monitorStream = nullptr;
-        if (impl_->metadata != nullptr) {
-            spa_hook_remove(&impl_->metadataHook);
-            pw_proxy_destroy(impl_->metadata);
+        destroyCapture();
+        micLive.store(false);
+        monitorLive.store(nullptr);
+        if (mic != nullptr) {
+            spa_hook_remove(&micHook);
+            pw_stream_destroy(mic);
         }
-        if (impl_->registry != nullptr) {
-            spa_hook_remove(&impl_->registryHook);
-            pw_proxy_destroy(reinterpret_cast<pw_proxy*>(impl_->registry));
+        if (monitorStream != nullptr) {
+            spa_hook_remove(&monitorHook);
+            pw_stream_destroy(monitorStream);
         }
-        spa_hook_remove(&impl_->coreHook);
-        pw_core_disconnect(core_);
-        core_ = nullptr;
-        pw_thread_loop_unlock(loop_);
+        mic = monitorStream = nullptr;
+        for (Meta* m : {&defaults, &clockSettings}) {
+            if (m->proxy != nullptr) {
+                spa_hook_remove(&m->hook);
+                pw_proxy_destroy(m->proxy);
+                m->proxy = nullptr;
+            }
+        }
+        if (registry != nullptr) {
+            spa_hook_remove(&registryHook);
+            pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
+            registry = nullptr;
+        }
+        spa_hook_remove(&coreHook);
+        pw_core_disconnect(core);
+        core = nullptr;
+        pw_thread_loop_unlock(loop);
     }
-    if (loop_ != nullptr) pw_thread_loop_stop(loop_);
-    if (context_ != nullptr) pw_context_destroy(context_);
-    if (loop_ != nullptr) pw_thread_loop_destroy(loop_);
-    context_ = nullptr;
-    loop_ = nullptr;
-    micNodeId_.store(0);
-    linkedApps_.store(0);
+    if (loop != nullptr) pw_thread_loop_stop(loop);
+    if (context != nullptr) pw_context_destroy(context);
+    if (loop != nullptr) pw_thread_loop_destroy(loop);
+    context = nullptr;
+    loop = nullptr;
+    nodes.clear();
+    links.clear();
+    defaultSource.clear();
+    coreRate = clockRate = forcedRate = 0;
+    micFailed = false;
+    streamError.clear();
+    published = -1.0;
+    micNodeId.store(0);
+    linkedApps.store(0);
 }
 
-pw_stream* PwLiveSession::makeOutput(bool mic, std::string& error) {
-    Impl* s = impl_.get();
+pw_stream* PwLiveSession::Impl::makeOutput(bool isMic, std::string& error) {
     char latency[32];
-    std::snprintf(latency, sizeof latency, "%d/%d", quantum_, s->rate);
+    std::snprintf(latency, sizeof latency, "%d/%d", quantumAsked, runRate);
     pw_properties* props =
-        mic ? pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CLASS, "Audio/Source", PW_KEY_NODE_NAME,
-                                kNodeName, PW_KEY_NODE_DESCRIPTION, kNodeDescription, PW_KEY_NODE_LATENCY, latency,
-                                PW_KEY_NODE_GROUP, group_.c_str(), nullptr)
-            : pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE,
-                                "Communication", PW_KEY_NODE_NAME, "parlomat_monitor", PW_KEY_NODE_DESCRIPTION,
-                                "Parlomat (hear myself)", PW_KEY_NODE_LATENCY, latency, PW_KEY_NODE_GROUP,
-                                group_.c_str(), nullptr);
-    pw_stream* st = pw_stream_new(core_, mic ? "Parlomat microphone" : "Parlomat hear myself", props);
+        isMic ? pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CLASS, "Audio/Source", PW_KEY_NODE_NAME,
+                                  kNodeName, PW_KEY_NODE_DESCRIPTION, kNodeDescription, PW_KEY_NODE_LATENCY, latency,
+                                  PW_KEY_NODE_GROUP, group.c_str(), PW_KEY_PRIORITY_SESSION, kPriority, nullptr)
+              : pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE,
+                                  "Communication", PW_KEY_NODE_NAME, "parlomat_monitor", PW_KEY_NODE_DESCRIPTION,
+                                  "Parlomat (hear myself)", PW_KEY_NODE_LATENCY, latency, PW_KEY_NODE_GROUP,
+                                  group.c_str(), nullptr);
+    pw_stream* st = pw_stream_new(core, isMic ? "Parlomat microphone" : "Parlomat hear myself", props);
     if (st == nullptr) {
         error = "cannot make the output stream";
         return nullptr;
     }
-    pw_stream_add_listener(st, mic ? &s->micHook : &s->monitorHook, mic ? &kMicEvents : &kMonitorEvents, s);
+    if (isMic)
+        mic = st;
+    else
+        monitorStream = st;
+    pw_stream_add_listener(st, isMic ? &micHook : &monitorHook, isMic ? &kMicEvents : &kMonitorEvents, this);
     std::uint8_t podBuf[1024];
     spa_pod_builder b = SPA_POD_BUILDER_INIT(podBuf, sizeof podBuf);
-    const spa_pod* params[1] = {monoFloatFormat(b, s->rate)};
+    const spa_pod* params[1] = {monoFloatFormat(b, runRate)};
     auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS |
-                                              PW_STREAM_FLAG_TRIGGER | (mic ? 0 : PW_STREAM_FLAG_AUTOCONNECT));
+                                              PW_STREAM_FLAG_TRIGGER | (isMic ? 0 : PW_STREAM_FLAG_AUTOCONNECT));
     if (pw_stream_connect(st, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) < 0) {
+        spa_hook_remove(isMic ? &micHook : &monitorHook);
         pw_stream_destroy(st);
+        (isMic ? mic : monitorStream) = nullptr;
         error = "cannot connect the output stream";
         return nullptr;
     }
     return st;
 }
 
-bool PwLiveSession::start(Osp::Core::LiveProcessor* processor, const Osp::Core::LiveSettings& settings,
+bool PwLiveSession::Impl::makeCapture(const std::string& target) {
+    char latency[32];
+    std::snprintf(latency, sizeof latency, "%d/%d", quantumAsked, runRate);
+    pw_properties* props =
+        pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE,
+                          "Communication", PW_KEY_NODE_NAME, "parlomat_capture", PW_KEY_NODE_DESCRIPTION,
+                          "Parlomat (live input)", PW_KEY_NODE_LATENCY, latency, PW_KEY_NODE_GROUP, group.c_str(),
+                          PW_KEY_NODE_DONT_RECONNECT, "true", PW_KEY_TARGET_OBJECT, target.c_str(), nullptr);
+    capture = pw_stream_new(core, "Parlomat capture", props);
+    if (capture == nullptr) return false;
+    captureFailed = false;
+    captureStreaming.store(false);
+    captureTarget = target;
+    captureMadeNs = nowNs();
+    pw_stream_add_listener(capture, &captureHook, &kCaptureEvents, this);
+    std::uint8_t podBuf[1024];
+    spa_pod_builder b = SPA_POD_BUILDER_INIT(podBuf, sizeof podBuf);
+    const spa_pod* params[1] = {monoFloatFormat(b, runRate)};
+    auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
+                                              PW_STREAM_FLAG_RT_PROCESS);
+    if (pw_stream_connect(capture, PW_DIRECTION_INPUT, PW_ID_ANY, flags, params, 1) < 0) {
+        destroyCapture();
+        return false;
+    }
+    return true;
+}
+
+void PwLiveSession::Impl::destroyCapture() {
+    if (capture == nullptr) return;
+    spa_hook_remove(&captureHook);
+    pw_stream_destroy(capture);
+    capture = nullptr;
+    captureStreaming.store(false);
+    captureTarget.clear();
+}
+
+void PwLiveSession::Impl::destroyMonitor() {
+    if (monitorStream == nullptr) return;
+    pw_stream* going = monitorStream;
+    monitorStream = nullptr; // its state changes from now on leave monitorLive alone
+    monitorLive.store(nullptr, std::memory_order_release);
+    spa_hook_remove(&monitorHook);
+    // Once the data thread has run this, no capture callback still holds the stream.
+    pw_data_loop_invoke(pw_context_get_data_loop(context), syncWithData, SPA_ID_INVALID, nullptr, 0, true, nullptr);
+    pw_stream_destroy(going);
+}
+
+// The node to capture now: the one the settings name, else the default source when it is a
+// microphone (not a sink's monitor, as the session manager's fallback "auto_null" is); never the
+// session's own microphone. Empty when there is none.
+std::string PwLiveSession::Impl::inputTarget() const {
+    const bool named = !settings.input.empty();
+    const std::string& want = named ? settings.input : defaultSource;
+    if (want.empty() || want == kNodeName) return {};
+    for (const auto& [id, n] : nodes)
+        if (named ? n.name == want || n.serial == want : n.name == want && n.source) return want;
+    return {};
+}
+
+bool PwLiveSession::Impl::inputGone() const {
+    if (capture == nullptr) return false;
+    if (captureFailed) return true;
+    return std::none_of(nodes.begin(), nodes.end(), [&](const auto& n) {
+        return n.second.name == captureTarget || n.second.serial == captureTarget;
+    });
+}
+
+void PwLiveSession::Impl::publishLatency() {
+    if (mic == nullptr) return;
+    const double ms = proc->latencyMs();
+    if (std::fabs(ms - published) < 0.01) return;
+    published = ms;
+    spa_process_latency_info info{};
+    info.ns = static_cast<std::uint64_t>(std::llround(ms * 1e6));
+    std::uint8_t podBuf[256];
+    spa_pod_builder b = SPA_POD_BUILDER_INIT(podBuf, sizeof podBuf);
+    const spa_pod* params[1] = {spa_process_latency_build(&b, SPA_PARAM_ProcessLatency, &info)};
+    pw_stream_update_params(mic, params, 1);
+}
+
+bool PwLiveSession::Impl::makeStreams(bool first, std::string& error) {
+    pw_thread_loop_lock(loop);
+    const std::int32_t r = graphRate();
+    bool named = true;
+    if (first && !settings.input.empty())
+        named = std::any_of(nodes.begin(), nodes.end(), [&](const auto& n) {
+            return n.second.name == settings.input || n.second.serial == settings.input;
+        });
+    pw_thread_loop_unlock(loop);
+    if (!named) {
+        error = "no PipeWire node named \"" + settings.input + "\" (pw-cli ls Node lists them)";
+        return false;
+    }
+    // The processor is made again only for another rate: it keeps its state over a reconnection.
+    if (r != runRate) {
+        if (!proc->prepare(r, kMaxFrames)) {
+            error = "the voice cannot run at " + std::to_string(r) + " Hz";
+            return false;
+        }
+        runRate = r;
+    }
+    rate.store(runRate);
+    trimWindow.store(static_cast<std::uint32_t>(std::max(runRate / 10, 256)));
+    micFifo.clear();
+    monFifo.clear();
+    micTrim = Trim();
+    monTrim = Trim();
+
+    pw_thread_loop_lock(loop);
+    bool ok = makeOutput(true, error) != nullptr;
+    if (ok && monitorWanted.load()) ok = makeOutput(false, error) != nullptr;
+    if (ok) {
+        ok = waitFor(this, [this] { return micNodeId.load() != 0; });
+        if (!ok)
+            error = !streamError.empty() ? streamError
+                    : serverLost.load()  ? "PipeWire went away: " + serverError
+                                         : "the microphone did not appear";
+    }
+    if (ok) {
+        publishLatency();
+        const std::string target = inputTarget();
+        if (!target.empty() && !makeCapture(target)) {
+            error = "cannot make the capture stream";
+            ok = false;
+        }
+    }
+    pw_thread_loop_unlock(loop);
+    return ok;
+}
+
+PwLiveSession::Impl::Loss PwLiveSession::Impl::watch() {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    bool retrying = false; // the capture was made again because it was never fed
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> g(wakeMu);
+            wake.wait_for(g, std::chrono::milliseconds(kWatchMs));
+        }
+        if (quit.load()) return Loss::QUIT;
+        const Clock::time_point now = Clock::now();
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
+        last = now;
+        if (serverLost.load()) return Loss::SERVER;
+
+        std::lock_guard<std::mutex> op(opMu);
+        pw_thread_loop_lock(loop);
+        if (micFailed) {
+            pw_thread_loop_unlock(loop);
+            return Loss::SERVER;
+        }
+        if (graphRate() != runRate) {
+            pw_thread_loop_unlock(loop);
+            return Loss::RATE;
+        }
+        // The session manager took the microphone for the default source: not while this runs.
+        if (defaults.proxy != nullptr && defaultSource == kNodeName) {
+            pw_metadata_set_property(reinterpret_cast<pw_metadata*>(defaults.proxy), PW_ID_CORE, "default.audio.source",
+                                     nullptr, nullptr);
+            defaultSource.clear();
+        }
+        // Gone, or never linked for a while (the session manager went away and came back, and
+        // links only new streams): made again, so the session manager links the new one.
+        const bool unfed =
+            capture != nullptr && !captureStreaming.load() && nowNs() - captureMadeNs >= kUnfedMs * SPA_NSEC_PER_MSEC;
+        if (inputGone() || unfed) destroyCapture();
+        if (unfed) retrying = true;
+        if (capture == nullptr) {
+            const std::string target = inputTarget();
+            if (!target.empty()) makeCapture(target);
+        }
+        // "Hear myself" as last asked (setMonitor leaves it here while the streams were being made).
+        if (monitorWanted.load() && monitorStream == nullptr) {
+            monFifo.clear();
+            monTrim = Trim();
+            std::string ignored;
+            if (makeOutput(false, ignored) == nullptr) monitorWanted.store(false);
+        } else if (!monitorWanted.load() && monitorStream != nullptr) {
+            destroyMonitor();
+        }
+        publishLatency();
+        if (captureStreaming.load()) retrying = false;
+        // A new capture counts as fed while the session manager links it, unless it replaces
+        // one that never was.
+        const bool fed = capture != nullptr && (captureStreaming.load() ||
+                                                (!retrying && nowNs() - captureMadeNs < kUnfedMs * SPA_NSEC_PER_MSEC));
+        pw_thread_loop_unlock(loop);
+        if (!fed) bump(msWithoutInput, static_cast<std::uint64_t>(ms));
+        setStatus(fed ? LiveState::RUNNING : LiveState::NO_INPUT, fed ? "" : "No microphone");
+    }
+}
+
+void PwLiveSession::Impl::supervise() {
+    using Clock = std::chrono::steady_clock;
+    bool first = true;
+    bool lost = false; // the server went away since the streams were last up
+    int retryMs = kFirstRetryMs;
+    Clock::time_point lostAt{};
+    while (!quit.load()) {
+        std::string error;
+        bool up;
+        {
+            std::lock_guard<std::mutex> op(opMu);
+            up = connect(error) && makeStreams(first, error);
+            if (!up) disconnect();
+        }
+        if (!up) {
+            if (first) {
+                setStatus(LiveState::FAILED, error);
+                return;
+            }
+            std::unique_lock<std::mutex> g(wakeMu);
+            wake.wait_for(g, std::chrono::milliseconds(retryMs), [this] { return quit.load(); });
+            retryMs = std::min(2 * retryMs, kLongestRetryMs);
+            if (lost) {
+                const auto now = Clock::now();
+                bump(msWithoutInput, static_cast<std::uint64_t>(
+                                         std::chrono::duration_cast<std::chrono::milliseconds>(now - lostAt).count()));
+                lostAt = now;
+            }
+            continue;
+        }
+        if (lost) {
+            reconnects.fetch_add(1);
+            bump(msWithoutInput,
+                 static_cast<std::uint64_t>(
+                     std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lostAt).count()));
+        }
+        first = false;
+        lost = false;
+        retryMs = kFirstRetryMs;
+        {
+            pw_thread_loop_lock(loop);
+            const bool fed = capture != nullptr;
+            pw_thread_loop_unlock(loop);
+            setStatus(fed ? LiveState::RUNNING : LiveState::NO_INPUT, fed ? "" : "No microphone");
+        }
+        const Loss loss = watch();
+        std::string why;
+        {
+            std::lock_guard<std::mutex> op(opMu);
+            why = serverLost.load() && !serverError.empty() ? serverError : streamError;
+            disconnect();
+        }
+        if (loss == Loss::QUIT) return;
+        if (loss == Loss::RATE) continue; // made again at once at the new rate
+        if (!settings.reconnect) {
+            setStatus(LiveState::FAILED, "PipeWire went away" + (why.empty() ? std::string() : ": " + why));
+            return;
+        }
+        lost = true;
+        lostAt = Clock::now();
+        setStatus(LiveState::RECONNECTING, "PipeWire went away; waiting for it to come back");
+    }
+}
+
+PwLiveSession::PwLiveSession() = default;
+
+PwLiveSession::~PwLiveSession() { stop(); }
+
+std::string PwLiveSession::lockPath() {
+    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    if (dir != nullptr && dir[0] != '\0') return std::string(dir) + "/parlomat-live.lock";
+    return "/tmp/parlomat-live-" + std::to_string(static_cast<unsigned long>(getuid())) + ".lock";
+}
+
+bool PwLiveSession::begin(Osp::Core::LiveProcessor* processor, const Osp::Core::LiveSettings& settings,
                           std::string& error) {
     stop();
     if (processor == nullptr) {
         error = "no voice to run";
         return false;
     }
-    if (!connect(error)) return false;
-    Impl* s = impl_.get();
-    s->proc = processor;
-    quantum_ = std::clamp<std::int32_t>(settings.quantum, 16, kMaxFrames);
-    group_ = "parlomat-live-" + std::to_string(static_cast<long>(getpid()));
-
-    std::string target = settings.input.empty() ? s->defaultSource : settings.input;
-    if (!settings.input.empty()) {
-        pw_thread_loop_lock(loop_);
-        bool found = std::any_of(s->nodes.begin(), s->nodes.end(), [&](const auto& n) {
-            return n.second.name == settings.input || n.second.serial == settings.input;
-        });
-        pw_thread_loop_unlock(loop_);
-        if (!found) {
-            error = "no PipeWire node named \"" + settings.input + "\" (pw-cli ls Node lists them)";
-            disconnect();
-            return false;
-        }
-    }
-    if (!processor->prepare(s->rate, kMaxFrames)) {
-        error = "the voice cannot run at " + std::to_string(s->rate) + " Hz";
-        disconnect();
+    const int fd = takeLock(error);
+    if (fd < 0) {
+        lastStatus_ = Osp::Core::LiveStatus();
+        lastStatus_.state = LiveState::FAILED;
+        lastStatus_.message = error;
         return false;
     }
+    impl_ = std::make_unique<Impl>(processor, settings);
+    impl_->lockFd = fd;
+    impl_->monitorWanted.store(monitorWanted_);
+    impl_->setStatus(LiveState::STARTING, "Starting...");
+    Impl* s = impl_.get();
+    supervisor_ = std::thread([s] { s->supervise(); });
+    return true;
+}
 
-    pw_thread_loop_lock(loop_);
-    char latency[32];
-    std::snprintf(latency, sizeof latency, "%d/%d", quantum_, s->rate);
-    pw_properties* props = pw_properties_new(
-        PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE, "Communication",
-        PW_KEY_NODE_NAME, "parlomat_capture", PW_KEY_NODE_DESCRIPTION, "Parlomat (live input)", PW_KEY_NODE_LATENCY,
-        latency, PW_KEY_NODE_GROUP, group_.c_str(), PW_KEY_NODE_DONT_RECONNECT, "true", nullptr);
-    if (!target.empty()) pw_properties_set(props, PW_KEY_TARGET_OBJECT, target.c_str());
-    s->capture = pw_stream_new(core_, "Parlomat capture", props);
-    bool ok = s->capture != nullptr;
-    if (ok) {
-        pw_stream_add_listener(s->capture, &s->captureHook, &kCaptureEvents, s);
-        std::uint8_t podBuf[1024];
-        spa_pod_builder b = SPA_POD_BUILDER_INIT(podBuf, sizeof podBuf);
-        const spa_pod* params[1] = {monoFloatFormat(b, s->rate)};
-        auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
-                                                  PW_STREAM_FLAG_RT_PROCESS);
-        ok = pw_stream_connect(s->capture, PW_DIRECTION_INPUT, PW_ID_ANY, flags, params, 1) >= 0;
-        if (!ok) error = "cannot connect the capture stream";
-    } else {
-        error = "cannot make the capture stream";
+bool PwLiveSession::start(Osp::Core::LiveProcessor* processor, const Osp::Core::LiveSettings& settings,
+                          std::string& error) {
+    if (!begin(processor, settings, error)) return false;
+    Osp::Core::LiveStatus st;
+    {
+        std::unique_lock<std::mutex> g(impl_->statusMu);
+        impl_->statusCv.wait(g, [this] { return impl_->status.state != LiveState::STARTING; });
+        st = impl_->status;
     }
-    if (ok) ok = (s->mic = makeOutput(true, error)) != nullptr;
-    if (ok && monitorWanted_) {
-        s->monitorStream = makeOutput(false, error);
-        ok = s->monitorStream != nullptr;
-    }
-    if (ok) {
-        ok = waitFor(s, [this] { return micNodeId_.load() != 0; });
-        if (!ok) error = s->streamError.empty() ? "the microphone did not appear" : s->streamError;
-    }
-    pw_thread_loop_unlock(loop_);
-    if (!ok) {
-        disconnect();
-        impl_.reset();
+    if (st.state == LiveState::FAILED) {
+        error = st.message;
+        stop();
+        lastStatus_ = st;
         return false;
     }
     return true;
@@ -559,40 +991,73 @@ bool PwLiveSession::start(Osp::Core::LiveProcessor* processor, const Osp::Core::
 
 void PwLiveSession::stop() {
     if (impl_ == nullptr) return;
-    if (core_ != nullptr) {
-        last_ = counters();
-        disconnect();
+    impl_->quit.store(true);
+    impl_->poke();
+    if (supervisor_.joinable()) supervisor_.join();
+    last_ = counters();
+    lastStatus_ = impl_->status;
+    if (lastStatus_.state != LiveState::FAILED) {
+        lastStatus_.state = LiveState::STOPPED;
+        lastStatus_.message.clear();
     }
+    {
+        std::lock_guard<std::mutex> op(impl_->opMu);
+        impl_->disconnect();
+    }
+    if (impl_->lockFd >= 0) close(impl_->lockFd);
     impl_.reset();
+}
+
+bool PwLiveSession::running() const {
+    if (impl_ == nullptr) return false;
+    const LiveState st = impl_->state();
+    return st != LiveState::FAILED && st != LiveState::STOPPED;
 }
 
 bool PwLiveSession::setMonitor(bool on) {
     monitorWanted_ = on;
-    if (!running()) return true;
+    if (impl_ == nullptr) return true;
     Impl* s = impl_.get();
+    s->monitorWanted.store(on);
+    // While the supervisor connects (or the server is away) it makes the stream itself.
+    std::unique_lock<std::mutex> op(s->opMu, std::try_to_lock);
+    if (!op.owns_lock() || s->core == nullptr || s->mic == nullptr) return true;
     bool ok = true;
-    pw_thread_loop_lock(loop_);
+    pw_thread_loop_lock(s->loop);
     if (on && s->monitorStream == nullptr) {
         s->monFifo.clear(); // no producer or consumer exists now
+        s->monTrim = Impl::Trim();
         std::string error;
-        s->monitorStream = makeOutput(false, error);
-        ok = s->monitorStream != nullptr;
+        ok = s->makeOutput(false, error) != nullptr;
     } else if (!on && s->monitorStream != nullptr) {
-        pw_stream* going = s->monitorStream;
-        s->monitorStream = nullptr; // its state changes from now on leave monitorLive alone
-        s->monitorLive.store(nullptr, std::memory_order_release);
-        // Once the data thread has run this, no capture callback still holds the stream.
-        pw_data_loop_invoke(pw_context_get_data_loop(context_), syncWithData, SPA_ID_INVALID, nullptr, 0, true,
-                            nullptr);
-        pw_stream_destroy(going);
+        s->destroyMonitor();
     }
-    pw_thread_loop_unlock(loop_);
-    if (!ok) monitorWanted_ = false;
+    pw_thread_loop_unlock(s->loop);
+    if (!ok) {
+        monitorWanted_ = false;
+        s->monitorWanted.store(false);
+    }
     return ok;
 }
 
+bool PwLiveSession::monitor() const { return impl_ != nullptr ? impl_->monitorWanted.load() : monitorWanted_; }
+
+std::int32_t PwLiveSession::linkedApplications() const {
+    return impl_ != nullptr ? impl_->linkedApps.load(std::memory_order_relaxed) : 0;
+}
+
+std::uint32_t PwLiveSession::micNodeId() const { return impl_ != nullptr ? impl_->micNodeId.load() : 0; }
+
+Osp::Core::LiveStatus PwLiveSession::status() const {
+    if (impl_ == nullptr) return lastStatus_;
+    std::lock_guard<std::mutex> g(impl_->statusMu);
+    Osp::Core::LiveStatus st = impl_->status;
+    st.reconnects = impl_->reconnects.load();
+    return st;
+}
+
 Osp::Core::LiveCounters PwLiveSession::counters() const {
-    if (impl_ == nullptr || core_ == nullptr) return last_;
+    if (impl_ == nullptr) return last_;
     const Impl* s = impl_.get();
     Osp::Core::LiveCounters c;
     c.inputMissing = s->inputMissing.load();
@@ -600,9 +1065,12 @@ Osp::Core::LiveCounters PwLiveSession::counters() const {
     c.fifoOverruns = s->fifoOverruns.load();
     c.frames = s->frames.load();
     c.longestCallbackUs = s->longestUs.load();
-    c.rate = s->rate;
+    c.rate = s->rate.load();
     c.quantum = s->quantum.load();
     c.bufferedFrames = s->buffered.load();
+    c.droppedFrames = s->dropped.load();
+    c.reconnects = s->reconnects.load();
+    c.msWithoutInput = s->msWithoutInput.load();
     return c;
 }
 

@@ -52,4 +52,11 @@ void SampleFifo::clear() noexcept {
     readPos_.store(writePos_.load(std::memory_order_acquire), std::memory_order_release);
 }
 
+std::uint32_t SampleFifo::discard(std::uint32_t n) noexcept {
+    const std::uint32_t r = readPos_.load(std::memory_order_relaxed);
+    n = std::min(n, writePos_.load(std::memory_order_acquire) - r);
+    readPos_.store(r + n, std::memory_order_release);
+    return n;
+}
+
 } // namespace Osp::Pipewire

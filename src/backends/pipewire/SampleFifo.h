@@ -27,6 +27,8 @@ public:
     std::uint32_t size() const noexcept;
     // Consumer: drops everything waiting.
     void clear() noexcept;
+    // Consumer: drops the oldest n frames (fewer when fewer wait); how many it dropped.
+    std::uint32_t discard(std::uint32_t n) noexcept;
 
 private:
     std::vector<float> buf_;

@@ -5,12 +5,13 @@ namespace Osp::Testhost {
 bool FakeLiveSession::start(Osp::Core::LiveProcessor* processor, const Osp::Core::LiveSettings& settings,
                             std::string& error) {
     stop();
+    lastError_.clear();
     if (!startError.empty()) {
-        error = startError;
+        error = lastError_ = startError;
         return false;
     }
     if (processor == nullptr || !processor->prepare(kRate, 8192)) {
-        error = "the processor refused";
+        error = lastError_ = "the processor refused";
         return false;
     }
     processor_ = processor;
@@ -24,6 +25,18 @@ bool FakeLiveSession::start(Osp::Core::LiveProcessor* processor, const Osp::Core
 }
 
 void FakeLiveSession::stop() { processor_ = nullptr; }
+
+Osp::Core::LiveStatus FakeLiveSession::status() const {
+    if (forcedStatus) return *forcedStatus;
+    Osp::Core::LiveStatus st;
+    if (running()) {
+        st.state = Osp::Core::LiveState::RUNNING;
+    } else if (!lastError_.empty()) {
+        st.state = Osp::Core::LiveState::FAILED;
+        st.message = lastError_;
+    }
+    return st;
+}
 
 bool FakeLiveSession::setMonitor(bool on) {
     if (on && monitorFails) {

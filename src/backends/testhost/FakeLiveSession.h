@@ -4,6 +4,7 @@
 // real-time thread would; the linked applications and the counters are whatever the test sets.
 // startError makes start() fail with that reason.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ public:
     bool monitor() const override { return monitor_; }
     std::int32_t linkedApplications() const override { return running() ? linkedApps : 0; }
     Osp::Core::LiveCounters counters() const override { return counters_; }
+    // RUNNING while running, FAILED with the reason after a refused start, else STOPPED; or
+    // forcedStatus while the test sets one.
+    Osp::Core::LiveStatus status() const override;
 
     // Runs the processor over in (nothing when stopped); what it gave.
     std::vector<float> feed(const std::vector<float>& in);
@@ -30,7 +34,8 @@ public:
     const Osp::Core::LiveSettings& settings() const { return settings_; }
     int starts() const { return starts_; }
 
-    std::string startError;          // non-empty: start() fails with it
+    std::string startError; // non-empty: start() fails with it
+    std::optional<Osp::Core::LiveStatus> forcedStatus;
     bool monitorFails = false;       // setMonitor(true) fails
     std::int32_t linkedApps = 0;     // while running
     std::int32_t bufferedFrames = 0; // reported in the counters
@@ -40,6 +45,7 @@ private:
     Osp::Core::LiveSettings settings_;
     Osp::Core::LiveCounters counters_;
     bool monitor_ = false;
+    std::string lastError_;
     int starts_ = 0;
 };
 

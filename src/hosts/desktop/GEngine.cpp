@@ -324,6 +324,14 @@ void GEngine::handle(const SDL_Event& e) {
         }
         break;
     }
+    case SDL_MOUSEWHEEL: {
+        std::int32_t notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (notches == 0) break;
+        logLine("wheel", nullptr);
+        dirty_ = true;
+        gi_->wheel(notches);
+        break;
+    }
     case SDL_DROPFILE:
         if (e.drop.file) {
             importDropped(e.drop.file);
@@ -422,6 +430,17 @@ void GEngine::runScript() {
             e.drop.file = SDL_strdup(a.file.c_str());
             e.drop.windowID = window_.id();
             if (SDL_PushEvent(&e) != 1) SDL_free(e.drop.file);
+            break;
+        }
+        case HostScript::Kind::Wheel: {
+            // Through SDL's queue, as the mouse delivers it.
+            SDL_Event e;
+            SDL_zero(e);
+            e.type = SDL_MOUSEWHEEL;
+            e.wheel.windowID = window_.id();
+            e.wheel.y = a.a;
+            e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+            SDL_PushEvent(&e);
             break;
         }
         case HostScript::Kind::Quit: requestQuit(); break;

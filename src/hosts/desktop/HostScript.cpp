@@ -131,6 +131,9 @@ bool HostScript::parseLine(const std::string& text, std::int32_t line, std::stri
     } else if (cmd == "tap") {
         if (!numbers(2)) return false;
         step.cmd = Cmd::Tap;
+    } else if (cmd == "wheel") {
+        if (!numbers(1)) return false;
+        step.kind = Kind::Wheel;
     } else if (cmd == "down" || cmd == "move" || cmd == "up") {
         if (!numbers(2)) return false;
         step.kind = cmd == "down" ? Kind::Press : cmd == "move" ? Kind::Move : Kind::Release;

@@ -17,6 +17,8 @@
 //   minimize, restore        the window is minimised / restored (everything goes on)
 //   screenshot FILE          the 240 x 320 picture as a PNG file
 //   drop FILE                as dropping FILE on the window
+//   wheel N                  the mouse wheel turned N notches (N > 0 away from the user), through
+//                            SDL's queue
 //   quit                     as closing the window (a take not saved is asked about first)
 //
 // Parsing keeps one entry per step line; a Cursor turns them into primitive actions as they are
@@ -50,12 +52,13 @@ public:
         Screenshot,
         Drop,
         Window,
+        Wheel,
         Quit
     };
     struct Action {
         Kind kind;
         std::int32_t a = 0, b = 0; // Wait: ms in a; Press/Move/Release: x, y; Key: game-key code; Volume: +1/-1;
-                                   // DesktopKey: the SDL key code
+                                   // DesktopKey: the SDL key code; Wheel: notches
         std::string file;          // Screenshot, Drop, Window
         std::int32_t line = 0;     // the line it comes from
     };

@@ -278,13 +278,14 @@ int main(int argc, char** argv) {
         Osp::App::AppRegistry::SetFolder(opt.home);
     }
     if (opt.silent) Osp::System::SettingInfo::SetSilentMode(true);
+    // Listing the devices draws nothing: it needs no resources.
+    if (opt.listDevices) return listDevices();
     if (!checkResources()) return 1;
     SDL_SetHint(SDL_HINT_APP_NAME, "Parlomat");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0"); // a desktop window, not a game
     // Closing the window is the application's to answer (it may ask first); SDL's quit event
     // then comes only from SIGINT and SIGTERM.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (opt.listDevices) return listDevices();
 
     bool windowless = false;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {

@@ -20,6 +20,9 @@ public:
     virtual bool prepare(std::int32_t rate, std::int32_t maxFrames) = 0;
     // n frames (1 <= n <= maxFrames) from in to out; in and out do not overlap.
     virtual void process(const float* in, float* out, std::int32_t n) noexcept = 0;
+    // How far the output lags the input now, in milliseconds (what the session publishes on the
+    // virtual microphone, the FIFO's part added). Any thread; 0 when it adds nothing.
+    virtual double latencyMs() const { return 0.0; }
 };
 
 } // namespace Osp::Core

@@ -2,6 +2,7 @@
 
 #include "events/Tf.h"
 #include "fmk/GnoArray.h"
+#include "fmk/System.h"
 #include "voice/WavProps.h"
 
 using Osp::Base::ByteBuffer;
@@ -17,6 +18,9 @@ signed char* AudioDev::recordFileHeader = nullptr;
 std::int32_t AudioDev::recordLength = 0;
 std::int32_t AudioDev::capturedLength = 0;
 bool AudioDev::writeFailed = false;
+std::int32_t AudioDev::levelPeaks[AudioDev::LEVEL_SLOTS] = {};
+std::int32_t AudioDev::levelSlots = 0;
+std::int32_t AudioDev::levelAtMs = 0;
 ByteBuffer* AudioDev::__pByteBuffer1 = nullptr;
 ByteBuffer* AudioDev::__pByteBuffer2 = nullptr;
 ByteBuffer* AudioDev::__pByteBuffer3 = nullptr;
@@ -44,6 +48,7 @@ void AudioDev::static_ctor() {
     recordLength = 0;
     capturedLength = 0;
     writeFailed = false;
+    levelSlots = 0;
     __pByteBuffer1 = __pByteBuffer2 = __pByteBuffer3 = __pTempBuffer = nullptr;
     pPlayer = nullptr;
     endOfMediaEventType = nullptr;
@@ -114,6 +119,7 @@ bool AudioDev::initRec(String* path) {
     recordLength = 0;
     capturedLength = 0;
     writeFailed = false;
+    levelSlots = 0;
     // A file that cannot be created (or take its first bytes) would swallow the whole recording:
     // refuse at once so that the screen reports the failure before the user speaks.
     if (!path || !record->Construct(*path, "wb+") ||
@@ -153,6 +159,20 @@ void AudioDev::AudioInListener::OnAudioInBufferIsFilled(ByteBuffer* buffer) {
 void AudioDev::ConsumeBuffer(ByteBuffer* buffer) {
     std::int32_t n = buffer->GetLimit();
     capturedLength += n;
+    // The meter's peaks, slice by slice (little-endian 16-bit samples).
+    const std::uint8_t* b = buffer->GetPointer();
+    constexpr std::int32_t SLICE = REC_SAMPLE_RATE / 1000 * LEVEL_MS;
+    levelSlots = 0;
+    for (std::int32_t at = 0; at + 1 < n && levelSlots < LEVEL_SLOTS; levelSlots++) {
+        std::int32_t peak = 0;
+        for (std::int32_t k = 0; k < SLICE && at + 1 < n; k++, at += 2) {
+            std::int32_t v = static_cast<std::int16_t>(static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)));
+            if (v < 0) v = -v;
+            if (v > peak) peak = v;
+        }
+        levelPeaks[levelSlots] = peak;
+    }
+    levelAtMs = System::currentTimeMillis();
     // Only bytes that reached the file count, so that the header never claims more samples than
     // the file holds. Each append is flushed to find that out; after a failed one (a full disk)
     // nothing more is appended: the take ends with the last buffer written (a later buffer that
@@ -256,3 +276,11 @@ void AudioDev::toggleMute() {
 }
 
 std::int32_t AudioDev::playVolume() { return isSilent || muted ? 0 : volumeLevel; }
+
+std::int32_t AudioDev::inputPeak() {
+    std::uint32_t since =
+        static_cast<std::uint32_t>(System::currentTimeMillis()) - static_cast<std::uint32_t>(levelAtMs);
+    std::uint32_t slot = since / LEVEL_MS;
+    if (levelSlots == 0 || slot >= static_cast<std::uint32_t>(levelSlots)) return 0;
+    return levelPeaks[slot];
+}

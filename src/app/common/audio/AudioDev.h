@@ -84,6 +84,12 @@ public:
     // only the bytes that reached the file, capturedLength every byte delivered. After a failed
     // append (writeFailed) nothing more is appended.
     static void ConsumeBuffer(Osp::Base::ByteBuffer* buffer);
+    // The input level for a meter: the peak (0 .. 32768) of the LEVEL_MS slice of the last buffer
+    // delivered that plays at the millisecond clock's now, as if the buffer were heard from its
+    // arrival on (a buffer late by its own length); 0 once it is over or before any sound.
+    static std::int32_t inputPeak();
+    static constexpr std::int32_t LEVEL_MS = 50;
+    static constexpr std::int32_t LEVEL_SLOTS = REC_BUFFER_BYTES / 2 / (REC_SAMPLE_RATE / 1000 * LEVEL_MS);
 
     static std::int32_t state;
     static Osp::Media::AudioIn* pRecorder;
@@ -96,6 +102,10 @@ public:
     // An append to the recording failed (the disk is full) since initRec: from then on nothing
     // more is appended, so that the file holds the take up to the last buffer written.
     static bool writeFailed;
+    // The peaks of the last buffer's slices, how many it filled, and the clock at its arrival.
+    static std::int32_t levelPeaks[LEVEL_SLOTS];
+    static std::int32_t levelSlots;
+    static std::int32_t levelAtMs;
     static Osp::Base::ByteBuffer* __pByteBuffer1;
     static Osp::Base::ByteBuffer* __pByteBuffer2;
     static Osp::Base::ByteBuffer* __pByteBuffer3;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "G.h"
+#include "Header.h"
 #include "Osp/Io/FileRoots.h"
 #include "Parlomat.h"
 #include "Save.h"
@@ -109,6 +110,17 @@ void GameInterface::keyPressed(std::int32_t code) {
 
 void GameInterface::keyReleased(std::int32_t code) {
     if (midlet_ != nullptr && Tf::canvas != nullptr) Tf::canvas->keyReleased(code);
+}
+
+void GameInterface::wheel(std::int32_t notches) {
+    if (midlet_ == nullptr || Tf::canvas == nullptr || notches == 0) return;
+    bool fx = Header::arrows;
+    std::int32_t code = notches > 0 ? (fx ? KEY_LEFT : KEY_UP) : (fx ? KEY_RIGHT : KEY_DOWN);
+    std::int32_t n = notches > 0 ? notches : -notches;
+    for (std::int32_t i = 0; i < n && i < 8; i++) {
+        keyPressed(code);
+        keyReleased(code);
+    }
 }
 
 void GameInterface::changeVolume(std::int32_t d) {

@@ -92,6 +92,10 @@ public:
     // Game keys (KEY_*; other codes reach the screens as keys without a sub-type).
     void keyPressed(std::int32_t code);
     void keyReleased(std::int32_t code);
+    // The mouse wheel, notches > 0 away from the user: where the effect picture's arrows are shown
+    // (the play and Live screens) each notch steps the effect (away: the previous one), elsewhere
+    // it moves a row in menus (away: up), as the arrow keys do. At most 8 notches at a time.
+    void wheel(std::int32_t notches);
     // The side volume keys: +1 louder, -1 quieter (a step ends the mute); the Mute key mutes or
     // ends the mute. Each change is kept in the settings (loaded again at the next start) and
     // shown for a second by the volume overlay, drawn over the picture.

@@ -167,9 +167,10 @@ void Options::onEvent(Event* ev) {
         bool press = ev->type == Tf::EV_T_KEY_PRESS;
         if (l == Str::str_SK_OK || l == Str::str_SK_BACK) {
             showOptions();
-        } else if (l == Str::str_SK_NEXT || (press && ev->subType == Tf::EV_ST_KEY_RIGHT)) {
+        } else if (l == Str::str_SK_NEXT ||
+                   (press && (ev->subType == Tf::EV_ST_KEY_RIGHT || ev->subType == Tf::EV_ST_KEY_DOWN))) {
             if (helpPage + 1 < helpPageCount()) showHelpPage(helpPage + 1);
-        } else if (press && ev->subType == Tf::EV_ST_KEY_LEFT && helpPage > 0) {
+        } else if (press && (ev->subType == Tf::EV_ST_KEY_LEFT || ev->subType == Tf::EV_ST_KEY_UP) && helpPage > 0) {
             showHelpPage(helpPage - 1);
         }
     } else if (mode == MODE_LANGUAGE) {

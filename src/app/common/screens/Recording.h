@@ -1,7 +1,9 @@
 #pragma once
 // Records for at most 20 seconds while the recorder picture is animated (blinking lamp, turning
-// wheels, lit record button) and the elapsed time fills the progress bar. Stop (shown once the
-// first sound has arrived) or the time-out hands the recording to a processing job with the
+// wheels, lit record button) and the elapsed time fills the progress bar; under the bar the
+// elapsed seconds ("0:03") and the input level (nine steps growing to the right, lit by the
+// microphone's peak, from 51 dB below full scale to 3 dB below, 6 dB apart). Stop (shown once the
+// first sound has arrived; Escape or the right key does the same then) or the time-out hands the recording to a processing job with the
 // microphone post-processing, which leads to the play screen; a pause discards the recording and
 // returns to the options screen. A disk that fills ends the recording where it filled (said on
 // the error screen before the post-processing). Closing the window once sound has arrived stops
@@ -27,6 +29,11 @@ public:
 
     // The bar's value for elapsed ms: 0 .. 1024 at 20 s, clamped.
     static std::int32_t progressFor(std::int32_t elapsed);
+    // The meter's lit steps (0 .. LEVEL_STEPS) for a peak of 0 .. 32768.
+    static std::int32_t levelSteps(std::int32_t peak);
+    static constexpr std::int32_t LEVEL_STEPS = 9;
+    // Paints the row under the bar: the elapsed time and the input level; flushes it.
+    static void paintMeter(std::int32_t elapsed, std::int32_t steps);
     // Paints the wheels' frame for animation step frame (background, then one of five images).
     static void paintWheels(std::int32_t frame);
     // The user closes the window: once sound has arrived the recording stops as by Stop and the
@@ -34,8 +41,10 @@ public:
     // true when it is up. Before any sound, or when the take cannot be kept, false (nothing to ask).
     bool stopForQuestion();
 
-    static void static_ctor() {}
+    // Registers the elapsed time's string.
+    static void static_ctor();
     static void static_dtor() {}
+    static std::int32_t timeStrId; // the elapsed time shown, a string resource of its own
 
     std::int32_t startMs;
     std::int32_t lastMs;

@@ -11,6 +11,7 @@
 #include "pixels/AppImage.h"
 #include "pixels/Bounds.h"
 #include "resources/Res.h"
+#include "resources/Str.h"
 
 std::int32_t SkBar::strLsk = Res::Null;
 std::int32_t SkBar::strMsk = Res::Null;
@@ -112,6 +113,16 @@ void SkBar::paint(bool withBg) {
     }
 }
 
+std::int32_t SkBar::recorderButton(std::int32_t x, std::int32_t y) {
+    // The centres of the buttons in the recorder picture (Res/play, record, stop).
+    const struct {
+        std::int32_t cx, cy, command;
+    } buttons[] = {{164, 222, Str::str_SK_PLAY}, {187, 227, Str::str_SK_RECORD}, {210, 235, Str::str_SK_STOP}};
+    for (const auto& b : buttons)
+        if (x >= b.cx - 10 && x < b.cx + 10 && y >= b.cy - 10 && y < b.cy + 10) return b.command;
+    return Res::Null;
+}
+
 std::int32_t SkBar::update(Event* ev, bool repaint) {
     std::int32_t result = Res::Null;
     Osp::Base::String* t = ev->type;
@@ -141,6 +152,14 @@ std::int32_t SkBar::update(Event* ev, bool repaint) {
             if (inThird(i, x, y)) {
                 pressed = keys[i].sub;
                 result = keys[i].label;
+                break;
+            }
+        }
+        std::int32_t button = result == Res::Null ? recorderButton(x, y) : Res::Null;
+        for (std::int32_t i = 0; i < 3 && button != Res::Null; i++) {
+            if (keys[i].label == button) {
+                pressed = keys[i].sub;
+                result = button;
                 break;
             }
         }

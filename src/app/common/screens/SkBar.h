@@ -2,7 +2,9 @@
 // The bar of three soft keys at the bottom of the screen (left, middle, right). A key shows a
 // text label (a string id) or nothing (Res::Null); the label itself is the command that update()
 // hands back when the key is pressed or its third of the bar is tapped. The key that fired is
-// drawn grey until its key is released or the labels are set anew. Everything is static.
+// drawn grey until its key is released or the labels are set anew. The play, record and stop
+// buttons drawn on the recorder are keys too: a tap on one is the key that shows that command
+// (Play, Record, Stop), when one does. Everything is static.
 //
 // save() and restore() put the labels and the message box's painters aside around the
 // silent-mode question, so that the screen underneath is unchanged when it goes away.
@@ -33,6 +35,9 @@ public:
     // Whether (x, y) lies in the third of the bar that belongs to key 0 (left), 1 (middle) or
     // 2 (right): a third of the bar's width (integer division), its whole height.
     static bool inThird(std::int32_t key, std::int32_t x, std::int32_t y);
+    // The command of the recorder's button at (x, y) (str_SK_PLAY, str_SK_RECORD, str_SK_STOP),
+    // or Res::Null: a 20 x 20 square round each button of the recorder picture.
+    static std::int32_t recorderButton(std::int32_t x, std::int32_t y);
 
     static void save();
     static void restore();

@@ -65,7 +65,8 @@ void Splash::onEnter() {
 }
 
 void Splash::onEvent(Event* ev) {
-    if (ev->type != Tf::EV_T_UPDATE && (ev->type != Tf::EV_T_KEY_PRESS || ev->subType != Tf::EV_ST_KEY_MSK)) return;
+    bool key = ev->type == Tf::EV_T_KEY_PRESS && ev->subType == Tf::EV_ST_KEY_MSK;
+    if (ev->type != Tf::EV_T_UPDATE && !key && ev->type != Tf::EV_T_POINTER_RELEASE) return;
     Tf::unschedule(Tf::EV_T_UPDATE, nullptr);
     if (AudioDev::noSoundDevice && !toldNoSound) {
         // Said once: everything but recording and playback still works.

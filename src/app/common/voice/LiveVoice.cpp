@@ -12,7 +12,10 @@ LiveVoice::LiveVoice()
       warmLeft(0), fadePos(0), fadeLen(0), clean(), other(), pending(nullptr), retired(nullptr), peak(0.0f),
       mute(false), take(nullptr), pendingTake(nullptr), retiredTake(nullptr), stopTakeAsked(false), takeOn(false) {}
 
-LiveVoice::~LiveVoice() { releaseAll(); }
+LiveVoice::~LiveVoice() {
+    std::lock_guard<std::mutex> g(control);
+    releaseAll();
+}
 
 void LiveVoice::releaseAll() {
     delete playing;
@@ -46,6 +49,7 @@ LiveChain* LiveVoice::createChain(std::int32_t fx, std::int32_t graphRate) {
 }
 
 bool LiveVoice::prepare(std::int32_t graphRate, std::int32_t maxFrames) {
+    std::lock_guard<std::mutex> g(control);
     releaseAll();
     if (graphRate < LiveChain::MIN_RATE || graphRate > LiveChain::MAX_RATE || maxFrames < 1) return false;
     LiveChain* chain = createChain(current, graphRate);
@@ -64,12 +68,13 @@ bool LiveVoice::prepare(std::int32_t graphRate, std::int32_t maxFrames) {
 
 bool LiveVoice::setEffect(std::int32_t fx) {
     if (!availableLive(fx)) return false;
+    std::lock_guard<std::mutex> g(control);
     if (fx == current) return true;
     if (!prepared) {
         current = fx;
         return true;
     }
-    collect();
+    delete retired.exchange(nullptr, std::memory_order_acq_rel);
     LiveChain* chain = createChain(fx, rate);
     if (!chain || !chain->ready()) {
         delete chain;
@@ -84,6 +89,7 @@ bool LiveVoice::setEffect(std::int32_t fx) {
 }
 
 void LiveVoice::collect() {
+    std::lock_guard<std::mutex> g(control);
     delete retired.exchange(nullptr, std::memory_order_acq_rel);
     freeTake(retiredTake.exchange(nullptr, std::memory_order_acq_rel));
 }
@@ -95,6 +101,7 @@ void LiveVoice::freeTake(Take* t) {
 }
 
 bool LiveVoice::playTake(const std::int16_t* samples, std::int32_t count, std::int32_t sampleRate) {
+    std::lock_guard<std::mutex> g(control);
     if (!prepared || samples == nullptr || count <= 0 || sampleRate < LiveChain::MIN_RATE ||
         sampleRate > LiveChain::MAX_RATE)
         return false;
@@ -124,6 +131,7 @@ bool LiveVoice::playTake(const std::int16_t* samples, std::int32_t count, std::i
 }
 
 void LiveVoice::stopTake() {
+    std::lock_guard<std::mutex> g(control);
     freeTake(pendingTake.exchange(nullptr, std::memory_order_acq_rel));
     stopTakeAsked.store(true, std::memory_order_release);
 }

@@ -8,10 +8,12 @@
 // runs at 16000 Hz between two resamplers and ends in a soft limiter (LiveChain.h). No effect
 // is the effect at the start.
 //
-// Threads. prepare(), setEffect(), effect(), latencyMs() and collect() belong to the control
-// thread; process() to the real-time thread, and allocates nothing, takes no lock and logs
-// nothing; takeInputPeak() may be called from any thread. prepare() must not run while
-// process() may (the session calls it before it starts its streams), nor the destructor.
+// Threads. prepare(), setEffect() and collect() may be called from different threads (the
+// application's, and a session's own that prepares the voice again after a reconnection): they
+// take one lock among themselves. process() belongs to the real-time thread, and allocates
+// nothing, takes no lock and logs nothing; effect(), latencyMs() and takeInputPeak() may be
+// called from any thread. prepare() must not run while process() may (the session calls it
+// before it starts its streams), nor the destructor.
 //
 // Switching. setEffect() makes the new effect's chain on the control thread and hands it to the
 // real-time thread through an atomic handle. There the new chain first runs unheard for its own
@@ -25,6 +27,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "core/LiveProcessor.h"
 
@@ -56,10 +59,10 @@ public:
     // Whether effect fx can run live (FxTable::availableLive).
     static bool availableLive(std::int32_t fx);
     // The effect last selected (by setEffect), FxTable::NO_EFFECT at the start.
-    std::int32_t effect() const { return current; }
+    std::int32_t effect() const { return current.load(std::memory_order_relaxed); }
     // The selected effect's added latency in milliseconds at the prepared rate (resampling and
-    // algorithm); 0 for No effect and before prepare().
-    double latencyMs() const { return latency; }
+    // algorithm); 0 for No effect and before prepare(). Any thread.
+    double latencyMs() const override { return latency.load(std::memory_order_relaxed); }
     // Control thread: frees the chain a switch retired, once the real-time thread has let go of it.
     void collect();
     // The largest |input sample| since the last call (0 after it), for a level meter. Any thread.
@@ -70,7 +73,7 @@ public:
     void setMuted(bool on) { mute.store(on, std::memory_order_relaxed); }
     bool muted() const { return mute.load(std::memory_order_relaxed); }
     // A take into the output: samples (mono 16-bit at sampleRate, 8000..192000) are converted to
-    // the prepared rate here, on the control thread, and then mixed over the voice from the next
+    // the prepared rate here, on a control thread (under the lock), and then mixed over the voice from the next
     // block on, the sum going through the soft limiter (so the mix never clips); a take already
     // playing gives way to the new one. False (nothing changes) before prepare(), for an empty
     // take or a rate out of range, or when memory could not be had.
@@ -103,11 +106,12 @@ private:
     void takeTurn() noexcept;
     void mixTake(float* out, std::int32_t n) noexcept;
 
-    // Control thread.
-    std::int32_t current;
+    // Control side, under the lock (current and latency also read by any thread).
+    std::mutex control;
+    std::atomic<std::int32_t> current;
     std::int32_t rate;
     bool prepared;
-    double latency;
+    std::atomic<double> latency;
     // Real-time thread once prepared.
     LiveChain* playing;  // the chain that is heard
     LiveChain* incoming; // the chain a switch fades in, or null
