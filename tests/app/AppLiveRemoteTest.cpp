@@ -191,3 +191,32 @@ TEST_F(AppLiveRemoteTest, TheTakesKeyPlaysASavedTakeIntoTheMicrophoneOverTheRunn
         ::unsetenv("TZ");
     ::tzset();
 }
+
+TEST_F(AppLiveRemoteTest, UpAndDownSetTheLevelOfHearMyselfWhichTheSettingsKeep) {
+    openLive();
+    EXPECT_FLOAT_EQ(host->live().monitorLevel(), 1.0f);
+    auto* live = static_cast<Live*>(G::stateLive);
+    EXPECT_EQ(live->monitorLevel, 100);
+    host->key(GameInterface::KEY_UP); // already at the top
+    EXPECT_EQ(live->monitorLevel, 100);
+    for (int i = 0; i < 3; i++) host->key(GameInterface::KEY_DOWN);
+    EXPECT_EQ(live->monitorLevel, 70);
+    EXPECT_FLOAT_EQ(host->live().monitorLevel(), 0.7f);
+    EXPECT_EQ(G::getCurrFx(), 0) << "Up and Down leave the effect alone";
+    host->tap(MSK_X, SK_Y); // Hear myself on
+    EXPECT_TRUE(matchesRef(*host, "live-monitor-level"));
+    for (int i = 0; i < 9; i++) host->key(GameInterface::KEY_DOWN);
+    EXPECT_EQ(live->monitorLevel, 0);
+    EXPECT_FLOAT_EQ(host->live().monitorLevel(), 0.0f);
+    host->key(GameInterface::KEY_UP);
+    EXPECT_NE(settingsText().find("monitor_level"), std::string::npos) << settingsText();
+
+    // Kept for the next start; a damaged value is the full level.
+    restart();
+    host->advance(3000);
+    ASSERT_EQ(host->current(), G::stateOptions);
+    host->live().setMonitorLevel(1.0f);
+    openLive();
+    EXPECT_EQ(static_cast<Live*>(G::stateLive)->monitorLevel, 10);
+    EXPECT_FLOAT_EQ(host->live().monitorLevel(), 0.1f);
+}

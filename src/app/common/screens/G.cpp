@@ -88,6 +88,7 @@ namespace {
 const char* const LANG_KEY = "lang";
 const char* const VOLUME_KEY = "volume";
 const char* const MUTED_KEY = "muted";
+const char* const MONITOR_LEVEL_KEY = "monitor_level";
 
 void putSetting(const char* key, std::int32_t value) {
     Osp::App::AppRegistry* reg = Osp::App::AppRegistry::GetInstance();
@@ -318,6 +319,16 @@ void G::saveVolume() {
     putSetting(VOLUME_KEY, AudioDev::volumeLevel);
     putSetting(MUTED_KEY, AudioDev::muted ? 1 : 0);
 }
+
+std::int32_t G::loadMonitorLevel() {
+    int v = -1;
+    if (Osp::App::AppRegistry::GetInstance()->Get(String(MONITOR_LEVEL_KEY), v) == Osp::Base::E_SUCCESS && v >= 0 &&
+        v <= 100 && v % 10 == 0)
+        return v;
+    return 100;
+}
+
+void G::saveMonitorLevel(std::int32_t level) { putSetting(MONITOR_LEVEL_KEY, level); }
 
 bool G::takeAtRisk() {
     return takeUnsaved && plmFolderUri != nullptr && FileOps::exists(plmFolderUri, uriPartWavRecorded);

@@ -90,7 +90,9 @@ Live* running(std::string& why) {
 
 } // namespace
 
-Live::Live() : overTakes(false), mode(MODE_LIVE), started(false), monitor(false), level(0.0f), voice(new LiveVoice()) {}
+Live::Live()
+    : overTakes(false), monitorLevel(100), mode(MODE_LIVE), started(false), monitor(false), level(0.0f),
+      voice(new LiveVoice()) {}
 
 Live::~Live() {
     // The application ends while the voice runs: the session must not outlive it.
@@ -158,6 +160,9 @@ void Live::paintPanel() {
     String sw(*Res::getStr(Str::str_LIVE_HEAR_MYSELF));
     sw.Append(": ");
     sw.Append(*Res::getStr(monitor ? Str::str_LIVE_ON : Str::str_LIVE_OFF));
+    sw.Append("   ");
+    sw.Append(monitorLevel);
+    sw.Append(" %");
     text(&sw, G::fntSmall, x, y, WHITE);
     y += ROW_H;
     text(Res::getStr(Str::str_LIVE_HEADPHONES), G::fntSmall, x, y, WARNING);
@@ -225,6 +230,8 @@ void Live::onEnter() {
     }
     mode = MODE_LIVE;
     monitor = false;
+    monitorLevel = G::loadMonitorLevel();
+    if (session() != nullptr) session()->setMonitorLevel(static_cast<float>(monitorLevel) / 100.0f);
     voice->setMuted(false);
     voice->stopTake();
     level = 0.0f;
@@ -285,6 +292,18 @@ void Live::onEvent(Event* ev) {
     } else if (l == Str::str_SK_RECORDINGS) {
         overTakes = true;
         MyRecordings::showOverLive();
+    } else if (ev->type == Tf::EV_T_KEY_PRESS &&
+               (ev->subType == Tf::EV_ST_KEY_UP || ev->subType == Tf::EV_ST_KEY_DOWN)) {
+        Tf::unschedule(Tf::EV_T_KEY_PRESS, nullptr);
+        const std::int32_t d = ev->subType == Tf::EV_ST_KEY_UP ? MONITOR_STEP : -MONITOR_STEP;
+        const std::int32_t next = monitorLevel + d < 0 ? 0 : monitorLevel + d > 100 ? 100 : monitorLevel + d;
+        if (next != monitorLevel) {
+            monitorLevel = next;
+            if (session() != nullptr) session()->setMonitorLevel(static_cast<float>(monitorLevel) / 100.0f);
+            G::saveMonitorLevel(monitorLevel);
+        }
+        paintPanel();
+        Tf::flush();
     } else if (l == Str::str_LIVE_HEAR_MYSELF) {
         setMonitor(!monitor);
         paintPanel();

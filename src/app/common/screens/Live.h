@@ -7,7 +7,7 @@
 // effect selected that cannot run live (Backwards, Fast talker), the screen shows it dimmed
 // with "Not available live", and the voice meanwhile passes unchanged.
 // Below the picture: the input level, the "Hear myself" switch (the middle soft key or a tap on
-// its line; off at every entry) with a one-line warning to use headphones, how many
+// its line; off at every entry) and its level (Up and Down, kept in the settings) with a one-line warning to use headphones, how many
 // applications use the microphone and the added latency, refreshed every UPDATE_MS.
 //
 // The session is the platform's Osp::Core::LiveSession::current(). Without one, or when it does
@@ -87,6 +87,10 @@ public:
     // The left soft key "Takes" shows the saved takes (MyRecordings) over the running voice: the
     // session goes on, a take played there goes into the microphone, and Back returns here.
     bool overTakes;
+    // The level of Hear myself in per cent (0..100 in steps of 10), Up and Down on this screen;
+    // kept in the settings, given to the session at every entry.
+    static constexpr std::int32_t MONITOR_STEP = 10;
+    std::int32_t monitorLevel;
 
     static void static_ctor() {}
     static void static_dtor() {}
