@@ -9,7 +9,7 @@ ifeq ($(CI),true)
 override CMAKE_FLAGS += -DPARLOMAT_WERROR=ON
 endif
 
-.PHONY: all run test test-release test-asan bench fuzz clean format format-check layer-check
+.PHONY: all run test test-release test-asan deb bench fuzz clean format format-check layer-check
 
 all: $(RELEASE)/Makefile
 	cmake --build $(RELEASE) -j$(JOBS)
@@ -41,6 +41,14 @@ test-asan: $(ASAN)/Makefile
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --output-on-failure -j$(JOBS)
+
+# The Debian package of the release build: build/release/parlomat_VERSION_ARCH.deb, checked with
+# lintian (no error, no warning). Install it with: sudo apt install ./build/release/parlomat_*.deb
+deb:
+	tools/setup.sh deb
+	$(MAKE) all
+	cd $(RELEASE) && cpack -G DEB
+	lintian --fail-on error,warning $(RELEASE)/parlomat_*.deb
 
 BENCH := build/bench
 bench:

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages that a make target needs are installed.
-#   tools/setup.sh build|run|test|bench|fuzz|art|fonts|film
+#   tools/setup.sh build|run|test|deb|bench|fuzz|art|fonts|film
 # As root, missing packages are installed with apt-get; otherwise the exact
 # sudo line is printed and the script fails, so that nothing half-builds.
 set -euo pipefail
 
-build=(cmake make g++ pkg-config zlib1g-dev libsdl2-dev libgtest-dev libgmock-dev
+# dpkg-dev: dpkg-buildflags gives the release build Debian's hardening flags.
+build=(cmake make g++ pkg-config dpkg-dev zlib1g-dev libsdl2-dev libgtest-dev libgmock-dev
        libpng-dev libsndfile1-dev libsoxr-dev libspeexdsp-dev libfreetype-dev libpipewire-0.3-dev libx11-dev libsystemd-dev)
+# make deb (also part of make test): CPack's DEB generator runs dpkg-deb, dpkg-shlibdeps (dpkg-dev)
+# and file; the package is checked with lintian.
+deb=(file lintian)
 case "${1:-build}" in
   build|run) pkgs=("${build[@]}") ;;
   # The live tests run a private PipeWire session: the server, its session manager, the PulseAudio
   # front end and its clients (pactl, parecord), and a session bus for them.
-  test)  pkgs=("${build[@]}" desktop-file-utils appstream clang-format groff-base pipewire pipewire-bin wireplumber pipewire-pulse
+  deb)   pkgs=("${build[@]}" "${deb[@]}") ;;
+  test)  pkgs=("${build[@]}" "${deb[@]}" desktop-file-utils appstream clang-format groff-base pipewire pipewire-bin wireplumber pipewire-pulse
                pulseaudio-utils dbus) ;;
   bench) pkgs=("${build[@]}" libbenchmark-dev libpixman-1-dev libspng-dev libstb-dev sox espeak-ng valgrind rubberband-cli xvfb) ;;
   fuzz)  pkgs=("${build[@]}" clang libclang-rt-14-dev) ;;
@@ -19,7 +24,7 @@ case "${1:-build}" in
   fonts) pkgs=("${build[@]}" fonts-dejavu-core) ;;
   # tools/preview/film-drag.sh: a window manager, the pointer moved by xdotool, screenshots.
   film)  pkgs=(xvfb openbox xdotool x11-utils imagemagick python3) ;;
-  *) echo "usage: $0 build|run|test|bench|fuzz|art|fonts|film" >&2; exit 2 ;;
+  *) echo "usage: $0 build|run|test|deb|bench|fuzz|art|fonts|film" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -31,8 +36,8 @@ done
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt-get -o DPkg::Lock::Timeout=600 update -qq
+  apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 else
   echo "Missing Debian packages. Install them with:" >&2
   echo "  sudo apt-get install ${missing[*]}" >&2

@@ -160,3 +160,18 @@ TEST_F(AppHabitsTest, TheRecordingScreenShowsTheElapsedSecondsAndTheInputLevel) 
     host->advance(600);
     EXPECT_TRUE(matchesRef(*host, "recording-level"));
 }
+
+TEST_F(AppHabitsTest, TheWheelStepsTheLiveEffect) {
+    startToOptions();
+    activateRow(3, 4); // Live, the last row
+    ASSERT_EQ(host->current(), G::stateLive);
+    const struct {
+        std::int32_t notches, fx;
+    } steps[] = {{-1, 1}, {-1, 3}, {1, 1}}; // Robot, High pitch (over Backwards, never live), Robot
+    for (const auto& s : steps) {
+        host->game()->wheel(s.notches);
+        host->advance(1000);
+        EXPECT_EQ(G::getCurrFx(), s.fx) << s.notches;
+    }
+    EXPECT_EQ(host->current(), G::stateLive);
+}

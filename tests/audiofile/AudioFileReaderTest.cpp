@@ -163,7 +163,9 @@ TEST_F(AudioFileReaderTest, OtherRatesAreResampledAndCutToTheLongestKept) {
          std::vector<testsound::Format>{{"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2},
                                         {"b.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 1},
                                         {"c.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 11025, 1},
-                                        {"d.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1}}) {
+                                        {"d.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1},
+                                        {"e.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 768000, 1},
+                                        {"f.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 96000, 8}}) {
         writeSf(c.name, c.format, c.rate, c.channels, signal(3 * c.rate * c.channels));
         for (std::int32_t rate : {8000, 16000}) {
             ASSERT_TRUE(read(c.name, rate)) << c.name << ": " << error;
@@ -174,6 +176,23 @@ TEST_F(AudioFileReaderTest, OtherRatesAreResampledAndCutToTheLongestKept) {
             EXPECT_TRUE(outcome.cut) << c.name;
             EXPECT_EQ(outcome.failure, AudioFileReader::Failure::None);
         }
+        // Read and resampled a block at a time, the file gives exactly what the whole of it
+        // resampled at once gives.
+        if (c.rate == 8000) continue;
+        SF_INFO info{};
+        SNDFILE* sf = sf_open(path(c.name).c_str(), SFM_READ, &info);
+        ASSERT_NE(sf, nullptr) << c.name;
+        std::vector<float> frames(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+        sf_readf_float(sf, frames.data(), info.frames);
+        sf_close(sf);
+        std::vector<float> mono;
+        for (size_t i = 0; i < frames.size(); i += static_cast<size_t>(info.channels)) {
+            double sum = 0;
+            for (int k = 0; k < info.channels; ++k) sum += frames[i + static_cast<size_t>(k)];
+            mono.push_back(static_cast<float>(sum / info.channels * 32768.0));
+        }
+        ASSERT_TRUE(read(c.name, 16000)) << c.name << ": " << error;
+        EXPECT_EQ(out, AudioFileReader::resample(mono, c.rate, 16000)) << c.name;
     }
 }
 
@@ -212,6 +231,50 @@ TEST_F(AudioFileReaderTest, BadInputGivesASentenceAndKeepsTheOutput) {
         EXPECT_EQ(error.find(".)."), std::string::npos) << error; // one full stop, at the end
         EXPECT_EQ(outcome.failure, c.kind) << c.name;
         EXPECT_EQ(out, std::vector<std::int16_t>(3, 7)) << c.name;
+        // The reason alone, for callers that name the file themselves (the window, "cannot import").
+        EXPECT_EQ("Cannot read " + path(c.name) + ": " + outcome.reason + ".", error) << c.name;
+        // What needs no reading is refused by check() with the same sentence; the rest passes it.
+        const std::string readError = error;
+        const bool seenWithoutReading = c.kind == F::Missing || c.kind == F::Folder || c.kind == F::Empty;
+        error.clear();
+        EXPECT_EQ(AudioFileReader::check(path(c.name), error, &outcome), !seenWithoutReading) << c.name;
+        EXPECT_EQ(error, seenWithoutReading ? readError : "") << c.name;
+    }
+}
+
+// A header's rate decides nothing about memory: rates outside 1 Hz .. 768 kHz are refused with
+// the rate named (libsndfile's own sentence for some of them is about its structures), the
+// edges are read.
+TEST_F(AudioFileReaderTest, RatesOutsideWhatIsReadAreRefusedWithTheirRate) {
+    struct Case {
+        std::uint32_t rate;
+        bool taken;
+    };
+    for (const Case& c : std::vector<Case>{{0, false},
+                                           {768001, false},
+                                           {1000000, false},
+                                           {2147483647u, false},
+                                           {2147483648u, false},
+                                           {4294967295u, false},
+                                           {1, true},
+                                           {768000, true}}) {
+        writeBytes("rate.wav", testsound::canonicalWav(c.rate, signal(2000)));
+        for (std::int32_t rate : {8000, 16000}) {
+            out.assign(3, 7);
+            EXPECT_EQ(read("rate.wav", rate, 20), c.taken) << c.rate << " Hz: " << error;
+            if (c.taken) {
+                // 2000 frames: 2000 s at 1 Hz (cut to the 20 s kept), 2.6 ms at 768 kHz.
+                const double seconds = std::min(20.0, 2000.0 / c.rate);
+                EXPECT_NEAR(static_cast<double>(out.size()), seconds * rate, 2) << c.rate;
+                EXPECT_EQ(outcome.cut, c.rate == 1) << c.rate;
+            } else {
+                EXPECT_EQ(error, "Cannot read " + path("rate.wav") + ": it announces a sample rate of " +
+                                     std::to_string(c.rate) + " Hz; only 1 Hz to 768 kHz can be read.")
+                    << c.rate;
+                EXPECT_EQ(outcome.failure, AudioFileReader::Failure::NotAudio) << c.rate;
+                EXPECT_EQ(out, std::vector<std::int16_t>(3, 7)) << c.rate;
+            }
+        }
     }
 }
 

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -503,4 +506,138 @@ TEST_F(FxToolTest, PipesAreReadLikeStandardInput) {
     // An endless device is cut off with a reason instead of filling the temporary folder.
     EXPECT_EQ(run({"robot", "/dev/zero", path("z.wav")}), 1);
     EXPECT_NE(errText.find("Cannot read /dev/zero: it holds more than 256 MiB"), std::string::npos) << errText;
+}
+
+// A header's rate outside what is read is refused before any memory follows it, with the rate in
+// a sentence that names the file once; libsndfile's "SF_INFO struct incomplete" never shows.
+TEST_F(FxToolTest, HeaderRatesOutsideWhatIsReadAreRefusedByName) {
+    for (std::uint32_t rate : {0u, 768001u, 2147483647u, 2147483648u}) {
+        std::ofstream(path("rate.wav"), std::ios::binary) << testsound::canonicalWav(rate, voice(4000, 8000));
+        EXPECT_EQ(run({"robot", path("rate.wav"), path("o.wav")}), 1) << rate;
+        EXPECT_EQ(errText, "parlomat-fx: Cannot read " + path("rate.wav") + ": it announces a sample rate of " +
+                               std::to_string(rate) + " Hz; only 1 Hz to 768 kHz can be read.\n")
+            << rate;
+        EXPECT_FALSE(fs::exists(path("o.wav"))) << rate;
+    }
+}
+
+// Each input is loaded, transformed and written before the next: an input that reading refuses
+// is named in its turn and the others are written; the messages come in the order of the inputs
+// however many run at once, and the files are the same.
+TEST_F(FxToolTest, InputsAreDoneOneByOneAndInTheirOrder) {
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 9; ++i) {
+        const std::string name = "in" + std::to_string(i) + (i % 3 == 1 ? ".wav" : ".flac");
+        if (i == 2 || i == 6) {
+            std::ofstream(path(name), std::ios::binary) << std::string(3000 + i, 'x'); // not audio
+        } else {
+            writeSf(name, i % 3 == 1 ? SF_FORMAT_WAV | SF_FORMAT_PCM_16 : SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+                    i % 3 == 1 ? 8000 : 22050, 1, voice(4000 + 900 * i, i % 3 == 1 ? 8000 : 22050));
+        }
+        inputs.push_back(path(name));
+    }
+    std::string expectedErr;
+    for (int i : {2, 6})
+        expectedErr += "parlomat-fx: Cannot read " + inputs[static_cast<size_t>(i)] +
+                       ": it is not a readable audio file (format not recognised).\n";
+    std::vector<std::vector<char>> first;
+    for (const char* jobs : {"1", "4", "16"}) {
+        const std::string out = path(std::string("out") + jobs);
+        std::vector<std::string> args = {"--seed", "7", "-j", jobs, "--effects", "robot,backwards", "-o", out};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        EXPECT_EQ(run(args), 1) << jobs;
+        EXPECT_EQ(errText, expectedErr) << jobs;
+        std::vector<std::string> want;
+        for (int i = 0; i < 9; ++i)
+            if (i != 2 && i != 6)
+                for (const char* fx : {"backwards", "robot"})
+                    want.push_back("in" + std::to_string(i) + "-" + fx + ".wav");
+        std::sort(want.begin(), want.end());
+        ASSERT_EQ(names(out), want) << jobs;
+        std::vector<std::vector<char>> files;
+        for (const std::string& n : want) files.push_back(bytes(out + "/" + n));
+        if (first.empty()) first = files;
+        EXPECT_EQ(files, first) << jobs;
+    }
+    // --verbose: each input's reports stay with its error.
+    writeSf("full.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(8000, 8000));
+    std::vector<char> b = bytes(path("full.wav"));
+    b.resize(44 + 1);
+    std::ofstream(path("cut.wav"), std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
+    EXPECT_EQ(run({"-v", "--jobs=3", "robot", "-o", path("v"), path("in0.flac"), path("cut.wav"), path("in2.flac"),
+                   path("in1.wav")}),
+              1);
+    EXPECT_EQ(errText, "parlomat-fx: WAV file: no samples follow the header, which announces 8000\n"
+                       "parlomat-fx: Cannot read " +
+                           path("cut.wav") + ": it is a damaged WAV file: no samples follow its header.\n" +
+                           "parlomat-fx: Cannot read " + inputs[2] +
+                           ": it is not a readable audio file (format not recognised).\n")
+        << errText;
+    EXPECT_EQ(names(path("v")), (std::vector<std::string>{"in0-robot.wav", "in1-robot.wav"}));
+}
+
+TEST_F(FxToolTest, JobCountsOutsideOneTo1024AreUsageErrors) {
+    writeSf("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(8000, 8000));
+    for (const char* jobs : {"-j0", "-j", "--jobs=1025", "--jobs=many", "-j-1"}) {
+        EXPECT_EQ(run({jobs, "robot", path("in.wav"), path("o.wav")}), 2) << jobs;
+        EXPECT_NE(errText.find("Try 'parlomat-fx --help'."), std::string::npos) << errText;
+        EXPECT_FALSE(fs::exists(path("o.wav"))) << jobs;
+    }
+    EXPECT_EQ(run({"-j2", "robot", path("in.wav"), path("o.wav")}), 0) << errText;
+    EXPECT_EQ(run({"--jobs", "1024", "robot", path("in.wav"), path("o2.wav")}), 0) << errText;
+}
+
+// What a run killed while writing left beside its outputs (the writer's "NAME.part<PID>.<N>" of a
+// process that is gone) is removed by the next run; everything else is left alone.
+TEST_F(FxToolTest, LeftoversOfAKilledRunAreRemoved) {
+    writeSf("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(8000, 8000));
+    fs::create_directories(path("out"));
+    const std::string dead = "999999999"; // beyond any PID the kernel hands out
+    const std::string alive = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"in-robot.wav.part" + dead + ".0", true},
+        {"in-robot.wav.part" + dead + ".17", true},
+        {"in-drunk.wav.part" + dead + ".3", true},
+        {"in-robot.wav.part" + alive + ".4", false}, // still being written
+        {"in-robot.wav.part", false},                // a download, not ours
+        {"in-robot.wav.part" + dead, false},
+        {"other.wav.part" + dead + ".1", false}, // not an output of this run
+        {"in-robot.wav.part" + dead + ".x", false},
+    };
+    for (const Case& c : cases) std::ofstream(path("out/" + c.name)) << "half a file";
+    fs::create_symlink(path("in.wav"), path("out/in-low-pitch.wav.part" + dead + ".2"));
+    fs::create_directories(path("out/in-fast-talker.wav.part" + dead + ".5")); // a folder stays
+    ASSERT_EQ(run({"--effects", "robot,drunk,low-pitch,fast-talker", "-o", path("out"), path("in.wav")}), 0) << errText;
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(path("out/" + c.name)), !c.removed) << c.name;
+    EXPECT_FALSE(fs::is_symlink(path("out/in-low-pitch.wav.part" + dead + ".2")));
+    EXPECT_TRUE(fs::exists(path("in.wav"))); // the link was removed, not followed
+    EXPECT_TRUE(fs::is_directory(path("out/in-fast-talker.wav.part" + dead + ".5")));
+
+    // A real kill while a long output is written; a single output's folder is cleaned as well.
+    writeSf("long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(120 * 8000, 8000));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::FILE* devnull = std::fopen("/dev/null", "w");
+        FxTool::run({"-q", "--rate", "384000", "no-effect", path("long.wav"), path("big.flac")}, devnull, devnull);
+        ::_exit(0);
+    }
+    bool seen = false;
+    for (int i = 0; i < 60000 && !seen; ++i) {
+        for (auto& e : fs::directory_iterator(dir))
+            seen |= e.path().filename().string().rfind("big.flac.part" + std::to_string(child) + ".", 0) == 0;
+        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(seen) << "no temporary appeared";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child finished before the kill";
+    ASSERT_EQ(run({"no-effect", path("in.wav"), path("big.flac")}), 0) << errText;
+    for (auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
 }

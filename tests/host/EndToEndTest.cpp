@@ -439,11 +439,25 @@ TEST_F(EndToEnd, SignalsEndCleanlyWithTheShellsStatus) {
 
 TEST_F(EndToEnd, AnUnreadableImportIsReportedAndChangesNothing) {
     std::ofstream(dir / "damaged.wav") << "RIFF\x10\0\0\0WAVEjunk";
-    for (const char* file : {"missing.wav", "damaged.wav"}) {
+    // A canonical header with the rate 0, which libsndfile refuses with a sentence of its own.
+    const char rate0[] =
+        "RIFF\x28\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\0\0\0\0\0\0\0\0\x02\0\x10\0data\x04\0\0\0\x10\x27\x10\x27";
+    std::ofstream(dir / "rate0.wav", std::ios::binary).write(rate0, sizeof rate0 - 1);
+    struct Case {
+        const char* file;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{"missing.wav", "there is no such file."}, Case{"damaged.wav", "it is not a readable audio file"},
+          Case{"rate0.wav", "it announces a sample rate of 0 Hz; only 1 Hz to 768 kHz can be read."}}) {
+        const char* file = c.file;
         writeScript("wait 300\nscreenshot first.png\nquit\n");
         start({"--import", file, "--script", (dir / "script.txt").string()});
         EXPECT_EQ(finish(), 0) << err();
-        EXPECT_NE(err().find(std::string("cannot import ") + file), std::string::npos) << err();
+        // The file named once, then the reason.
+        EXPECT_NE(err().find(std::string("parlomat: cannot import ") + file + ": " + c.reason), std::string::npos)
+            << err();
+        EXPECT_EQ(err().find(file), err().rfind(file)) << err();
         EXPECT_TRUE(fs::exists(dir / "first.png"));
         EXPECT_FALSE(fs::exists(home / "Parlomat" / "PlmLastRec.wav"));
         fs::remove(dir / "first.png");

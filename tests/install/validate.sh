@@ -30,12 +30,6 @@ for page in parlomat parlomat-fx; do
 done
 
 # The first-language screen, from the installed binary and from the build tree's.
-printf 'wait 200\nscreenshot %s\nquit\n' "$tmp/installed.png" > "$tmp/installed.txt"
-printf 'wait 200\nscreenshot %s\nquit\n' "$tmp/built.png" > "$tmp/built.txt"
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-unset PARLOMAT_RES PARLOMAT_HOME
-(cd / && "$prefix/bin/parlomat" --home "$tmp/home1" --script "$tmp/installed.txt")
-"$build/parlomat" --home "$tmp/home2" --script "$tmp/built.txt"
-cmp "$tmp/installed.png" "$tmp/built.png"
+"$(dirname "$0")/same-first-screen.sh" "$prefix/bin/parlomat" "$build" "$tmp"
 "$prefix/bin/parlomat-fx" --list >/dev/null
 echo "installed tree valid"

@@ -1,18 +1,31 @@
 #include "FxTool.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <span>
+#include <thread>
+#include <unordered_set>
 
 #include "AudioFiles.h"
+#include "Osp/Io/SafeFile.h"
+#include "audiofile/AudioFileReader.h"
 #include "fmk/GnoArray.h"
 #include "fmk/Report.h"
 #include "voice/FxRun.h"
@@ -43,6 +56,8 @@ const char* const USAGE_TEMPLATE =
     "input. OUTPUT ending in .wav is an 8000 Hz mono 16-bit WAV; .flac and .ogg are written\n"
     "with libsndfile; '-' writes a WAV file to standard output. An output is never the input.\n"
     "With an output folder every input and effect give OUTDIR/INPUTNAME-EFFECT.wav.\n"
+    "Inputs are read one after the other and their outputs written before the next;\n"
+    "an input that cannot be read is named and the others go on (exit status 1).\n"
     "\n"
     "Options:\n"
     "  --all             every effect\n"
@@ -51,6 +66,7 @@ const char* const USAGE_TEMPLATE =
     "  --no-post         skip the microphone post-processing\n"
     "  --rate HZ         resample the result to HZ before writing\n"
     "  --seed N          repeatable noise for robot and intonation-flip\n"
+    "  -j, --jobs N      work on N inputs at once (default: one per core)\n"
     "  -q, --quiet       no progress bar\n"
     "  -v, --verbose     say why a file was refused (the loader's checks)\n"
     "  --list            list the effects\n"
@@ -70,8 +86,9 @@ struct Options {
     bool haveSeed = false;
     std::int32_t seed = 0;
     std::int32_t rate = 0;
-    std::string effects; // --effects
-    std::string outDir;  // -o
+    std::int32_t jobs = 0; // -j; 0: one per core
+    std::string effects;   // --effects
+    std::string outDir;    // -o
     std::vector<std::string> positional;
 };
 
@@ -105,18 +122,14 @@ private:
     void* context_;
 };
 
-// True when both names lead to one existing file (also through links).
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa, sb;
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
 // The noise seed of a run without --seed: the wall clock and the process, so that every run
 // sounds different (the application's millisecond clock starts near zero with the process).
 std::int32_t freshSeed() {
     auto ns = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    std::uint64_t v = ns ^ (static_cast<std::uint64_t>(::getpid()) << 40);
+    // Each call its own (runs on several threads may ask within one tick of the clock).
+    static std::atomic<std::uint64_t> calls{0};
+    std::uint64_t v =
+        ns ^ (static_cast<std::uint64_t>(::getpid()) << 40) ^ (calls.fetch_add(1) * 0xD1B54A32D192ED03ull);
     v ^= v >> 31;
     v *= 0x9E3779B97F4A7C15ull;
     v ^= v >> 29;
@@ -150,6 +163,190 @@ void drawBar(void* ctx, std::int32_t value) {
     if (value >= 1024) std::fprintf(b->err, "\n");
     std::fflush(b->err);
 }
+
+// The cores this process may run on.
+std::size_t coreCount() {
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<std::size_t>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Removes, in folder, what a run killed while writing one of these outputs left behind: the
+// temporary "NAME.part<PID>.<N>" of the crash-safe writer (Osp::Io::SafeFile) for one of the
+// names, of a process that no longer runs. Only regular files and links go (a link is removed,
+// not followed); other names, such as a browser's "NAME.part" download, are left alone.
+void removeLeftovers(const std::string& folder, const std::set<std::string>& names) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const int dfd = ::dirfd(dir);
+    while (struct dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        const std::size_t at = name.rfind(".part");
+        if (at == std::string::npos || at == 0 || !names.count(name.substr(0, at))) continue;
+        std::int32_t pid = 0;
+        if (name.find('.', at + 5) == std::string::npos ||
+            !Osp::Io::SafeFile::isTempName(name, name.substr(0, at), pid) || pid <= 0)
+            continue;
+        if (::kill(pid, 0) == 0 || errno == EPERM) continue; // still being written
+        struct stat st;
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+            continue;
+        ::unlinkat(dfd, e->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// Text written to a stream, collected into a string (what one input says while others run).
+class MemoryStream {
+public:
+    // fallback is written to directly when no memory stream can be made.
+    MemoryStream(std::string& into, std::FILE* fallback) : into_(into), fallback_(fallback) {
+        f_ = ::open_memstream(&buf_, &size_);
+    }
+    ~MemoryStream() { close(); }
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
+    std::FILE* stream() const { return f_ ? f_ : fallback_; }
+    // Ends the stream: the string holds everything written.
+    void close() {
+        if (!f_) return;
+        std::fclose(f_);
+        f_ = nullptr;
+        into_.assign(buf_, size_);
+        std::free(buf_);
+        buf_ = nullptr;
+    }
+
+private:
+    std::string& into_;
+    std::FILE* fallback_;
+    std::FILE* f_ = nullptr;
+    char* buf_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// --verbose with several threads: each thread's reports go to the stream of the input it works
+// on (Target), so that they come out with that input's messages. Set before the threads start.
+class JobReports {
+public:
+    explicit JobReports(bool active) : active_(active), sink_(Report::sink()), context_(Report::context()) {
+        if (active_) Report::setSink(&toTarget, nullptr);
+    }
+    ~JobReports() {
+        if (active_) Report::setSink(sink_, context_);
+    }
+    JobReports(const JobReports&) = delete;
+    JobReports& operator=(const JobReports&) = delete;
+
+    // The stream of this thread's reports while it lives.
+    class Target {
+    public:
+        explicit Target(std::FILE* f) : before_(current) { current = f; }
+        ~Target() { current = before_; }
+        Target(const Target&) = delete;
+        Target& operator=(const Target&) = delete;
+
+    private:
+        std::FILE* before_;
+    };
+
+private:
+    static void toTarget(void*, const char* source, const char* message) {
+        if (current) std::fprintf(current, "parlomat-fx: %s: %s\n", source, message);
+    }
+    static thread_local std::FILE* current;
+    bool active_;
+    Report::Sink sink_;
+    void* context_;
+};
+thread_local std::FILE* JobReports::current = nullptr;
+
+enum class Result { Done, ReadFailed, WriteFailed };
+
+// The work of a checked command line, one input at a time.
+struct Batch {
+    const Options& o;
+    const std::vector<std::string>& inputs;
+    const std::vector<std::int32_t>& effects;
+    const std::vector<Job>& jobs; // the effects of input i at i * effects.size() ...
+    const std::string& folder;
+    std::FILE* in;  // what "-" reads
+    std::FILE* out; // what "-" writes
+    std::mutex folderLock{};
+    bool folderMade = false;
+
+    // Makes the output folder, once, when the first output is written (a run that writes
+    // nothing makes none).
+    bool makeFolder(std::string& why) {
+        std::lock_guard<std::mutex> g(folderLock);
+        if (folderMade) return true;
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec) {
+            why = folder + ": " + ec.message();
+            return false;
+        }
+        folderMade = true;
+        return true;
+    }
+
+    // Loads input i, post-processes it and writes each of its effects; messages go to msg, the
+    // progress bars to bars (none when null).
+    Result process(std::size_t i, std::FILE* msg, std::FILE* bars) {
+        auto say = [&](const std::string& m) { std::fprintf(msg, "parlomat-fx: %s\n", m.c_str()); };
+        const std::string& input = inputs[i];
+        std::string why;
+        ArrPtr<std::int32_t> samples;
+        const bool loaded = input == AudioFiles::STDIO ? AudioFiles::load(in, "standard input", samples, why)
+                                                       : AudioFiles::load(input, samples, why);
+        if (!loaded) {
+            say(why);
+            return Result::ReadFailed;
+        }
+        auto progress = bars ? drawBar : nullptr;
+        if (!o.noPost) {
+            WpMicPostProc post;
+            Bar bar{bars, inputs.size() > 1 ? fs::path(input).filename().string() + ": post-processing"
+                                            : std::string("post-processing")};
+            samples = FxTool::runEffect(post, std::move(samples), progress, &bar);
+            if (!samples) {
+                say(input + ": the post-processing failed");
+                return Result::ReadFailed;
+            }
+        }
+        for (std::size_t e = 0; e < effects.size(); ++e) {
+            const Job& job = jobs[i * effects.size() + e];
+            std::unique_ptr<WavProc> fx(FxTable::createWavProc(job.effect));
+            if (fx) fx->setSeed(o.haveSeed ? o.seed : freshSeed());
+            const bool toStdout = job.output == AudioFiles::STDIO;
+            Bar bar{bars, toStdout ? std::string("standard output") : fs::path(job.output).filename().string()};
+            // The last effect runs on the samples themselves, the others on a copy.
+            ArrPtr<std::int32_t> runOn = e + 1 == effects.size()
+                                             ? std::move(samples)
+                                             : ArrPtr<std::int32_t>(newArrCopy(samples.get(), arrLen(samples.get())));
+            ArrPtr<std::int32_t> result;
+            if (fx) result = FxTool::runEffect(*fx, std::move(runOn), progress, &bar);
+            if (!result) {
+                say(input + ": the effect " + FxTable::key(job.effect) + " failed");
+                return Result::ReadFailed;
+            }
+            const std::span<const std::int32_t> outSamples(result.get(),
+                                                           static_cast<std::size_t>(arrLen(result.get())));
+            if (!toStdout && !folder.empty() && !makeFolder(why)) {
+                say(why);
+                return Result::WriteFailed;
+            }
+            const bool saved = toStdout ? AudioFiles::save(out, "standard output", outSamples, o.rate, why)
+                                        : AudioFiles::save(job.output, outSamples, o.rate, why);
+            if (!saved) {
+                say(why);
+                return Result::WriteFailed;
+            }
+        }
+        return Result::Done;
+    }
+};
 
 } // namespace
 
@@ -226,7 +423,14 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
             o.help = true;
         else if (a == "--version")
             o.version = true;
-        else if (isOption("--rate")) {
+        else if (a == "-j" || isOption("--jobs") || (a.rfind("-j", 0) == 0 && a.size() > 2)) {
+            std::string v;
+            if (a.rfind("-j", 0) == 0 && a.size() > 2)
+                v = a.substr(2);
+            else if (!valueOf(a == "-j" ? "-j" : "--jobs", v))
+                return usage(a + " needs a number");
+            if (!parseInt(v, 1, 1024, o.jobs)) return usage("--jobs: not a number of jobs in 1..1024: '" + v + "'");
+        } else if (isOption("--rate")) {
             std::string v;
             if (!valueOf("--rate", v)) return usage("--rate needs a value");
             if (!parseInt(v, 1000, 384000, o.rate))
@@ -318,13 +522,24 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
         std::error_code ec;
         if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) return failure(folder + ": not a folder");
     }
-    // Every output is checked before any work: its format and rate, a name used twice, the input.
+    // Every output is checked before any work: its format and rate (once per format), a name used
+    // twice, the input. Each name is looked at once: the inputs' files by device and inode.
     std::string why;
-    for (std::size_t j = 0; j < jobs.size(); ++j) {
-        const std::string& path = jobs[j].output;
-        if (!AudioFiles::checkOutput(path, o.rate, why)) return usage(why);
-        for (std::size_t k = 0; k < j; ++k)
-            if (jobs[k].output == path) return usage(path + " would be written twice (two inputs of the same name)");
+    std::set<std::pair<dev_t, ino_t>> inputFiles;
+    std::map<std::pair<dev_t, ino_t>, std::size_t> inputOf;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        struct stat st;
+        if (inputs[i] != AudioFiles::STDIO && ::stat(inputs[i].c_str(), &st) == 0)
+            inputOf.emplace(std::make_pair(st.st_dev, st.st_ino), i);
+    }
+    std::set<AudioFiles::OutFormat> formatsChecked;
+    std::unordered_set<std::string> outputNames;
+    for (const Job& job : jobs) {
+        const std::string& path = job.output;
+        if (formatsChecked.insert(AudioFiles::formatOf(path)).second && !AudioFiles::checkOutput(path, o.rate, why))
+            return usage(why);
+        if (!outputNames.insert(path).second)
+            return usage(path + " would be written twice (two inputs of the same name)");
         if (path == AudioFiles::STDIO) continue;
         if (!single.empty()) {
             std::error_code ec;
@@ -333,52 +548,106 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
                 return failure("Cannot write " + path + ": the folder does not exist.");
             if (fs::is_directory(path, ec)) return failure("Cannot write " + path + ": it is a folder, not a file.");
         }
-        for (const std::string& input : inputs)
-            if (input != AudioFiles::STDIO && sameFile(input, path))
-                return usage("Cannot write " + path + ": it is the input file " + input + "; choose another output.");
+        struct stat st;
+        auto same = ::stat(path.c_str(), &st) == 0 ? inputOf.find({st.st_dev, st.st_ino}) : inputOf.end();
+        if (same != inputOf.end())
+            return usage("Cannot write " + path + ": it is the input file " + inputs[same->second] +
+                         "; choose another output.");
+    }
+    // What can be told of the inputs without reading them (missing, a folder, empty) stops the
+    // run before any work; what reading finds is said in its turn.
+    for (const std::string& input : inputs)
+        if (input != AudioFiles::STDIO && !AudioFileReader::check(input, why)) return failure(why);
+
+    // Temporaries of these outputs that a killed run left behind.
+    {
+        std::map<std::string, std::set<std::string>> byFolder;
+        for (const Job& job : jobs) {
+            if (job.output == AudioFiles::STDIO) continue;
+            fs::path p(job.output);
+            byFolder[p.parent_path().empty() ? std::string(".") : p.parent_path().string()].insert(
+                p.filename().string());
+        }
+        for (const auto& [dir, names] : byFolder) removeLeftovers(dir, names);
     }
 
-    // --verbose: the reports of the loader's and the effects' checks, on the error stream, for
-    // this run only.
-    VerboseReports verbose(o.verbose ? err : nullptr);
-    bool showBar = !o.quiet && isatty(fileno(err));
-    std::vector<ArrPtr<std::int32_t>> loaded(inputs.size());
+    Batch batch{o, inputs, effects, jobs, folder, in, out};
+    const std::size_t threads =
+        std::min<std::size_t>(o.jobs > 0 ? static_cast<std::size_t>(o.jobs) : coreCount(), inputs.size());
+    const bool showBar = !o.quiet && isatty(fileno(err));
+    bool failed = false;
+    if (threads <= 1) {
+        // --verbose: the reports of the loader's and the effects' checks, on the error stream,
+        // for this run only.
+        VerboseReports verbose(o.verbose ? err : nullptr);
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            Result r = batch.process(i, err, showBar ? err : nullptr);
+            failed |= r != Result::Done;
+            if (r == Result::WriteFailed) break;
+        }
+        return failed ? 1 : 0;
+    }
+
+    // Several inputs at once, one per thread at a time; what each says is kept and written out
+    // in the order of the inputs.
+    struct Slot {
+        std::string text;
+        Result result = Result::Done;
+        bool done = false;
+    };
+    std::vector<Slot> slots(inputs.size());
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t next = 0, running = threads;
+    bool stop = false;
+    JobReports reports(o.verbose);
+    auto work = [&] {
+        for (;;) {
+            std::size_t i;
+            {
+                std::lock_guard<std::mutex> g(lock);
+                if (stop || next >= inputs.size()) break;
+                i = next++;
+            }
+            std::string text;
+            MemoryStream said(text, err);
+            Result r;
+            {
+                JobReports::Target target(said.stream());
+                r = batch.process(i, said.stream(), nullptr);
+            }
+            said.close();
+            std::lock_guard<std::mutex> g(lock);
+            slots[i].text = std::move(text);
+            slots[i].result = r;
+            slots[i].done = true;
+            if (r == Result::WriteFailed) stop = true; // a full disk: no use going on
+            changed.notify_all();
+        }
+        std::lock_guard<std::mutex> g(lock);
+        running--;
+        changed.notify_all();
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
+    Bar bar{err, "", -2};
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        bool ok = inputs[i] == AudioFiles::STDIO ? AudioFiles::load(in, "standard input", loaded[i], why)
-                                                 : AudioFiles::load(inputs[i], loaded[i], why);
-        if (!ok) return failure(why);
+        std::unique_lock<std::mutex> g(lock);
+        changed.wait(g, [&] { return slots[i].done || running == 0; });
+        if (!slots[i].done) break; // never started: the run stopped before it
+        std::string text = std::move(slots[i].text);
+        failed |= slots[i].result != Result::Done;
+        g.unlock();
+        if (showBar && !text.empty()) std::fputs("\r\x1b[K", err);
+        std::fputs(text.c_str(), err);
+        if (showBar) {
+            bar.label = std::to_string(i + 1) + " of " + std::to_string(inputs.size()) + " inputs";
+            bar.last = -2;
+            drawBar(&bar, static_cast<std::int32_t>((i + 1) * 1024 / inputs.size()));
+        }
     }
-    for (std::size_t i = 0; i < inputs.size() && !o.noPost; ++i) {
-        WpMicPostProc post;
-        Bar bar{err, inputs.size() > 1 ? fs::path(inputs[i]).filename().string() + ": post-processing"
-                                       : std::string("post-processing")};
-        loaded[i] = runEffect(post, std::move(loaded[i]), showBar ? drawBar : nullptr, &bar);
-        if (!loaded[i]) return failure(inputs[i] + ": the post-processing failed");
-    }
-    if (!folder.empty()) {
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (ec) return failure(folder + ": " + ec.message());
-    }
-    for (std::size_t j = 0; j < jobs.size(); ++j) {
-        const Job& job = jobs[j];
-        std::unique_ptr<WavProc> fx(FxTable::createWavProc(job.effect));
-        if (fx) fx->setSeed(o.haveSeed ? o.seed : freshSeed());
-        const bool toStdout = job.output == AudioFiles::STDIO;
-        Bar bar{err, toStdout ? std::string("standard output") : fs::path(job.output).filename().string()};
-        // The input's last job runs on the samples themselves, the others on a copy.
-        const bool lastUse = std::none_of(jobs.begin() + static_cast<long>(j) + 1, jobs.end(),
-                                          [&](const Job& later) { return later.input == job.input; });
-        ArrPtr<std::int32_t>& samples = loaded[job.input];
-        ArrPtr<std::int32_t> runOn =
-            lastUse ? std::move(samples) : ArrPtr<std::int32_t>(newArrCopy(samples.get(), arrLen(samples.get())));
-        ArrPtr<std::int32_t> result;
-        if (fx) result = runEffect(*fx, std::move(runOn), showBar ? drawBar : nullptr, &bar);
-        if (!result) return failure(inputs[job.input] + ": the effect " + FxTable::key(job.effect) + " failed");
-        const std::span<const std::int32_t> outSamples(result.get(), static_cast<std::size_t>(arrLen(result.get())));
-        bool saved = toStdout ? AudioFiles::save(out, "standard output", outSamples, o.rate, why)
-                              : AudioFiles::save(job.output, outSamples, o.rate, why);
-        if (!saved) return failure(why);
-    }
-    return 0;
+    for (std::thread& t : pool) t.join();
+    if (showBar && bar.last >= 0 && bar.last < 100) std::fputc('\n', err); // a bar the run stopped
+    std::fflush(err);
+    return failed ? 1 : 0;
 }

@@ -11,8 +11,17 @@
 // (unless --no-post), the effect through the processing screen's step protocol (init,
 // process until 1024, getResult), save. "-" is standard input or output. Exit status: 0
 // success, 1 a file could not be read or written, 2 a usage error (also an output that is
-// an input, or a format that cannot take the rate). Every output and every input is checked
-// before anything is written; a failed write leaves the file it would replace as it was.
+// an input, or a format that cannot take the rate). Every output, and what can be told of every
+// input without reading it (missing, a folder, empty), is checked before anything is written,
+// each name looked at once; a failed write leaves the file it would replace as it was, and the
+// temporaries a killed run left for these outputs are removed first.
+//
+// The inputs are done one at a time per job (-j N, by default one per core): loaded,
+// post-processed, every effect run and written before the next input is taken, so that memory
+// does not grow with their number. An input that reading refuses is named and the others go on
+// (exit 1); a failed write stops the run. Messages (and --verbose reports) come in the order of
+// the inputs; with one job the progress bars are those of each step, with several one bar counts
+// the inputs done.
 
 #include <cstdint>
 #include <cstdio>

@@ -21,9 +21,6 @@
 
 namespace {
 
-// Frames read from libsndfile per call.
-constexpr sf_count_t READ_FRAMES = 8192;
-
 std::int16_t toSample(double v) {
     if (!(v == v)) return 0;
     return static_cast<std::int16_t>(std::clamp(std::nearbyint(v), -32768.0, 32767.0));
@@ -80,12 +77,89 @@ bool readCanonical(std::FILE* f, std::int32_t rate, std::int32_t limit, std::vec
     return false;
 }
 
+// The sentence for a rate outside what is read.
+std::string rateRefused(std::uint64_t rate) {
+    return "it announces a sample rate of " + std::to_string(rate) + " Hz; only " +
+           std::to_string(AudioFileReader::MIN_FILE_RATE) + " Hz to " +
+           std::to_string(AudioFileReader::MAX_FILE_RATE / 1000) + " kHz can be read";
+}
+
+std::uint32_t le32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// The sample rate in the "fmt " chunk of a RIFF (or RF64) WAVE file, when the file is one and
+// the chunk lies within its first bytes; libsndfile refuses some rates with a sentence about its
+// own structures ("SF_INFO struct incomplete"), this names the file's rate instead.
+bool wavHeaderRate(const std::string& path, std::uint32_t& rate) {
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    if (!f) return false;
+    unsigned char b[4096];
+    const std::size_t n = std::fread(b, 1, sizeof b, f.get());
+    if (n < 12 || (std::memcmp(b, "RIFF", 4) != 0 && std::memcmp(b, "RF64", 4) != 0) ||
+        std::memcmp(b + 8, "WAVE", 4) != 0)
+        return false;
+    for (std::size_t at = 12; at + 8 <= n;) {
+        const std::uint32_t size = le32(b + at + 4);
+        if (std::memcmp(b + at, "fmt ", 4) == 0) {
+            if (at + 12 > n || size < 8) return false;
+            rate = le32(b + at + 12);
+            return true;
+        }
+        if (size > n) return false;
+        at += 8 + size + (size & 1);
+    }
+    return false;
+}
+
+// Mono blocks into libsoxr, 16-bit samples out, kept up to a count: the whole file never sits in
+// memory at its own rate.
+class StreamResampler {
+public:
+    StreamResampler(double from, double to) {
+        soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+        soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
+        soxr_error_t e = nullptr;
+        soxr_ = soxr_create(from, to, 1, &e, &io, &q, nullptr);
+        if (e) soxr_ = nullptr;
+    }
+    ~StreamResampler() {
+        if (soxr_) soxr_delete(soxr_);
+    }
+    StreamResampler(const StreamResampler&) = delete;
+    StreamResampler& operator=(const StreamResampler&) = delete;
+    bool ok() const { return soxr_ != nullptr; }
+    // Feeds n samples (null, 0 to drain what the filter holds); false on a resampler failure.
+    bool feed(const float* in, std::size_t n, std::vector<std::int16_t>& out, std::size_t keep) {
+        std::size_t at = 0;
+        for (;;) {
+            std::size_t idone = 0, odone = 0;
+            if (soxr_process(soxr_, in ? in + at : nullptr, n - at, &idone, buf_.data(), buf_.size(), &odone))
+                return false;
+            at += idone;
+            if (in && idone == 0 && odone == 0) return true; // takes nothing more
+            for (std::size_t i = 0; i < odone && out.size() < keep; ++i) out.push_back(toSample(buf_[i]));
+            if (in ? at >= n && odone < buf_.size() : odone == 0) return true;
+        }
+    }
+
+private:
+    soxr_t soxr_ = nullptr;
+    std::vector<float> buf_ = std::vector<float>(4096);
+};
+
 bool readWithSndfile(const std::string& path, std::int32_t rate, double maxSeconds, std::vector<std::int16_t>& out,
                      std::string& why, Failure& kind) {
     SF_INFO info{};
     SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
     if (!sf) {
-        why = "it is not a readable audio file (" + IoReason::asPart(sf_strerror(nullptr)) + ")";
+        std::uint32_t headerRate = 0;
+        if (wavHeaderRate(path, headerRate) &&
+            (headerRate < AudioFileReader::MIN_FILE_RATE || headerRate > AudioFileReader::MAX_FILE_RATE))
+            why = rateRefused(headerRate);
+        else
+            why = "it is not a readable audio file (" + IoReason::asPart(sf_strerror(nullptr)) + ")";
         kind = Failure::NotAudio;
         return false;
     }
@@ -95,48 +169,64 @@ bool readWithSndfile(const std::string& path, std::int32_t rate, double maxSecon
         kind = Failure::NotAudio;
         return false;
     }
-    // Frames of the source needed for maxSeconds, with room for the resampler's filter.
-    const double wanted = std::ceil(maxSeconds * info.samplerate) + 64;
-    const sf_count_t limit = wanted < 9.0e15 ? static_cast<sf_count_t>(wanted) : SF_COUNT_MAX;
-    // Mono in the 16-bit range: libsndfile scales integer samples to -1 .. 1 by 1 / 32768.
+    if (info.samplerate > AudioFileReader::MAX_FILE_RATE) {
+        sf_close(sf);
+        why = rateRefused(static_cast<std::uint64_t>(info.samplerate));
+        kind = Failure::NotAudio;
+        return false;
+    }
+    // Frames of the source needed for maxSeconds, with room for the resampler's filter; the
+    // samples kept at rate, one more to tell a file that goes on.
+    const sf_count_t limit = static_cast<sf_count_t>(std::ceil(maxSeconds * info.samplerate)) + 64;
+    const auto keep = static_cast<std::size_t>(std::floor(maxSeconds * rate)) + 1;
     const int channels = info.channels;
-    std::vector<float> mono;
-    std::vector<float> frames(static_cast<std::size_t>(READ_FRAMES) * static_cast<std::size_t>(channels));
-    while (static_cast<sf_count_t>(mono.size()) < limit) {
-        sf_count_t want = std::min<sf_count_t>(READ_FRAMES, limit - static_cast<sf_count_t>(mono.size()));
-        sf_count_t got = sf_readf_float(sf, frames.data(), want);
+    const sf_count_t blockFrames =
+        std::max<sf_count_t>(1, AudioFileReader::BLOCK_BYTES / static_cast<sf_count_t>(sizeof(float) * channels));
+    const bool same = info.samplerate == rate;
+    StreamResampler soxr(info.samplerate, rate);
+    std::vector<std::int16_t> kept;
+    std::vector<float> frames(static_cast<std::size_t>(blockFrames) * static_cast<std::size_t>(channels));
+    std::vector<float> mono(static_cast<std::size_t>(blockFrames));
+    bool resampled = same || soxr.ok();
+    sf_count_t read = 0;
+    while (resampled && read < limit && kept.size() < keep) {
+        sf_count_t got = sf_readf_float(sf, frames.data(), std::min(blockFrames, limit - read));
         if (got <= 0) break;
+        read += got;
+        // Mono in the 16-bit range: libsndfile scales integer samples to -1 .. 1 by 1 / 32768.
         for (sf_count_t i = 0; i < got; ++i) {
             const float* fr = frames.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(channels);
             double sum = 0;
             for (int c = 0; c < channels; ++c) sum += fr[c];
-            mono.push_back(static_cast<float>(sum / channels * 32768.0));
+            mono[static_cast<std::size_t>(i)] = static_cast<float>(sum / channels * 32768.0);
+        }
+        if (same) {
+            for (sf_count_t i = 0; i < got && kept.size() < keep; ++i)
+                kept.push_back(toSample(mono[static_cast<std::size_t>(i)]));
+        } else {
+            resampled = soxr.feed(mono.data(), static_cast<std::size_t>(got), kept, keep);
         }
     }
     int err = sf_error(sf);
     std::string detail = err ? IoReason::asPart(sf_strerror(sf)) : "";
     sf_close(sf);
-    if (err && mono.empty()) {
+    if (err && read == 0) {
         why = "it is a damaged audio file (" + detail + ")";
         kind = Failure::Damaged;
         return false;
     }
-    if (mono.empty()) {
+    if (read == 0) {
         why = "the file holds no audio";
         kind = Failure::Damaged;
         return false;
     }
-    if (info.samplerate == rate) {
-        out.resize(mono.size());
-        std::transform(mono.begin(), mono.end(), out.begin(), [](float v) { return toSample(v); });
-    } else {
-        out = AudioFileReader::resample(mono, info.samplerate, rate);
-        if (out.empty()) {
-            why = "it cannot be resampled to " + std::to_string(rate) + " Hz";
-            kind = Failure::Damaged;
-            return false;
-        }
+    if (!same && resampled && kept.size() < keep) resampled = soxr.feed(nullptr, 0, kept, keep);
+    if (!resampled || kept.empty()) {
+        why = "it cannot be resampled to " + std::to_string(rate) + " Hz";
+        kind = Failure::Damaged;
+        return false;
     }
+    out.swap(kept);
     return true;
 }
 
@@ -158,24 +248,67 @@ std::vector<std::int16_t> AudioFileReader::resample(const std::vector<float>& in
     return r;
 }
 
+namespace {
+
+// The refusals seen without reading; st holds the file's status when there is none.
+bool checkPath(const std::string& path, struct stat& st, std::string& why, Failure& kind) {
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+        int e = path.empty() ? ENOENT : errno;
+        why = IoReason::of(e);
+        kind = e == ENOENT || e == ENOTDIR ? Failure::Missing : Failure::Unreadable;
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        why = "it is a folder, not a file";
+        kind = Failure::Folder;
+        return false;
+    }
+    if (::access(path.c_str(), R_OK) != 0) {
+        why = IoReason::of(errno);
+        kind = Failure::Unreadable;
+        return false;
+    }
+    if (S_ISREG(st.st_mode) && st.st_size == 0) {
+        why = "the file is empty";
+        kind = Failure::Empty;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool AudioFileReader::check(const std::string& path, std::string& error, Outcome* outcome) {
+    struct stat st;
+    std::string why;
+    Failure kind = Failure::None;
+    if (checkPath(path, st, why, kind)) {
+        if (outcome) *outcome = Outcome{};
+        return true;
+    }
+    error = "Cannot read " + path + ": " + why + ".";
+    if (outcome) *outcome = Outcome{kind, false, why};
+    return false;
+}
+
 bool AudioFileReader::readMono(const std::string& path, std::int32_t rate, double maxSeconds,
                                std::vector<std::int16_t>& out, std::string& error, Outcome* outcome) {
     Outcome o;
     auto fail = [&](const std::string& why, Failure kind) {
         error = "Cannot read " + path + ": " + why + ".";
         o.failure = kind;
+        o.reason = why;
         if (outcome) *outcome = o;
         return false;
     };
     if (rate != 8000 && rate != 16000) return fail("the sample rate asked for is not 8000 or 16000 Hz", Failure::Other);
     if (!(maxSeconds > 0)) return fail("no length to keep was given", Failure::Other);
     struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
-        int e = path.empty() ? ENOENT : errno;
-        return fail(IoReason::of(e), e == ENOENT || e == ENOTDIR ? Failure::Missing : Failure::Unreadable);
+    {
+        std::string why;
+        Failure kind = Failure::None;
+        if (!checkPath(path, st, why, kind)) return fail(why, kind);
     }
-    if (S_ISDIR(st.st_mode)) return fail("it is a folder, not a file", Failure::Folder);
-    if (::access(path.c_str(), R_OK) != 0) return fail(IoReason::of(errno), Failure::Unreadable);
     if (!S_ISREG(st.st_mode)) {
         // A pipe or a device (process substitution, /dev/stdin): read once from its start into
         // memory, then as a file of those bytes.
@@ -210,13 +343,13 @@ bool AudioFileReader::readMono(const std::string& path, std::int32_t rate, doubl
                                             : fail("reading it failed", Failure::Unreadable);
         }
         const std::string copy = "/proc/self/fd/" + std::to_string(mem);
-        bool ok = readMono(copy, rate, maxSeconds, out, error, outcome);
+        Outcome copied;
+        bool ok = readMono(copy, rate, maxSeconds, out, error, &copied);
         ::close(mem);
-        for (std::size_t at = 0; !ok && (at = error.find(copy, at)) != std::string::npos; at += path.size())
-            error.replace(at, copy.size(), path);
-        return ok;
+        if (!ok) return fail(copied.reason, copied.failure);
+        if (outcome) *outcome = copied;
+        return true;
     }
-    if (st.st_size == 0) return fail("the file is empty", Failure::Empty);
 
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
     if (!f) return fail(IoReason::of(errno), Failure::Unreadable);

@@ -6,6 +6,11 @@
 // libsndfile opens (other rates, several channels, 24-bit or float samples, extra chunks,
 // FLAC, Ogg) is mixed to mono by averaging all channels and resampled with libsoxr. No state of
 // the application is touched: hosts and tools may read files while the application runs.
+//
+// What a read holds in memory does not follow the file's header: a file is taken only at a
+// sample rate of MIN_FILE_RATE .. MAX_FILE_RATE (a header outside it is refused with its rate
+// named), its frames are read and resampled a block of at most BLOCK_BYTES at a time whatever its
+// channel count, and only the samples kept (maxSeconds at the rate asked for) are held.
 
 #include <cstdint>
 #include <string>
@@ -27,8 +32,15 @@ public:
     // What a read did besides its samples.
     struct Outcome {
         Failure failure = Failure::None;
-        bool cut = false; // the file was longer than maxSeconds: only its start was kept
+        bool cut = false;   // the file was longer than maxSeconds: only its start was kept
+        std::string reason; // on failure the error's reason without the file's name ("the file is empty")
     };
+
+    // The sample rates a file may announce (8000 or 16000 are what the application reads as its own).
+    static constexpr std::int32_t MIN_FILE_RATE = 1;
+    static constexpr std::int32_t MAX_FILE_RATE = 768000;
+    // The most bytes of decoded frames (32-bit floats, all channels) handled at once.
+    static constexpr std::int32_t BLOCK_BYTES = 256 * 1024;
 
     // The most a pipe or a device may hold: it is read into memory before it is decoded, and no
     // input of 120 s at the rates and channels of ordinary audio comes near it.
@@ -41,6 +53,11 @@ public:
     // kind of failure (None on success) and whether the file was cut.
     static bool readMono(const std::string& nativePath, std::int32_t rate, double maxSeconds,
                          std::vector<std::int16_t>& out, std::string& error, Outcome* outcome = nullptr);
+
+    // The refusals that need no reading: a missing path, a folder, no permission to read, a
+    // regular file of 0 bytes; true when none applies. error and outcome as readMono gives them.
+    // Costs a stat and an access check, so that a program may look at many files before it reads.
+    static bool check(const std::string& nativePath, std::string& error, Outcome* outcome = nullptr);
 
     // readMono at 8000 Hz into a new length-prefixed array (fmk/GnoArray.h, owned by the
     // caller), the form the effects run on: a canonical WAV is read straight into it. Null on

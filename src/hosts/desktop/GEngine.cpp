@@ -63,6 +63,7 @@ GEngine::Import GEngine::readAudioFile(const std::string& path) {
     im.path = path;
     AudioFileReader::Outcome o;
     im.ok = AudioFileReader::readMono(path, kImportRate, kImportMaxSeconds, im.samples, im.error, &o);
+    if (!im.ok) im.error = o.reason + "."; // the messages name the file themselves
     im.cut = o.cut;
     using F = AudioFileReader::Failure;
     using P = GameInterface::ImportProblem;

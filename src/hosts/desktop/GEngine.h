@@ -87,7 +87,7 @@ public:
         std::vector<std::int16_t> samples;
         bool cut = false; // longer than 20 s: only the start was kept
         GameInterface::ImportProblem problem = GameInterface::ImportProblem::NotAudio;
-        std::string error; // one English sentence naming the file and the reason
+        std::string error; // the reason in English, without the file's name (the messages give it)
     };
     // Reads any audio file the shared reader knows.
     static Import readAudioFile(const std::string& path);
