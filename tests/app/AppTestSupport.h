@@ -189,8 +189,9 @@ private:
 
 // Logical points of the soft keys and the menu rows.
 constexpr int SK_Y = 304;
-// The rows of the options list: Record, Help, Language, My recordings, Live; with a recording
-// Save after Record.
+// The rows of the options list below the Quality row at its top (which moves the list up by one
+// row, so that rowY(i, n) of the rows below it hits the same places): Record, Help, Language, My
+// recordings, Live; with a recording Save after Record.
 constexpr int OPTIONS_ROWS = 5;
 constexpr int OPTIONS_ROWS_SAVE = 6;
 constexpr int LSK_X = 40, MSK_X = 120, RSK_X = 200;

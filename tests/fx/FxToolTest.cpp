@@ -576,6 +576,18 @@ TEST_F(FxToolTest, InputsAreDoneOneByOneAndInTheirOrder) {
     EXPECT_EQ(names(path("v")), (std::vector<std::string>{"in0-robot.wav", "in1-robot.wav"}));
 }
 
+// A folder that cannot be made is said once, however many jobs wanted it, and ends the run.
+TEST_F(FxToolTest, AnOutputFolderThatCannotBeMadeIsSaidOnce) {
+    std::vector<std::string> args = {"-j", "4", "robot", "-o", path("file/out")};
+    for (int i = 0; i < 8; ++i) {
+        writeSf("in" + std::to_string(i) + ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(4000, 8000));
+        args.push_back(path("in" + std::to_string(i) + ".wav"));
+    }
+    std::ofstream(path("file")) << "a file where a folder should be";
+    EXPECT_EQ(run(args), 1);
+    EXPECT_EQ(errText, "parlomat-fx: " + path("file/out") + ": Not a directory\n");
+}
+
 TEST_F(FxToolTest, JobCountsOutsideOneTo1024AreUsageErrors) {
     writeSf("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, voice(8000, 8000));
     for (const char* jobs : {"-j0", "-j", "--jobs=1025", "--jobs=many", "-j-1"}) {
@@ -640,4 +652,55 @@ TEST_F(FxToolTest, LeftoversOfAKilledRunAreRemoved) {
     ASSERT_EQ(run({"no-effect", path("in.wav"), path("big.flac")}), 0) << errText;
     for (auto& e : fs::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
+}
+
+// --quality full: the input's own rate from 16000 Hz on (else 48000 Hz) to the output, unless
+// --rate says otherwise; every format; the band above 4 kHz of No effect kept.
+TEST_F(FxToolTest, FullQualityKeepsTheInputsRate) {
+    struct Case {
+        int inRate;
+        const char* effect;
+        const char* out;
+        std::vector<std::string> extra;
+        int outRate;
+    };
+    for (const Case& c : std::vector<Case>{{44100, "no-effect", "a.wav", {}, 44100},
+                                           {48000, "robot", "b.wav", {}, 48000},
+                                           {16000, "high-pitch", "c.flac", {}, 16000},
+                                           {8000, "drunk", "d.wav", {}, 48000},
+                                           {11025, "backwards", "e.ogg", {}, 48000},
+                                           {48000, "low-pitch", "f.wav", {"--rate", "22050"}, 22050}}) {
+        SCOPED_TRACE(c.out);
+        writeSf("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.inRate, 1, voice(c.inRate, c.inRate));
+        std::vector<std::string> args{"--quality", "full", "--seed", "3"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        args.insert(args.end(), {c.effect, path("in.wav"), path(c.out)});
+        ASSERT_EQ(run(args), 0) << errText;
+        int rate = 0;
+        const std::vector<short> got = readSf(path(c.out), &rate);
+        EXPECT_EQ(rate, c.outRate);
+        const double seconds = static_cast<double>(got.size()) / rate;
+        EXPECT_NEAR(seconds, std::string(c.effect) == "drunk" ? 2.0 : 1.0, 0.05);
+        // A WAV at the input's rate is the application's 44-byte header and its samples.
+        if (std::string(c.out).ends_with(".wav") && c.extra.empty()) {
+            EXPECT_EQ(bytes(path(c.out)).size(), 44 + 2 * got.size());
+        }
+    }
+    // No effect keeps what lies above 4 kHz (the classic road has nothing there): a tone at
+    // 6 kHz comes through at its level.
+    std::vector<short> tone(44100);
+    for (int i = 0; i < 44100; ++i) tone[i] = static_cast<short>(8000 * std::sin(2 * M_PI * 6000.0 * i / 44100));
+    writeSf("tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, tone);
+    ASSERT_EQ(run({"--quality", "full", "--no-post", "no-effect", path("tone.wav"), path("t.wav")}), 0) << errText;
+    EXPECT_EQ(readSf(path("t.wav")), tone);
+    ASSERT_EQ(
+        run({"--quality", "classic", "--no-post", "--rate", "44100", "no-effect", path("tone.wav"), path("t8.wav")}), 0)
+        << errText;
+    double energy = 0;
+    for (short s : readSf(path("t8.wav"))) energy += static_cast<double>(s) * s;
+    EXPECT_LT(energy / 44100, 8000.0 * 8000.0 / 2 / 1000); // 30 dB down at least
+    // A quality it does not know.
+    EXPECT_EQ(run({"--quality", "best", "robot", path("tone.wav"), path("q.wav")}), 2);
+    EXPECT_NE(errText.find("--quality: classic or full, not 'best'"), std::string::npos) << errText;
+    EXPECT_FALSE(fs::exists(path("q.wav")));
 }

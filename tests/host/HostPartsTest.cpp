@@ -218,6 +218,13 @@ TEST(HostOptions, EveryOptionAndTheBadOnes) {
     ASSERT_TRUE(l.parse(3, live, error)) << error;
     EXPECT_TRUE(l.live);
     EXPECT_EQ(l.effect, "High pitch");
+    EXPECT_EQ(l.quality, "");
+    for (const char* q : {"classic", "full"}) {
+        const char* quality[] = {"--quality", q};
+        HostOptions h;
+        ASSERT_TRUE(h.parse(2, quality, error)) << error;
+        EXPECT_EQ(h.quality, q);
+    }
 
     struct Bad {
         std::vector<const char*> args;
@@ -233,6 +240,8 @@ TEST(HostOptions, EveryOptionAndTheBadOnes) {
         {{"--mute", "a.wav"}, "a command (such as --mute) goes alone, with --home at most"},
         {{"--play-into-mic"}, "--play-into-mic needs a value"},
         {{"--live", "--effect"}, "--effect needs a value"},
+        {{"--quality"}, "--quality needs a value"},
+        {{"--quality", "high"}, "--quality takes classic or full, not high"},
     };
     for (const Bad& b : bad) {
         HostOptions p;

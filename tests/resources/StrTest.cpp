@@ -108,21 +108,23 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
         {&Str::str_LIVE_LATENCY, 102},
         {&Str::str_LBL_ALREADY_SAVED_AS, 103},
         {&Str::str_SK_NEXT, 104},
-        {&Str::str_MI_MY_RECORDINGS, 105},
-        {&Str::str_REC_OPEN_FOLDER, 106},
-        {&Str::str_REC_COPY_PATH, 107},
-        {&Str::str_REC_NONE, 108},
-        {&Str::str_REC_DAMAGED, 109},
-        {&Str::str_REC_DAMAGED_TXT, 110},
-        {&Str::str_SK_DELETE, 111},
-        {&Str::str_REC_DELETE_ASK, 112},
-        {&Str::str_REC_NOT_DELETED_TXT, 113},
-        {&Str::str_REC_PATH_COPIED, 114},
-        {&Str::str_REC_NOT_COPIED, 115},
-        {&Str::str_REC_NOT_OPENED, 116},
-        {&Str::str_LIVE_MUTED, 117},
-        {&Str::str_SK_RECORDINGS, 118},
-        {&Str::str_REC_INTO_MIC, 119},
+        {&Str::str_MI_QUALITY_CLASSIC, 105},
+        {&Str::str_MI_QUALITY_FULL, 106},
+        {&Str::str_MI_MY_RECORDINGS, 107},
+        {&Str::str_REC_OPEN_FOLDER, 108},
+        {&Str::str_REC_COPY_PATH, 109},
+        {&Str::str_REC_NONE, 110},
+        {&Str::str_REC_DAMAGED, 111},
+        {&Str::str_REC_DAMAGED_TXT, 112},
+        {&Str::str_SK_DELETE, 113},
+        {&Str::str_REC_DELETE_ASK, 114},
+        {&Str::str_REC_NOT_DELETED_TXT, 115},
+        {&Str::str_REC_PATH_COPIED, 116},
+        {&Str::str_REC_NOT_COPIED, 117},
+        {&Str::str_REC_NOT_OPENED, 118},
+        {&Str::str_LIVE_MUTED, 119},
+        {&Str::str_SK_RECORDINGS, 120},
+        {&Str::str_REC_INTO_MIC, 121},
     };
     std::set<std::int32_t> seen;
     for (const IdCase& c : cases) {
@@ -136,8 +138,8 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
             EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
         }
     }
-    EXPECT_EQ(seen.size(), 102u);
-    EXPECT_EQ(Res::nextId, 120);
+    EXPECT_EQ(seen.size(), 104u);
+    EXPECT_EQ(Res::nextId, 122);
 }
 
 TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {

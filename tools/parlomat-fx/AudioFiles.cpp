@@ -188,25 +188,27 @@ SF_VIRTUAL_IO memoryIo() {
 
 // Encodes through libsndfile into io; false with libsndfile's reason.
 bool encode(SF_VIRTUAL_IO& io, void* user, AudioFiles::OutFormat format, std::span<const std::int32_t> samples,
-            std::int32_t rate, std::string& why) {
+            std::int32_t rate, std::string& why, std::int32_t srcRate) {
     SF_INFO info;
     if (!sfInfoFor(format, rate, info)) {
         why = "this output format is not available at " + std::to_string(rate) + " Hz";
         return false;
     }
     std::vector<std::int16_t> pcm;
-    if (rate == 8000) {
+    if (rate == srcRate) {
         pcm.resize(samples.size());
         std::transform(samples.begin(), samples.end(), pcm.begin(),
                        [](std::int32_t v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); });
     } else {
-        pcm = AudioFileReader::resample(std::vector<float>(samples.begin(), samples.end()), 8000, rate);
+        pcm = AudioFileReader::resample(std::vector<float>(samples.begin(), samples.end()), srcRate, rate);
     }
+    std::unique_lock<std::mutex> opening(AudioFileReader::sndfileOpenLock());
     SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, user);
     if (!sf) {
         why = "cannot create the file (" + Osp::Io::IoReason::asPart(sf_strerror(nullptr)) + ")";
         return false;
     }
+    opening.unlock();
     // In blocks: libsndfile hands a whole call to the Vorbis encoder, which copies what it holds
     // onto the stack (a minute at 44.1 kHz overflowed it).
     sf_count_t put = 0;
@@ -233,9 +235,9 @@ bool encode(SF_VIRTUAL_IO& io, void* user, AudioFiles::OutFormat format, std::sp
 // Encodes into the open file out; a write that failed underneath (the disk is full) is named
 // instead of libsndfile's message.
 bool writeWithSndfile(Osp::Io::SafeFile& out, AudioFiles::OutFormat format, std::span<const std::int32_t> samples,
-                      std::int32_t rate, std::string& why) {
+                      std::int32_t rate, std::string& why, std::int32_t srcRate) {
     SF_VIRTUAL_IO io = safeFileIo();
-    bool ok = encode(io, &out, format, samples, rate, why);
+    bool ok = encode(io, &out, format, samples, rate, why, srcRate);
     if (out.errorNumber() != 0) {
         ok = false;
         why = out.reason();
@@ -245,7 +247,29 @@ bool writeWithSndfile(Osp::Io::SafeFile& out, AudioFiles::OutFormat format, std:
 
 } // namespace
 
-bool AudioFiles::load(const std::string& path, ArrPtr<std::int32_t>& samples, std::string& error) {
+bool AudioFiles::load(const std::string& path, ArrPtr<std::int32_t>& samples, std::string& error,
+                      std::int32_t* fullRate) {
+    if (fullRate) {
+        // One second more than the limit is read, so that a longer input is refused, not cut.
+        std::vector<std::int16_t> mono;
+        AudioFileReader::Outcome o;
+        if (!AudioFileReader::readMono(path, AudioFileReader::FULL_RATE, MAX_SAMPLES / 8000 + 1.0, mono, error, &o))
+            return false;
+        if (static_cast<std::int64_t>(mono.size()) > std::int64_t{MAX_SAMPLES / 8000} * o.rate) {
+            error =
+                "Cannot read " + path + ": the recording is longer than " + std::to_string(MAX_SAMPLES / 8000) + " s.";
+            return false;
+        }
+        ArrPtr<std::int32_t> wide(newArr<std::int32_t>(static_cast<std::int32_t>(mono.size())));
+        if (!wide) {
+            error = "Cannot read " + path + ": there is not enough memory for it.";
+            return false;
+        }
+        std::copy(mono.begin(), mono.end(), wide.get());
+        samples = std::move(wide);
+        *fullRate = o.rate;
+        return true;
+    }
     // One second more than the limit is read, so that a longer input is refused, not cut.
     ArrPtr<std::int32_t> mono(AudioFileReader::readMono8Khz(path, MAX_SAMPLES / 8000 + 1.0, error));
     if (!mono) return false;
@@ -257,7 +281,8 @@ bool AudioFiles::load(const std::string& path, ArrPtr<std::int32_t>& samples, st
     return true;
 }
 
-bool AudioFiles::load(std::FILE* in, const std::string& name, ArrPtr<std::int32_t>& samples, std::string& error) {
+bool AudioFiles::load(std::FILE* in, const std::string& name, ArrPtr<std::int32_t>& samples, std::string& error,
+                      std::int32_t* fullRate) {
     // The readers want a file they can look into twice: the stream is copied into one first.
     TempFile t;
     bool tooLong = false;
@@ -270,7 +295,7 @@ bool AudioFiles::load(std::FILE* in, const std::string& name, ArrPtr<std::int32_
                 ".";
         return false;
     }
-    bool ok = load(t.path, samples, error);
+    bool ok = load(t.path, samples, error, fullRate);
     if (!ok) error = replaced(error, t.path, name);
     return ok;
 }
@@ -291,6 +316,7 @@ bool AudioFiles::checkOutput(const std::string& path, std::int32_t rate, std::st
     // high ones, at its first block).
     NullSink sink;
     SF_VIRTUAL_IO io = nullIo();
+    std::lock_guard<std::mutex> opening(AudioFileReader::sndfileOpenLock());
     SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, &sink);
     std::string reason;
     if (sf) {
@@ -319,11 +345,12 @@ AudioFiles::OutFormat AudioFiles::formatOf(const std::string& path) {
 }
 
 bool AudioFiles::save(const std::string& path, std::span<const std::int32_t> samples, std::int32_t rate,
-                      std::string& error) {
+                      std::string& error, std::int32_t srcRate) {
     auto fail = [&](const std::string& why) {
         error = "Cannot write " + path + ": " + why + ".";
         return false;
     };
+    if (rate == 0) rate = srcRate;
     if (!checkOutput(path, rate, error)) return false;
     OutFormat format = formatOf(path);
     if (samples.empty() || samples.size() > static_cast<size_t>(ARR_MAX_LEN)) return fail("no audio to write");
@@ -333,9 +360,9 @@ bool AudioFiles::save(const std::string& path, std::span<const std::int32_t> sam
     if (!fs::is_directory(folder, ec)) return fail("the folder does not exist");
     if (fs::is_directory(target, ec)) return fail("it is a folder, not a file");
 
-    if (format == OutFormat::Wav && (rate == 0 || rate == 8000)) {
+    if (format == OutFormat::Wav && rate == srcRate) {
         std::string why;
-        if (!WavFile::save(path, samples.data(), static_cast<std::int32_t>(samples.size()), 8000, &why))
+        if (!WavFile::save(path, samples.data(), static_cast<std::int32_t>(samples.size()), srcRate, &why))
             return fail(why);
         return true;
     }
@@ -343,20 +370,21 @@ bool AudioFiles::save(const std::string& path, std::span<const std::int32_t> sam
     Osp::Io::SafeFile out;
     if (!out.open(path)) return fail(out.reason());
     std::string why;
-    if (!writeWithSndfile(out, format, samples, rate == 0 ? 8000 : rate, why)) return fail(why);
+    if (!writeWithSndfile(out, format, samples, rate, why, srcRate)) return fail(why);
     if (!out.commit()) return fail(out.reason());
     return true;
 }
 
 bool AudioFiles::save(std::FILE* out, const std::string& name, std::span<const std::int32_t> samples, std::int32_t rate,
-                      std::string& error) {
+                      std::string& error, std::int32_t srcRate) {
     auto fail = [&](const std::string& why) {
         error = "Cannot write " + name + ": " + why + ".";
         return false;
     };
     if (samples.empty() || samples.size() > static_cast<size_t>(ARR_MAX_LEN)) return fail("no audio to write");
-    if (rate == 0 || rate == 8000) {
-        if (!WavFile::write8Khz(out, samples.data(), static_cast<std::int32_t>(samples.size())))
+    if (rate == 0) rate = srcRate;
+    if (rate == srcRate) {
+        if (!WavFile::write(out, samples.data(), static_cast<std::int32_t>(samples.size()), srcRate))
             return fail(Osp::Io::IoReason::ofWrite(errno));
         return true;
     }
@@ -364,7 +392,7 @@ bool AudioFiles::save(std::FILE* out, const std::string& name, std::span<const s
     MemorySink sink;
     SF_VIRTUAL_IO io = memoryIo();
     std::string why;
-    if (!encode(io, &sink, OutFormat::Wav, samples, rate, why)) return fail(why);
+    if (!encode(io, &sink, OutFormat::Wav, samples, rate, why, srcRate)) return fail(why);
     errno = 0;
     if (std::fwrite(sink.data.data(), 1, sink.data.size(), out) != sink.data.size() || std::fflush(out) != 0)
         return fail(Osp::Io::IoReason::ofWrite(errno));

@@ -34,10 +34,15 @@ public:
     // run on). A path that names a pipe or a device (process substitution, /dev/stdin) is read
     // once from its start, like standard input (AudioFileReader). False with a sentence naming
     // the file and the reason; samples is then untouched.
-    static bool load(const std::string& path, ArrPtr<std::int32_t>& samples, std::string& error);
+    // With fullRate (full quality): the samples at the file's own rate when it is 16000 Hz or
+    // more, else at 48000 Hz (AudioFileReader::FULL_RATE), at most MAX_SAMPLES / 8000 seconds;
+    // *fullRate receives the rate.
+    static bool load(const std::string& path, ArrPtr<std::int32_t>& samples, std::string& error,
+                     std::int32_t* fullRate = nullptr);
     // The same for everything a stream holds (standard input), at most MAX_STREAM_BYTES; name
     // stands for it in messages.
-    static bool load(std::FILE* in, const std::string& name, ArrPtr<std::int32_t>& samples, std::string& error);
+    static bool load(std::FILE* in, const std::string& name, ArrPtr<std::int32_t>& samples, std::string& error,
+                     std::int32_t* fullRate = nullptr);
 
     // The format chosen by the output name's extension (case-insensitive), or None; WAV for
     // standard output.
@@ -49,10 +54,12 @@ public:
     // otherwise the samples are resampled to rate (0 = 8000) and written with libsndfile.
     // False with a sentence naming the file and the reason; an existing file is then left as
     // it was.
+    // srcRate is the samples' own rate (8000 on the classic road); rate 0 then means srcRate,
+    // and a WAV at srcRate is written by the application's writer as well.
     static bool save(const std::string& path, std::span<const std::int32_t> samples, std::int32_t rate,
-                     std::string& error);
+                     std::string& error, std::int32_t srcRate = 8000);
     // Writes a WAV file (8000 Hz, or rate) to a stream (standard output); name stands for it in
     // messages.
     static bool save(std::FILE* out, const std::string& name, std::span<const std::int32_t> samples, std::int32_t rate,
-                     std::string& error);
+                     std::string& error, std::int32_t srcRate = 8000);
 };

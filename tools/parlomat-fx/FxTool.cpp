@@ -65,6 +65,8 @@ const char* const USAGE_TEMPLATE =
     "  -o, --output DIR  write into the folder DIR (made when missing)\n"
     "  --no-post         skip the microphone post-processing\n"
     "  --rate HZ         resample the result to HZ before writing\n"
+    "  --quality Q       classic (8000 Hz, the default) or full: the input's own rate\n"
+    "                    when it is 16000 Hz or more, else 48000 Hz, to the output\n"
     "  --seed N          repeatable noise for robot and intonation-flip\n"
     "  -j, --jobs N      work on N inputs at once (default: one per core)\n"
     "  -q, --quiet       no progress bar\n"
@@ -84,6 +86,7 @@ std::string usageText() {
 struct Options {
     bool all = false, noPost = false, quiet = false, verbose = false, list = false, help = false, version = false;
     bool haveSeed = false;
+    bool full = false; // --quality full
     std::int32_t seed = 0;
     std::int32_t rate = 0;
     std::int32_t jobs = 0; // -j; 0: one per core
@@ -274,17 +277,20 @@ struct Batch {
     std::FILE* in;  // what "-" reads
     std::FILE* out; // what "-" writes
     std::mutex folderLock{};
-    bool folderMade = false;
+    bool folderMade = false, folderFailed = false;
 
     // Makes the output folder, once, when the first output is written (a run that writes
-    // nothing makes none).
+    // nothing makes none). False when it cannot be made, with why the first time (the others
+    // that wanted it say nothing more) and empty afterwards.
     bool makeFolder(std::string& why) {
         std::lock_guard<std::mutex> g(folderLock);
-        if (folderMade) return true;
+        why.clear();
+        if (folderMade || folderFailed) return folderMade;
         std::error_code ec;
         fs::create_directories(folder, ec);
         if (ec) {
             why = folder + ": " + ec.message();
+            folderFailed = true;
             return false;
         }
         folderMade = true;
@@ -298,8 +304,10 @@ struct Batch {
         const std::string& input = inputs[i];
         std::string why;
         ArrPtr<std::int32_t> samples;
-        const bool loaded = input == AudioFiles::STDIO ? AudioFiles::load(in, "standard input", samples, why)
-                                                       : AudioFiles::load(input, samples, why);
+        std::int32_t rate = 8000; // the samples' rate: the input's own at full quality
+        std::int32_t* fullRate = o.full ? &rate : nullptr;
+        const bool loaded = input == AudioFiles::STDIO ? AudioFiles::load(in, "standard input", samples, why, fullRate)
+                                                       : AudioFiles::load(input, samples, why, fullRate);
         if (!loaded) {
             say(why);
             return Result::ReadFailed;
@@ -309,7 +317,7 @@ struct Batch {
             WpMicPostProc post;
             Bar bar{bars, inputs.size() > 1 ? fs::path(input).filename().string() + ": post-processing"
                                             : std::string("post-processing")};
-            samples = FxTool::runEffect(post, std::move(samples), progress, &bar);
+            samples = FxTool::runEffect(post, std::move(samples), rate, progress, &bar);
             if (!samples) {
                 say(input + ": the post-processing failed");
                 return Result::ReadFailed;
@@ -326,7 +334,7 @@ struct Batch {
                                              ? std::move(samples)
                                              : ArrPtr<std::int32_t>(newArrCopy(samples.get(), arrLen(samples.get())));
             ArrPtr<std::int32_t> result;
-            if (fx) result = FxTool::runEffect(*fx, std::move(runOn), progress, &bar);
+            if (fx) result = FxTool::runEffect(*fx, std::move(runOn), rate, progress, &bar);
             if (!result) {
                 say(input + ": the effect " + FxTable::key(job.effect) + " failed");
                 return Result::ReadFailed;
@@ -334,11 +342,11 @@ struct Batch {
             const std::span<const std::int32_t> outSamples(result.get(),
                                                            static_cast<std::size_t>(arrLen(result.get())));
             if (!toStdout && !folder.empty() && !makeFolder(why)) {
-                say(why);
+                if (!why.empty()) say(why);
                 return Result::WriteFailed;
             }
-            const bool saved = toStdout ? AudioFiles::save(out, "standard output", outSamples, o.rate, why)
-                                        : AudioFiles::save(job.output, outSamples, o.rate, why);
+            const bool saved = toStdout ? AudioFiles::save(out, "standard output", outSamples, o.rate, why, rate)
+                                        : AudioFiles::save(job.output, outSamples, o.rate, why, rate);
             if (!saved) {
                 say(why);
                 return Result::WriteFailed;
@@ -373,8 +381,13 @@ std::string FxTool::allModeName(const std::string& input, std::int32_t effect) {
 
 ArrPtr<std::int32_t> FxTool::runEffect(WavProc& fx, ArrPtr<std::int32_t> samples, void (*progress)(void*, std::int32_t),
                                        void* ctx) {
+    return runEffect(fx, std::move(samples), 8000, progress, ctx);
+}
+
+ArrPtr<std::int32_t> FxTool::runEffect(WavProc& fx, ArrPtr<std::int32_t> samples, std::int32_t rate,
+                                       void (*progress)(void*, std::int32_t), void* ctx) {
     if (progress) progress(ctx, 0);
-    return ArrPtr<std::int32_t>(FxRun::runOwned(fx, samples.release(), 8000, progress, ctx));
+    return ArrPtr<std::int32_t>(FxRun::runOwned(fx, samples.release(), rate, progress, ctx));
 }
 
 int FxTool::main(int argc, char** argv) {
@@ -435,6 +448,11 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
             if (!valueOf("--rate", v)) return usage("--rate needs a value");
             if (!parseInt(v, 1000, 384000, o.rate))
                 return usage("--rate: not a sample rate in 1000..384000: '" + v + "'");
+        } else if (isOption("--quality")) {
+            std::string v;
+            if (!valueOf("--quality", v)) return usage("--quality needs a value");
+            if (v != "classic" && v != "full") return usage("--quality: classic or full, not '" + v + "'");
+            o.full = v == "full";
         } else if (isOption("--seed")) {
             std::string v;
             if (!valueOf("--seed", v)) return usage("--seed needs a value");
@@ -536,7 +554,9 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
     std::unordered_set<std::string> outputNames;
     for (const Job& job : jobs) {
         const std::string& path = job.output;
-        if (formatsChecked.insert(AudioFiles::formatOf(path)).second && !AudioFiles::checkOutput(path, o.rate, why))
+        // At full quality without --rate the rate is the input's: checked at 48000 Hz here.
+        if (formatsChecked.insert(AudioFiles::formatOf(path)).second &&
+            !AudioFiles::checkOutput(path, o.rate == 0 && o.full ? 48000 : o.rate, why))
             return usage(why);
         if (!outputNames.insert(path).second)
             return usage(path + " would be written twice (two inputs of the same name)");

@@ -7,7 +7,8 @@
 //   parlomat-fx [OPTIONS] --all|--effects LIST -o OUTDIR INPUT...
 //   parlomat-fx --list
 //
-// The pipeline is the application's own: load at 8 kHz, the microphone post-processing
+// The pipeline is the application's own: load at 8 kHz (--quality full: at the input's own rate
+// from 16 kHz on, else 48 kHz), the microphone post-processing
 // (unless --no-post), the effect through the processing screen's step protocol (init,
 // process until 1024, getResult), save. "-" is standard input or output. Exit status: 0
 // success, 1 a file could not be read or written, 2 a usage error (also an output that is
@@ -47,6 +48,9 @@ public:
     // result, or null when the run fails. progress (may be null) receives 0, then every
     // progress value returned by process().
     static ArrPtr<std::int32_t> runEffect(WavProc& fx, ArrPtr<std::int32_t> samples,
+                                          void (*progress)(void* ctx, std::int32_t value), void* ctx);
+    // The same at rate (full quality: the input's own rate).
+    static ArrPtr<std::int32_t> runEffect(WavProc& fx, ArrPtr<std::int32_t> samples, std::int32_t rate,
                                           void (*progress)(void* ctx, std::int32_t value), void* ctx);
     // One line of the progress bar for a progress value 0..1024: the whole label, the bar and
     // the percentage.

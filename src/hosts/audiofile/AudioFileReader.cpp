@@ -49,9 +49,16 @@ bool startsCanonical(std::FILE* f, std::int32_t limit) {
     return WavFile::isCanonical(h, got, limit);
 }
 
+// The rate of a read at FULL_RATE for a file at fileRate: its own from 16000 Hz on (up to
+// 192000 Hz), else 48000 Hz.
+std::int32_t fullRateFor(std::int64_t fileRate) {
+    return fileRate >= 16000 && fileRate <= 192000 ? static_cast<std::int32_t>(fileRate) : 48000;
+}
+
 // A canonical WAV through the application's code: at 8000 Hz exactly as the application loads
-// it (16 kHz halved by pair averages); at 16000 Hz the samples as recorded.
-bool readCanonical(std::FILE* f, std::int32_t rate, std::int32_t limit, std::vector<std::int16_t>& out,
+// it (16 kHz halved by pair averages); at 16000 Hz the samples as recorded; at FULL_RATE, rate
+// becomes the rate chosen for the file.
+bool readCanonical(std::FILE* f, std::int32_t& rate, std::int32_t limit, std::vector<std::int16_t>& out,
                    std::string& why, Failure& kind) {
     if (rate == 8000) {
         std::int32_t* buf = WavFile::read8Khz(f, limit);
@@ -64,6 +71,7 @@ bool readCanonical(std::FILE* f, std::int32_t rate, std::int32_t limit, std::vec
         std::int32_t fileRate = 0;
         std::vector<std::int16_t> raw;
         if (WavFile::read(f, fileRate, raw, limit)) {
+            if (rate == AudioFileReader::FULL_RATE) rate = fullRateFor(fileRate);
             if (fileRate == rate) {
                 out.swap(raw);
             } else {
@@ -149,9 +157,10 @@ private:
     std::vector<float> buf_ = std::vector<float>(4096);
 };
 
-bool readWithSndfile(const std::string& path, std::int32_t rate, double maxSeconds, std::vector<std::int16_t>& out,
+bool readWithSndfile(const std::string& path, std::int32_t& rate, double maxSeconds, std::vector<std::int16_t>& out,
                      std::string& why, Failure& kind) {
     SF_INFO info{};
+    std::unique_lock<std::mutex> opening(AudioFileReader::sndfileOpenLock());
     SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
     if (!sf) {
         std::uint32_t headerRate = 0;
@@ -163,6 +172,7 @@ bool readWithSndfile(const std::string& path, std::int32_t rate, double maxSecon
         kind = Failure::NotAudio;
         return false;
     }
+    opening.unlock();
     if (info.channels < 1 || info.samplerate < 1) {
         sf_close(sf);
         why = "it is not a readable audio file (no channels or no sample rate)";
@@ -175,6 +185,7 @@ bool readWithSndfile(const std::string& path, std::int32_t rate, double maxSecon
         kind = Failure::NotAudio;
         return false;
     }
+    if (rate == AudioFileReader::FULL_RATE) rate = fullRateFor(info.samplerate);
     // Frames of the source needed for maxSeconds, with room for the resampler's filter; the
     // samples kept at rate, one more to tell a file that goes on.
     const sf_count_t limit = static_cast<sf_count_t>(std::ceil(maxSeconds * info.samplerate)) + 64;
@@ -231,6 +242,11 @@ bool readWithSndfile(const std::string& path, std::int32_t rate, double maxSecon
 }
 
 } // namespace
+
+std::mutex& AudioFileReader::sndfileOpenLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 std::vector<std::int16_t> AudioFileReader::resample(const std::vector<float>& in, double fromRate, double toRate) {
     if (in.empty() || !(fromRate > 0) || !(toRate > 0)) return {};
@@ -301,7 +317,8 @@ bool AudioFileReader::readMono(const std::string& path, std::int32_t rate, doubl
         if (outcome) *outcome = o;
         return false;
     };
-    if (rate != 8000 && rate != 16000) return fail("the sample rate asked for is not 8000 or 16000 Hz", Failure::Other);
+    if (rate != 8000 && rate != 16000 && rate != FULL_RATE)
+        return fail("the sample rate asked for is not 8000 or 16000 Hz", Failure::Other);
     if (!(maxSeconds > 0)) return fail("no length to keep was given", Failure::Other);
     struct stat st;
     {
@@ -357,10 +374,12 @@ bool AudioFileReader::readMono(const std::string& path, std::int32_t rate, doubl
     std::string why;
     Failure kind = Failure::Other;
     const std::int32_t limit = canonicalLimit(maxSeconds);
-    bool ok = startsCanonical(f.get(), limit) ? readCanonical(f.get(), rate, limit, samples, why, kind)
-                                              : readWithSndfile(path, rate, maxSeconds, samples, why, kind);
+    std::int32_t asked = rate; // FULL_RATE becomes the file's
+    bool ok = startsCanonical(f.get(), limit) ? readCanonical(f.get(), asked, limit, samples, why, kind)
+                                              : readWithSndfile(path, asked, maxSeconds, samples, why, kind);
     if (!ok) return fail(why, kind);
-    const double keep = std::floor(maxSeconds * rate);
+    o.rate = asked;
+    const double keep = std::floor(maxSeconds * asked);
     if (keep < static_cast<double>(samples.size())) {
         samples.resize(static_cast<std::size_t>(keep));
         o.cut = true;

@@ -13,6 +13,7 @@
 // channel count, and only the samples kept (maxSeconds at the rate asked for) are held.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,14 @@ public:
     // What a read did besides its samples.
     struct Outcome {
         Failure failure = Failure::None;
-        bool cut = false;   // the file was longer than maxSeconds: only its start was kept
-        std::string reason; // on failure the error's reason without the file's name ("the file is empty")
+        bool cut = false;      // the file was longer than maxSeconds: only its start was kept
+        std::string reason;    // on failure the error's reason without the file's name ("the file is empty")
+        std::int32_t rate = 0; // the rate of the samples read (the one asked for, or FULL_RATE's)
     };
+
+    // The rate asked for as "full quality": the file's own rate when it is 16000 Hz or more (up to
+    // 192000 Hz), else 48000 Hz.
+    static constexpr std::int32_t FULL_RATE = 0;
 
     // The sample rates a file may announce (8000 or 16000 are what the application reads as its own).
     static constexpr std::int32_t MIN_FILE_RATE = 1;
@@ -46,7 +52,7 @@ public:
     // input of 120 s at the rates and channels of ordinary audio comes near it.
     static constexpr std::int64_t MAX_STREAM_BYTES = std::int64_t{256} << 20;
 
-    // Reads the file at nativePath as mono samples at rate (8000 or 16000 Hz), keeping at
+    // Reads the file at nativePath as mono samples at rate (8000 or 16000 Hz, or FULL_RATE), keeping at
     // most maxSeconds of them. A pipe or a device (process substitution, /dev/stdin) is read
     // once from its start, at most MAX_STREAM_BYTES. On failure out is left as it was, error holds one sentence that
     // names the file and the reason, and the result is false. outcome, when given, tells the
@@ -63,6 +69,11 @@ public:
     // caller), the form the effects run on: a canonical WAV is read straight into it. Null on
     // failure, with error as readMono gives it.
     static std::int32_t* readMono8Khz(const std::string& nativePath, double maxSeconds, std::string& error);
+
+    // Held around every libsndfile open whose failure is worded with sf_strerror(nullptr):
+    // libsndfile keeps the error of a failed open in one variable for all threads, so that
+    // reads and writes on several threads would otherwise word each other's failures.
+    static std::mutex& sndfileOpenLock();
 
     // Resamples samples in the 16-bit range between rates (libsoxr, high quality); the result
     // is rounded and clamped to 16 bits. Empty for empty input or a resampler failure.

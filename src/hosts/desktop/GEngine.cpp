@@ -62,7 +62,10 @@ GEngine::Import GEngine::readAudioFile(const std::string& path) {
     Import im;
     im.path = path;
     AudioFileReader::Outcome o;
-    im.ok = AudioFileReader::readMono(path, kImportRate, kImportMaxSeconds, im.samples, im.error, &o);
+    const bool full = GameInterface::fullQuality();
+    im.ok = AudioFileReader::readMono(path, full ? AudioFileReader::FULL_RATE : kImportRate, kImportMaxSeconds,
+                                      im.samples, im.error, &o);
+    if (im.ok) im.rate = o.rate;
     if (!im.ok) im.error = o.reason + "."; // the messages name the file themselves
     im.cut = o.cut;
     using F = AudioFileReader::Failure;
@@ -476,8 +479,8 @@ bool GEngine::offer(Import& im) {
         return true;
     }
     std::string why;
-    switch (gi_->offerRecording(im.samples.data(), static_cast<std::int32_t>(im.samples.size()), kImportRate, why,
-                                im.cut)) {
+    switch (
+        gi_->offerRecording(im.samples.data(), static_cast<std::int32_t>(im.samples.size()), im.rate, why, im.cut)) {
     case GameInterface::Import::NotNow: return false;
     case GameInterface::Import::TooShort:
         // Read, but too little to be a recording: the window says it holds no sound.

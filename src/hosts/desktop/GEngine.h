@@ -80,11 +80,13 @@ public:
     // its events again.
     int run();
 
-    // A file read for import: its samples (16 kHz mono, at most 20 s) or why it cannot be.
+    // A file read for import: its samples (16 kHz mono, at full quality at its own rate from
+    // 16 kHz on, else 48 kHz; at most 20 s) or why it cannot be.
     struct Import {
         std::string path;
         bool ok = false;
         std::vector<std::int16_t> samples;
+        std::int32_t rate = kImportRate;
         bool cut = false; // longer than 20 s: only the start was kept
         GameInterface::ImportProblem problem = GameInterface::ImportProblem::NotAudio;
         std::string error; // the reason in English, without the file's name (the messages give it)

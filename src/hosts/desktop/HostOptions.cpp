@@ -8,6 +8,8 @@ const char* HostOptions::usage() {
            "\n"
            "  --home DIR       data and settings in DIR (recordings in DIR/Parlomat/)\n"
            "  --silent         silent mode: the application asks whether to play sound anyway\n"
+           "  --quality Q      classic (16 kHz recording, 8 kHz effects and files) or full (48 kHz\n"
+           "                   throughout, imports at their own rate) for this run\n"
            "  --import FILE    make an audio file (WAV, FLAC, Ogg...) the current recording;\n"
            "                   a FILE without option does the same (as the file manager's Open with)\n"
            "  --script FILE    play timed input from FILE (demos and tests)\n"
@@ -40,13 +42,9 @@ bool HostOptions::parse(int argc, const char* const* argv, std::string& error) {
         std::string* target;
     };
     std::string playFile;
-    const Valued valued[] = {{"--home", &home},
-                             {"--import", &importFile},
-                             {"--script", &scriptFile},
-                             {"--input", &inputDevice},
-                             {"--output", &outputDevice},
-                             {"--effect", &effect},
-                             {"--play-into-mic", &playFile}};
+    const Valued valued[] = {{"--home", &home},         {"--import", &importFile},     {"--script", &scriptFile},
+                             {"--input", &inputDevice}, {"--output", &outputDevice},   {"--effect", &effect},
+                             {"--quality", &quality},   {"--play-into-mic", &playFile}};
     struct Flag {
         const char* name;
         bool* target;
@@ -116,6 +114,10 @@ bool HostOptions::parse(int argc, const char* const* argv, std::string& error) {
             return false;
         }
     }
+    if (!quality.empty() && quality != "classic" && quality != "full") {
+        error = "--quality takes classic or full, not " + quality;
+        return false;
+    }
     if (!playFile.empty()) {
         command = Command::PlayIntoMic;
         commandArg = playFile;
@@ -129,7 +131,7 @@ bool HostOptions::parse(int argc, const char* const* argv, std::string& error) {
     }
     // Options that make no sense with a command.
     const int others = (!importFile.empty()) + (!scriptFile.empty()) + (!inputDevice.empty()) +
-                       (!outputDevice.empty()) + live + silent + listDevices;
+                       (!outputDevice.empty()) + (!quality.empty()) + live + silent + listDevices;
     if (commands > 1) {
         error = "one command at a time";
         return false;

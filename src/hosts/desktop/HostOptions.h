@@ -18,6 +18,7 @@ public:
     std::string inputDevice;  // --input NAME
     std::string outputDevice; // --output NAME
     std::string effect;       // --effect NAME (with --live; without it a command, below)
+    std::string quality;      // --quality classic|full (empty: the stored one)
     bool live = false;        // --live: open on the Live screen
     bool silent = false;      // --silent
     bool listDevices = false; // --list-devices

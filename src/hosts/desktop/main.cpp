@@ -280,6 +280,7 @@ int main(int argc, char** argv) {
     if (opt.silent) Osp::System::SettingInfo::SetSilentMode(true);
     // Listing the devices draws nothing: it needs no resources.
     if (opt.listDevices) return listDevices();
+    if (!opt.quality.empty()) GameInterface::setQuality(opt.quality == "full");
     if (!checkResources()) return 1;
     SDL_SetHint(SDL_HINT_APP_NAME, "Parlomat");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0"); // a desktop window, not a game

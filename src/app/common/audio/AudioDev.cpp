@@ -31,6 +31,7 @@ String* AudioDev::endOfMediaEventType = nullptr;
 std::int32_t AudioDev::volumeLevel = 50;
 bool AudioDev::isSilent = false;
 bool AudioDev::muted = false;
+std::int32_t AudioDev::recRate = AudioDev::REC_SAMPLE_RATE;
 bool AudioDev::noSoundDevice = false;
 String* AudioDev::msg = nullptr;
 
@@ -39,6 +40,7 @@ void AudioDev::static_ctor() {
     volumeLevel = 50;
     isSilent = false;
     muted = false;
+    recRate = REC_SAMPLE_RATE;
     pRecorderListener = new AudioInListener();
     pPlayerListener = new PlayerListener();
     msg = new String();
@@ -85,8 +87,7 @@ void AudioDev::releaseBuffers() {
 
 bool AudioDev::writeHeader() {
     if (!record || !recordFileHeader) return false;
-    WavProps props;
-    props.numSamples = recordLength >> 1;
+    WavProps props(recordLength >> 1, recRate);
     props.toByteArray(recordFileHeader, 0);
     return record->Seek(Osp::Io::FileSeekPosition::Begin, 0) &&
            record->Write(recordFileHeader, WavProps::HEADER_SIZE) == WavProps::HEADER_SIZE;
@@ -97,7 +98,7 @@ bool AudioDev::initRec(String* path) {
     delete pRecorder;
     pRecorder = new AudioIn();
     if (pRecorder->Construct(*pRecorderListener) != E_SUCCESS) return false;
-    if (pRecorder->Prepare(AUDIO_INPUT_DEVICE_MIC, AUDIO_TYPE_PCM_S16_LE, AUDIO_CHANNEL_TYPE_MONO, REC_SAMPLE_RATE) !=
+    if (pRecorder->Prepare(AUDIO_INPUT_DEVICE_MIC, AUDIO_TYPE_PCM_S16_LE, AUDIO_CHANNEL_TYPE_MONO, recRate) !=
         E_SUCCESS)
         return false;
 
@@ -105,9 +106,12 @@ bool AudioDev::initRec(String* path) {
     __pByteBuffer1 = new ByteBuffer();
     __pByteBuffer2 = new ByteBuffer();
     __pByteBuffer3 = new ByteBuffer();
-    __pByteBuffer1->Construct(REC_BUFFER_BYTES);
-    __pByteBuffer2->Construct(REC_BUFFER_BYTES);
-    __pByteBuffer3->Construct(REC_BUFFER_BYTES);
+    // 0.75 s each at any rate (REC_BUFFER_BYTES at 16000 Hz).
+    const std::int32_t bufferBytes =
+        static_cast<std::int32_t>(static_cast<std::int64_t>(REC_BUFFER_BYTES) * recRate / REC_SAMPLE_RATE) & ~1;
+    __pByteBuffer1->Construct(bufferBytes);
+    __pByteBuffer2->Construct(bufferBytes);
+    __pByteBuffer3->Construct(bufferBytes);
     pRecorder->AddBuffer(__pByteBuffer1);
     pRecorder->AddBuffer(__pByteBuffer2);
     if (pRecorder->AddBuffer(__pByteBuffer3) != E_SUCCESS) return false;

@@ -3,8 +3,8 @@
 // plays a WAV file back, announcing the end of the clip as an application event. Everything is
 // static: there is one recorder and one player.
 //
-// Recording: 16000 Hz mono signed 16-bit PCM in three 24000-byte buffers (0.75 s each) that the
-// recorder fills in turn; every filled buffer is appended to the file, which starts with 44 zero
+// Recording: recRate mono signed 16-bit PCM (16000 Hz, or 48000 Hz at full quality) in three
+// buffers of 0.75 s each (24000 bytes at 16000 Hz) that the recorder fills in turn; every filled buffer is appended to the file, which starts with 44 zero
 // bytes and gets its WAV header when the recording stops normally.
 //
 // All entry points, the platform callbacks included, run on the application thread.
@@ -116,6 +116,9 @@ public:
     static std::int32_t volumeLevel;
     static bool isSilent;
     static bool muted; // the user's mute (the Mute key); false at class initialisation
+    // The rate of the next recording, REC_SAMPLE_RATE at class initialisation; the recording
+    // file's header states it.
+    static std::int32_t recRate;
     // The host found no sound device at all (set by the host; not reset by static_ctor).
     static bool noSoundDevice;
     static Osp::Base::String* msg;

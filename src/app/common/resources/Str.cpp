@@ -93,6 +93,8 @@ std::int32_t Str::str_LIVE_USED_BY = Res::Null;
 std::int32_t Str::str_LIVE_LATENCY = Res::Null;
 std::int32_t Str::str_LBL_ALREADY_SAVED_AS = Res::Null;
 std::int32_t Str::str_SK_NEXT = Res::Null;
+std::int32_t Str::str_MI_QUALITY_CLASSIC = Res::Null;
+std::int32_t Str::str_MI_QUALITY_FULL = Res::Null;
 std::int32_t Str::str_MI_MY_RECORDINGS = Res::Null;
 std::int32_t Str::str_REC_OPEN_FOLDER = Res::Null;
 std::int32_t Str::str_REC_COPY_PATH = Res::Null;
@@ -385,6 +387,10 @@ const Text TEXTS[] = {
      {"Already saved as:", "Bereits gespeichert unter:", "Ya guardado como:", "Déjà enregistré sous:",
       "Già salvato come:"}},
     {&Str::str_SK_NEXT, {"Next", "Weiter", "Siguiente", "Suivant", "Avanti"}},
+    {&Str::str_MI_QUALITY_CLASSIC,
+     {"Quality: Classic", "Qualität: Klassisch", "Calidad: Clásica", "Qualité : Classique", "Qualità: Classica"}},
+    {&Str::str_MI_QUALITY_FULL,
+     {"Quality: Full", "Qualität: Voll", "Calidad: Completa", "Qualité : Complète", "Qualità: Piena"}},
     {&Str::str_MI_MY_RECORDINGS,
      {"My recordings", "Meine Aufnahmen", "Mis grabaciones", "Mes enregistrements", "Le mie registrazioni"}},
     {&Str::str_REC_OPEN_FOLDER,

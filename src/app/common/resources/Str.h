@@ -114,6 +114,10 @@ public:
     static std::int32_t str_LIVE_LATENCY; // "%d" stands for the milliseconds
     static std::int32_t str_LBL_ALREADY_SAVED_AS;
     static std::int32_t str_SK_NEXT;
+    // The quality row of the options list (its two states) and the Natural voice of the pitch
+    // effects, registered after every text above.
+    static std::int32_t str_MI_QUALITY_CLASSIC;
+    static std::int32_t str_MI_QUALITY_FULL;
     // The saved recordings and the mute of the live voice, registered after every text above.
     static std::int32_t str_MI_MY_RECORDINGS;
     static std::int32_t str_REC_OPEN_FOLDER;

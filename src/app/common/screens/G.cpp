@@ -88,6 +88,7 @@ namespace {
 const char* const LANG_KEY = "lang";
 const char* const VOLUME_KEY = "volume";
 const char* const MUTED_KEY = "muted";
+const char* const QUALITY_KEY = "quality";
 const char* const MONITOR_LEVEL_KEY = "monitor_level";
 
 void putSetting(const char* key, std::int32_t value) {
@@ -213,6 +214,10 @@ void G::static_ctor() {
 }
 
 void G::static_dtor() {
+    // The quality belongs to one run of the application.
+    fullQuality = false;
+    forcedQuality = -1;
+    qualityLoaded = false;
     delete fxMicPostProc;
     fxMicPostProc = nullptr;
     deleteState(stateSplash);
@@ -284,6 +289,43 @@ void G::setPlmFolderUri(String* uri) {
 String* G::newRecordedPath() { return pathIn(uriPartWavRecorded); }
 
 String* G::newProcessedPath() { return pathIn(uriPartWavProcessed); }
+
+bool G::fullQuality = false;
+std::int32_t G::forcedQuality = -1;
+
+void G::setFullQuality(bool full) {
+    fullQuality = full;
+    AudioDev::recRate = full ? FULL_RATE : AudioDev::REC_SAMPLE_RATE;
+}
+
+void G::forceQuality(bool full) {
+    forcedQuality = full ? 1 : 0;
+    setFullQuality(full);
+}
+
+bool G::qualityLoaded = false;
+
+bool G::startsFull() {
+    if (qualityLoaded) return fullQuality;
+    if (forcedQuality >= 0) return forcedQuality == 1;
+    int q = -1;
+    Osp::App::AppRegistry::GetInstance()->Get(String(QUALITY_KEY), q);
+    return q == 1;
+}
+
+void G::loadQuality() {
+    qualityLoaded = false;
+    setFullQuality(startsFull());
+    qualityLoaded = true;
+}
+
+void G::saveQuality() { putSetting(QUALITY_KEY, fullQuality ? 1 : 0); }
+
+std::int32_t* G::loadLastRec(std::int32_t& rate) {
+    if (getPlmFolderUri() == nullptr) return nullptr;
+    std::unique_ptr<String> path(newRecordedPath());
+    return WavStore::loadWav(*path, rate, fullQuality);
+}
 
 std::int32_t* G::loadLastRec8Khz() {
     if (getPlmFolderUri() == nullptr) return nullptr;

@@ -58,6 +58,25 @@ public:
     // The recording (the folder in use + "PlmLastRec.wav") at 8 kHz, owned by the caller, or
     // null when it is missing or cannot be read.
     static std::int32_t* loadLastRec8Khz();
+    // The recording for an effect run at the quality in use: at 8 kHz (classic), or at the
+    // file's own rate (full); rate receives the buffer's rate. Null as for loadLastRec8Khz.
+    static std::int32_t* loadLastRec(std::int32_t& rate);
+
+    // The quality of recordings, effects and files: classic (a 16000 Hz recording, effects and
+    // files at 8000 Hz) or full (FULL_RATE throughout; an import keeps its own rate). Kept under
+    // "quality" (0 classic, 1 full); a value missing or other than those leaves classic.
+    // setFullQuality() also sets AudioDev's recording rate; forceQuality() is the command
+    // line's choice for this run, which loadQuality() then keeps instead of the stored one.
+    static constexpr std::int32_t FULL_RATE = 48000;
+    static bool fullQuality;
+    static std::int32_t forcedQuality; // -1 (none), 0 classic, 1 full
+    static void setFullQuality(bool full);
+    static void forceQuality(bool full);
+    static void loadQuality();
+    static void saveQuality();
+    // fullQuality once loadQuality() has run; before, the quality it will load.
+    static bool startsFull();
+    static bool qualityLoaded;
 
     // The selected effect (index into fxs) and the effect whose result the processed file
     // holds (-1: none).

@@ -29,6 +29,10 @@ GameInterface::GameInterface() : midlet_(nullptr) {
 
 GameInterface::~GameInterface() { AppQuit(); }
 
+bool GameInterface::fullQuality() { return G::startsFull(); }
+
+void GameInterface::setQuality(bool full) { G::forceQuality(full); }
+
 void GameInterface::AppInit() {
     if (midlet_ != nullptr) midlet_->onInit();
 }

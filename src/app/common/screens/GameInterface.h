@@ -102,7 +102,14 @@ public:
     void changeVolume(std::int32_t d);
     void toggleMute();
 
-    // Makes samples (mono, rate 8000 or 16000 Hz, at most 20 s are used) the current
+    // The quality of recordings, effects and files (see G::fullQuality): true for full. Before
+    // the application runs, the one it will start with: the command line's (setQuality), else
+    // the stored one. setQuality() is the command line's choice for this run (not stored; the
+    // options list's row switches it again and stores that).
+    static bool fullQuality();
+    static void setQuality(bool full);
+
+    // Makes samples (mono, rate 8000 or 16000 Hz, at full quality 8000 to 192000 Hz; at most 20 s are used) the current
     // recording, as if just recorded: written as the 16 kHz recording file in the data folder,
     // then post-processed like a fresh recording on the processing screen, which leads to the
     // play screen. Accepted only while acceptsImport(); false (nothing changed) otherwise or

@@ -78,8 +78,12 @@ void Options::paintList() {
     Header::set(false, false, false, false);
     Header::paint(false);
     bool rec = recordingExists();
-    std::int32_t* ids = newArr<std::int32_t>(rec ? 6 : 5);
+    std::int32_t* ids = newArr<std::int32_t>(rec ? 7 : 6);
     std::int32_t n = 0;
+    // The setting on top, above the actions: the list grows upwards from the soft keys, so the
+    // actions keep their places.
+    const std::int32_t quality = G::fullQuality ? Str::str_MI_QUALITY_FULL : Str::str_MI_QUALITY_CLASSIC;
+    ids[n++] = quality;
     ids[n++] = Str::str_SK_RECORD;
     if (rec) ids[n++] = Str::str_MI_SAVE;
     ids[n++] = Str::str_MI_HELP;
@@ -90,7 +94,8 @@ void Options::paintList() {
     deleteArrFunc(ids);
     SkBar::setStr(Res::Null, Str::str_SK_SELECT, rec ? Str::str_SK_BACK : Str::str_SK_QUIT);
     SkBar::paint(false);
-    Menu::setFocusedStrId(focusedStrId);
+    // Record has the focus until another row had it.
+    Menu::setFocusedStrId(focusedStrId == 0 ? Str::str_SK_RECORD : focusedStrId);
     Menu::paint();
 }
 
@@ -158,6 +163,13 @@ void Options::onEvent(Event* ev) {
             State::setState(G::stateMyRecordings, true, true);
         } else if (s == Str::str_MI_LIVE) {
             State::setState(G::stateLive, true, true);
+        } else if (s == Str::str_MI_QUALITY_CLASSIC || s == Str::str_MI_QUALITY_FULL) {
+            // The other quality, kept; the row keeps the focus and shows the new one.
+            G::forcedQuality = -1;
+            G::setFullQuality(s == Str::str_MI_QUALITY_CLASSIC);
+            G::saveQuality();
+            focusedStrId = G::fullQuality ? Str::str_MI_QUALITY_FULL : Str::str_MI_QUALITY_CLASSIC;
+            showOptions();
         } else if (l == Str::str_SK_BACK) {
             State::setState(G::statePlay, true, true);
         } else if (l == Str::str_SK_QUIT) {

@@ -1,5 +1,6 @@
 #pragma once
-// The hub screen: a list of Record, Save (while a recording exists), Help, Language, My recordings and
+// The hub screen: a list of Quality (Classic or Full: selecting it switches to the other and keeps
+// it in the settings), Record, Save (while a recording exists), Help, Language, My recordings and
 // Live; the help text, in pages (Next, Right or Down the next one, Left or Up the one before, Back
 // or the last page's OK the list again) that name the data folder in use as the saved message
 // writes it; and the language list, where the focused language takes effect at once, Select keeps

@@ -17,6 +17,7 @@ void Parlomat::onInit() {
     if (scr != nullptr) scr->set(BKG_FIRST_START);
     Tf::flush();
     G::loadVolume();
+    G::loadQuality();
     std::int32_t lang = G::getSavedLang();
     if (lang == -1) {
         pBkgColor = BKG_FIRST_START;

@@ -16,7 +16,7 @@
 #include "voice/WavStore.h"
 
 Process::Process(std::int32_t* s, WavProc* p, Osp::Base::String* pa, State* n, State* c)
-    : samples(s), proc(p), next(n), cancel(c), path(pa), steps(0), stepBound(0) {}
+    : samples(s), rate(SAMPLE_RATE), proc(p), next(n), cancel(c), path(pa), steps(0), stepBound(0) {}
 
 Process::~Process() {
     dropSamples();
@@ -29,7 +29,8 @@ void Process::dropSamples() {
 }
 
 Process* Process::prepare(WavProc* p, Osp::Base::String* pa, State* n, State* c) {
-    std::int32_t* s = G::loadLastRec8Khz();
+    std::int32_t rate = SAMPLE_RATE;
+    std::int32_t* s = G::loadLastRec(rate);
     if (s == nullptr) {
         // The recording is gone or damaged: nothing to run the effect over.
         delete pa;
@@ -37,6 +38,7 @@ Process* Process::prepare(WavProc* p, Osp::Base::String* pa, State* n, State* c)
         return nullptr;
     }
     auto* job = new Process(s, p, pa, n, c);
+    job->rate = rate;
     G::replaceProcess(job);
     return job;
 }
@@ -101,7 +103,7 @@ void Process::step() {
     if (p == WavProc::PROGRESS_IDLE) {
         steps = 0;
         stepBound = FxRun::maxSteps(arrLen(samples));
-        proc->init(samples, SAMPLE_RATE);
+        proc->init(samples, rate);
         Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, 0);
         return;
     }
@@ -126,12 +128,12 @@ void Process::step() {
         fail(MessageAndQuit::LOW_MEMORY);
         return;
     }
-    bool saved = WavStore::save8KhzWav(samples, path);
+    bool saved = WavStore::saveWav(samples, path, rate);
     if (!saved && writesRecording()) {
         // A full disk has no room for the result beside the raw recording, which is half as
         // large again; the take is in memory now, so the raw file makes room for it.
         FileOps::deleteFile(path);
-        saved = WavStore::save8KhzWav(samples, path);
+        saved = WavStore::saveWav(samples, path, rate);
     }
     if (!saved) {
         fail(writesRecording() ? MessageAndQuit::RECORDING_LOST : MessageAndQuit::FOLDER_FULL);

@@ -1,7 +1,8 @@
 #pragma once
 // Runs one voice effect over a whole recording without blocking the loop: one processing step
 // per loop iteration, the progress bar redrawn after each; when the effect has finished the
-// result is written as an 8 kHz WAV file and the job's next state follows. A pause cancels the
+// result is written as a WAV file at the rate the effect ran at (8 kHz classic, the recording's
+// own at full quality) and the job's next state follows. A pause cancels the
 // job (its cancel state follows; the file keeps its old contents), except for a job without a
 // cancel state, which waits out the pause and then goes on (the post-processing of a fresh
 // recording: a raw take is never left behind as if it were ready). An effect that refuses a step
@@ -22,7 +23,8 @@ public:
     // Takes samples (owned) and path (owned); proc is not owned; cancel may be null (see above).
     Process(std::int32_t* samples, WavProc* proc, Osp::Base::String* path, State* next, State* cancel);
 
-    // The one way to run an effect over the recording: loads the recording at 8 kHz and makes the
+    // The one way to run an effect over the recording: loads the recording (G::loadLastRec: at
+    // 8 kHz, or at its own rate at full quality) and makes the
     // job of proc over it into path (owned; taken in every case), which becomes G::stateProcess.
     // When the recording cannot be loaded, the file error shows instead (OK leads to the options
     // screen) and the result is null. prepare() leaves the job to be entered by the caller,
@@ -47,6 +49,7 @@ public:
     static void static_dtor() {}
 
     std::int32_t* samples; // owned: the input, then the result
+    std::int32_t rate;     // the samples' rate (SAMPLE_RATE unless the recording is at full quality)
     WavProc* proc;
     State* next;
     State* cancel;

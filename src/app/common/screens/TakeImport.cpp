@@ -32,7 +32,9 @@ TakeImport::Outcome TakeImport::offer(const std::int16_t* samples, std::int32_t 
         why = std::move(reason);
         return kind;
     };
-    if (rate != 8000 && rate != 16000) return refuse("it is not at 8000 or 16000 Hz");
+    // At full quality an import keeps its own rate.
+    if (G::fullQuality ? rate < WavFile::MIN_RATE || rate > WavFile::MAX_RATE : rate != 8000 && rate != 16000)
+        return refuse(G::fullQuality ? "it is not at 8000 to 192000 Hz" : "it is not at 8000 or 16000 Hz");
     // The least the loader makes a recording of: one sample at 8000 Hz, two at 16000 Hz.
     const std::int32_t least = rate == 16000 ? 2 : 1;
     if (samples == nullptr || count < least)

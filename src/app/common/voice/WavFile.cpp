@@ -32,17 +32,18 @@ bool usable(const WavFile::Buffers& work) { return work.header && arrLen(work.he
 
 // Reads and parses a header into work.header; false when the loader refuses it (a short header
 // leaves zero bytes, which no rate check accepts).
-bool readHeader(std::FILE* in, WavProps& props, signed char* header, std::int32_t maxSeconds) {
+bool readHeader(std::FILE* in, WavProps& props, signed char* header, std::int32_t maxSeconds, bool anyRate = false) {
     std::memset(header, 0, H);
     std::size_t got = std::fread(header, 1, H, in);
     props = WavProps(header);
-    if (WavFile::isLoadable(props.sampleRate, props.numSamples, maxSeconds)) return true;
+    if (WavFile::isLoadable(props.sampleRate, props.numSamples, maxSeconds, anyRate)) return true;
     if (Report::isSet()) {
         Report::say("WAV file", got < static_cast<std::size_t>(H)
                                     ? "the file ends inside its 44-byte header"
                                     : "not loadable: " + std::to_string(props.sampleRate) + " Hz, " +
                                           std::to_string(props.numSamples) +
-                                          " samples (loadable: 8000 or 16000 Hz, 1 sample to " +
+                                          (anyRate ? " samples (loadable: 8000 to 192000 Hz, 1 sample to "
+                                                   : " samples (loadable: 8000 or 16000 Hz, 1 sample to ") +
                                           std::to_string(maxSeconds) + " s)");
     }
     return false;
@@ -139,8 +140,8 @@ std::int32_t read8KhzData(std::FILE* in, std::int32_t per, std::int32_t m, std::
 
 } // namespace
 
-bool WavFile::isLoadable(std::int32_t rate, std::int32_t n, std::int32_t maxSeconds) {
-    if (rate != 8000 && rate != 16000) return false;
+bool WavFile::isLoadable(std::int32_t rate, std::int32_t n, std::int32_t maxSeconds, bool anyRate) {
+    if (anyRate ? rate < MIN_RATE || rate > MAX_RATE : rate != 8000 && rate != 16000) return false;
     // The data's bytes must fit the header's 32-bit sizes and a length-prefixed array.
     if (n < 1 || n > ARR_MAX_LEN || static_cast<std::int64_t>(n) > std::int64_t{maxSeconds} * rate) return false;
     return rate != 16000 || n >= 2;
@@ -182,14 +183,15 @@ std::int32_t* WavFile::read8Khz(std::FILE* in, const Buffers& work, std::int32_t
     return part;
 }
 
-bool WavFile::read(std::FILE* in, std::int32_t& rate, std::vector<std::int16_t>& samples, std::int32_t maxSeconds) {
+bool WavFile::read(std::FILE* in, std::int32_t& rate, std::vector<std::int16_t>& samples, std::int32_t maxSeconds,
+                   bool anyRate) {
     WavProps props;
     Bytes h(newArr<signed char>(H));
-    if (!in || !h || !readHeader(in, props, h.get(), maxSeconds)) return false;
+    if (!in || !h || !readHeader(in, props, h.get(), maxSeconds, anyRate)) return false;
     std::vector<std::int16_t> v(static_cast<std::size_t>(props.numSamples));
     const std::int32_t got = readSamples16(in, props.numSamples, v.data());
     if (got < props.numSamples) sayCut(got, props.numSamples);
-    if (!isLoadable(props.sampleRate, got, maxSeconds)) return false;
+    if (!isLoadable(props.sampleRate, got, maxSeconds, anyRate)) return false;
     v.resize(static_cast<std::size_t>(got));
     rate = props.sampleRate;
     samples.swap(v);
@@ -220,7 +222,7 @@ bool WavFile::write(std::FILE* out, const std::int32_t* samples, std::int32_t n,
 
 bool WavFile::write(std::FILE* out, const std::int32_t* samples, std::int32_t n, std::int32_t rate,
                     const Buffers& work) {
-    if (!out || (!samples && n > 0) || n < 0 || (rate != 8000 && rate != 16000) || !usable(work)) return false;
+    if (!out || (!samples && n > 0) || n < 0 || rate < MIN_RATE || rate > MAX_RATE || !usable(work)) return false;
     WavProps(n, rate).toByteArray(work.header, 0);
     if (std::fwrite(work.header, 1, H, out) != static_cast<std::size_t>(H)) return false;
     for (std::int32_t at = 0; at < n; at += BLOCK_SAMPLES) {

@@ -33,12 +33,16 @@ public:
 
     // The longest file the application's loader takes.
     static constexpr std::int32_t APP_MAX_SECONDS = 60;
+    // The rates a file of full quality may have (written, and read with anyRate).
+    static constexpr std::int32_t MIN_RATE = 8000;
+    static constexpr std::int32_t MAX_RATE = 192000;
 
     // What the application's loader accepts: 8000 or 16000 Hz with 1 sample .. maxSeconds of
     // samples (APP_MAX_SECONDS unless a caller such as a command-line tool takes longer files;
     // at most what 32-bit sizes hold), and at 16000 Hz at least two samples (so that halving
-    // leaves one).
-    static bool isLoadable(std::int32_t sampleRate, std::int32_t numSamples, std::int32_t maxSeconds = APP_MAX_SECONDS);
+    // leaves one). With anyRate, every rate from MIN_RATE to MAX_RATE (full quality's files).
+    static bool isLoadable(std::int32_t sampleRate, std::int32_t numSamples, std::int32_t maxSeconds = APP_MAX_SECONDS,
+                           bool anyRate = false);
     // True when the bytes start with a complete canonical header (the tags, fmt size 16,
     // 16-bit mono PCM with a consistent byte rate and block align) that isLoadable accepts.
     static bool isCanonical(const unsigned char* header, std::size_t length, std::int32_t maxSeconds = APP_MAX_SECONDS);
@@ -53,9 +57,10 @@ public:
     static std::int32_t* read8Khz(std::FILE* in, const Buffers& work, std::int32_t maxSeconds = APP_MAX_SECONDS);
     // The same without halving: the samples at the file's own rate, which lands in rate. False
     // when the header is not loadable or the samples that follow it are not (none, or a lone
-    // one at 16000 Hz); samples and rate are then untouched.
+    // one at 16000 Hz); samples and rate are then untouched. With anyRate, a file at any rate
+    // isLoadable takes with anyRate.
     static bool read(std::FILE* in, std::int32_t& rate, std::vector<std::int16_t>& samples,
-                     std::int32_t maxSeconds = APP_MAX_SECONDS);
+                     std::int32_t maxSeconds = APP_MAX_SECONDS, bool anyRate = false);
     // read8Khz() on a native path; null as well for a file that cannot be opened.
     static std::int32_t* load8Khz(const std::string& nativePath);
     static std::int32_t* load8Khz(const std::string& nativePath, const Buffers& work);
@@ -68,7 +73,8 @@ public:
     // file (a link, a folder, a device) is refused. On failure the temporary file is removed, an
     // existing file at the path is kept and the result is false.
     static bool save8Khz(const std::string& nativePath, const std::int32_t* samples, std::int32_t count);
-    // write8Khz and save8Khz at 8000 or 16000 Hz (the rate of the microphone's recording file).
+    // write8Khz and save8Khz at a rate from MIN_RATE to MAX_RATE (16000 Hz: the microphone's
+    // recording file; 48000 Hz and an import's own rate: full quality's files).
     // save() puts the reason of a failure ("the disk is full", ...) into *reason when given.
     static bool write(std::FILE* out, const std::int32_t* samples, std::int32_t count, std::int32_t rate);
     static bool write(std::FILE* out, const std::int32_t* samples, std::int32_t count, std::int32_t rate,

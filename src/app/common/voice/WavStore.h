@@ -30,6 +30,15 @@ public:
     // a whole sample after the header, or when the scratch buffers are not allocated.
     static std::int32_t* loadWavTo8Khz(Osp::Base::String& path);
 
+    // save8KhzWav at rate (8000 .. 192000 Hz): full quality's files.
+    static bool saveWav(std::int32_t* samples, Osp::Base::String* path, std::int32_t rate);
+    // Loads a WAV file of any rate from 8000 to 192000 Hz into a new buffer owned by the caller;
+    // rate receives the buffer's rate. keepRate (full quality): the samples at the file's own
+    // rate. Otherwise (classic) at 8000 Hz: loadWavTo8Khz's result for a file of 8000 or
+    // 16000 Hz, a file at another rate (a full-quality take) resampled (Resampler). Null as for
+    // loadWavTo8Khz; rate is then untouched.
+    static std::int32_t* loadWav(Osp::Base::String& path, std::int32_t& rate, bool keepRate);
+
     // The scratch buffers (owned), null outside static_ctor .. static_dtor.
     static signed char* TempHdrBuf; // 44 bytes
     static signed char* TempSmpBuf; // 20480 bytes

@@ -1,6 +1,7 @@
 #include "WpMicPostProc.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "MeanFilter.h"
@@ -14,7 +15,7 @@ void WpMicPostProc::doInit() {
     doCleanup();
     dst = newArr<std::int32_t>(arrLen(src));
     curve = newArr<std::int32_t>(CURVE_LEN);
-    filter = new (std::nothrow) MeanFilter(5);
+    filter = new (std::nothrow) MeanFilter(meanBits(srate));
 }
 
 bool WpMicPostProc::doReady() const { return curve && filter && filter->hasWindow(); }
@@ -24,6 +25,12 @@ void WpMicPostProc::doCleanup() {
     curve = nullptr;
     delete filter;
     filter = nullptr;
+}
+
+std::int32_t WpMicPostProc::meanBits(std::int32_t rate) {
+    // 2^5 samples at 8000 Hz (4 ms); the power of two nearest the same time at rate.
+    const double r = effectiveRate(rate);
+    return static_cast<std::int32_t>(std::lround(std::log2(32.0 * r / CLASSIC_RATE)));
 }
 
 std::int32_t WpMicPostProc::findLevel(const std::int32_t* c, std::int32_t n) {
@@ -70,11 +77,21 @@ std::int32_t WpMicPostProc::doProcess() {
     std::int32_t n = arrLen(src);
     std::int32_t p = getLastProgress();
     if (p == 0) {
-        if (n > 4096) {
+        if (effectiveRate(srate) == CLASSIC_RATE) {
+            if (n > 4096) {
+                src[0] = 0;
+                for (std::int32_t k = 1; k <= 2047; ++k) {
+                    src[k] = (src[k] * k) >> 12;
+                    src[n - k] = (src[n - k] * k) >> 12;
+                }
+            }
+        } else if (n > atRate(4096, srate)) {
+            // The same fades in time: 256 ms rising as k / (fade + 1).
+            const std::int32_t fade = atRate(2047, srate);
             src[0] = 0;
-            for (std::int32_t k = 1; k <= 2047; ++k) {
-                src[k] = (src[k] * k) >> 12;
-                src[n - k] = (src[n - k] * k) >> 12;
+            for (std::int32_t k = 1; k <= fade; ++k) {
+                src[k] = static_cast<std::int32_t>(static_cast<std::int64_t>(src[k]) * k / (fade + 1));
+                src[n - k] = static_cast<std::int32_t>(static_cast<std::int64_t>(src[n - k]) * k / (fade + 1));
             }
         }
         filter->highpass(src, 0, src, 0, n);

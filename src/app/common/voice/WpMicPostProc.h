@@ -8,7 +8,9 @@
 //                           30000, pushes the quiet part below the knee (2 % of the level)
 //                           down towards 0 and limits the top softly towards 32767;
 //   3 (300 -> 1024)         done.
-// The input copy src is used as scratch. The output has the length of the input.
+// The input copy src is used as scratch. The output has the length of the input. At a rate
+// other than 8000 Hz the fades and the mean's window are the same in time (2047 and 4096
+// samples, 2^5 samples, at 8000 Hz); at 8000 Hz the output is the classic one to the bit.
 
 #include <cstdint>
 
@@ -34,6 +36,9 @@ public:
     static void buildCurve(std::int32_t* curve, std::int32_t level);
     // The 99.2 % level index of a magnitude histogram of n samples held in curve[0..512].
     static std::int32_t findLevel(const std::int32_t* curve, std::int32_t n);
+    // The running mean's window at rate, in bits: 5 at 8000 Hz, the power of two nearest
+    // 4 ms elsewhere (8 at 48000 Hz).
+    static std::int32_t meanBits(std::int32_t rate);
 
     // The curve of the current run (histogram after step 1, gain curve after step 2); null when
     // idle. For inspection.
