@@ -2,6 +2,7 @@
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 ASAN := build/asan
+TSAN := build/tsan
 FUZZ := build/fuzz
 CMAKE_FLAGS ?=
 # CI builds (CI runs .ci/run with CI=true) treat every compiler warning as an error.
@@ -9,7 +10,7 @@ ifeq ($(CI),true)
 override CMAKE_FLAGS += -DPARLOMAT_WERROR=ON
 endif
 
-.PHONY: all run test test-release test-asan deb bench fuzz clean format format-check layer-check
+.PHONY: all run test test-release test-asan test-tsan deb bench fuzz clean format format-check layer-check
 
 all: $(RELEASE)/Makefile
 	cmake --build $(RELEASE) -j$(JOBS)
@@ -22,13 +23,17 @@ $(ASAN)/Makefile:
 	tools/setup.sh build
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DPARLOMAT_SANITIZE=ON $(CMAKE_FLAGS)
 
+$(TSAN)/Makefile:
+	tools/setup.sh build
+	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARLOMAT_TSAN=ON $(CMAKE_FLAGS)
+
 # make run ARGS="--home /tmp/p --silent": options for the program.
 run:
 	tools/setup.sh run
 	$(MAKE) all
 	exec $(RELEASE)/parlomat $(ARGS)
 
-test: format-check layer-check test-release test-asan
+test: format-check layer-check test-release test-asan test-tsan
 
 test-release:
 	tools/setup.sh test
@@ -41,6 +46,14 @@ test-asan: $(ASAN)/Makefile
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --output-on-failure -j$(JOBS)
+
+# The programs whose tests run threads, under ThreadSanitizer (a report fails the test). Without
+# address randomisation where setarch allows it: ThreadSanitizer refuses some kernels' layouts.
+NORANDOM := $(shell setarch -R true 2>/dev/null && echo setarch -R)
+test-tsan: $(TSAN)/Makefile
+	tools/setup.sh test
+	cmake --build $(TSAN) -j$(JOBS) --target tsan_tests
+	cd $(TSAN) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(NORANDOM) ctest --output-on-failure -j$(JOBS)
 
 # The Debian package of the release build: build/release/parlomat_VERSION_ARCH.deb, checked with
 # lintian (no error, no warning). Install it with: sudo apt install ./build/release/parlomat_*.deb

@@ -46,7 +46,6 @@ TEST_F(AppLiveTest, RunsTheSelectedEffectUntilBack) {
     ASSERT_EQ(host->current(), G::stateLive);
     ASSERT_TRUE(live().running());
     EXPECT_EQ(live().settings().quantum, 256);
-    EXPECT_FALSE(live().settings().monitor);
     EXPECT_EQ(labels(), (Labels{Str::str_SK_RECORDINGS, Str::str_LIVE_HEAR_MYSELF, Str::str_SK_BACK}));
     speak(0.5f); // about -6 dBFS on the meter
     host->advance(Live::UPDATE_MS);

@@ -95,12 +95,19 @@ TEST_F(AppPlayInputTest, TheVolumeShownStaysOverEveryFrameOfTheSlide) {
 
 TEST_F(AppPlayInputTest, ThePictureFollowsTheDragAndSlidesOnOrBack) {
     GameInterface* gi = host->game();
+    // From No effect towards Robot, and from Robot back towards No effect (the pictures of the
+    // first two effects, whatever the list holds after them).
     struct Half {
         int dx;
         const char* ref;
-    } halves[] = {{-50, "drag-next-half"}, {50, "drag-previous-half"}};
+        int from;
+        const char* atRest;
+    } halves[] = {{-50, "drag-next-half", FxTable::NO_EFFECT, "play"},
+                  {50, "drag-previous-half", FxTable::ROBOT, "play-robot"}};
     for (const Half& h : halves) {
         SCOPED_TRACE(h.ref);
+        if (G::getCurrFx() != h.from) host->key(GameInterface::KEY_RIGHT);
+        ASSERT_EQ(G::getCurrFx(), h.from);
         gi->pointerPressed(120, 100);
         for (int i = 1; i <= 5; i++) {
             host->advance(50);
@@ -114,11 +121,12 @@ TEST_F(AppPlayInputTest, ThePictureFollowsTheDragAndSlidesOnOrBack) {
         host->logFrames(true);
         gi->pointerReleased(120 + h.dx, 100);
         host->settle();
-        EXPECT_EQ(G::getCurrFx(), 0);
+        EXPECT_EQ(G::getCurrFx(), h.from);
         ASSERT_EQ(host->frames().size(), 3u);
-        EXPECT_TRUE(matchesRef(host->frames()[2], "play"));
+        EXPECT_TRUE(matchesRef(host->frames()[2], h.atRest));
         host->logFrames(false);
     }
+    host->key(GameInterface::KEY_LEFT); // back to No effect
 
     // Released at 90 px, past a third: the slide goes on from there (90 of the 160 px between
     // the pictures); of its frames only the last lies further on.

@@ -23,12 +23,14 @@
 using Osp::Base::String;
 
 // One delivered event as a line of text: "who:Type" or "who:Type/SubType", plus "#n" for a
-// non-null payload.
+// non-null payload (a tag) and "@x,y" for a pointer release.
 inline std::string describe(const std::string& who, Event* ev) {
     std::string s = who;
     s.append(1, ':').append(ev->type->ToUtf8());
     if (ev->subType) s.append(1, '/').append(ev->subType->ToUtf8());
-    if (ev->data) s.append(1, '#').append(std::to_string(ev->packedData()));
+    if (ev->data) s.append(1, '#').append(std::to_string(reinterpret_cast<std::uintptr_t>(ev->data)));
+    if (ev->type == Tf::EV_T_POINTER_RELEASE)
+        s.append(1, '@').append(std::to_string(ev->packedX())).append(1, ',').append(std::to_string(ev->packedY()));
     return s;
 }
 
@@ -125,7 +127,8 @@ protected:
         }
         return n;
     }
-    static GnoObject* tag(std::uint32_t n) { return Event::packPoint(0, static_cast<std::int32_t>(n)); }
+    // A payload that tells events apart (never dereferenced).
+    static GnoObject* tag(std::uintptr_t n) { return reinterpret_cast<GnoObject*>(n); }
 
     std::vector<std::string> log;
 };

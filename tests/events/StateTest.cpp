@@ -88,7 +88,7 @@ TEST_P(StateDropTest, DropsPendingInputAndTimersAsAsked) {
     Tf::schedEvent(Tf::EV_T_KEY_RELEASE, Tf::EV_ST_KEY_LEFT, nullptr, 0);
     Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, 0);
     Tf::schedEvent(timeOut, nullptr, nullptr, 0);
-    Tf::schedEvent(Tf::EV_T_POINTER_RELEASE, nullptr, Event::packPoint(1, 2), 0);
+    Tf::schedPointer(Tf::EV_T_POINTER_RELEASE, 1, 2, 0);
     State::setState(b, c.dropKeys, c.dropUpdates);
     log.clear();
     steps(6);
@@ -97,17 +97,17 @@ TEST_P(StateDropTest, DropsPendingInputAndTimersAsAsked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, StateDropTest,
-    ::testing::Values(DropCase{"Both", true, true, {"B:TimeOut", "B:PointerRelease#65538"}},
-                      DropCase{"KeysOnly", true, false, {"B:Update", "B:TimeOut", "B:PointerRelease#65538"}},
+    ::testing::Values(DropCase{"Both", true, true, {"B:TimeOut", "B:PointerRelease@1,2"}},
+                      DropCase{"KeysOnly", true, false, {"B:Update", "B:TimeOut", "B:PointerRelease@1,2"}},
                       DropCase{"UpdatesOnly",
                                false,
                                true,
-                               {"B:KeyPress/KeyLeft", "B:KeyRelease/KeyLeft", "B:TimeOut", "B:PointerRelease#65538"}},
+                               {"B:KeyPress/KeyLeft", "B:KeyRelease/KeyLeft", "B:TimeOut", "B:PointerRelease@1,2"}},
                       DropCase{"Neither",
                                false,
                                false,
                                {"B:KeyPress/KeyLeft", "B:KeyRelease/KeyLeft", "B:Update", "B:TimeOut",
-                                "B:PointerRelease#65538"}}),
+                                "B:PointerRelease@1,2"}}),
     [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StateTest, OnlyTheCurrentStateReceivesAndOnlyWhatItSubscribes) {
@@ -130,11 +130,11 @@ TEST_F(StateTest, SwitchFromInsideDeliveryReachesOnlyTheOldState) {
     a->onEventHook = [&](Event* ev) {
         if (ev->type == Tf::EV_T_KEY_PRESS) State::setState(b, true, true);
     };
-    b->onEnterHook = [] { Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, Event::packPoint(0, 2), 10); };
+    b->onEnterHook = [] { Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, tag(2), 10); };
     State::setState(a, true, true);
     Tf::schedEvent(Tf::EV_T_KEY_PRESS, Tf::EV_ST_KEY_MSK, nullptr, 0);
     Tf::schedEvent(Tf::EV_T_KEY_RELEASE, Tf::EV_ST_KEY_MSK, nullptr, 0); // queued for A
-    Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, Event::packPoint(0, 1), 0); // A's timer
+    Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, tag(1), 0);                 // A's timer
     Tf::dispatchStep();
     advance(10);
     steps(3);

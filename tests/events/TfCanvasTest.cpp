@@ -107,13 +107,15 @@ TEST_F(TfCanvasTest, DragWithoutPressDoesNothing) {
     EXPECT_EQ(canvas()->pressX, -1);
 }
 
-TEST_F(TfCanvasTest, ReleasePacksThePointAndForgetsThePress) {
+TEST_F(TfCanvasTest, ReleaseCarriesThePointAndForgetsThePress) {
+    // Above the screen (a drag that ended off the window): the point arrives whole.
     canvas()->pointerPressed(239, 319);
-    canvas()->pointerReleased(239, 319);
+    canvas()->pointerReleased(200, -80);
     ASSERT_EQ(pending().size(), 1u);
     EXPECT_EQ(Tf::firstEvent->type, Tf::EV_T_POINTER_RELEASE);
     EXPECT_EQ(Tf::firstEvent->subType, nullptr);
-    EXPECT_EQ(Tf::firstEvent->packedData(), 0x00EF013Fu);
+    EXPECT_EQ(Tf::firstEvent->packedX(), 200);
+    EXPECT_EQ(Tf::firstEvent->packedY(), -80);
     EXPECT_EQ(canvas()->pressX, -1);
     EXPECT_EQ(canvas()->pressY, -1);
     // The press is forgotten, so a following drag makes nothing.

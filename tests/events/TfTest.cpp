@@ -286,7 +286,7 @@ TEST_F(TfTest, ReceiverThatPausesChangesTheRestOfTheDelivery) {
 TEST_F(TfTest, EventScheduledDuringDeliveryWaitsForTheNextStep) {
     RecordingListener* l = makeAll("L");
     l->onEventHook = [](Event* ev) {
-        if (ev->data == nullptr) Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, Event::packPoint(0, 7), 0);
+        if (ev->data == nullptr) Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, tag(7), 0);
     };
     Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, 0);
     Tf::dispatchStep();
@@ -317,15 +317,27 @@ TEST_F(TfTest, DueTimesNearTheTopOfTheClockRange) {
     EXPECT_EQ(log, (Strings{"L:Update#1", "L:Update#2"}));
 }
 
-TEST(EventTest, PackedPointer) {
-    Event release(nullptr, nullptr, Event::packPoint(239, 319), 0);
-    EXPECT_EQ(release.packedData(), 0x00EF013Fu);
-    EXPECT_EQ(release.packedX(), 239);
-    EXPECT_EQ(release.packedY(), 319);
-    // A release above the screen decodes far outside it.
-    Event above(nullptr, nullptr, Event::packPoint(50, -80), 0);
-    EXPECT_GE(above.packedX(), 240);
-    EXPECT_GE(above.packedY(), 320);
+TEST_F(TfTest, APointerEventCarriesItsPointWholeBesideThePayload) {
+    // Off the screen on every side and beyond 16 bits: neither coordinate spills into the other.
+    const std::int32_t points[][2] = {{239, 319}, {0, 0},    {50, -80},       {-1, -1},        {-80, 50},
+                                      {239, -1},  {-1, 319}, {70000, -70000}, {-32769, 65536}, {INT32_MIN, INT32_MAX}};
+    for (const auto& p : points) Tf::schedPointer(Tf::EV_T_POINTER_RELEASE, p[0], p[1], 0);
+    std::size_t i = 0;
+    for (Event* ev = Tf::firstEvent; ev; ev = ev->next, i++) {
+        ASSERT_LT(i, std::size(points));
+        EXPECT_EQ(ev->type, Tf::EV_T_POINTER_RELEASE);
+        EXPECT_EQ(ev->subType, nullptr);
+        EXPECT_EQ(ev->data, nullptr);
+        EXPECT_EQ(ev->packedX(), points[i][0]) << i;
+        EXPECT_EQ(ev->packedY(), points[i][1]) << i;
+    }
+    EXPECT_EQ(i, std::size(points));
+    // Every other event has no point.
+    Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, tag(5), 0);
+    Event* last = Tf::firstEvent;
+    while (last->next) last = last->next;
+    EXPECT_EQ(last->packedX(), 0);
+    EXPECT_EQ(last->packedY(), 0);
 }
 
 TEST(EventTest, LinkOperations) {

@@ -135,9 +135,10 @@ TEST_F(FxToolTest, ListHelpVersion) {
 
 TEST_F(FxToolTest, EffectNamesAndIndexes) {
     struct Case {
-        const char* text;
+        std::string text;
         std::int32_t index;
     };
+    const std::string pastTheEnd = std::to_string(FxTable::COUNT);
     for (const Case& c : std::vector<Case>{{"robot", 1},
                                            {"Robot", 1},
                                            {"ROBOT", 1},
@@ -149,7 +150,7 @@ TEST_F(FxToolTest, EffectNamesAndIndexes) {
                                            {"Intonation flip", 7},
                                            {"7", 7},
                                            {"0", 0},
-                                           {"8", -1},
+                                           {pastTheEnd, -1},
                                            {"-1", -1},
                                            {"", -1},
                                            {"1x", -1},
@@ -257,7 +258,7 @@ TEST_F(FxToolTest, UsageErrorsExitWith2AndWriteNothing) {
              {},
              {"robot", path("in.wav")},
              {"shouting", path("in.wav"), path("o.wav")},
-             {"8", path("in.wav"), path("o.wav")},
+             {std::to_string(FxTable::COUNT), path("in.wav"), path("o.wav")},
              {"--loud", "robot", path("in.wav"), path("o.wav")},
              {"--rate", "0", "robot", path("in.wav"), path("o.wav")},
              {"--rate", "fast", "robot", path("in.wav"), path("o.wav")},

@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{&Str::str_SK_SELECT, 2, "Seleccionar"},
         TextCase{&Str::str_FX_INTONATION_FLIP, 2, "Cambio de entonaci\u00F3n"},
         TextCase{&Str::str_LBL_RECORDING, 4, "Registrazione in corso"}, TextCase{&Str::str_SK_PLAY, 4, "Riproduci"},
-        TextCase{&Str::str_LBL_SOUND_SAVED_AS, 1, "Aufnahme gespeichert unter:"},
+        TextCase{&Str::str_LBL_SOUND_SAVED_AS, 1, "Gespeichert unter:"},
         TextCase{&Str::str_SILENT_DEVICE, 0,
                  "Your device is currently in silent mode. Do you want to use sounds anyway?"},
         TextCase{&Str::str_LBL_ALREADY_SAVED_AS, 0, "Already saved as:"}));

@@ -70,10 +70,14 @@ TEST(FxTable, WhatRunsLiveIsWhatTheRowSays) {
         EXPECT_EQ(LiveVoice::availableLive(i), r->live != FxTable::Live::No);
         std::unique_ptr<LiveFx> fx(FxTable::createLiveFx(i, LiveChain::INNER_RATE));
         EXPECT_EQ(fx != nullptr, r->live == FxTable::Live::Effect);
-        if (fx) EXPECT_TRUE(fx->ready());
+        if (fx) {
+            EXPECT_TRUE(fx->ready());
+        }
         std::unique_ptr<LiveChain> chain(LiveVoice::createChain(i, 48000));
         EXPECT_EQ(chain != nullptr, r->live != FxTable::Live::No);
-        if (chain) EXPECT_TRUE(chain->ready());
+        if (chain) {
+            EXPECT_TRUE(chain->ready());
+        }
         // A live voice takes it exactly when it can run live.
         LiveVoice voice;
         EXPECT_EQ(voice.setEffect(i), r->live != FxTable::Live::No);
@@ -265,4 +269,25 @@ TEST(FxTable, TheDescriptionsNameEveryEffect) {
         SCOPED_TRACE(t.path);
         EXPECT_NE(oneLine(readSource(t.path)).find(t.expected), std::string::npos) << t.expected;
     }
+}
+
+TEST(FxTable, TheTextsSayHowManyEffectsThereAre) {
+    // "eight effects", "the eight voice effects", "the same eight voices": the table's number.
+    const std::regex counted("\\b(zero|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve) "
+                             "(voice )?(effects|voices)\\b",
+                             std::regex::icase);
+    const std::string n = numberWord(FxTable::COUNT);
+    std::int32_t seen = 0;
+    for (const char* path : {"README.md", "data/parlomat.1", "data/org.parlomat.Parlomat.metainfo.xml",
+                             "tools/parlomat-fx/parlomat-fx.1", "tools/parlomat-live/parlomat-live.1"}) {
+        SCOPED_TRACE(path);
+        const std::string text = oneLine(readSource(path));
+        for (auto m = std::sregex_iterator(text.begin(), text.end(), counted); m != std::sregex_iterator(); ++m) {
+            std::string word = (*m)[1].str();
+            for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            EXPECT_EQ(word, n) << m->str();
+            seen++;
+        }
+    }
+    EXPECT_GE(seen, 5); // the texts do say it
 }

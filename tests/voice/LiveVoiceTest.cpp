@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "LiveTestUtil.h"
-#include "NewCounter.h"
+#include "support/NewCounter.h"
 #include "voice/FxTable.h"
 #include "voice/LiveChain.h"
 #include "voice/LiveFx.h"

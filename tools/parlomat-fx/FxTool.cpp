@@ -79,7 +79,8 @@ const char* const USAGE_TEMPLATE =
 std::string usageText() {
     std::string text = USAGE_TEMPLATE;
     const std::string mark = "@LAST@";
-    text.replace(text.find(mark), mark.size(), std::to_string(FxTable::COUNT - 1));
+    if (const std::size_t at = text.find(mark); at != std::string::npos)
+        text.replace(at, mark.size(), std::to_string(FxTable::COUNT - 1));
     return text;
 }
 

@@ -154,7 +154,6 @@ int LiveTool::run(const Options& o, Osp::Core::LiveSession& session, const std::
     }
     Osp::Core::LiveSettings settings;
     settings.input = o.input;
-    settings.monitor = o.monitor;
     settings.quantum = o.quantum;
     settings.reconnect = o.reconnect;
     session.setMonitor(o.monitor);

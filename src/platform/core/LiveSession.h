@@ -27,8 +27,6 @@ namespace Osp::Core {
 struct LiveSettings {
     // The capture node (its node.name or object serial); empty: the desktop's default source.
     std::string input;
-    // Play the processed voice to the default sink too.
-    bool monitor = false;
     // The block size asked of the graph, in frames at 48000 Hz (node.latency QUANTUM/48000):
     // 128, 256 or 512 in the application; any value from 16 to 8192 is passed on.
     std::int32_t quantum = 256;

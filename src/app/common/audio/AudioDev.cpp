@@ -21,10 +21,10 @@ bool AudioDev::writeFailed = false;
 std::int32_t AudioDev::levelPeaks[AudioDev::LEVEL_SLOTS] = {};
 std::int32_t AudioDev::levelSlots = 0;
 std::int32_t AudioDev::levelAtMs = 0;
-ByteBuffer* AudioDev::__pByteBuffer1 = nullptr;
-ByteBuffer* AudioDev::__pByteBuffer2 = nullptr;
-ByteBuffer* AudioDev::__pByteBuffer3 = nullptr;
-ByteBuffer* AudioDev::__pTempBuffer = nullptr;
+ByteBuffer* AudioDev::pRecBuffer1 = nullptr;
+ByteBuffer* AudioDev::pRecBuffer2 = nullptr;
+ByteBuffer* AudioDev::pRecBuffer3 = nullptr;
+ByteBuffer* AudioDev::pTempBuffer = nullptr;
 Player* AudioDev::pPlayer = nullptr;
 AudioDev::PlayerListener* AudioDev::pPlayerListener = nullptr;
 String* AudioDev::endOfMediaEventType = nullptr;
@@ -51,7 +51,7 @@ void AudioDev::static_ctor() {
     capturedLength = 0;
     writeFailed = false;
     levelSlots = 0;
-    __pByteBuffer1 = __pByteBuffer2 = __pByteBuffer3 = __pTempBuffer = nullptr;
+    pRecBuffer1 = pRecBuffer2 = pRecBuffer3 = pTempBuffer = nullptr;
     pPlayer = nullptr;
     endOfMediaEventType = nullptr;
 }
@@ -66,8 +66,8 @@ void AudioDev::static_dtor() {
     delete pRecorderListener;
     pRecorderListener = nullptr;
     releaseBuffers();
-    delete __pTempBuffer;
-    __pTempBuffer = nullptr;
+    delete pTempBuffer;
+    pTempBuffer = nullptr;
     delete record;
     record = nullptr;
     deleteArrFunc(recordFileHeader);
@@ -79,10 +79,10 @@ void AudioDev::static_dtor() {
 }
 
 void AudioDev::releaseBuffers() {
-    delete __pByteBuffer1;
-    delete __pByteBuffer2;
-    delete __pByteBuffer3;
-    __pByteBuffer1 = __pByteBuffer2 = __pByteBuffer3 = nullptr;
+    delete pRecBuffer1;
+    delete pRecBuffer2;
+    delete pRecBuffer3;
+    pRecBuffer1 = pRecBuffer2 = pRecBuffer3 = nullptr;
 }
 
 bool AudioDev::writeHeader() {
@@ -103,18 +103,18 @@ bool AudioDev::initRec(String* path) {
         return false;
 
     releaseBuffers();
-    __pByteBuffer1 = new ByteBuffer();
-    __pByteBuffer2 = new ByteBuffer();
-    __pByteBuffer3 = new ByteBuffer();
+    pRecBuffer1 = new ByteBuffer();
+    pRecBuffer2 = new ByteBuffer();
+    pRecBuffer3 = new ByteBuffer();
     // 0.75 s each at any rate (REC_BUFFER_BYTES at 16000 Hz).
     const std::int32_t bufferBytes =
         static_cast<std::int32_t>(static_cast<std::int64_t>(REC_BUFFER_BYTES) * recRate / REC_SAMPLE_RATE) & ~1;
-    __pByteBuffer1->Construct(bufferBytes);
-    __pByteBuffer2->Construct(bufferBytes);
-    __pByteBuffer3->Construct(bufferBytes);
-    pRecorder->AddBuffer(__pByteBuffer1);
-    pRecorder->AddBuffer(__pByteBuffer2);
-    if (pRecorder->AddBuffer(__pByteBuffer3) != E_SUCCESS) return false;
+    pRecBuffer1->Construct(bufferBytes);
+    pRecBuffer2->Construct(bufferBytes);
+    pRecBuffer3->Construct(bufferBytes);
+    pRecorder->AddBuffer(pRecBuffer1);
+    pRecorder->AddBuffer(pRecBuffer2);
+    if (pRecorder->AddBuffer(pRecBuffer3) != E_SUCCESS) return false;
 
     delete record;
     record = new Osp::Io::File();
@@ -150,13 +150,13 @@ bool AudioDev::startRec() {
 void AudioDev::AudioInListener::OnAudioInBufferIsFilled(ByteBuffer* buffer) {
     if (Tf::paused || !pRecorder || !buffer) return;
     buffer->SetPosition(0);
-    __pTempBuffer = new ByteBuffer();
-    __pTempBuffer->Construct(buffer->GetLimit());
-    __pTempBuffer->CopyFrom(*buffer);
-    ConsumeBuffer(__pTempBuffer);
+    pTempBuffer = new ByteBuffer();
+    pTempBuffer->Construct(buffer->GetLimit());
+    pTempBuffer->CopyFrom(*buffer);
+    ConsumeBuffer(pTempBuffer);
     buffer->Clear();
-    delete __pTempBuffer;
-    __pTempBuffer = nullptr;
+    delete pTempBuffer;
+    pTempBuffer = nullptr;
     if (pRecorder) pRecorder->AddBuffer(buffer);
 }
 

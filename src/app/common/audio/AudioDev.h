@@ -106,10 +106,12 @@ public:
     static std::int32_t levelPeaks[LEVEL_SLOTS];
     static std::int32_t levelSlots;
     static std::int32_t levelAtMs;
-    static Osp::Base::ByteBuffer* __pByteBuffer1;
-    static Osp::Base::ByteBuffer* __pByteBuffer2;
-    static Osp::Base::ByteBuffer* __pByteBuffer3;
-    static Osp::Base::ByteBuffer* __pTempBuffer;
+    // The recorder's three buffers (initRec), handed round between it and the file.
+    static Osp::Base::ByteBuffer* pRecBuffer1;
+    static Osp::Base::ByteBuffer* pRecBuffer2;
+    static Osp::Base::ByteBuffer* pRecBuffer3;
+    // A copy of a filled buffer while it is appended to the file.
+    static Osp::Base::ByteBuffer* pTempBuffer;
     static Osp::Media::Player* pPlayer;
     static PlayerListener* pPlayerListener;
     static Osp::Base::String* endOfMediaEventType;

@@ -33,11 +33,3 @@ void Event::detachMe() {
 }
 
 Osp::Base::String* Event::toString() { return nullptr; }
-
-GnoObject* Event::packPoint(std::int32_t x, std::int32_t y) {
-    std::uint32_t v = (static_cast<std::uint32_t>(x) << 16) | static_cast<std::uint32_t>(y);
-    // The value only travels in the pointer; nobody dereferences it.
-    return reinterpret_cast<GnoObject*>(static_cast<std::uintptr_t>(v));
-}
-
-std::uint32_t Event::packedData() const { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data)); }

@@ -25,13 +25,10 @@ public:
     // Debugging text; none is built.
     virtual Osp::Base::String* toString();
 
-    // A pointer release carries its point in the payload: x in the high 16 bits, y in the low 16.
-    static GnoObject* packPoint(std::int32_t x, std::int32_t y);
-    // The payload read as the packed 32-bit value.
-    std::uint32_t packedData() const;
-    // Decoded coordinates of a packed point, both unsigned (a negative coordinate decodes large).
-    std::int32_t packedX() const { return static_cast<std::int32_t>(packedData() >> 16); }
-    std::int32_t packedY() const { return static_cast<std::int32_t>(packedData() & 0xFFFFu); }
+    // The point of a pointer release (Tf::schedPointer), in logical pixels, whole: any values,
+    // a release above the screen has a negative y. (0, 0) for every other event.
+    std::int32_t packedX() const { return x; }
+    std::int32_t packedY() const { return y; }
 
     Osp::Base::String* type;
     Osp::Base::String* subType;
@@ -39,4 +36,6 @@ public:
     std::int32_t time;
     Event* prev;
     Event* next;
+    std::int32_t x = 0; // the point of a pointer release
+    std::int32_t y = 0;
 };

@@ -126,9 +126,18 @@ void Tf::static_dtor() {
     canvas = nullptr;
 }
 
+void Tf::schedPointer(String* type, std::int32_t x, std::int32_t y, std::int32_t delay) {
+    Event* ev = new Event(type, nullptr, nullptr, addMs(System::currentTimeMillis(), delay));
+    ev->x = x;
+    ev->y = y;
+    insertByTime(ev);
+}
+
 void Tf::schedEvent(String* type, String* subType, GnoObject* data, std::int32_t delay) {
-    std::int32_t now = System::currentTimeMillis();
-    Event* ev = new Event(type, subType, data, addMs(now, delay));
+    insertByTime(new Event(type, subType, data, addMs(System::currentTimeMillis(), delay)));
+}
+
+void Tf::insertByTime(Event* ev) {
     if (!firstEvent) {
         firstEvent = ev;
         return;

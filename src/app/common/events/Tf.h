@@ -68,6 +68,9 @@ public:
     // Schedules an event due delay ms from now (0: due now; negative: already overdue). Events
     // due at the same moment are handed out in the order they were scheduled.
     static void schedEvent(Osp::Base::String* type, Osp::Base::String* subType, GnoObject* data, std::int32_t delay);
+    // Schedules a pointer event of that type at (x, y) (Event::packedX, packedY), without a
+    // payload or a sub-type, as schedEvent does.
+    static void schedPointer(Osp::Base::String* type, std::int32_t x, std::int32_t y, std::int32_t delay);
     // Removes and destroys every pending event of the type and, when subType is not null, of that
     // very sub-type key.
     static void unschedule(Osp::Base::String* type, Osp::Base::String* subType);
@@ -124,4 +127,8 @@ public:
     static void flush();
     static void flush(Bounded* area);
     static void flush(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+
+private:
+    // Links ev into the pending list behind every event due at or before it.
+    static void insertByTime(Event* ev);
 };

@@ -143,7 +143,7 @@ void TfCanvas::pointerReleased(std::int32_t x, std::int32_t y) {
         dragDown = false;
         trackDrag(x, true);
     }
-    Tf::schedEvent(Tf::EV_T_POINTER_RELEASE, nullptr, Event::packPoint(x, y), 0);
+    Tf::schedPointer(Tf::EV_T_POINTER_RELEASE, x, y, 0);
 }
 
 void TfCanvas::paint(GnoGraphics* g) {

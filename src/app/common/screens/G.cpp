@@ -375,9 +375,3 @@ void G::saveMonitorLevel(std::int32_t level) { putSetting(MONITOR_LEVEL_KEY, lev
 bool G::takeAtRisk() {
     return takeUnsaved && plmFolderUri != nullptr && FileOps::exists(plmFolderUri, uriPartWavRecorded);
 }
-
-void G::deleteRecordedAndProcessed() {
-    if (plmFolderUri == nullptr) return;
-    FileOps::deleteFile(plmFolderUri, uriPartWavRecorded);
-    FileOps::deleteFile(plmFolderUri, uriPartWavProcessed);
-}

@@ -148,7 +148,4 @@ public:
     static bool takeUnsaved;
     // takeUnsaved, and the recording file is there.
     static bool takeAtRisk();
-
-    // Deletes both temporary recordings in the folder in use, if one is set.
-    static void deleteRecordedAndProcessed();
 };

@@ -94,7 +94,9 @@ public:
     void keyReleased(std::int32_t code);
     // The mouse wheel, notches > 0 away from the user: where the effect picture's arrows are shown
     // (the play and Live screens) each notch steps the effect (away: the previous one), elsewhere
-    // it moves a row in menus (away: up), as the arrow keys do. At most 8 notches at a time.
+    // it moves a row in menus (away: up), as the arrow keys do: each notch is an arrow key's press
+    // and release, at most 8 at a time (the picture takes one step per slide, as it does for keys
+    // pressed faster than it slides, so notches that come in one go step the effect once).
     void wheel(std::int32_t notches);
     // The side volume keys: +1 louder, -1 quieter (a step ends the mute); the Mute key mutes or
     // ends the mute. Each change is kept in the settings (loaded again at the next start) and

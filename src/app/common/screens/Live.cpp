@@ -28,8 +28,6 @@
 
 using Osp::Base::String;
 
-std::int32_t Live::quantum = 256;
-
 namespace {
 
 constexpr std::int32_t MARGIN_X = 10;
@@ -241,7 +239,6 @@ void Live::onEnter() {
     if (ok) {
         s->setMonitor(false);
         Osp::Core::LiveSettings settings;
-        settings.quantum = quantum;
         std::string error;
         ok = s->start(voice, settings, error);
     }

@@ -55,9 +55,6 @@ public:
     // Whether (x, y) lies on the line of the switch.
     static bool onSwitch(std::int32_t x, std::int32_t y);
 
-    // The block size asked of the graph (LiveSettings::quantum); the host may change it.
-    static std::int32_t quantum;
-
     // Commands from outside the window (the desktop's shortcuts, through the host), on the
     // application thread. Each works only while this screen runs the live voice; otherwise, and
     // for an effect that cannot be live, false with the reason in why (English, for the command's

@@ -55,7 +55,9 @@ void SilentQuestion::keyPressed(TfCanvas& canvas, std::int32_t code) {
 }
 
 void SilentQuestion::pointerReleased(TfCanvas& canvas, std::int32_t x, std::int32_t y) {
-    Event ev(Tf::EV_T_POINTER_RELEASE, nullptr, Event::packPoint(x, y), 0);
+    Event ev(Tf::EV_T_POINTER_RELEASE, nullptr, nullptr, 0);
+    ev.x = x;
+    ev.y = y;
     // The bar the answer repaints belongs to the question, not to the screen underneath.
     AppImage copy(canvas.screen);
     std::int32_t l = SkBar::update(&ev, true);

@@ -37,13 +37,13 @@ void CallbackQueue::post(std::function<void()> callback) {
 
 std::int32_t CallbackQueue::dispatch() {
     // The host calls this every iteration, nearly always with nothing queued: an empty queue
-    // costs a lock and no allocation (an empty deque already holds memory).
+    // costs a lock and no allocation. The batch is made only when there is something to run
+    // (libstdc++'s deque allocates even when empty).
+    std::unique_lock<std::mutex> lock(queueMutex());
+    if (queue().empty()) return 0;
     std::deque<std::function<void()>> batch;
-    {
-        std::lock_guard<std::mutex> lock(queueMutex());
-        if (queue().empty()) return 0;
-        batch.swap(queue());
-    }
+    batch.swap(queue());
+    lock.unlock();
     std::int32_t n = 0;
     for (auto& cb : batch) {
         cb();
