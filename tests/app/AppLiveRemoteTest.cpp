@@ -140,7 +140,7 @@ TEST_F(AppLiveRemoteTest, TheTakesKeyPlaysASavedTakeIntoTheMicrophoneOverTheRunn
     ::tzset();
     openLive();
     ASSERT_TRUE(host->live().running());
-    EXPECT_EQ(labels(), (Labels{Str::str_SK_RECORDINGS, Str::str_LIVE_HEAR_MYSELF, Str::str_SK_BACK}));
+    EXPECT_EQ(labels(), (Labels{Str::str_SK_RECORDINGS, Str::str_LIVE_SK_HEAR_OFF, Str::str_SK_BACK}));
     host->tap(LSK_X, SK_Y); // Takes
     ASSERT_EQ(host->current(), G::stateMyRecordings);
     EXPECT_TRUE(host->live().running()) << "the voice goes on under the list";

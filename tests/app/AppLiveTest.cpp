@@ -3,6 +3,11 @@
 
 #include <functional>
 
+#include "fonts/BitMapFont.h"
+#include "resources/Res.h"
+#include "resources/Str.h"
+#include "screens/SkBar.h"
+
 #include "AppTestSupport.h"
 #include "core/LiveSession.h"
 #include "screens/Live.h"
@@ -46,7 +51,7 @@ TEST_F(AppLiveTest, RunsTheSelectedEffectUntilBack) {
     ASSERT_EQ(host->current(), G::stateLive);
     ASSERT_TRUE(live().running());
     EXPECT_EQ(live().settings().quantum, 256);
-    EXPECT_EQ(labels(), (Labels{Str::str_SK_RECORDINGS, Str::str_LIVE_HEAR_MYSELF, Str::str_SK_BACK}));
+    EXPECT_EQ(labels(), (Labels{Str::str_SK_RECORDINGS, Str::str_LIVE_SK_HEAR_OFF, Str::str_SK_BACK}));
     speak(0.5f); // about -6 dBFS on the meter
     host->advance(Live::UPDATE_MS);
     EXPECT_TRUE(matchesRef(*host, "live"));
@@ -121,8 +126,11 @@ TEST_F(AppLiveTest, HearMyselfByTheSoftKeyOrTheLineAndOffAtEveryEntry) {
     openLive();
     host->tap(MSK_X, SK_Y);
     EXPECT_TRUE(live().monitor());
+    EXPECT_EQ(labels(), (Labels{Str::str_SK_RECORDINGS, Str::str_LIVE_SK_HEAR_ON, Str::str_SK_BACK}));
+    EXPECT_TRUE(matchesRef(*host, "live-hear-on"));
     host->tap(SWITCH_X, SWITCH_Y);
     EXPECT_FALSE(live().monitor());
+    EXPECT_EQ(labels(), (Labels{Str::str_SK_RECORDINGS, Str::str_LIVE_SK_HEAR_OFF, Str::str_SK_BACK}));
     host->tap(MSK_X, SK_Y);
     EXPECT_TRUE(live().monitor());
     host->tap(RSK_X, SK_Y);
@@ -154,6 +162,75 @@ TEST_F(AppLiveTest, WithoutALiveSessionTheScreenSaysSoAndLeadsBack) {
         EXPECT_EQ(host->current(), G::stateOptions);
         Osp::Core::LiveSession::install(&live());
     }
+}
+
+// The switch's soft key says its state and fits its third of the bar in every language.
+TEST_F(AppLiveTest, TheHearKeyFitsItsSlotInEveryLanguage) {
+    BitMapFont* f = Res::getFont(SkBar::fntCenter);
+    ASSERT_NE(f, nullptr);
+    const std::int32_t slot = (SkBar::x2 - SkBar::x1) / 3;
+    const std::int32_t was = Res::getCurrLangIndex();
+    for (std::int32_t lang = 0; lang < Res::LANG_COUNT; lang++) {
+        Res::setCurrLangIndex(lang);
+        for (std::int32_t id : {Str::str_LIVE_SK_HEAR_OFF, Str::str_LIVE_SK_HEAR_ON})
+            EXPECT_LE(f->getStringWidth(Res::getStr(id)), slot - 8) << "language " << lang << ", string " << id;
+    }
+    Res::setCurrLangIndex(was);
+}
+
+// The session starts without holding up the picture: "Starting..." until it is there; then what
+// it does, and its own reason when it fails.
+TEST_F(AppLiveTest, ShowsWhatTheSessionDoes) {
+    live().startsInBackground = true;
+    live().linkedApps = 1;
+    openLive();
+    ASSERT_EQ(host->current(), G::stateLive);
+    EXPECT_EQ(live().status().state, Osp::Core::LiveState::STARTING);
+    EXPECT_TRUE(matchesRef(*host, "live-starting"));
+    host->advance(Live::UPDATE_MS);
+    EXPECT_TRUE(live().finishStart());
+    host->advance(Live::UPDATE_MS);
+    EXPECT_TRUE(live().running());
+    EXPECT_TRUE(matchesRef(*host, "live-one-application"));
+
+    struct Case {
+        const char* ref;
+        Osp::Core::LiveState state;
+        const char* message;
+    };
+    for (const Case& c : {Case{"live-no-input", Osp::Core::LiveState::NO_INPUT, "No microphone"},
+                          Case{"live-reconnecting", Osp::Core::LiveState::RECONNECTING,
+                               "PipeWire went away; waiting for it to come back"}}) {
+        Osp::Core::LiveStatus st;
+        st.state = c.state;
+        st.message = c.message;
+        live().forcedStatus = st;
+        host->advance(Live::UPDATE_MS);
+        EXPECT_TRUE(matchesRef(*host, c.ref));
+        EXPECT_EQ(host->current(), G::stateLive);
+    }
+    // Failed while it ran (the server lost without reconnecting): the reason, Ok back.
+    Osp::Core::LiveStatus failed;
+    failed.state = Osp::Core::LiveState::FAILED;
+    failed.message = "PipeWire went away: connection error (Broken pipe)";
+    live().forcedStatus = failed;
+    host->advance(Live::UPDATE_MS);
+    live().forcedStatus.reset();
+    EXPECT_FALSE(live().running());
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));
+    EXPECT_TRUE(matchesRef(*host, "live-lost"));
+    host->tap(MSK_X, SK_Y);
+    EXPECT_EQ(host->current(), G::stateOptions);
+}
+
+TEST_F(AppLiveTest, ARefusedStartShowsTheSessionsReason) {
+    live().startError = "Parlomat microphone is already in use by process 4242";
+    openLive();
+    EXPECT_FALSE(live().running());
+    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));
+    EXPECT_TRUE(matchesRef(*host, "live-in-use"));
+    host->tap(MSK_X, SK_Y);
+    EXPECT_EQ(host->current(), G::stateOptions);
 }
 
 TEST_F(AppLiveTest, KeepsRunningInTheBackgroundAndStopsWhenTheApplicationEnds) {

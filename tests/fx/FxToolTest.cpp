@@ -670,7 +670,8 @@ TEST_F(FxToolTest, FullQualityKeepsTheInputsRate) {
                                            {16000, "high-pitch", "c.flac", {}, 16000},
                                            {8000, "drunk", "d.wav", {}, 48000},
                                            {11025, "backwards", "e.ogg", {}, 48000},
-                                           {48000, "low-pitch", "f.wav", {"--rate", "22050"}, 22050}}) {
+                                           {48000, "low-pitch", "f.wav", {"--rate", "22050"}, 22050},
+                                           {44100, "high-pitch", "g.wav", {"--keep-formants"}, 44100}}) {
         SCOPED_TRACE(c.out);
         writeSf("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.inRate, 1, voice(c.inRate, c.inRate));
         std::vector<std::string> args{"--quality", "full", "--seed", "3"};

@@ -110,21 +110,29 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
         {&Str::str_SK_NEXT, 104},
         {&Str::str_MI_QUALITY_CLASSIC, 105},
         {&Str::str_MI_QUALITY_FULL, 106},
-        {&Str::str_MI_MY_RECORDINGS, 107},
-        {&Str::str_REC_OPEN_FOLDER, 108},
-        {&Str::str_REC_COPY_PATH, 109},
-        {&Str::str_REC_NONE, 110},
-        {&Str::str_REC_DAMAGED, 111},
-        {&Str::str_REC_DAMAGED_TXT, 112},
-        {&Str::str_SK_DELETE, 113},
-        {&Str::str_REC_DELETE_ASK, 114},
-        {&Str::str_REC_NOT_DELETED_TXT, 115},
-        {&Str::str_REC_PATH_COPIED, 116},
-        {&Str::str_REC_NOT_COPIED, 117},
-        {&Str::str_REC_NOT_OPENED, 118},
-        {&Str::str_LIVE_MUTED, 119},
-        {&Str::str_SK_RECORDINGS, 120},
-        {&Str::str_REC_INTO_MIC, 121},
+        {&Str::str_LIVE_USED_BY_ONE, 107},
+        {&Str::str_LIVE_STARTING, 108},
+        {&Str::str_LIVE_NO_MICROPHONE, 109},
+        {&Str::str_LIVE_SERVER_GONE, 110},
+        {&Str::str_LIVE_FAILED, 111},
+        {&Str::str_LIVE_STOPPED, 112},
+        {&Str::str_LIVE_SK_HEAR_OFF, 113},
+        {&Str::str_LIVE_SK_HEAR_ON, 114},
+        {&Str::str_MI_MY_RECORDINGS, 115},
+        {&Str::str_REC_OPEN_FOLDER, 116},
+        {&Str::str_REC_COPY_PATH, 117},
+        {&Str::str_REC_NONE, 118},
+        {&Str::str_REC_DAMAGED, 119},
+        {&Str::str_REC_DAMAGED_TXT, 120},
+        {&Str::str_SK_DELETE, 121},
+        {&Str::str_REC_DELETE_ASK, 122},
+        {&Str::str_REC_NOT_DELETED_TXT, 123},
+        {&Str::str_REC_PATH_COPIED, 124},
+        {&Str::str_REC_NOT_COPIED, 125},
+        {&Str::str_REC_NOT_OPENED, 126},
+        {&Str::str_LIVE_MUTED, 127},
+        {&Str::str_SK_RECORDINGS, 128},
+        {&Str::str_REC_INTO_MIC, 129},
     };
     std::set<std::int32_t> seen;
     for (const IdCase& c : cases) {
@@ -138,8 +146,11 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
             EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
         }
     }
-    EXPECT_EQ(seen.size(), 104u);
-    EXPECT_EQ(Res::nextId, 122);
+    EXPECT_EQ(seen.size(), 112u);
+    // Last, the one text the Live screen sets at run time (the session's reason, in English).
+    EXPECT_EQ(Str::str_LIVE_REASON, 130);
+    EXPECT_EQ(arrLen(Res::getStrArray(Str::str_LIVE_REASON)), 1);
+    EXPECT_EQ(Res::nextId, 131);
 }
 
 TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {

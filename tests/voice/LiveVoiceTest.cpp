@@ -257,7 +257,8 @@ TEST(LiveVoice, SwitchingCrossFadesIntoTheNewEffect) {
         // makes plus what the fade allows.
         const std::vector<float> before = chainFrom(pair[0], rate, in, 0), after = chainFrom(pair[1], rate, in, at);
         std::unique_ptr<LiveChain> incoming(LiveVoice::createChain(pair[1], rate));
-        const std::int32_t start = at + incoming->latencyFrames(), end = start + fade;
+        const std::int32_t warm = static_cast<std::int32_t>(LiveVoice::WARM_MS * rate / 1000.0 + 0.5);
+        const std::int32_t start = at + incoming->latencyFrames() + warm, end = start + fade;
         for (std::int32_t i = 0; i < start; ++i) ASSERT_EQ(out[i], before[i]) << pair[0] << " " << i;
         for (size_t i = end; i < in.size(); ++i) ASSERT_EQ(out[i], after[i]) << pair[1] << " " << i;
         auto maxStep = [](const std::vector<float>& y, size_t from, size_t to) {
@@ -266,12 +267,141 @@ TEST(LiveVoice, SwitchingCrossFadesIntoTheNewEffect) {
             return m;
         };
         const float own = std::max(maxStep(before, start - 1, end + 1), maxStep(after, start - 1, end + 1));
-        const float allowed = own + 2.0f * SoftLimiter::CEILING / fade;
+        // The weights change by 1/fade a sample on two voices, times the level's gain, which
+        // stays near 1.4 for unlike voices: room for a quarter turn's worth on each.
+        const float allowed = own + 2.0f * 1.5707964f * SoftLimiter::CEILING / fade;
         EXPECT_LE(maxStep(out, start - 1, end + 1), allowed) << pair[0] << " to " << pair[1];
         // The fade is needed: the two effects differ by far more than that at the switch.
         float gap = 0;
         for (std::int32_t i = start; i < end; ++i) gap = std::max(gap, std::fabs(before[i] - after[i]));
         EXPECT_GT(gap, 4 * allowed) << pair[0] << " to " << pair[1];
+    }
+}
+
+// The level in windows of 10 ms.
+std::vector<double> windowLevels(const std::vector<float>& x, size_t from, size_t to, size_t w) {
+    std::vector<double> levels;
+    for (size_t i = from; i + w <= to; i += w / 2) {
+        double e = 0;
+        for (size_t k = i; k < i + w; ++k) e += static_cast<double>(x[k]) * x[k];
+        levels.push_back(std::sqrt(e / static_cast<double>(w)));
+    }
+    return levels;
+}
+
+float steepest(const std::vector<float>& y, size_t from, size_t to) {
+    float m = 0;
+    for (size_t i = from + 1; i < to; ++i) m = std::max(m, std::fabs(y[i] - y[i - 1]));
+    return m;
+}
+
+// Every switch between two live effects, on a tone and on speech: through the warm-up and the
+// fade the level never falls below 70 % of the lower of the two voices' own at the same place,
+// and no sample steps by more than twice the steepest step either voice makes on its own.
+TEST(LiveVoice, EverySwitchBetweenTwoLiveEffectsKeepsTheLevelWithoutAStep) {
+    const std::int32_t rate = 48000;
+    std::vector<float> speech = speechAt48k(0.5f);
+    speech.resize(std::min<size_t>(speech.size(), 3 * rate / 2));
+    const std::vector<std::pair<const char*, std::vector<float>>> signals = {{"tone", tone(rate, 3 * rate / 2)},
+                                                                             {"speech", speech}};
+    const size_t w = rate / 100;
+    for (const auto& [what, in] : signals) {
+        const std::int32_t at = 32 * 256; // switched between two blocks, 0.17 s in
+        for (std::int32_t from : LIVE) {
+            for (std::int32_t to : LIVE) {
+                if (from == to) continue;
+                LiveVoice voice;
+                ASSERT_TRUE(voice.setEffect(from));
+                ASSERT_TRUE(voice.prepare(rate, 8192));
+                std::vector<float> out(in.size());
+                for (std::int32_t pos = 0; pos < at; pos += 256) voice.process(in.data() + pos, out.data() + pos, 256);
+                ASSERT_TRUE(voice.setEffect(to));
+                for (size_t pos = at; pos < in.size(); pos += 256) {
+                    const auto n = static_cast<std::int32_t>(std::min<size_t>(256, in.size() - pos));
+                    voice.process(in.data() + pos, out.data() + pos, n);
+                }
+                voice.collect();
+                const std::vector<float> a = chainFrom(from, rate, in, 0), b = chainFrom(to, rate, in, 0);
+                std::unique_ptr<LiveChain> chain(LiveVoice::createChain(to, rate));
+                const size_t end =
+                    at + static_cast<size_t>(chain->latencyFrames()) +
+                    static_cast<size_t>((LiveVoice::WARM_MS + LiveVoice::CROSS_FADE_MS) * rate / 1000.0) + w;
+                const std::vector<double> lo = windowLevels(out, at, end, w), la = windowLevels(a, at, end, w),
+                                          lb = windowLevels(b, at, end, w);
+                for (size_t k = 0; k < lo.size(); ++k)
+                    ASSERT_GE(lo[k], 0.7 * std::min(la[k], lb[k]))
+                        << what << ": " << from << " to " << to << " at " << (at + k * w / 2) * 1000.0 / rate << " ms";
+                const float own = std::max(steepest(a, w, a.size()), steepest(b, w, b.size()));
+                EXPECT_LE(steepest(out, at, end), 2.0f * own) << what << ": " << from << " to " << to;
+            }
+        }
+    }
+}
+
+// Noise bursts of 30 to 60 ms with gaps of 80 to 200 ms, as the live tests play them.
+std::vector<float> bursts(std::int32_t rate, size_t n) {
+    std::vector<float> x(n, 0.0f);
+    std::uint32_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    size_t at = static_cast<size_t>(rate / 10);
+    while (at < n) {
+        const size_t len = static_cast<size_t>((30 + next() % 31) * rate / 1000);
+        for (size_t i = 0; i < len && at + i < n; ++i)
+            x[at + i] = 0.4f * (static_cast<float>(next() % 2001) / 1000.0f - 1.0f);
+        at += len + static_cast<size_t>((80 + next() % 121) * rate / 1000);
+    }
+    return x;
+}
+
+// The lag of b's envelope behind a's, in milliseconds to a quarter of one: the cross-correlation
+// of their mean magnitudes in blocks of 0.25 ms, the means removed.
+double envelopeLagMs(const std::vector<float>& a, const std::vector<float>& b, std::int32_t rate) {
+    const size_t block = static_cast<size_t>(rate / 4000);
+    auto envelope = [block](const std::vector<float>& x) {
+        std::vector<double> e(x.size() / block);
+        double mean = 0;
+        for (size_t i = 0; i < e.size(); ++i) {
+            for (size_t k = 0; k < block; ++k) e[i] += std::fabs(x[i * block + k]);
+            mean += e[i];
+        }
+        mean /= static_cast<double>(e.size());
+        for (double& v : e) v -= mean;
+        return e;
+    };
+    const std::vector<double> ea = envelope(a), eb = envelope(b);
+    size_t best = 0;
+    double bestC = -1e300;
+    for (size_t lag = 0; lag < 400; ++lag) {
+        double c = 0;
+        for (size_t i = 0; i + lag < ea.size(); ++i) c += ea[i] * eb[i + lag];
+        if (c > bestC) {
+            bestC = c;
+            best = lag;
+        }
+    }
+    return static_cast<double>(best) * 1000.0 * static_cast<double>(block) / rate;
+}
+
+// What a chain says it adds is what its onsets lag, as measured outside (within 1 ms), at both
+// graph rates: No effect, and the vocoder's effects (the resamplers, the frame and the gain's
+// glide). The pitch shifters' formula is 2 to 5 ms short of what their grains' alignment makes
+// of onsets; they are checked by LiveEffectsTest against their own waveform lag only.
+TEST(LiveVoice, EveryChainReportsTheLagItsOnsetsHave) {
+    for (std::int32_t rate : {48000, 44100}) {
+        const std::vector<float> in = bursts(rate, static_cast<size_t>(4 * rate));
+        for (std::int32_t fx : {FxTable::NO_EFFECT, FxTable::ROBOT, FxTable::INTONATION_FLIP}) {
+            std::unique_ptr<LiveChain> chain(LiveVoice::createChain(fx, rate));
+            ASSERT_TRUE(chain && chain->ready());
+            std::vector<float> out(in.size());
+            for (size_t pos = 0; pos < in.size(); pos += 256)
+                chain->process(in.data() + pos, out.data() + pos,
+                               static_cast<std::int32_t>(std::min<size_t>(256, in.size() - pos)));
+            const double measured = envelopeLagMs(in, out, rate);
+            EXPECT_NEAR(chain->latencyMs(), measured, 1.0) << FxTable::key(fx) << " at " << rate;
+        }
     }
 }
 
@@ -296,7 +426,9 @@ TEST(LiveVoice, AFurtherSwitchWaitsUntilTheRetiredChainIsFreed) {
     voice.process(in.data() + collected, out.data() + collected, rate - collected);
     const std::vector<float> robot = chainFrom(FxTable::ROBOT, rate, in, collected);
     std::unique_ptr<LiveChain> chain(LiveVoice::createChain(FxTable::ROBOT, rate));
-    const std::int32_t done = collected + chain->latencyFrames() + 240;
+    const std::int32_t done =
+        collected + chain->latencyFrames() +
+        static_cast<std::int32_t>((LiveVoice::WARM_MS + LiveVoice::CROSS_FADE_MS) * rate / 1000.0) + 256;
     for (std::int32_t i = done; i < rate; ++i) ASSERT_EQ(out[i], robot[i]) << i;
 }
 

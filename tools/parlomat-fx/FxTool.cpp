@@ -67,6 +67,7 @@ const char* const USAGE_TEMPLATE =
     "  --rate HZ         resample the result to HZ before writing\n"
     "  --quality Q       classic (8000 Hz, the default) or full: the input's own rate\n"
     "                    when it is 16000 Hz or more, else 48000 Hz, to the output\n"
+    "  --keep-formants   high-pitch and low-pitch move the pitch and keep the formants\n"
     "  --seed N          repeatable noise for robot and intonation-flip\n"
     "  -j, --jobs N      work on N inputs at once (default: one per core)\n"
     "  -q, --quiet       no progress bar\n"
@@ -87,7 +88,8 @@ std::string usageText() {
 struct Options {
     bool all = false, noPost = false, quiet = false, verbose = false, list = false, help = false, version = false;
     bool haveSeed = false;
-    bool full = false; // --quality full
+    bool full = false;         // --quality full
+    bool keepFormants = false; // --keep-formants
     std::int32_t seed = 0;
     std::int32_t rate = 0;
     std::int32_t jobs = 0; // -j; 0: one per core
@@ -326,7 +328,7 @@ struct Batch {
         }
         for (std::size_t e = 0; e < effects.size(); ++e) {
             const Job& job = jobs[i * effects.size() + e];
-            std::unique_ptr<WavProc> fx(FxTable::createWavProc(job.effect));
+            std::unique_ptr<WavProc> fx(FxTable::createWavProc(job.effect, o.keepFormants));
             if (fx) fx->setSeed(o.haveSeed ? o.seed : freshSeed());
             const bool toStdout = job.output == AudioFiles::STDIO;
             Bar bar{bars, toStdout ? std::string("standard output") : fs::path(job.output).filename().string()};
@@ -449,6 +451,8 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
             if (!valueOf("--rate", v)) return usage("--rate needs a value");
             if (!parseInt(v, 1000, 384000, o.rate))
                 return usage("--rate: not a sample rate in 1000..384000: '" + v + "'");
+        } else if (a == "--keep-formants") {
+            o.keepFormants = true;
         } else if (isOption("--quality")) {
             std::string v;
             if (!valueOf("--quality", v)) return usage("--quality needs a value");

@@ -765,12 +765,20 @@ void PwLiveSession::Impl::publishLatency() {
     const double ms = proc->latencyMs();
     if (std::fabs(ms - published) < 0.01) return;
     published = ms;
+    // The node's own processing latency, and the capture latency its port carries downstream
+    // (direction output: how long ago what the port gives now entered the graph). PipeWire 0.3.65
+    // takes neither from a stream (pw-dump shows zeros); later versions add ProcessLatency to
+    // the ports' latency.
+    const std::uint64_t ns = static_cast<std::uint64_t>(std::llround(ms * 1e6));
     spa_process_latency_info info{};
-    info.ns = static_cast<std::uint64_t>(std::llround(ms * 1e6));
-    std::uint8_t podBuf[256];
+    info.ns = ns;
+    spa_latency_info port = SPA_LATENCY_INFO(SPA_DIRECTION_OUTPUT);
+    port.min_ns = port.max_ns = ns;
+    std::uint8_t podBuf[512];
     spa_pod_builder b = SPA_POD_BUILDER_INIT(podBuf, sizeof podBuf);
-    const spa_pod* params[1] = {spa_process_latency_build(&b, SPA_PARAM_ProcessLatency, &info)};
-    pw_stream_update_params(mic, params, 1);
+    const spa_pod* params[2] = {spa_process_latency_build(&b, SPA_PARAM_ProcessLatency, &info),
+                                spa_latency_build(&b, SPA_PARAM_Latency, &port)};
+    pw_stream_update_params(mic, params, 2);
 }
 
 bool PwLiveSession::Impl::makeStreams(bool first, std::string& error) {

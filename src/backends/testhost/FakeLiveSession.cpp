@@ -24,12 +24,37 @@ bool FakeLiveSession::start(Osp::Core::LiveProcessor* processor, const Osp::Core
     return true;
 }
 
-void FakeLiveSession::stop() { processor_ = nullptr; }
+bool FakeLiveSession::begin(Osp::Core::LiveProcessor* processor, const Osp::Core::LiveSettings& settings,
+                            std::string& error) {
+    if (!startsInBackground) return start(processor, settings, error);
+    stop();
+    lastError_.clear();
+    waiting_ = processor;
+    settings_ = settings;
+    return true;
+}
+
+bool FakeLiveSession::finishStart() {
+    if (waiting_ == nullptr) return false;
+    Osp::Core::LiveProcessor* p = waiting_;
+    const Osp::Core::LiveSettings st = settings_;
+    std::string error;
+    start(p, st, error);
+    return true;
+}
+
+void FakeLiveSession::stop() {
+    processor_ = nullptr;
+    waiting_ = nullptr;
+}
 
 Osp::Core::LiveStatus FakeLiveSession::status() const {
     if (forcedStatus) return *forcedStatus;
     Osp::Core::LiveStatus st;
-    if (running()) {
+    if (waiting_ != nullptr) {
+        st.state = Osp::Core::LiveState::STARTING;
+        st.message = "Starting...";
+    } else if (running()) {
         st.state = Osp::Core::LiveState::RUNNING;
     } else if (!lastError_.empty()) {
         st.state = Osp::Core::LiveState::FAILED;

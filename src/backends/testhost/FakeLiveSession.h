@@ -18,6 +18,13 @@ public:
 
     bool start(Osp::Core::LiveProcessor* processor, const Osp::Core::LiveSettings& settings,
                std::string& error) override;
+    // With startsInBackground, returns at once with the status STARTING until finishStart();
+    // else as start().
+    bool begin(Osp::Core::LiveProcessor* processor, const Osp::Core::LiveSettings& settings,
+               std::string& error) override;
+    // The start begun in the background completes now (as start() would have: startError fails
+    // it); false when none was waiting.
+    bool finishStart();
     void stop() override;
     bool running() const override { return processor_ != nullptr; }
     bool setMonitor(bool on) override;
@@ -38,6 +45,7 @@ public:
 
     std::string startError; // non-empty: start() fails with it
     std::optional<Osp::Core::LiveStatus> forcedStatus;
+    bool startsInBackground = false;
     bool monitorFails = false;       // setMonitor(true) fails
     std::int32_t linkedApps = 0;     // while running
     std::int32_t bufferedFrames = 0; // reported in the counters
@@ -49,6 +57,7 @@ private:
     bool monitor_ = false;
     float monitorLevel_ = 1.0f;
     std::string lastError_;
+    Osp::Core::LiveProcessor* waiting_ = nullptr; // begun in the background, not started yet
     int starts_ = 0;
 };
 

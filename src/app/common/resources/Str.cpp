@@ -91,6 +91,15 @@ std::int32_t Str::str_LIVE_OFF = Res::Null;
 std::int32_t Str::str_LIVE_HEADPHONES = Res::Null;
 std::int32_t Str::str_LIVE_USED_BY = Res::Null;
 std::int32_t Str::str_LIVE_LATENCY = Res::Null;
+std::int32_t Str::str_LIVE_USED_BY_ONE = Res::Null;
+std::int32_t Str::str_LIVE_STARTING = Res::Null;
+std::int32_t Str::str_LIVE_NO_MICROPHONE = Res::Null;
+std::int32_t Str::str_LIVE_SERVER_GONE = Res::Null;
+std::int32_t Str::str_LIVE_FAILED = Res::Null;
+std::int32_t Str::str_LIVE_STOPPED = Res::Null;
+std::int32_t Str::str_LIVE_REASON = Res::Null;
+std::int32_t Str::str_LIVE_SK_HEAR_OFF = Res::Null;
+std::int32_t Str::str_LIVE_SK_HEAR_ON = Res::Null;
 std::int32_t Str::str_LBL_ALREADY_SAVED_AS = Res::Null;
 std::int32_t Str::str_SK_NEXT = Res::Null;
 std::int32_t Str::str_MI_QUALITY_CLASSIC = Res::Null;
@@ -390,6 +399,25 @@ const Text TEXTS[] = {
      {"Quality: Classic", "Qualität: Klassisch", "Calidad: Clásica", "Qualité : Classique", "Qualità: Classica"}},
     {&Str::str_MI_QUALITY_FULL,
      {"Quality: Full", "Qualität: Voll", "Calidad: Completa", "Qualité : Complète", "Qualità: Piena"}},
+    {&Str::str_LIVE_USED_BY_ONE,
+     {"Parlomat microphone: used by %d application", "Parlomat-Mikrofon: von %d Anwendung genutzt",
+      "Micrófono Parlomat: usado por %d aplicación", "Micro Parlomat : utilisé par %d application",
+      "Microfono Parlomat: usato da %d applicazione"}},
+    {&Str::str_LIVE_STARTING, {"Starting...", "Wird gestartet...", "Iniciando...", "Démarrage...", "Avvio..."}},
+    {&Str::str_LIVE_NO_MICROPHONE,
+     {"No microphone", "Kein Mikrofon", "Sin micrófono", "Pas de micro", "Nessun microfono"}},
+    {&Str::str_LIVE_SERVER_GONE,
+     {"PipeWire went away; waiting for it to come back", "PipeWire ist weg; warte, bis es wiederkommt",
+      "PipeWire se ha ido; esperando a que vuelva", "PipeWire est parti ; en attente de son retour",
+      "PipeWire è sparito; in attesa che torni"}},
+    {&Str::str_LIVE_FAILED,
+     {"The live voice did not start:", "Die Live-Stimme ist nicht gestartet:", "La voz en directo no se inició:",
+      "La voix en direct n'a pas démarré :", "La voce dal vivo non è partita:"}},
+    {&Str::str_LIVE_STOPPED,
+     {"The live voice stopped:", "Die Live-Stimme hat aufgehört:", "La voz en directo se detuvo:",
+      "La voix en direct s'est arrêtée :", "La voce dal vivo si è fermata:"}},
+    {&Str::str_LIVE_SK_HEAR_OFF, {"Hear: off", "Hören: aus", "Oír: no", "Retour off", "Ascolto: no"}},
+    {&Str::str_LIVE_SK_HEAR_ON, {"Hear: on", "Hören: an", "Oír: sí", "Retour on", "Ascolto: sì"}},
     {&Str::str_MI_MY_RECORDINGS,
      {"My recordings", "Meine Aufnahmen", "Mis grabaciones", "Mes enregistrements", "Le mie registrazioni"}},
     {&Str::str_REC_OPEN_FOLDER,
@@ -445,6 +473,7 @@ void Str::static_ctor() {
         for (std::int32_t i = 0; i < Res::LANG_COUNT; i++) texts[i] = new String(t.lang[i]);
         *t.id = Res::addStr(texts);
     }
+    str_LIVE_REASON = Res::addStr("");
 }
 
 const char* Str::englishText(const std::int32_t* idField) {

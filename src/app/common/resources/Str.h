@@ -110,8 +110,17 @@ public:
     static std::int32_t str_LIVE_ON;
     static std::int32_t str_LIVE_OFF;
     static std::int32_t str_LIVE_HEADPHONES;
-    static std::int32_t str_LIVE_USED_BY; // "%d" stands for the number
-    static std::int32_t str_LIVE_LATENCY; // "%d" stands for the milliseconds
+    static std::int32_t str_LIVE_USED_BY;     // "%d" stands for the number
+    static std::int32_t str_LIVE_LATENCY;     // "%d" stands for the milliseconds
+    static std::int32_t str_LIVE_USED_BY_ONE; // the same for one application ("%d" is 1)
+    static std::int32_t str_LIVE_STARTING;
+    static std::int32_t str_LIVE_NO_MICROPHONE;
+    static std::int32_t str_LIVE_SERVER_GONE;
+    static std::int32_t str_LIVE_FAILED;      // the heading over the session's reason
+    static std::int32_t str_LIVE_STOPPED;     // the same once it had run
+    static std::int32_t str_LIVE_REASON;      // the session's reason, as it gave it (set by the Live screen)
+    static std::int32_t str_LIVE_SK_HEAR_OFF; // the middle soft key: hear myself is off
+    static std::int32_t str_LIVE_SK_HEAR_ON;
     static std::int32_t str_LBL_ALREADY_SAVED_AS;
     static std::int32_t str_SK_NEXT;
     // The quality row of the options list (its two states) and the Natural voice of the pitch

@@ -72,6 +72,30 @@ void fill(std::uint32_t argb, std::int32_t x, std::int32_t y, std::int32_t w, st
     c.paintOn(G::scr, 0, 0, G::scrB, nullptr);
 }
 
+// s on one row, or on two where one is too short: split after its colon or semicolon. The row
+// after the last one used.
+std::int32_t rows(String* s, std::int32_t x, std::int32_t y, std::uint32_t argb) {
+    std::int32_t cut = s->IndexOf(u':');
+    if (cut < 0) cut = s->IndexOf(u';');
+    if (width(s, G::fntSmall) > Live::PANEL_W - 2 * MARGIN_X && cut > 0) {
+        String first = s->SubString(0, cut + 1);
+        String rest = s->SubString(cut + 1);
+        while (rest.GetLength() > 0 && rest[0] == u' ') rest.Remove(0, 1);
+        text(&first, G::fntSmall, x, y, argb);
+        y += ROW_H;
+        text(&rest, G::fntSmall, x, y, argb);
+    } else {
+        text(s, G::fntSmall, x, y, argb);
+    }
+    return y + ROW_H;
+}
+
+// "used by N applications", in the singular where the language takes it (1; French also 0).
+String* usedBy(std::int32_t n) {
+    const bool one = n == 1 || (n == 0 && Res::getCurrLangIndex() == 3);
+    return withNumber(one ? Str::str_LIVE_USED_BY_ONE : Str::str_LIVE_USED_BY, n);
+}
+
 bool selectedIsLive() { return LiveVoice::availableLive(G::getCurrFx()); }
 
 // The Live screen when it runs the live voice, else null (with the reason in why).
@@ -89,7 +113,7 @@ Live* running(std::string& why) {
 } // namespace
 
 Live::Live()
-    : overTakes(false), monitorLevel(100), mode(MODE_LIVE), started(false), monitor(false), level(0.0f),
+    : overTakes(false), monitorLevel(100), mode(MODE_LIVE), started(false), hadRun(false), monitor(false), level(0.0f),
       voice(new LiveVoice()) {}
 
 Live::~Live() {
@@ -115,6 +139,7 @@ void Live::setMonitor(bool on) {
     Osp::Core::LiveSession* s = session();
     if (s != nullptr) s->setMonitor(on);
     monitor = s != nullptr && s->monitor();
+    setKeys();
 }
 
 void Live::takeLevel() {
@@ -166,21 +191,25 @@ void Live::paintPanel() {
     text(Res::getStr(Str::str_LIVE_HEADPHONES), G::fntSmall, x, y, WARNING);
     y += ROW_H + 4;
 
-    // Who uses the microphone (on two lines where one is too short), and the latency.
-    String* used = withNumber(Str::str_LIVE_USED_BY, running ? s->linkedApplications() : 0);
-    std::int32_t colon = used->IndexOf(u':');
-    if (width(used, G::fntSmall) > PANEL_W - 2 * MARGIN_X && colon > 0) {
-        String first = used->SubString(0, colon + 1);
-        String rest = used->SubString(colon + 1);
-        while (rest.GetLength() > 0 && rest[0] == u' ') rest.Remove(0, 1);
-        text(&first, G::fntSmall, x, y, GREY);
-        y += ROW_H;
-        text(&rest, G::fntSmall, x, y, GREY);
-    } else {
-        text(used, G::fntSmall, x, y, GREY);
+    // What the session does: starting, waiting for the server, without an input; once it runs,
+    // who uses the microphone (on two lines where one is too short) and the latency.
+    const Osp::Core::LiveStatus st = s != nullptr ? s->status() : Osp::Core::LiveStatus();
+    if (st.state == Osp::Core::LiveState::STARTING) {
+        text(Res::getStr(Str::str_LIVE_STARTING), G::fntSmall, x, y, GREY);
+        return;
     }
+    if (st.state == Osp::Core::LiveState::RECONNECTING) {
+        rows(Res::getStr(Str::str_LIVE_SERVER_GONE), x, y, WARNING);
+        return;
+    }
+    if (st.state == Osp::Core::LiveState::NO_INPUT) {
+        text(Res::getStr(Str::str_LIVE_NO_MICROPHONE), G::fntSmall, x, y, WARNING);
+        y += ROW_H;
+    }
+    String* used = usedBy(running ? s->linkedApplications() : 0);
+    y = rows(used, x, y, GREY);
     delete used;
-    y += ROW_H;
+    if (st.state == Osp::Core::LiveState::NO_INPUT) return;
     double ms = voice->latencyMs();
     if (running) {
         Osp::Core::LiveCounters c = s->counters();
@@ -189,6 +218,31 @@ void Live::paintPanel() {
     String* lat = withNumber(Str::str_LIVE_LATENCY, truncToInt(ms + 0.5));
     text(lat, G::fntSmall, x, y, GREY);
     delete lat;
+}
+
+void Live::showFailure(const std::string& reason, bool hadRun) {
+    Tf::unschedule(Tf::EV_T_UPDATE, nullptr);
+    FxPicker::end();
+    if (started && session() != nullptr) session()->stop();
+    started = false;
+    mode = MODE_NO_LIVE;
+    Main::paintBgAndFx();
+    if (reason.empty() || reason.rfind("no PipeWire server", 0) == 0) {
+        Message::setText(Str::str_LIVE_NEEDS_PIPEWIRE, G::fntMedium);
+    } else {
+        Res::replaceStr(Str::str_LIVE_REASON, new String(reason.c_str()));
+        Message::setText(hadRun ? Str::str_LIVE_STOPPED : Str::str_LIVE_FAILED, G::fntMedium, Str::str_LIVE_REASON,
+                         G::fntSmall);
+    }
+    Message::paint();
+    SkBar::setStr(Res::Null, Str::str_SK_OK, Res::Null);
+    SkBar::paint(false);
+    Tf::flush();
+}
+
+void Live::setKeys() {
+    SkBar::setStr(Str::str_SK_RECORDINGS, monitor ? Str::str_LIVE_SK_HEAR_ON : Str::str_LIVE_SK_HEAR_OFF,
+                  Str::str_SK_BACK);
 }
 
 void Live::paintAll() {
@@ -217,7 +271,7 @@ void Live::onEnter() {
         // Back from the takes: the voice ran on; the screen as it was.
         overTakes = false;
         if (mode == MODE_LIVE && started) {
-            SkBar::setStr(Str::str_SK_RECORDINGS, Str::str_LIVE_HEAR_MYSELF, Str::str_SK_BACK);
+            setKeys();
             FxPicker::begin(true, PANEL_Y);
             paintAll();
             paintPanel();
@@ -234,28 +288,26 @@ void Live::onEnter() {
     voice->stopTake();
     level = 0.0f;
     applyEffect();
-    Osp::Core::LiveSession* s = session();
-    bool ok = s != nullptr;
-    if (ok) {
-        s->setMonitor(false);
-        Osp::Core::LiveSettings settings;
-        std::string error;
-        ok = s->start(voice, settings, error);
-    }
-    started = ok;
     Tf::unschedule(Tf::EV_T_KEY_PRESS, nullptr);
     Tf::unschedule(Tf::EV_T_KEY_RELEASE, nullptr);
-    if (!ok) {
-        mode = MODE_NO_LIVE;
-        Main::paintBgAndFx();
-        Message::setText(Str::str_LIVE_NEEDS_PIPEWIRE, G::fntMedium);
-        Message::paint();
-        SkBar::setStr(Res::Null, Str::str_SK_OK, Res::Null);
-        SkBar::paint(false);
-        Tf::flush();
+    Osp::Core::LiveSession* s = session();
+    started = false;
+    if (s == nullptr) {
+        showFailure("", false);
         return;
     }
-    SkBar::setStr(Str::str_SK_RECORDINGS, Str::str_LIVE_HEAR_MYSELF, Str::str_SK_BACK);
+    // The session starts in the background: the screen shows "Starting..." meanwhile, and the
+    // updates pick up what became of it.
+    s->setMonitor(false);
+    Osp::Core::LiveSettings settings;
+    std::string error;
+    hadRun = false;
+    if (!s->begin(voice, settings, error)) {
+        showFailure(error, false);
+        return;
+    }
+    started = true;
+    setKeys();
     FxPicker::begin(true, PANEL_Y);
     paintAll();
     paintPanel();
@@ -280,6 +332,12 @@ void Live::onEvent(Event* ev) {
     }
     if (ev->type == Tf::EV_T_UPDATE) {
         voice->collect();
+        Osp::Core::LiveSession* s = session();
+        if (s != nullptr && s->status().state == Osp::Core::LiveState::FAILED) {
+            showFailure(s->status().message, hadRun);
+            return;
+        }
+        if (s != nullptr && s->status().microphoneUp()) hadRun = true;
         takeLevel();
         paintPanel();
         Tf::flush();
@@ -301,9 +359,10 @@ void Live::onEvent(Event* ev) {
         }
         paintPanel();
         Tf::flush();
-    } else if (l == Str::str_LIVE_HEAR_MYSELF) {
+    } else if (l == Str::str_LIVE_SK_HEAR_OFF || l == Str::str_LIVE_SK_HEAR_ON) {
         setMonitor(!monitor);
         paintPanel();
+        SkBar::paint(true);
         Tf::flush();
     } else if (ev->type == Tf::EV_T_SYS_DISPOSE) {
         if (started && session() != nullptr) session()->stop();
@@ -327,6 +386,7 @@ void Live::onEvent(Event* ev) {
                    onSwitch(ev->packedX(), ev->packedY())) {
             setMonitor(!monitor);
             paintPanel();
+            SkBar::paint(true);
             Tf::flush();
         }
     }

@@ -10,8 +10,14 @@
 // its line; off at every entry) and its level (Up and Down, kept in the settings) with a one-line warning to use headphones, how many
 // applications use the microphone and the added latency, refreshed every UPDATE_MS.
 //
-// The session is the platform's Osp::Core::LiveSession::current(). Without one, or when it does
-// not start, the screen shows that live voice needs PipeWire; Ok leads back to the options.
+// The session is the platform's Osp::Core::LiveSession::current(), started without waiting
+// (LiveSession::begin): the panel says "Starting..." until the microphone is there, then what
+// the session does ("No microphone", "PipeWire went away; waiting for it to come back", or who
+// uses the microphone and the latency). Without a session, or without a PipeWire server, the
+// screen shows that live voice needs PipeWire; any other failure (another live voice holding
+// the microphone, a stream that failed) shows the session's own reason under "The live voice
+// did not start:". Ok leads back to the options. The middle soft key says the switch's state
+// ("Hear: off", "Hear: on").
 // Back stops the session (the virtual microphone disappears) and returns to the options. The
 // voice keeps running while the application is in the background (a call goes on), and the
 // session stops when the application ends.
@@ -52,6 +58,12 @@ public:
     virtual void applyEffect();
     // Turns "Hear myself" on or off; the switch shows what the session took.
     virtual void setMonitor(bool on);
+    // The session did not start, or failed later (hadRun: once the microphone had been there):
+    // the reason (the desktop's PipeWire missing, or the session's own sentence under "did not
+    // start" or "stopped"), Ok back to the options; stops the session.
+    void showFailure(const std::string& reason, bool hadRun);
+    // The soft keys: "Hear: off" or "Hear: on" in the middle, Back on the right.
+    void setKeys();
     // Whether (x, y) lies on the line of the switch.
     static bool onSwitch(std::int32_t x, std::int32_t y);
 
@@ -94,6 +106,7 @@ public:
 
     std::int32_t mode;
     bool started; // this screen started the session, which runs its voice
+    bool hadRun;  // the session's microphone has been there since this screen started it
     bool monitor;
     float level;      // the meter's shown level, 0..1 of its scale, taken on each update
     LiveVoice* voice; // owned

@@ -7,6 +7,7 @@
 
 #include "LivePitchShift.h"
 #include "LiveRobot.h"
+#include "WpNaturalPitch.h"
 #include "WpNoEffect.h"
 #include "WpPitchAndTimeStretch.h"
 #include "WpReverse.h"
@@ -74,6 +75,13 @@ static_assert(wellFormed(), "every effect has its row, at its index, with a key 
 } // namespace
 
 const FxTable::Row* FxTable::row(std::int32_t index) { return index >= 0 && index < COUNT ? &ROWS[index] : nullptr; }
+
+bool FxTable::hasNatural(std::int32_t index) { return index == HIGH_PITCH || index == LOW_PITCH; }
+
+WavProc* FxTable::createWavProc(std::int32_t index, bool keepFormants) {
+    if (!keepFormants || !hasNatural(index)) return createWavProc(index);
+    return new WpNaturalPitch(ROWS[index].pitch);
+}
 
 WavProc* FxTable::createWavProc(std::int32_t index) {
     const Row* r = row(index);

@@ -57,6 +57,10 @@ public:
     static const Row* row(std::int32_t index);
     // A new offline effect object, owned by the caller; null outside the list.
     static WavProc* createWavProc(std::int32_t index);
+    // The same with the formants kept where the effect has a Natural voice (hasNatural: High
+    // pitch and Low pitch, WpNaturalPitch), the plain effect elsewhere.
+    static WavProc* createWavProc(std::int32_t index, bool keepFormants);
+    static bool hasNatural(std::int32_t index);
     // Whether effect index can run live (false outside the list).
     static bool availableLive(std::int32_t index);
     // The streaming effect of a Live::Effect row at rate, owned by the caller; null for the

@@ -42,7 +42,7 @@ public:
 
     bool ready() const override { return ok; }
     void process(const float* in, float* out, std::int32_t n) noexcept override;
-    double latencySamples() const override { return lpc.frameLen(); }
+    double latencySamples() const override { return 1.5 * lpc.frameLen(); }
 
     // The running mean period in samples at the stream's rate (mode 2's m).
     float meanPeriod() const { return mean; }

@@ -1,5 +1,6 @@
 #include "LiveVoice.h"
 
+#include <cmath>
 #include <new>
 
 #include "FxTable.h"
@@ -9,8 +10,9 @@
 
 LiveVoice::LiveVoice()
     : current(FxTable::NO_EFFECT), rate(0), prepared(false), latency(0.0), playing(nullptr), incoming(nullptr),
-      warmLeft(0), fadePos(0), fadeLen(0), clean(), other(), pending(nullptr), retired(nullptr), peak(0.0f),
-      mute(false), take(nullptr), pendingTake(nullptr), retiredTake(nullptr), stopTakeAsked(false), takeOn(false) {}
+      warmLeft(0), fadePos(0), fadeLen(0), warmExtra(0), leak(0.0), powOld(0.0), powNew(0.0), cross(0.0), clean(),
+      other(), pending(nullptr), retired(nullptr), peak(0.0f), mute(false), take(nullptr), pendingTake(nullptr),
+      retiredTake(nullptr), stopTakeAsked(false), takeOn(false) {}
 
 LiveVoice::~LiveVoice() {
     std::lock_guard<std::mutex> g(control);
@@ -61,6 +63,8 @@ bool LiveVoice::prepare(std::int32_t graphRate, std::int32_t maxFrames) {
     playing = chain;
     fadeLen = static_cast<std::int32_t>(CROSS_FADE_MS * graphRate / 1000.0 + 0.5);
     if (fadeLen < 1) fadeLen = 1;
+    warmExtra = static_cast<std::int32_t>(WARM_MS * graphRate / 1000.0 + 0.5);
+    leak = std::exp(-1000.0 / (LEVEL_MS * graphRate));
     latency = chain->latencyMs();
     prepared = true;
     return true;
@@ -176,19 +180,38 @@ void LiveVoice::startSwitchIfPending() noexcept {
     if (!pending.load(std::memory_order_relaxed)) return;
     incoming = pending.exchange(nullptr, std::memory_order_acq_rel);
     if (!incoming) return;
-    warmLeft = incoming->latencyFrames();
+    warmLeft = incoming->latencyFrames() + warmExtra;
     fadePos = 0;
+    powOld = powNew = cross = 0.0;
 }
 
 void LiveVoice::runSwitch(const float* in, float* out, std::int32_t n) noexcept {
     playing->process(in, out, n);
     incoming->process(in, other, n);
     std::int32_t i = 0;
-    for (; i < n && warmLeft > 0; ++i) --warmLeft;
+    // The two voices' powers and their product, over the last few milliseconds (the sums leak
+    // by `leak` a sample): what keeps the level through the fade.
+    auto track = [this](double a, double b) {
+        powOld = powOld * leak + a * a;
+        powNew = powNew * leak + b * b;
+        cross = cross * leak + a * b;
+    };
+    for (; i < n && warmLeft > 0; ++i) {
+        --warmLeft;
+        track(out[i], other[i]);
+    }
     for (; i < n && fadePos < fadeLen; ++i) {
+        track(out[i], other[i]);
         ++fadePos;
-        const float w = static_cast<float>(fadePos) / static_cast<float>(fadeLen);
-        out[i] = out[i] + (other[i] - out[i]) * w;
+        const double wNew = static_cast<double>(fadePos) / static_cast<double>(fadeLen), wOld = 1.0 - wNew;
+        // The level the weights aim at (the powers in between) over the level the mix has: two
+        // unlike voices would dip by 3 dB half-way, voices in opposite phase cancel.
+        const double want = wOld * powOld + wNew * powNew;
+        const double has = wOld * wOld * powOld + wNew * wNew * powNew + 2.0 * wOld * wNew * cross;
+        double gain = has > 1e-12 ? std::sqrt(want / has) : 1.0;
+        gain = gain < MIN_FADE_GAIN ? MIN_FADE_GAIN : gain > MAX_FADE_GAIN ? MAX_FADE_GAIN : gain;
+        const float y = static_cast<float>(gain * (wOld * out[i] + wNew * other[i]));
+        out[i] = y > 1.0f ? 1.0f : y < -1.0f ? -1.0f : y;
     }
     for (; i < n; ++i) out[i] = other[i];
     if (warmLeft == 0 && fadePos == fadeLen) {

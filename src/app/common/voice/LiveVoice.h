@@ -16,9 +16,14 @@
 // before it starts its streams), nor the destructor.
 //
 // Switching. setEffect() makes the new effect's chain on the control thread and hands it to the
-// real-time thread through an atomic handle. There the new chain first runs unheard for its own
-// latency (so it has sound to give), then the output cross-fades linearly from the old chain to
-// the new one over CROSS_FADE_MS; the old chain goes back through a second handle and is freed
+// real-time thread through an atomic handle. There the new chain first runs unheard on the live
+// input it will continue from, for its own latency and WARM_MS more (so that it gives its full
+// sound, its grains and frames filled, not the first ramp out of silence), then the output
+// cross-fades from the old chain to the new one over CROSS_FADE_MS: linear weights, the mix
+// brought to the level the weights aim at (the two voices' powers, and their product, followed
+// over the last LEVEL_MS; the gain kept within MIN_FADE_GAIN .. MAX_FADE_GAIN), so that neither
+// two unlike voices nor two in opposite phase dip, and clamped to [-1, 1]; the old chain goes
+// back through a second handle and is freed
 // on the control thread by collect() or the next setEffect(). Until it has been freed, a further
 // change waits (the current effect keeps playing), so call collect() now and then, for example
 // on every update of whatever shows the live voice.
@@ -36,7 +41,11 @@ class LiveFx;
 
 class LiveVoice final : public Osp::Core::LiveProcessor {
 public:
-    static constexpr double CROSS_FADE_MS = 5.0;
+    static constexpr double CROSS_FADE_MS = 20.0;
+    static constexpr double WARM_MS = 60.0;
+    static constexpr double LEVEL_MS = 4.0;
+    static constexpr double MIN_FADE_GAIN = 0.5;
+    static constexpr double MAX_FADE_GAIN = 4.0;
 
     LiveVoice();
     ~LiveVoice() override;
@@ -118,6 +127,9 @@ private:
     std::int32_t warmLeft;
     std::int32_t fadePos;
     std::int32_t fadeLen;
+    std::int32_t warmExtra; // WARM_MS in frames at the prepared rate
+    double leak;            // the level sums' decay per sample (LEVEL_MS)
+    double powOld, powNew, cross;
     float clean[BLOCK];
     float other[BLOCK];
     // Between the threads.
