@@ -48,6 +48,7 @@ struct Way {
 State* options() { return G::stateOptions; }
 State* play() { return G::statePlay; }
 State* record() { return G::stateRecord; }
+State* live() { return G::stateLive; }
 State* none() { return nullptr; }
 
 const Way ways[] = {
@@ -67,6 +68,13 @@ const Way ways[] = {
          EXPECT_FALSE(t.host->audio().playbackRunning());
      },
      none},
+    {"closing the window on the Live screen", live,
+     [](AppDiscardTest& t) {
+         t.host->tap(LSK_X, SK_Y);
+         t.activateRow(t.optionsRows() - 1, t.optionsRows()); // Live, the last row
+         ASSERT_EQ(t.host->current(), G::stateLive);
+     },
+     [](AppDiscardTest& t) { t.host->close(); }, none},
     {"importing another file", play, [](AppDiscardTest&) {}, [](AppDiscardTest& t) { EXPECT_TRUE(t.importOther()); },
      play},
 };

@@ -10,6 +10,7 @@
 #include "screens/Fx.h"
 #include "screens/Message.h"
 #include "support/FullDisk.h"
+#include "support/ReadOnlyFolder.h"
 #include "voice/WavProc.h"
 
 #include "Osp/Io/FileRoots.h"
@@ -124,8 +125,6 @@ TEST_F(AppErrorTest, FileErrorsSayWhyAndReturnToOptions) {
         std::function<void(AppErrorTest&)> fault;
         std::function<void(AppErrorTest&)> act;
     } cases[] = {
-        {"an old recording that cannot be deleted", false,
-         [](AppErrorTest& t) { t.blockWithDirectory("PlmLastRec.wav"); }, [](AppErrorTest& t) { t.tryToRecord(); }},
         {"an old processed file that cannot be deleted", false,
          [](AppErrorTest& t) { t.blockWithDirectory("PlmLastProc.wav"); }, [](AppErrorTest& t) { t.tryToRecord(); }},
         {"a damaged recording to play", true, [](AppErrorTest& t) { t.damageRecording(); },
@@ -173,18 +172,133 @@ TEST_F(AppErrorTest, FileErrorsSayWhyAndReturnToOptions) {
     }
 }
 
+// A recording file that cannot be made is no fault of the sound device: the message names the
+// file and the cause, and no empty take is left for the options to offer to save.
+TEST_F(AppErrorTest, ARecordingFileThatCannotBeMadeSaysWhy) {
+    enum class Fault { FolderInTheWay, ReadOnly, DiskFull };
+    const struct {
+        const char* what;
+        Fault fault;
+        std::int32_t* cause;
+    } cases[] = {
+        {"a folder at the recording's name", Fault::FolderInTheWay, &Str::str_CAUSE_FOLDER_IN_THE_WAY},
+        {"a read-only folder", Fault::ReadOnly, &Str::str_CAUSE_NOT_WRITABLE},
+        {"a full disk", Fault::DiskFull, &Str::str_CAUSE_DISK_FULL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.reset();
+        fs::remove_all(dir);
+        host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
+        startToOptions();
+        std::unique_ptr<testsupport::ReadOnlyFolder> readOnly;
+        std::unique_ptr<testsupport::FullDisk> full;
+        switch (c.fault) {
+        case Fault::FolderInTheWay: blockWithDirectory("PlmLastRec.wav"); break;
+        case Fault::ReadOnly:
+            readOnly = std::make_unique<testsupport::ReadOnlyFolder>((dir / "Parlomat").string());
+            if (!readOnly->active) continue; // nothing stops this user here
+            break;
+        case Fault::DiskFull: full = std::make_unique<testsupport::FullDisk>(10); break;
+        }
+        ::testing::internal::CaptureStderr();
+        tryToRecord();
+        std::string err = ::testing::internal::GetCapturedStderr();
+        full.reset();
+        readOnly.reset();
+        ASSERT_EQ(errorCode(), MessageAndQuit::REC_FILE_FAILED);
+        auto* m = static_cast<MessageAndQuit*>(host->current());
+        const std::string file = host->appFile("PlmLastRec.wav");
+        EXPECT_EQ(text(m->text), text(Str::str_ERROR_REC_FILE_TXT) + "\n" + shown(file) + ".\n" + text(*c.cause));
+        // (Standard error, captured in a file, is cut by the full disk too.)
+        if (c.fault != Fault::DiskFull) {
+            EXPECT_NE(err.find("parlomat: The recording file cannot be made: " + file + ". " + text(*c.cause) + "\n"),
+                      std::string::npos)
+                << err;
+            EXPECT_EQ(err.find("sound device"), std::string::npos) << err;
+        }
+        if (c.fault != Fault::FolderInTheWay) EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+        expectOkLeadsTo(G::stateOptions);
+        EXPECT_EQ(optionsRows(),
+                  c.fault == Fault::FolderInTheWay ? OPTIONS_ROWS_SAVE : OPTIONS_ROWS); // no take to save
+    }
+}
+
+// An effect that cannot be written says why: a full disk as "Disk full", anything else (a folder
+// or a link at the processed file's name, a read-only folder) with the file and that cause,
+// never as a full disk. The take stays and is saved once the cause is gone.
+TEST_F(AppErrorTest, AnEffectThatCannotBeWrittenNamesTheFileAndTheCause) {
+    enum class Fault { FolderInTheWay, LinkInTheWay, ReadOnly };
+    const struct {
+        const char* what;
+        Fault fault;
+        std::int32_t* cause;
+    } cases[] = {
+        {"a folder at the processed file's name", Fault::FolderInTheWay, &Str::str_CAUSE_FOLDER_IN_THE_WAY},
+        {"a link at the processed file's name", Fault::LinkInTheWay, &Str::str_CAUSE_NOT_A_FILE},
+        {"a read-only folder", Fault::ReadOnly, &Str::str_CAUSE_NOT_WRITABLE},
+    };
+    const fs::path victim = dir.string() + "-victim.wav";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.reset();
+        fs::remove_all(dir);
+        host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
+        startToPlay();
+        std::vector<char> take = appBytes("PlmLastRec.wav");
+        std::ofstream(victim) << "a file of the user's";
+        const std::string file = host->appFile("PlmLastProc.wav");
+        std::unique_ptr<testsupport::ReadOnlyFolder> readOnly;
+        switch (c.fault) {
+        case Fault::FolderInTheWay: blockWithDirectory("PlmLastProc.wav"); break;
+        case Fault::LinkInTheWay: fs::create_symlink(victim, file); break;
+        case Fault::ReadOnly:
+            readOnly = std::make_unique<testsupport::ReadOnlyFolder>((dir / "Parlomat").string());
+            if (!readOnly->active) continue; // nothing stops this user here
+            break;
+        }
+        ::testing::internal::CaptureStderr();
+        host->tap(MSK_X, SK_Y); // Play: the effect is made first
+        std::string err = ::testing::internal::GetCapturedStderr();
+        readOnly.reset();
+        ASSERT_EQ(errorCode(), MessageAndQuit::FILE_WRITE_FAILED);
+        auto* m = static_cast<MessageAndQuit*>(host->current());
+        EXPECT_EQ(m->title, Res::Null);
+        EXPECT_EQ(text(m->text), text(Str::str_ERROR_FILE_WRITE_TXT) + "\n" + shown(file) + ".\n" + text(*c.cause));
+        EXPECT_NE(err.find("parlomat: The file cannot be written: " + file + ". " + text(*c.cause) + " ("),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("Disk full"), std::string::npos) << err;
+        std::vector<char> v = fileBytes(victim.string());
+        EXPECT_EQ(std::string(v.begin(), v.end()), "a file of the user's");
+        expectOkLeadsTo(G::stateOptions);
+        EXPECT_EQ(appBytes("PlmLastRec.wav"), take);
+        // The cause gone: the same take is saved.
+        std::error_code ec;
+        fs::remove_all(file, ec);          // a link goes, not what it leads to
+        activateRow(1, OPTIONS_ROWS_SAVE); // Save
+        host->advance(3000);
+        EXPECT_EQ(host->current(), G::stateSave);
+        EXPECT_TRUE(has("rec_00000.wav"));
+    }
+    fs::remove(victim);
+}
+
 TEST_F(AppErrorTest, AResultThatCannotBeWrittenNamesTheFolderAndTheTakeCanBeSavedLater) {
     startToPlay();
     std::vector<char> take = appBytes("PlmLastRec.wav");
-    blockWithDirectory("PlmLastProc.wav");
     ::testing::internal::CaptureStderr();
-    host->tap(MSK_X, SK_Y);
+    {
+        testsupport::FullDisk full; // no room for the effect's file
+        ASSERT_TRUE(full.active);
+        host->tap(MSK_X, SK_Y);
+    }
     std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(errorCode(), MessageAndQuit::FOLDER_FULL);
     auto* m = static_cast<MessageAndQuit*>(host->current());
     EXPECT_EQ(m->title, Str::str_DLG_TITLE_DISK_FULL);
     std::string folder = fs::path(host->appFile("x")).parent_path().string();
-    EXPECT_EQ(text(m->text), text(Str::str_ERROR_FOLDER_FULL_TXT) + "\n" + shown(folder) + "\n" +
+    EXPECT_EQ(text(m->text), text(Str::str_ERROR_FOLDER_FULL_TXT) + "\n" + shown(folder) + ".\n" +
                                  text(Str::str_FREE_SPACE_AND_RETRY_TXT));
     EXPECT_NE(err.find("parlomat: Disk full: Nothing more can be written to the folder " + folder), std::string::npos)
         << err;
@@ -197,7 +311,7 @@ TEST_F(AppErrorTest, AResultThatCannotBeWrittenNamesTheFolderAndTheTakeCanBeSave
         setenv("HOME", home.c_str(), 1);
         host->settle();
         EXPECT_EQ(text(static_cast<MessageAndQuit*>(host->current())->text),
-                  text(Str::str_ERROR_FOLDER_FULL_TXT) + "\n~/Parlomat\n" + text(Str::str_FREE_SPACE_AND_RETRY_TXT));
+                  text(Str::str_ERROR_FOLDER_FULL_TXT) + "\n~/Parlomat.\n" + text(Str::str_FREE_SPACE_AND_RETRY_TXT));
         EXPECT_TRUE(matchesRef(*host, "error-folder-full"));
     }
     host->tap(MSK_X, SK_Y);
@@ -275,16 +389,20 @@ TEST_F(AppErrorTest, AFolderThatCannotBeCreatedIsNamedAndEndsTheApplication) {
         c.fault(*this);
         std::string folder = (fs::path(Osp::Io::FileRoots::wantedHomeRoot()) / "Parlomat").string();
         ::testing::internal::CaptureStderr();
-        host->start();
-        host->tap(MSK_X, SK_Y);
+        host->start(); // a first start: the error comes before the language question
         std::string err = ::testing::internal::GetCapturedStderr();
         ASSERT_EQ(errorCode(), MessageAndQuit::FOLDER_NOT_CREATED);
         auto* m = static_cast<MessageAndQuit*>(host->current());
-        EXPECT_EQ(text(m->text), text(Str::str_ERROR_FOLDER_NOT_CREATED_TXT) + "\n" + shown(folder) + "\n" +
+        // The folder, why it cannot be made, and the end.
+        EXPECT_EQ(text(m->text), text(Str::str_ERROR_FOLDER_NOT_CREATED_TXT) + "\n" + shown(folder) + ".\n" +
+                                     text(Str::str_CAUSE_NOT_A_FOLDER) + "\n" +
                                      text(Str::str_ERROR_APPLICATION_WILL_QUIT_TXT));
-        EXPECT_NE(err.find("parlomat: Cannot create the folder " + folder + " The application will end.\n"),
+        EXPECT_NE(err.find("parlomat: Cannot create the folder " + folder + ". " + text(Str::str_CAUSE_NOT_A_FOLDER) +
+                           " The application will end.\n"),
                   std::string::npos)
             << err;
+        EXPECT_TRUE(MessageAndQuit::fatalShown);
+        EXPECT_FALSE(fs::exists(dir / "settings")); // no language was asked for or saved
         expectOnlyOkEnds();
     }
     EXPECT_EQ(fileBytes((dir / "Parlomat").string()).size(), 6u); // the file in the way is left alone
@@ -333,7 +451,7 @@ TEST_F(AppErrorTest, ADiskThatFillsWhileRecordingKeepsTheTakeUpToThereAndSaysSo)
         ASSERT_EQ(errorCode(), MessageAndQuit::RECORDING_CUT);
         auto* m = static_cast<MessageAndQuit*>(host->current());
         std::string folder = fs::path(host->appFile("x")).parent_path().string();
-        EXPECT_EQ(text(m->text), text(Str::str_ERROR_FOLDER_FULL_TXT) + "\n" + shown(folder) + "\n" +
+        EXPECT_EQ(text(m->text), text(Str::str_ERROR_FOLDER_FULL_TXT) + "\n" + shown(folder) + ".\n" +
                                      text(Str::str_REC_KEPT_UP_TO_FULL_TXT));
         EXPECT_NE(err.find("parlomat: Disk full: Nothing more can be written to the folder " + folder),
                   std::string::npos)

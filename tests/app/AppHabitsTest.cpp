@@ -163,7 +163,7 @@ TEST_F(AppHabitsTest, TheRecordingScreenShowsTheElapsedSecondsAndTheInputLevel) 
 
 TEST_F(AppHabitsTest, TheWheelStepsTheLiveEffect) {
     startToOptions();
-    activateRow(3, 4); // Live, the last row
+    activateRow(OPTIONS_ROWS - 1, OPTIONS_ROWS); // Live, the last row
     ASSERT_EQ(host->current(), G::stateLive);
     const struct {
         std::int32_t notches, fx;

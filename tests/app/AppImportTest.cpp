@@ -60,6 +60,9 @@ TEST_F(AppTest, AnOfferedRecordingThatCannotBeWrittenIsRefusedAndNamesTheFile) {
     }
     EXPECT_EQ(r, Import::Refused);
     EXPECT_EQ(why, "the recording cannot be written to " + host->appFile("PlmLastRec.wav") + ": the disk is full");
+    // The window says so too; OK goes back where the file was offered.
+    EXPECT_EQ(errorCode(), MessageAndQuit::RECORDING_LOST);
+    host->tap(MSK_X, SK_Y);
     EXPECT_EQ(host->current(), G::stateOptions);
     EXPECT_FALSE(has("PlmLastRec.wav"));
 }

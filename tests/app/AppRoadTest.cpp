@@ -1,7 +1,11 @@
 // The road of one recording through the whole application: first start, language, splash,
 // options, recording, post-processing, playing every effect, saving, quitting and the next start.
 
+#include <algorithm>
+
 #include "AppTestSupport.h"
+#include "Osp/Io/FileRoots.h"
+#include "audio/FileOps.h"
 #include "voice/FxTable.h"
 
 #include "fonts/BitMapFont.h"
@@ -296,6 +300,67 @@ TEST_F(AppTest, SavingTwiceSaysWhereTheFirstWentAndAnotherEffectMakesTheNextFile
     ASSERT_EQ(host->current(), G::stateSave);
     EXPECT_EQ(text(Save::uriStrId), "~/Parlomat/rec_00002.wav");
     EXPECT_EQ(appBytes("rec_00002.wav").size(), processed.size()); // Robot anew: its own random voice
+}
+
+namespace {
+
+// Names another program takes at the moment of the copy (FileOps::beforeCopyAsNew): the first
+// `steal` destinations asked for.
+int copiesAsked = 0;
+int steal = 0;
+std::vector<std::string> stolen;
+void takeTheName(const Osp::Base::String& to) {
+    if (copiesAsked++ >= steal) return;
+    std::string native;
+    ASSERT_TRUE(Osp::Io::FileRoots::toNativePath(to, native));
+    std::ofstream(native) << "another program's save";
+    stolen.push_back(native);
+}
+
+} // namespace
+
+// A name taken between the listing and the copy is left to its new owner and the next free one
+// is asked for, as often as it takes (up to Save::MAX_TRIES); only a folder that fills faster
+// than that ends in the file error, with nothing replaced.
+TEST_F(AppTest, SavingRetriesWhenTheNameIsTakenAtTheMomentOfTheCopy) {
+    startToPlay();
+    EXPECT_TRUE(playToEnd());
+    const struct {
+        int steal;
+        bool saved;
+    } cases[] = {{1, true}, {5, true}, {Save::MAX_TRIES, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steal);
+        copiesAsked = 0;
+        steal = c.steal;
+        stolen.clear();
+        FileOps::beforeCopyAsNew = takeTheName;
+        host->key(GameInterface::KEY_RIGHT); // another effect each time: a new file to save
+        host->tap(LSK_X, SK_Y);              // Options
+        activateRow(1, OPTIONS_ROWS_SAVE);   // Save: the effect is made first, then saved
+        host->advance(5000);
+        FileOps::beforeCopyAsNew = nullptr;
+        EXPECT_EQ(stolen.size(), static_cast<std::size_t>(c.steal));
+        for (const std::string& name : stolen) {
+            std::vector<char> b = fileBytes(name);
+            EXPECT_TRUE(std::string(b.begin(), b.end()) == "another program's save") << name << " was replaced";
+        }
+        if (c.saved) {
+            EXPECT_EQ(copiesAsked, c.steal + 1);
+            ASSERT_EQ(host->current(), G::stateSave);
+            ASSERT_NE(Save::lastSavedPath(), nullptr);
+            std::string saved;
+            ASSERT_TRUE(Osp::Io::FileRoots::toNativePath(*Save::lastSavedPath(), saved));
+            EXPECT_EQ(std::find(stolen.begin(), stolen.end(), saved), stolen.end());
+            EXPECT_TRUE(fileBytes(saved) == appBytes("PlmLastProc.wav")) << saved;
+            host->tap(MSK_X, SK_Y); // OK: the options
+            host->tap(RSK_X, SK_Y); // Back: the play screen
+            ASSERT_EQ(host->current(), G::statePlay);
+        } else {
+            EXPECT_EQ(copiesAsked, Save::MAX_TRIES);
+            EXPECT_EQ(errorCode(), MessageAndQuit::FILE_ERROR);
+        }
+    }
 }
 
 TEST_F(AppTest, TheSavedPathIsTheRealOneBrokenAfterSlashesToFitTheMessage) {

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,11 +19,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "png/PngFile.h"
 #include "screens/GameInterface.h"
+#include "support/ReadOnlyFolder.h"
 
 extern char** environ;
 
@@ -426,14 +430,27 @@ TEST_F(EndToEnd, TheVolumeOverlayGoesFromTheWindowByItself) {
 
 TEST_F(EndToEnd, SignalsEndCleanlyWithTheShellsStatus) {
     writeSpeechWav(dir / "speech.wav");
-    writeScript("wait 200\ntap 120 153\ntap 120 153\nwait 60000\n");
-    for (int sig : {SIGINT, SIGTERM}) {
-        fs::remove_all(home);
-        start({"speech.wav", "--script", (dir / "script.txt").string()});
-        ASSERT_TRUE(waitForFile(home / "Parlomat" / "PlmLastRec.wav")) << err();
-        kill(pid, sig);
-        EXPECT_EQ(finish(), 128 + sig) << sig << ": " << err();
-        EXPECT_FALSE(fs::exists(home / "Parlomat" / "PlmLastRec.wav")) << sig; // the same clean end
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* steps;
+    } cases[] = {
+        {"an imported take", {"speech.wav"}, ""},
+        {"while recording", {}, "wait 4000\ntap 120 153\ntap 120 153\nwait 300\ntap 120 304\n"},
+    };
+    for (const auto& c : cases) {
+        writeScript(std::string("wait 200\ntap 120 153\ntap 120 153\n") + c.steps + "wait 60000\n");
+        for (int sig : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(std::string(c.what) + ", signal " + std::to_string(sig));
+            fs::remove_all(home);
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), {"--script", (dir / "script.txt").string()});
+            start(args);
+            ASSERT_TRUE(waitForFile(home / "Parlomat" / "PlmLastRec.wav")) << err();
+            kill(pid, sig);
+            EXPECT_EQ(finish(), 128 + sig) << err();
+            EXPECT_FALSE(fs::exists(home / "Parlomat" / "PlmLastRec.wav")); // the same clean end
+        }
     }
 }
 
@@ -608,4 +625,246 @@ TEST_F(EndToEnd, TheWheelMovesTheRows) {
     EXPECT_EQ(finish(), 0) << err();
     EXPECT_NE(readAll(home / "settings").find("lang=2"), std::string::npos) << readAll(home / "settings"); // Español
     EXPECT_NE(readAll(dir / "frames.txt").find(" wheel"), std::string::npos);
+}
+
+// A lock that cannot be taken fails closed: the second Parlomat it would have missed could
+// delete the first one's take at its start. Whatever lies at .lock (a folder, a link, a pipe,
+// a hard link to a file elsewhere) or a folder where it cannot be made, the program says why,
+// exits with 1 and touches nothing: the take of the folder stays, the file a link or a hard link
+// leads to keeps its bytes, no settings are written.
+TEST_F(EndToEnd, ALockThatCannotBeTakenStopsTheStartAndTouchesNothing) {
+    enum class At { Folder, Link, DanglingLink, HardLink, Pipe, Unwritable };
+    const struct {
+        At at;
+        const char* said;
+    } cases[] = {
+        {At::Folder, "it is a folder, not a file"},     {At::Link, "it is a link, not a file"},
+        {At::DanglingLink, "it is a link, not a file"}, {At::HardLink, "it has other names (hard links) elsewhere"},
+        {At::Pipe, "it is not a regular file"},         {At::Unwritable, "the folder or the file is not writable"},
+    };
+    writeScript("wait 100\nquit\n");
+    const fs::path other = dir / "other.txt";
+    const std::string otherText = "a file of the user's, not a lock\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        fs::remove_all(home);
+        fs::create_directories(home / "Parlomat");
+        std::ofstream(home / "Parlomat" / "PlmLastRec.wav") << "the take of the Parlomat that holds the folder";
+        std::ofstream(other) << otherText;
+        const fs::path lock = home / ".lock";
+        std::unique_ptr<testsupport::ReadOnlyFolder> readOnly;
+        switch (c.at) {
+        case At::Folder: fs::create_directory(lock); break;
+        case At::Link: fs::create_symlink(other, lock); break;
+        case At::DanglingLink: fs::create_symlink(dir / "nowhere", lock); break;
+        case At::HardLink: fs::create_hard_link(other, lock); break;
+        case At::Pipe: ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); break;
+        case At::Unwritable:
+            readOnly = std::make_unique<testsupport::ReadOnlyFolder>(home.string());
+            if (!readOnly->active) continue; // neither permissions nor attributes stop this user here
+            break;
+        }
+        start({"--script", (dir / "script.txt").string()});
+        EXPECT_EQ(finish(), 1) << err();
+        readOnly.reset();
+        EXPECT_NE(err().find("parlomat: Parlomat cannot use the lock file " + lock.string() + ": " + c.said),
+                  std::string::npos)
+            << err();
+        EXPECT_NE(err().find("could not be noticed, so this one does not start."), std::string::npos) << err();
+        EXPECT_EQ(readAll(home / "Parlomat" / "PlmLastRec.wav"), "the take of the Parlomat that holds the folder");
+        EXPECT_EQ(readAll(other), otherText);
+        EXPECT_FALSE(fs::exists(home / "settings"));
+        EXPECT_FALSE(fs::exists(dir / "nowhere"));
+        EXPECT_EQ(out(), "");
+    }
+}
+
+// Killed while recording (kill -9: no clean-up at all), the take is not lost: the next start
+// asks whether to keep it, and Yes makes it the recording, post-processed as a fresh one.
+TEST_F(EndToEnd, ATakeLeftByAKillIsOfferedBackAtTheNextStart) {
+    const fs::path rec = home / "Parlomat" / "PlmLastRec.wav";
+    writeScript("wait 200\ntap 120 153\ntap 120 153\nwait 4000\ntap 120 153\ntap 120 153\nwait 300\n"
+                "tap 120 304\nwait 600000\n");
+    start({"--script", (dir / "script.txt").string()});
+    for (int i = 0; i < 2400 && !(fs::exists(rec) && fs::file_size(rec) > 44 + 32000); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_GT(fs::file_size(rec), 44u + 32000) << err();
+    kill(pid, SIGKILL);
+    finish();
+    writeScript("wait 3800\nscreenshot question.png\ntap 40 304\nwait 2500\nscreenshot play.png\n"
+                "quit\nwait 300\nkey lsk\n"); // never saved: closing asks, F1 answers Yes
+    start({"--script", (dir / "script.txt").string()});
+    EXPECT_EQ(finish(), 0) << err();
+    const struct {
+        const char* shot;
+        const char* ref;
+    } pictures[] = {{"question.png", "keep-take.png"}, {"play.png", "play.png"}};
+    for (const auto& p : pictures) {
+        std::vector<std::uint16_t> ref = png565(fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref" / p.ref);
+        ASSERT_FALSE(ref.empty()) << p.ref;
+        EXPECT_TRUE(png565(dir / p.shot) == ref) << p.shot;
+    }
+}
+
+// A pipe where a regular file is meant (a file to import, given or dropped; a resource) never
+// holds the loop: it is refused with its reason, the application goes on, and a signal ends it
+// at once with the shells' status.
+TEST_F(EndToEnd, PipesWhereAFileIsMeantAreRefusedAndASignalStillEndsTheProgram) {
+    ASSERT_EQ(::mkfifo((dir / "fifo.wav").c_str(), 0600), 0);
+    fs::copy(fs::path(PARLOMAT_SOURCE_DIR) / "Res", dir / "res", fs::copy_options::recursive);
+    for (const char* res : {"splash_top.png", "bmf13.bmf"}) {
+        fs::remove(dir / "res" / res);
+        ASSERT_EQ(::mkfifo((dir / "res" / res).c_str(), 0600), 0);
+    }
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* steps;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"a file to open", {"fifo.wav"}, "", {"cannot import fifo.wav: it is not a regular file"}},
+        {"--import", {"--import", "fifo.wav"}, "", {"cannot import fifo.wav: it is not a regular file"}},
+        {"a drop", {}, "drop fifo.wav\n", {"cannot import fifo.wav: it is not a regular file"}},
+        {"resources", {}, "", {"/Res/splash_top.png", "/Res/bmf13.bmf", "it is not a regular file"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home);
+        fs::remove(dir / "up.png");
+        env["PARLOMAT_RES"] = std::string(c.what) == "resources" ? (dir / "res").string() : "";
+        writeScript(std::string("wait 200\ntap 120 153\ntap 120 153\nwait 4000\n") + c.steps +
+                    "wait 300\nscreenshot up.png\nwait 600000\n");
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--script", (dir / "script.txt").string()});
+        start(args);
+        ASSERT_TRUE(waitForFile(dir / "up.png")) << err(); // the loop runs
+        kill(pid, SIGTERM);
+        EXPECT_EQ(finish(), 128 + SIGTERM) << err();
+        for (const std::string& s : c.said) EXPECT_NE(err().find(s), std::string::npos) << s << "\n" << err();
+    }
+}
+
+#ifdef PARLOMAT_AUDIOCHECK_BIN
+// The sound check writes through the safe path too: a file to play that is not a regular file
+// is refused at once, a link planted at its copy's name in the data folder is not followed (the
+// file it leads to keeps its bytes), and a recording goes to a name of its own, so that a take
+// of the application in the same folder is never touched; nothing of its own stays behind.
+TEST_F(EndToEnd, TheSoundCheckWritesNothingThroughALinkAndLeavesTheTakeAlone) {
+    writeSpeechWav(dir / "speech.wav");
+    ASSERT_EQ(::mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
+    const fs::path folder = home / "Parlomat";
+    const fs::path victim = dir / "victim.txt";
+    auto check = [&](std::vector<std::string> args) {
+        std::vector<std::string> all = {PARLOMAT_AUDIOCHECK_BIN, "--home", home.string()};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> envText = {
+            "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILEIN=" + std::string(PARLOMAT_TEST_DATA) + "/speech-16k-mono.raw",
+            "SDL_DISKAUDIOFILE=" + (dir / "played.raw").string()};
+        std::vector<char*> envp;
+        for (std::string& e : envText) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+        posix_spawn_file_actions_addopen(&fa, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        pid_t p = -1;
+        EXPECT_EQ(posix_spawn(&p, all[0].c_str(), &fa, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&fa);
+        return finish(p);
+    };
+    fs::create_directories(folder);
+    std::ofstream(folder / "PlmLastRec.wav") << "the application's take";
+    std::ofstream(victim) << "a file of the user's";
+    fs::create_symlink(victim, folder / "audiocheck.wav");
+    EXPECT_EQ(check({"--play", "speech.wav"}), 1);
+    EXPECT_NE(err().find("cannot write " + (folder / "audiocheck.wav").string() + ": it is a link"), std::string::npos)
+        << err();
+    EXPECT_EQ(readAll(victim), "a file of the user's");
+    fs::remove(folder / "audiocheck.wav");
+
+    EXPECT_EQ(check({"--play", "pipe.wav"}), 1); // returns at once: nothing waits for a writer
+    EXPECT_NE(err().find("cannot read pipe.wav: it is not a regular file"), std::string::npos) << err();
+
+    EXPECT_EQ(check({"--play", "speech.wav"}), 0) << err();
+    EXPECT_EQ(check({"--seconds", "1"}), 0) << err();
+    EXPECT_EQ(readAll(folder / "PlmLastRec.wav"), "the application's take");
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>{"PlmLastRec.wav"});
+}
+#endif
+
+// A data folder that cannot be had ends the program before anything is asked (no language
+// list, no settings written), names the folder and why in the window and on standard error, and
+// exits with 1; what is in the way is left as it is.
+TEST_F(EndToEnd, AFolderThatCannotBeMadeEndsTheStartWithItsCause) {
+    enum class Way { HomeIsAFile, FileAtTheFolder, PipeAtTheFolder, LinkAtTheFolder };
+    const struct {
+        const char* what;
+        Way way;
+    } cases[] = {
+        {"the data folder is a file", Way::HomeIsAFile},
+        {"a file at Parlomat/", Way::FileAtTheFolder},
+        {"a pipe at Parlomat/", Way::PipeAtTheFolder},
+        {"a link at Parlomat/ to a folder elsewhere", Way::LinkAtTheFolder},
+    };
+    writeScript("wait 300\nscreenshot shown.png\ntap 120 304\nwait 60000\n"); // OK ends it
+    const std::string cause = "Something that is not a folder is in the way (a file, a link or a pipe).";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home);
+        fs::remove_all(dir / "elsewhere");
+        fs::create_directories(dir / "elsewhere");
+        fs::path folder = home / "Parlomat";
+        switch (c.way) {
+        case Way::HomeIsAFile: std::ofstream(home) << "a file"; break;
+        case Way::FileAtTheFolder:
+            fs::create_directories(home);
+            std::ofstream(folder) << "a file";
+            break;
+        case Way::PipeAtTheFolder:
+            fs::create_directories(home);
+            ASSERT_EQ(::mkfifo(folder.c_str(), 0600), 0);
+            break;
+        case Way::LinkAtTheFolder:
+            fs::create_directories(home);
+            fs::create_directory_symlink(dir / "elsewhere", folder);
+            break;
+        }
+        start({"--script", (dir / "script.txt").string()});
+        EXPECT_EQ(finish(), 1) << err();
+        EXPECT_NE(err().find("parlomat: Cannot create the folder " + folder.string() + ". " + cause +
+                             " The application will end."),
+                  std::string::npos)
+            << err();
+        EXPECT_TRUE(fs::exists(dir / "shown.png")); // the window said it
+        EXPECT_FALSE(fs::exists(home / "settings"));
+        EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+        EXPECT_EQ(out(), "");
+    }
+}
+
+// The main font is checked as the folder is: one that does not parse (empty, random bytes) stops
+// the start with its name and reason, as a missing one does, instead of every text drawn as
+// boxes.
+TEST_F(EndToEnd, ADamagedMainFontStopsTheStartAsAMissingOneDoes) {
+    writeScript("wait 300\nquit\n");
+    fs::copy(fs::path(PARLOMAT_SOURCE_DIR) / "Res", dir / "res", fs::copy_options::recursive);
+    env["PARLOMAT_RES"] = (dir / "res").string();
+    for (const std::string& bytes : {std::string(), std::string("\x13\x37 not a font of this program, not at all")}) {
+        std::ofstream(dir / "res" / "bmf15.bmf", std::ios::binary | std::ios::trunc) << bytes;
+        fs::remove_all(home);
+        start({"--script", (dir / "script.txt").string()});
+        EXPECT_EQ(finish(), 1) << err();
+        EXPECT_NE(err().find("parlomat: the main font " + (dir / "res").string() +
+                             "/bmf15.bmf (PARLOMAT_RES) cannot "
+                             "be used: "),
+                  std::string::npos)
+            << err();
+        EXPECT_FALSE(fs::exists(home / "settings"));
+    }
 }

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <SDL.h>
 
 #include <filesystem>
@@ -341,6 +344,12 @@ TEST(HostScript, ABadLineIsReportedWithItsNumberAndNothingRuns) {
         {"quit now\n", "line 1: quit takes nothing"},
         {"press Hyperspace\n", "line 1: unknown desktop key Hyperspace (SDL's names: F11, Escape...)"},
         {"window\n", "line 1: window takes one file name"},
+        // What is echoed never acts on the terminal: control bytes are written out.
+        {"\x1b]0;PWNED\x07\x1b[2J\n", "line 1: unknown step \\x1b]0;PWNED\\x07\\x1b[2J"},
+        {"key \x7f\xc2\x9b"
+         "2J\n",
+         "line 1: unknown key \\x7f\\xc2\\x9b2J (left, right, up, down, select, lsk, rsk, volup, voldown, mute)"},
+        {"tap 1 2\x08\n", "line 1: not a whole number: 2\\x08"},
         {"wheel\n", "line 1: wheel takes 1 number"},
     };
     for (const Case& c : cases) {
@@ -351,10 +360,48 @@ TEST(HostScript, ABadLineIsReportedWithItsNumberAndNothingRuns) {
         EXPECT_EQ(error, c.error);
         EXPECT_TRUE(s.actions().empty());
     }
+    // A NUL byte would cut a file name short (the step would write or drop another file).
+    for (const std::string& text : {std::string("screenshot a.png\0.txt\n", 22), std::string("wa\0it 10\n", 10)}) {
+        std::istringstream in(text);
+        HostScript s;
+        std::string error;
+        EXPECT_FALSE(s.parse(in, error));
+        EXPECT_EQ(error, "line 1: a NUL byte (\\x00) in the line");
+        EXPECT_TRUE(s.actions().empty());
+    }
+}
+
+// Only a regular file is a script: a folder would read as an empty script, a pipe would hold
+// the start until something is written into it.
+TEST(HostScript, OnlyARegularFileIsLoaded) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / ("parlomat-script-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    std::ofstream(dir / "ok.txt") << "wait 10\n";
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {"/nonexistent/script.txt", "cannot read /nonexistent/script.txt: no such file or directory"},
+        {(dir / "folder").string(), "cannot read " + (dir / "folder").string() + ": it is a folder, not a file"},
+        {(dir / "pipe").string(),
+         "cannot read " + (dir / "pipe").string() + ": it is not a regular file (a pipe, a device or a socket)"},
+        {"/tmp/no\x1b[2Jsuch", "cannot read /tmp/no\\x1b[2Jsuch: no such file or directory"},
+    };
+    for (const auto& c : cases) {
+        HostScript s;
+        std::string error;
+        EXPECT_FALSE(s.load(c.path, error)) << c.path;
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(s.actions().empty());
+    }
     HostScript s;
     std::string error;
-    EXPECT_FALSE(s.load("/nonexistent/script.txt", error));
-    EXPECT_EQ(error, "cannot read /nonexistent/script.txt");
+    EXPECT_TRUE(s.load((dir / "ok.txt").string(), error)) << error;
+    EXPECT_EQ(s.actions().size(), 1u);
+    fs::remove_all(dir);
 }
 
 // A script costs memory by its lines: a long drag is expanded while it is played, at most
@@ -441,11 +488,11 @@ TEST(DataFolderLock, OneHolderAtATimeNamedToTheNext) {
     fs::create_symlink(dir / "target", other / ".lock");
     DataFolderLock linked;
     EXPECT_EQ(linked.acquire(other.string(), why), DataFolderLock::Result::Failed);
-    EXPECT_EQ(why.rfind("cannot make the lock file " + (other / ".lock").string() + ": ", 0), 0u) << why;
+    EXPECT_EQ(why, "cannot use the lock file " + (other / ".lock").string() + ": it is a link, not a file");
     EXPECT_FALSE(fs::exists(dir / "target"));
     EXPECT_EQ(linked.acquire((other / "missing").string(), why), DataFolderLock::Result::Failed);
     EXPECT_EQ(why,
-              "cannot make the lock file " + (other / "missing" / ".lock").string() + ": the folder does not exist");
+              "cannot use the lock file " + (other / "missing" / ".lock").string() + ": the folder does not exist");
 }
 
 TEST(PngFile, ScreenshotsKeepEveryRgb565Value) {

@@ -9,6 +9,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -145,82 +147,97 @@ protected:
 
 } // namespace
 
-TEST_F(Writers, EveryFaultKeepsTheOldFileAndLeavesNoTemporary) {
-    enum class Fault { LinkAtTarget, PipeAtTarget, DeviceAtTarget, LinksAtTemporaryNames, FullDisk, ReadOnlyFolder };
-    const struct {
-        Fault fault;
-        const char* what;
-    } faults[] = {
-        {Fault::LinkAtTarget, "a link at the target"},
-        {Fault::PipeAtTarget, "a pipe at the target"},
-        {Fault::DeviceAtTarget, "a device node at the target"},
-        {Fault::LinksAtTemporaryNames, "links at the names of the temporary file"},
-        {Fault::FullDisk, "a full disk"},
-        {Fault::ReadOnlyFolder, "a read-only folder"},
-    };
+enum class Fault { LinkAtTarget, PipeAtTarget, DeviceAtTarget, LinksAtTemporaryNames, FullDisk, ReadOnlyFolder };
+
+// One fault for every writer; a fault this machine cannot set up (a device node without root,
+// a folder that neither permissions nor attributes make unwritable) is reported as skipped,
+// with the reason, instead of passing unseen.
+class WritersUnderFault : public Writers, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(WritersUnderFault, KeepTheOldFileAndLeaveNoTemporary) {
+    const Fault fault = GetParam();
+    if (fault == Fault::DeviceAtTarget) {
+        const fs::path probe = base / "probe-device";
+        if (::mknod(probe.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            GTEST_SKIP() << "a device node cannot be made here (it needs root): " << std::strerror(errno);
+        fs::remove(probe);
+    } else if (fault == Fault::ReadOnlyFolder) {
+        fs::create_directories(base / "probe-folder");
+        testsupport::ReadOnlyFolder ro((base / "probe-folder").string());
+        if (!ro.active) GTEST_SKIP() << "no folder can be made unwritable here (root, and no immutable attribute)";
+    }
     int folder = 0;
     for (const Writer& w : writers()) {
-        for (const auto& f : faults) {
-            SCOPED_TRACE(std::string(w.name) + ", " + f.what);
-            fs::path dir = base / std::to_string(folder++);
-            fs::create_directories(dir);
-            fs::path target = dir / w.target;
-            if (w.prepare) w.prepare(dir, 0);
-            ASSERT_TRUE(w.write(dir, 0));
-            const std::string old = readAll(target);
+        SCOPED_TRACE(w.name);
+        fs::path dir = base / std::to_string(folder++);
+        fs::create_directories(dir);
+        fs::path target = dir / w.target;
+        if (w.prepare) w.prepare(dir, 0);
+        ASSERT_TRUE(w.write(dir, 0));
+        const std::string old = readAll(target);
 
-            bool expectWritten = false;
-            switch (f.fault) {
-            case Fault::LinkAtTarget:
-                fs::remove(target);
-                fs::create_symlink(victim, target);
-                break;
-            case Fault::PipeAtTarget:
-                fs::remove(target);
-                ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
-                break;
-            case Fault::DeviceAtTarget:
-                fs::remove(target);
-                // The device of /dev/null: harmless if anything wrote to it.
-                if (::mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) continue; // not root
-                break;
-            case Fault::LinksAtTemporaryNames:
-                for (std::uint32_t k = 0; k < 4; k++)
-                    fs::create_symlink(victim, SafeFile::tempNameFor(target.string(), SafeFile::peekCounter() + k));
-                expectWritten = true;
-                break;
-            default: break;
-            }
-            if (w.prepare) w.prepare(dir, 1);
-            const auto before = snapshot(dir);
-            const std::string victimBefore = readAll(victim);
-
-            bool ok;
-            if (f.fault == Fault::FullDisk) {
-                testsupport::FullDisk full;
-                ASSERT_TRUE(full.active);
-                ok = w.write(dir, 1);
-            } else if (f.fault == Fault::ReadOnlyFolder) {
-                testsupport::ReadOnlyFolder ro(dir.string());
-                if (!ro.active) continue; // no way to make a folder unwritable here
-                ok = w.write(dir, 1);
-            } else {
-                ok = w.write(dir, 1);
-            }
-
-            EXPECT_EQ(readAll(victim), victimBefore) << "written through a link";
-            auto after = snapshot(dir);
-            if (expectWritten) {
-                EXPECT_TRUE(ok);
-                EXPECT_NE(after[w.target], old);
-                after[w.target] = before.at(w.target);
-            } else {
-                EXPECT_FALSE(ok);
-            }
-            EXPECT_EQ(after, before) << "the folder changed (a temporary left, or the old file touched)";
+        bool expectWritten = false;
+        switch (fault) {
+        case Fault::LinkAtTarget:
+            fs::remove(target);
+            fs::create_symlink(victim, target);
+            break;
+        case Fault::PipeAtTarget:
+            fs::remove(target);
+            ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
+            break;
+        case Fault::DeviceAtTarget:
+            fs::remove(target);
+            // The device of /dev/null: harmless if anything wrote to it.
+            ASSERT_EQ(::mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+            break;
+        case Fault::LinksAtTemporaryNames:
+            for (std::uint32_t k = 0; k < 4; k++)
+                fs::create_symlink(victim, SafeFile::tempNameFor(target.string(), SafeFile::peekCounter() + k));
+            expectWritten = true;
+            break;
+        default: break;
         }
+        if (w.prepare) w.prepare(dir, 1);
+        const auto before = snapshot(dir);
+        const std::string victimBefore = readAll(victim);
+
+        bool ok;
+        if (fault == Fault::FullDisk) {
+            testsupport::FullDisk full;
+            ASSERT_TRUE(full.active);
+            ok = w.write(dir, 1);
+        } else if (fault == Fault::ReadOnlyFolder) {
+            testsupport::ReadOnlyFolder ro(dir.string());
+            ASSERT_TRUE(ro.active);
+            ok = w.write(dir, 1);
+        } else {
+            ok = w.write(dir, 1);
+        }
+
+        EXPECT_EQ(readAll(victim), victimBefore) << "written through a link";
+        auto after = snapshot(dir);
+        if (expectWritten) {
+            EXPECT_TRUE(ok);
+            EXPECT_NE(after[w.target], old);
+            after[w.target] = before.at(w.target);
+        } else {
+            EXPECT_FALSE(ok);
+        }
+        EXPECT_EQ(after, before) << "the folder changed (a temporary left, or the old file touched)";
     }
 }
+
+std::string faultName(const ::testing::TestParamInfo<Fault>& info) {
+    static const char* const names[] = {"LinkAtTarget",          "PipeAtTarget", "DeviceAtTarget",
+                                        "LinksAtTemporaryNames", "FullDisk",     "ReadOnlyFolder"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WritersUnderFault,
+                         ::testing::Values(Fault::LinkAtTarget, Fault::PipeAtTarget, Fault::DeviceAtTarget,
+                                           Fault::LinksAtTemporaryNames, Fault::FullDisk, Fault::ReadOnlyFolder),
+                         faultName);
 
 TEST_F(Writers, AFullDiskIsNamedForEveryAudioFormat) {
     for (const char* name : {"full.wav", "full.flac", "full.ogg"}) {

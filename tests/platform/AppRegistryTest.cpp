@@ -1,10 +1,13 @@
 #include "TempRoots.h"
+#include "support/ReadOnlyFolder.h"
 
 #include "Osp/App/AppRegistry.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 using Osp::App::AppRegistry;
@@ -119,4 +122,80 @@ TEST_F(AppRegistryTest, ARemovedKeyStaysRemovedWhenItWasWrittenTwice) {
     EXPECT_EQ(reg()->Remove(String("lang")), E_SUCCESS);
     EXPECT_EQ(lang(reg()), -1);
     EXPECT_EQ(readNative(path), "x=2\nlanguage=5\n");
+}
+
+// Without a usable HOME (unset, empty, relative) the settings go where the data goes: below the
+// account's home folder, never into the current folder.
+TEST_F(AppRegistryTest, WithoutAUsableHomeTheSettingsFollowTheAccountsHomeFolder) {
+    const passwd* pw = ::getpwuid(::getuid());
+    ASSERT_TRUE(pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/');
+    const std::string account = pw->pw_dir;
+    struct Saved {
+        const char* name;
+        bool had;
+        std::string value;
+    };
+    std::vector<Saved> saved;
+    for (const char* n : {"HOME", "PARLOMAT_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        const char* v = std::getenv(n);
+        saved.push_back({n, v != nullptr, v != nullptr ? v : ""});
+        ::unsetenv(n);
+    }
+    AppRegistry::SetFolder(std::string());
+    Osp::Io::FileRoots::setHomeRoot("");
+    const struct {
+        const char* what;
+        const char* home; // null: unset
+    } cases[] = {{"HOME unset", nullptr}, {"HOME empty", ""}, {"HOME relative", "some/where"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.home != nullptr)
+            ::setenv("HOME", c.home, 1);
+        else
+            ::unsetenv("HOME");
+        EXPECT_EQ(Osp::Io::FileRoots::userHome(), account);
+        EXPECT_EQ(AppRegistry::GetPath(), account + "/.config/parlomat/settings");
+        EXPECT_EQ(Osp::Io::FileRoots::wantedHomeRoot(), account + "/.local/share/parlomat");
+    }
+    for (const Saved& s : saved) {
+        if (s.had)
+            ::setenv(s.name, s.value.c_str(), 1);
+        else
+            ::unsetenv(s.name);
+    }
+}
+
+// A folder where the settings cannot be written is said once, with the folder and the reason;
+// every change fails alike and nothing is written anywhere else.
+TEST_F(AppRegistryTest, ASettingsFolderThatCannotBeWrittenIsSaidOnce) {
+    writeNative(base + "/plain", "a file");
+    std::filesystem::create_directories(base + "/locked");
+    const struct {
+        const char* what;
+        std::string folder;
+        bool readOnly;
+    } cases[] = {{"below a file", base + "/plain/config", false}, {"a read-only folder", base + "/locked", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<testsupport::ReadOnlyFolder> guard;
+        if (c.readOnly) {
+            guard = std::make_unique<testsupport::ReadOnlyFolder>(c.folder);
+            if (!guard->active) continue; // nothing stops this user here
+        }
+        AppRegistry::SetFolder(c.folder);
+        AppRegistry* r = AppRegistry::GetInstance();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(r->Add(String("lang"), 2), E_FAILURE);
+        EXPECT_EQ(r->Add(String("volume"), 50), E_FAILURE);
+        EXPECT_EQ(r->Add(String("lang"), 3), E_FAILURE);
+        std::string err = ::testing::internal::GetCapturedStderr();
+        const std::string said = "parlomat: the settings cannot be kept in " + c.folder + ": ";
+        std::size_t at = err.find(said);
+        ASSERT_NE(at, std::string::npos) << err;
+        EXPECT_EQ(err.find(said, at + 1), std::string::npos) << "said once: " << err;
+        EXPECT_NE(err.find("the next start will not know them.\n"), std::string::npos) << err;
+        guard.reset();
+        EXPECT_FALSE(std::filesystem::exists(c.folder + "/settings"));
+    }
+    EXPECT_EQ(readNative(base + "/plain"), "a file");
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Osp::Base::String;
@@ -135,4 +136,51 @@ TEST_F(FileTest, CopyThatMustNotReplaceLosesToAFileThatAppears) {
     std::size_t count = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(home)) count++;
     EXPECT_EQ(count, 2u);
+}
+
+// Only a regular file is opened, and at once: a pipe at the name is refused instead of holding
+// the program in open() (a pipe without a writer, or without a reader, would), whatever the
+// mode. A mode that writes never goes through a link, so a link planted at the name cannot
+// have another file truncated or grown.
+TEST_F(FileTest, OnlyRegularFilesOpenAndWritingNeverFollowsALink) {
+    const char* modes[] = {"rb", "wb", "wb+", "r+b", "ab", "a+b", "wb+x"};
+    writeNative(home + "/target.bin", "the file a link leads to");
+    ASSERT_EQ(::symlink((home + "/target.bin").c_str(), (home + "/link.bin").c_str()), 0);
+    ASSERT_EQ(::mkfifo((home + "/pipe.bin").c_str(), 0600), 0);
+    for (const char* mode : modes) {
+        SCOPED_TRACE(mode);
+        const bool writes = std::string(mode) != "rb";
+        File f;
+        EXPECT_FALSE(f.Construct(String("/Home/pipe.bin"), mode));
+        EXPECT_NE(f.errorNumber(), 0);
+        EXPECT_TRUE(std::filesystem::is_fifo(home + "/pipe.bin"));
+        EXPECT_EQ(f.Construct(String("/Home/link.bin"), mode), !writes);
+        if (writes) {
+            EXPECT_NE(f.errorNumber(), 0);
+        }
+        EXPECT_EQ(readNative(home + "/target.bin"), "the file a link leads to");
+        EXPECT_TRUE(std::filesystem::is_symlink(home + "/link.bin"));
+    }
+}
+
+// "wb+x" makes a new file or nothing: whatever is at the name is left as it was, and the
+// reason says what is in the way.
+TEST_F(FileTest, ExclusiveCreationTakesOnlyAFreeName) {
+    File f;
+    ASSERT_TRUE(f.Construct(String("/Home/new.bin"), "wb+x"));
+    EXPECT_EQ(f.Write("abc", 3), 3);
+    ASSERT_TRUE(f.Seek(FileSeekPosition::Begin, 0));
+    char buf[4] = {};
+    EXPECT_EQ(f.Read(buf, 3), 3);
+    EXPECT_STREQ(buf, "abc");
+    File g;
+    EXPECT_FALSE(g.Construct(String("/Home/new.bin"), "wb+x"));
+    EXPECT_EQ(g.errorNumber(), EEXIST);
+    std::filesystem::create_directories(home + "/folder.bin");
+    EXPECT_FALSE(g.Construct(String("/Home/folder.bin"), "wb+x"));
+    EXPECT_EQ(g.errorNumber(), EISDIR);
+    EXPECT_FALSE(g.Construct(String("/Home/nofolder/x.bin"), "wb+x"));
+    EXPECT_EQ(g.errorNumber(), ENOENT);
+    f.Flush();
+    EXPECT_EQ(readNative(home + "/new.bin"), "abc");
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <set>
 
 using Osp::Io::SafeFile;
@@ -161,4 +162,42 @@ TEST_F(SafeFileTest, ReasonsNameTheFaultInTheWordsOfEveryWrite) {
     EXPECT_FALSE(f.open(home + "/no/such/folder/x"));
     EXPECT_EQ(f.reason(), "the folder does not exist");
     EXPECT_EQ(f.errorNumber(), ENOENT);
+}
+
+// The target is checked again just before the rename: what was put at it while the file was
+// written (a link to another file, a pipe, a folder) is refused and left as it is, the file a
+// link leads to is untouched, and no temporary stays.
+TEST_F(SafeFileTest, ATargetReplacedWhileWritingIsCheckedAgainBeforeTheCommit) {
+    const std::string target = home + "/rec_00000.wav";
+    const std::string victim = base + "/victim";
+    writeNative(victim, "a file of the user's");
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        const char* reason;
+    } cases[] = {
+        {"a link", [&] { ASSERT_EQ(::symlink(victim.c_str(), target.c_str()), 0); }, "it is a link, not a file"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0); }, "it is not a regular file"},
+        {"a folder", [&] { std::filesystem::create_directory(target); }, "it is a folder, not a file"},
+    };
+    for (const bool replace : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (replace ? ", commit" : ", commitNew"));
+            std::filesystem::remove_all(target);
+            if (replace) writeNative(target, "the old take");
+            SafeFile f;
+            ASSERT_TRUE(f.open(target));
+            ASSERT_TRUE(f.write("the new take", 12));
+            std::filesystem::remove_all(target);
+            c.plant();
+            EXPECT_FALSE(replace ? f.commit() : f.commitNew());
+            if (replace)
+                EXPECT_EQ(f.reason().rfind(c.reason, 0), 0u) << f.reason();
+            else
+                EXPECT_EQ(f.reason(), "it exists already");
+            EXPECT_EQ(readNative(victim), "a file of the user's");
+            EXPECT_EQ(names(), std::set<std::string>{"rec_00000.wav"});
+            EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(target)));
+        }
+    }
 }

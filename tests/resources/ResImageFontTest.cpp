@@ -78,6 +78,35 @@ TEST_F(ResImageFontTest, MissingOrDamagedFileGivesAnEmptyImageThatIsKept) {
     }
 }
 
+// An opaque picture covers what is under it even when it cannot be had: black, at the size its
+// name gives, never an empty image through which the screen before shows. A picture that is not
+// opaque, or whose name gives no size, stays empty.
+TEST_F(ResImageFontTest, AnOpaquePictureThatCannotBeHadIsBlackAtItsSize) {
+    std::ofstream(dir / "empty_0_0_4_3.png", std::ios::binary) << "";
+    std::ofstream(dir / "broken_10_20_2_2.png", std::ios::binary) << "\x89PNG\r\n\x1a\n-not-really";
+    const struct {
+        const char* path;
+        bool opaque;
+        std::int32_t w, h;
+    } cases[] = {
+        {"/Res/empty_0_0_4_3.png", true, 4, 3}, {"/Res/broken_10_20_2_2.png", true, 2, 2},
+        {"/Res/none_0_0_5_5.png", true, 5, 5},  {"/Res/empty_0_0_4_3.png", false, 0, 0},
+        {"/Res/broken.png", true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.opaque ? ", opaque" : ""));
+        std::int32_t id = Res::addImage(new String(c.path), true, c.opaque);
+        AppImage* img = Res::getImage(id);
+        ASSERT_NE(img, nullptr);
+        EXPECT_EQ(img->w, c.w);
+        EXPECT_EQ(img->h, c.h);
+        for (std::int32_t i = 0; i < img->w * img->h; i++) ASSERT_EQ(img->pixels[i], 0xFF000000u) << i;
+        if (c.w > 0) {
+            EXPECT_TRUE(img->opaque);
+        }
+    }
+}
+
 TEST_F(ResImageFontTest, BlankImageIsMadeOnFirstUse) {
     std::int32_t id = Res::addImage(16, 16);
     AppImage* img = Res::getImage(id);

@@ -1,12 +1,20 @@
 // parlomat-audiocheck [--home DIR] [--seconds N] [--play FILE.wav]
 //
 // Records N seconds (default 3, at most 20) from the default microphone into
-// <home>/Parlomat/PlmLastRec.wav through the application's audio device, then plays it back and
-// waits for the end of the clip. With --play, only plays the given WAV file. SDL picks the sound
-// system (PulseAudio, PipeWire, ALSA); SDL_AUDIODRIVER chooses another. Messages name files by
-// their real place on disk. Exit code 0 on success (and for --help), 1 when recording or
-// playback failed, 2 on bad arguments.
+// <home>/Parlomat/audiocheck.wav through the application's audio device (its own name: a take of
+// the application in the same folder is never touched), then plays it back, waits for the end
+// of the clip and removes the file. With --play, only plays the given WAV file (a regular file;
+// it is copied into the data folder through a crash-safe write and removed afterwards). SDL
+// picks the sound system (PulseAudio, PipeWire, ALSA); SDL_AUDIODRIVER chooses another.
+// Messages name files by their real place on disk and say why a file could not be read or
+// written. Exit code 0 on success (and for --help), 1 when recording or playback failed, 2 on
+// bad arguments.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +31,8 @@
 #include "Osp/Io/Directory.h"
 #include "Osp/Io/File.h"
 #include "Osp/Io/FileRoots.h"
+#include "Osp/Io/IoReason.h"
+#include "Osp/Io/SafeFile.h"
 #include "sdl/SdlAudioBackend.h"
 
 using Osp::Base::String;
@@ -66,33 +76,69 @@ int play(String& path, const std::string& name) {
     return 0;
 }
 
+// Copies the regular file at from (native) to the native path to through SafeFile; false with
+// the message said.
+bool copyIn(const char* from, const std::string& to) {
+    int in = ::open(from, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "cannot read %s: %s\n", from,
+                     in < 0 ? std::strerror(errno) : "it is not a regular file (a folder, a pipe or a device)");
+        if (in >= 0) ::close(in);
+        return false;
+    }
+    Osp::Io::SafeFile out;
+    bool ok = out.open(to);
+    char buf[65536];
+    while (ok) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            std::fprintf(stderr, "cannot read %s: %s\n", from, std::strerror(errno));
+            ::close(in);
+            return false;
+        }
+        if (n == 0) break;
+        ok = out.write(buf, static_cast<std::size_t>(n));
+    }
+    ::close(in);
+    if (!ok || !out.commit()) {
+        std::fprintf(stderr, "cannot write %s: %s\n", to.c_str(), out.reason().c_str());
+        return false;
+    }
+    return true;
+}
+
 int run(int seconds, const char* playFile) {
     if (playFile) {
         // Any native file: copied into the data folder, which the player reads from.
         std::string native;
         String target("/Home/Parlomat/audiocheck.wav");
-        std::FILE* in = std::fopen(playFile, "rb");
-        std::FILE* out = in && Osp::Io::FileRoots::toNativePath(target, native, Osp::Io::FileRoots::Access::Write)
-                             ? std::fopen(native.c_str(), "wb")
-                             : nullptr;
-        if (!in || !out) {
-            std::fprintf(stderr, "cannot read %s\n", playFile);
-            if (in) std::fclose(in);
+        // The name in the folder itself: the mapping of paths would refuse to name a link there
+        // that leads out of the data folder, and the copy is to refuse it with its reason.
+        if (!Osp::Io::FileRoots::toNativePath(String("/Home/Parlomat"), native, Osp::Io::FileRoots::Access::Write)) {
+            std::fprintf(stderr, "the data folder cannot be used: %s\n", shown(String("/Home/Parlomat")).c_str());
             return 1;
         }
-        char buf[65536];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) std::fwrite(buf, 1, n, out);
-        std::fclose(in);
-        std::fclose(out);
+        native += "/audiocheck.wav";
+        if (!copyIn(playFile, native)) return 1;
         int r = play(target, playFile);
         Osp::Io::File::Remove(target);
         return r;
     }
-    String path("/Home/Parlomat/PlmLastRec.wav");
-    if (!AudioDev::initRec(&path) || !AudioDev::startRec()) {
+    String path("/Home/Parlomat/audiocheck.wav");
+    if (!AudioDev::initRec(&path)) {
+        if (AudioDev::recordFileError != 0)
+            std::fprintf(stderr, "cannot make %s: %s\n", shown(path).c_str(),
+                         Osp::Io::IoReason::ofWrite(AudioDev::recordFileError).c_str());
+        else
+            std::fprintf(stderr, "recording failed: no microphone, or it refuses 16 kHz mono 16-bit\n");
+        return 1;
+    }
+    if (!AudioDev::startRec()) {
         std::fprintf(stderr, "recording failed: no microphone, or it refuses 16 kHz mono 16-bit\n");
         AudioDev::stopRec();
+        Osp::Io::File::Remove(path);
         return 1;
     }
     std::printf("recording %d s ... speak now\n", seconds);
@@ -102,11 +148,16 @@ int run(int seconds, const char* playFile) {
     AudioDev::stopRec();
     std::printf("recorded %d bytes (%.2f s) into %s\n", AudioDev::recordLength, AudioDev::recordLength / 32000.0,
                 shown(path).c_str());
-    if (AudioDev::recordLength == 0) {
+    if (AudioDev::writeFailed)
+        std::fprintf(stderr, "%s could not take all of the recording: the disk is full or failing\n",
+                     shown(path).c_str());
+    int r = 1;
+    if (AudioDev::recordLength == 0)
         std::fprintf(stderr, "the microphone delivered nothing\n");
-        return 1;
-    }
-    return play(path, shown(path));
+    else
+        r = play(path, shown(path));
+    Osp::Io::File::Remove(path);
+    return r;
 }
 
 } // namespace

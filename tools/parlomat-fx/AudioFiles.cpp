@@ -324,12 +324,11 @@ bool AudioFiles::checkOutput(const std::string& path, std::int32_t rate, std::st
         if (sf_writef_short(sf, silence.data(), static_cast<sf_count_t>(silence.size())) !=
                 static_cast<sf_count_t>(silence.size()) ||
             sf_error(sf) != 0)
-            reason = sf_strerror(sf);
+            reason = Osp::Io::IoReason::asPart(sf_strerror(sf));
         if (sf_close(sf) != 0 && reason.empty()) reason = "the encoder refused it";
     } else {
-        reason = sf_strerror(nullptr);
+        reason = Osp::Io::IoReason::asPart(sf_strerror(nullptr));
     }
-    while (!reason.empty() && reason.back() == '.') reason.pop_back();
     if (!reason.empty())
         return fail("this output format is not available at " + std::to_string(rate) + " Hz (" + reason + ")");
     return true;

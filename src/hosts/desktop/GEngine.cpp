@@ -1,6 +1,9 @@
 #include "GEngine.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include "png/PngFile.h"
 #include "screens/GameInterface.h"
 #include "screens/Live.h"
+#include "screens/MessageAndQuit.h"
 #include "voice/FxTable.h"
 
 #include "Osp/App/CallbackQueue.h"
@@ -54,22 +58,40 @@ void GEngine::logLine(const char* what, const std::vector<GameInterface::Rect>* 
 
 void GEngine::setImport(const std::string& path) {
     import_ = readAudioFile(path);
-    if (!import_.ok) std::fprintf(stderr, "parlomat: cannot import %s: %s\n", path.c_str(), import_.error.c_str());
+    if (!import_.ok)
+        std::fprintf(stderr, "parlomat: cannot import %s: %s\n", HostScript::escaped(path).c_str(),
+                     HostScript::escaped(import_.error).c_str());
     importPending_ = true;
 }
 
 GEngine::Import GEngine::readAudioFile(const std::string& path) {
     Import im;
     im.path = path;
+    using F = AudioFileReader::Failure;
+    using P = GameInterface::ImportProblem;
+    // Only a regular file is imported: a pipe, a device or a socket would hold the loop (its open
+    // waits for a writer, its reading for data). The name is opened once, without blocking, and
+    // read through that descriptor, so that nothing put at the name meanwhile is read instead.
+    std::string readPath = path;
+    int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) {
+        if (!S_ISREG(st.st_mode)) {
+            ::close(fd);
+            im.problem = P::Unreadable;
+            im.error = "it is not a regular file (a pipe, a device or a socket)."; // the messages name the file
+            return im;
+        }
+        readPath = "/proc/self/fd/" + std::to_string(fd);
+    }
     AudioFileReader::Outcome o;
     const bool full = GameInterface::fullQuality();
-    im.ok = AudioFileReader::readMono(path, full ? AudioFileReader::FULL_RATE : kImportRate, kImportMaxSeconds,
+    im.ok = AudioFileReader::readMono(readPath, full ? AudioFileReader::FULL_RATE : kImportRate, kImportMaxSeconds,
                                       im.samples, im.error, &o);
+    if (fd >= 0) ::close(fd);
     if (im.ok) im.rate = o.rate;
     if (!im.ok) im.error = o.reason + "."; // the messages name the file themselves
     im.cut = o.cut;
-    using F = AudioFileReader::Failure;
-    using P = GameInterface::ImportProblem;
     switch (o.failure) {
     case F::Missing: im.problem = P::Missing; break;
     case F::Folder: im.problem = P::Folder; break;
@@ -113,6 +135,8 @@ int GEngine::run() {
 #endif
     gi_->AppQuit(); // temporary files deleted, class finalisers
     gi_.reset();
+    // Ended by an error that leaves nothing usable (the data folder cannot be made): a failure.
+    if (MessageAndQuit::fatalShown && status_ == 0) status_ = 1;
     return status_;
 }
 
@@ -396,7 +420,8 @@ void GEngine::runScript() {
                                    w.fullscreen ? 1 : 0, w.w, w.h, w.minW, w.minH, w.drawW, w.drawH, w.scale) > 0;
             if (f != nullptr && std::fclose(f) != 0) ok = false;
             if (!ok) {
-                std::fprintf(stderr, "parlomat: script line %d: cannot write %s\n", a.line, a.file.c_str());
+                std::fprintf(stderr, "parlomat: script line %d: cannot write %s\n", a.line,
+                             HostScript::escaped(a.file).c_str());
                 status_ = 1;
                 stop_ = true;
             }
@@ -420,7 +445,7 @@ void GEngine::runScript() {
             gi_->AppPaintPicture();
             std::string error;
             if (!PngFile::writeRgb565(a.file, gi_->picture(), GameInterface::PIC_W, GameInterface::PIC_H, error)) {
-                std::fprintf(stderr, "parlomat: script line %d: %s\n", a.line, error.c_str());
+                std::fprintf(stderr, "parlomat: script line %d: %s\n", a.line, HostScript::escaped(error).c_str());
                 status_ = 1;
                 stop_ = true;
             }
@@ -487,26 +512,31 @@ bool GEngine::offer(Import& im) {
         gi_->showImportRefused(GameInterface::ImportProblem::Damaged, name);
         [[fallthrough]];
     case GameInterface::Import::Refused:
-        std::fprintf(stderr, "parlomat: cannot import %s: %s\n", im.path.c_str(), why.c_str());
+        std::fprintf(stderr, "parlomat: cannot import %s: %s\n", HostScript::escaped(im.path).c_str(),
+                     HostScript::escaped(why).c_str());
         dirty_ = true;
         return true;
     case GameInterface::Import::Taken: break;
     }
     if (gi_->askingToDiscard())
-        std::fprintf(stderr, "parlomat: %s is imported if the recording not saved is discarded\n", im.path.c_str());
+        std::fprintf(stderr, "parlomat: %s is imported if the recording not saved is discarded\n",
+                     HostScript::escaped(im.path).c_str());
     else
-        std::fprintf(stderr, "parlomat: imported %s%s\n", im.path.c_str(), im.cut ? " (its first 20 s)" : "");
+        std::fprintf(stderr, "parlomat: imported %s%s\n", HostScript::escaped(im.path).c_str(),
+                     im.cut ? " (its first 20 s)" : "");
     dirty_ = true;
     return true;
 }
 
 void GEngine::importDropped(const std::string& path) {
     Import im = readAudioFile(path);
-    if (!im.ok) std::fprintf(stderr, "parlomat: cannot import %s: %s\n", path.c_str(), im.error.c_str());
+    if (!im.ok)
+        std::fprintf(stderr, "parlomat: cannot import %s: %s\n", HostScript::escaped(path).c_str(),
+                     HostScript::escaped(im.error).c_str());
     if (!offer(im))
         std::fprintf(stderr,
                      "parlomat: %s not imported: a recording can be dropped on the options or the play screen\n",
-                     path.c_str());
+                     HostScript::escaped(path).c_str());
 }
 
 void GEngine::reportProblems() {

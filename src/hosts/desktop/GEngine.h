@@ -76,7 +76,7 @@ public:
     // accepts it (the options or the play screen is current).
     void setLive(std::int32_t fx);
     // Runs the application until it ends; returns the exit status (0, or 1 when a script step
-    // failed). A script runs at most kScriptBurst actions without waits before the loop handles
+    // failed or an error that ends the application was shown). A script runs at most kScriptBurst actions without waits before the loop handles
     // its events again.
     int run();
 
@@ -91,7 +91,8 @@ public:
         GameInterface::ImportProblem problem = GameInterface::ImportProblem::NotAudio;
         std::string error; // the reason in English, without the file's name (the messages give it)
     };
-    // Reads any audio file the shared reader knows.
+    // Reads any audio file the shared reader knows; only a regular file (opened without
+    // blocking: a pipe, a device or a socket is refused as unreadable, never waited on).
     static Import readAudioFile(const std::string& path);
 
     // The canvas's game-key code of a phone key (0 for the volume keys and none).

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <SDL_keyboard.h>
 
@@ -71,14 +77,60 @@ std::vector<std::string> words(const std::string& text) {
 
 } // namespace
 
+std::string HostScript::escaped(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i++) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        // C0 controls, DEL, and C1 controls in their UTF-8 form (0xC2 0x80..0x9F).
+        const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (c >= 0x20 && c != 0x7F && !c1) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        const int n = c1 ? 2 : 1;
+        for (int k = 0; k < n; k++) {
+            const auto b = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            static const char digits[] = "0123456789abcdef";
+            out += "\\x";
+            out.push_back(digits[b >> 4]);
+            out.push_back(digits[b & 15]);
+        }
+        i += static_cast<std::size_t>(n - 1);
+    }
+    return out;
+}
+
 bool HostScript::load(const std::string& path, std::string& error) {
-    std::ifstream in(path);
+    // A regular file only: a pipe would hold the start until someone writes into it, and a folder
+    // reads as an empty script.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    const char* why = nullptr;
+    if (fd < 0)
+        why = std::strerror(errno);
+    else if (::fstat(fd, &st) != 0)
+        why = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode))
+        why = "it is a folder, not a file";
+    else if (!S_ISREG(st.st_mode))
+        why = "it is not a regular file (a pipe, a device or a socket)";
+    if (why != nullptr) {
+        if (fd >= 0) ::close(fd);
+        std::string w = why;
+        if (!w.empty()) w[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(w[0])));
+        error = "cannot read " + escaped(path) + ": " + w;
+        return false;
+    }
+    // Read through the descriptor opened (nothing put at the name meanwhile is read instead).
+    std::ifstream in("/proc/self/fd/" + std::to_string(fd));
+    ::close(fd);
     if (!in) {
-        error = "cannot read " + path;
+        error = "cannot read " + escaped(path);
         return false;
     }
     if (!parse(in, error)) {
-        error = path + ": " + error;
+        error = escaped(path) + ": " + error;
         return false;
     }
     return true;
@@ -93,8 +145,11 @@ bool HostScript::parse(std::istream& in, std::string& error) {
             error = "a script has at most " + std::to_string(kMaxLines) + " lines";
         else if (tooLong)
             error = "longer than " + std::to_string(kMaxLineLength) + " characters";
-        if ((line > kMaxLines || tooLong) || !parseLine(text, line, error)) {
-            error = "line " + std::to_string(line) + ": " + error;
+        if (line <= kMaxLines && !tooLong && text.find('\0') != std::string::npos)
+            error = "a NUL byte (\\x00) in the line";
+        if ((line > kMaxLines || tooLong || text.find('\0') != std::string::npos) || !parseLine(text, line, error)) {
+            // Words of the script are shown as they are, but never as control bytes.
+            error = "line " + std::to_string(line) + ": " + escaped(error);
             steps_.clear();
             steps_.shrink_to_fit();
             return false;

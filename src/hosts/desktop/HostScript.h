@@ -25,8 +25,9 @@
 // played (a tap becomes a press and a release, a drag a press, at most kDragMaxSteps moves with
 // short waits between them, and a release), so that a script's memory follows its length, not
 // the number of actions it makes. A bad line is reported with its number and nothing runs; so
-// is a script of more than kMaxLines lines or a line longer than kMaxLineLength characters,
-// found as soon as the reading reaches it.
+// is a script of more than kMaxLines lines, a line longer than kMaxLineLength characters or a
+// line holding a NUL byte (which would cut a file name short), found as soon as the reading
+// reaches it. The reasons quote the script's words with their control bytes escaped.
 
 #include <cstddef>
 #include <cstdint>
@@ -73,8 +74,12 @@ public:
 
     // False with "line N: reason" in error; the script is then empty.
     bool parse(std::istream& in, std::string& error);
-    // parse() on a file; false with "cannot read PATH" or "PATH: line N: reason".
+    // parse() on a file; false with "cannot read PATH: reason" or "PATH: line N: reason". Only
+    // a regular file is read (opened without blocking: a pipe, a device or a folder is refused).
     bool load(const std::string& path, std::string& error);
+    // The text with its control bytes (C0, DEL, and C1 in UTF-8) written as \xNN: what a
+    // message echoes of a script or a path never acts on the terminal it is shown in.
+    static std::string escaped(const std::string& text);
 
     // The number of step lines.
     std::size_t size() const { return steps_.size(); }

@@ -36,7 +36,9 @@ void HostSignals::install() {
         struct sigaction sa {};
         sa.sa_handler = onSignal;
         sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
+        // No SA_RESTART: a call that blocks the loop (whatever it waits for) returns at the signal
+        // instead of being restarted, so that the loop sees it.
+        sa.sa_flags = 0;
         sigaction(kSignals[i], &sa, &before[i]);
     }
     installed = true;
@@ -45,6 +47,16 @@ void HostSignals::install() {
 void HostSignals::uninstall() {
     if (!installed) return;
     for (int i = 0; i < 2; i++) sigaction(kSignals[i], &before[i], nullptr);
+    installed = false;
+}
+
+void HostSignals::endAtOnce() {
+    for (int sig : kSignals) {
+        struct sigaction sa {};
+        sa.sa_handler = SIG_DFL;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
     installed = false;
 }
 

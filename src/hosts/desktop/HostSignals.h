@@ -6,6 +6,9 @@
 // number as shells expect. The handler then passes the signal on to the handler that was there
 // before (SDL's), or, when there was none, lets the signal end the process as it would have.
 //
+// The handler is installed without SA_RESTART: a system call the program blocks in returns
+// (EINTR) at the signal, so no state of the loop outlives it.
+//
 // Install after SDL_Init (which installs SDL's handlers) and uninstall before SDL_Quit.
 
 #include <csignal>
@@ -15,6 +18,10 @@ public:
     static void install();
     // The handlers as they were before install().
     static void uninstall();
+    // SIGINT and SIGTERM end the process as they would by default, from now on: for the waits
+    // of a program that holds nothing yet (a message box before the start, which runs its own
+    // loop and would not see SDL's quit event).
+    static void endAtOnce();
     // The last signal received since install() (SIGINT or SIGTERM), or 0.
     static int received();
     // Forgets a received signal (for tests).

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@
 #include "HostOptions.h"
 #include "HostScript.h"
 #include "HostSignals.h"
+#include "fmk/FileInputStream.h"
+#include "fonts/BitMapFont.h"
 #include "png/PngFile.h"
 #include "screens/GameInterface.h"
 #include "voice/LiveVoice.h"
@@ -86,29 +89,41 @@ bool checkDevice(const Osp::Sdl::SdlAudioBackend& audio, const std::string& name
     return false;
 }
 
-// Takes the data folder for this process. False when another Parlomat holds it: said on standard
-// error and, on a desktop, in a message window.
+// A message box of the desktop before the application runs. Only a real desktop gets it: the
+// drivers of tests and demos show nothing, and a box there could wait for a click that never
+// comes. Nothing is held yet, so SIGINT and SIGTERM end the program at once while it waits
+// (the box runs its own loop, which SDL's quit event does not reach).
+void showStartBox(const std::string& text) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || (SDL_strcmp(driver, "x11") != 0 && SDL_strcmp(driver, "wayland") != 0)) return;
+    HostSignals::endAtOnce();
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Parlomat", text.c_str(), nullptr);
+}
+
+// Takes the data folder for this process. False when another Parlomat holds it or the lock
+// cannot be taken at all (a second Parlomat could not be noticed, and its clean-up would delete
+// this one's take): said on standard error and, on a desktop, in a message window.
 bool lockDataFolder(DataFolderLock& lock) {
     std::string folder = Osp::Io::FileRoots::getHomeRoot();
     if (folder.empty()) return true; // the application says that the folder cannot be made
     std::string why;
+    std::string text;
     switch (lock.acquire(folder, why)) {
     case DataFolderLock::Result::Locked: return true;
     case DataFolderLock::Result::Failed:
-        std::fprintf(stderr, "parlomat: %s; a second Parlomat on %s would not be noticed\n", why.c_str(),
-                     folder.c_str());
-        return true;
-    case DataFolderLock::Result::Busy: break;
+        text = "Parlomat " + why + ".\nWithout it a second Parlomat on the data folder " + folder +
+               " could not be noticed, so this one does not start.\nRemove it, or start Parlomat with another "
+               "folder (--home DIR).";
+        break;
+    case DataFolderLock::Result::Busy: {
+        std::string holder = lock.holder() > 0 ? " (process " + std::to_string(lock.holder()) + ")" : "";
+        text = "Parlomat is already running with the data folder " + folder + holder +
+               ".\nClose it first, or start this one with another folder (--home DIR).";
+        break;
     }
-    std::string holder = lock.holder() > 0 ? " (process " + std::to_string(lock.holder()) + ")" : "";
-    std::string text = "Parlomat is already running with the data folder " + folder + holder +
-                       ".\nClose it first, or start this one with another folder (--home DIR).";
+    }
     std::fprintf(stderr, "parlomat: %s\n", text.c_str());
-    // Only a real desktop gets the window: the drivers of tests and demos show nothing, and a
-    // message box there could wait for a click that never comes.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver != nullptr && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "wayland") == 0))
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Parlomat", text.c_str(), nullptr);
+    showStartBox(text);
     return false;
 }
 
@@ -134,6 +149,20 @@ bool checkResources() {
                      "parlomat: the resource folder %s%s holds no bmf15.bmf: it is not Parlomat's resources;\n"
                      "set PARLOMAT_RES to the folder of Parlomat's resources.\n",
                      root.c_str(), named.empty() ? "" : " (PARLOMAT_RES)");
+        return false;
+    }
+    // Damaged is refused as missing is: every text would be drawn as boxes.
+    FileInputStream in("/Res/bmf15.bmf");
+    std::string problem;
+    std::unique_ptr<BitMapFont> font(BitMapFont::createFrom(&in, &problem));
+    in.close();
+    // A font that does not parse comes back as boxes only, with the problem named.
+    if (!font || !problem.empty()) {
+        std::fprintf(stderr,
+                     "parlomat: the main font %s/bmf15.bmf%s cannot be used: %s;\n"
+                     "set PARLOMAT_RES to the folder of Parlomat's resources, or install them again.\n",
+                     root.c_str(), named.empty() ? "" : " (PARLOMAT_RES)",
+                     problem.empty() ? "it cannot be read" : problem.c_str());
         return false;
     }
     return true;

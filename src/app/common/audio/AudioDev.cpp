@@ -1,5 +1,7 @@
 #include "AudioDev.h"
 
+#include <cerrno>
+
 #include "events/Tf.h"
 #include "fmk/GnoArray.h"
 #include "fmk/System.h"
@@ -18,6 +20,7 @@ signed char* AudioDev::recordFileHeader = nullptr;
 std::int32_t AudioDev::recordLength = 0;
 std::int32_t AudioDev::capturedLength = 0;
 bool AudioDev::writeFailed = false;
+int AudioDev::recordFileError = 0;
 std::int32_t AudioDev::levelPeaks[AudioDev::LEVEL_SLOTS] = {};
 std::int32_t AudioDev::levelSlots = 0;
 std::int32_t AudioDev::levelAtMs = 0;
@@ -94,6 +97,7 @@ bool AudioDev::writeHeader() {
 }
 
 bool AudioDev::initRec(String* path) {
+    recordFileError = 0;
     if (state != STATE_READY) return false;
     delete pRecorder;
     pRecorder = new AudioIn();
@@ -123,13 +127,25 @@ bool AudioDev::initRec(String* path) {
     recordLength = 0;
     capturedLength = 0;
     writeFailed = false;
+    recordFileError = 0;
     levelSlots = 0;
     // A file that cannot be created (or take its first bytes) would swallow the whole recording:
-    // refuse at once so that the screen reports the failure before the user speaks.
-    if (!path || !record->Construct(*path, "wb+") ||
-        record->Write(recordFileHeader, WavProps::HEADER_SIZE) != WavProps::HEADER_SIZE || !record->Flush()) {
+    // refuse at once so that the screen reports the failure before the user speaks. The file is
+    // made new (nothing at the name is opened, a link is never followed) and a file made but
+    // unable to take its header goes again: no empty take is left.
+    if (path) Osp::Io::File::Remove(*path); // an old take (a link there is removed, not followed)
+    if (!path || !record->Construct(*path, "wb+x")) {
+        recordFileError = path && record->errorNumber() != 0 ? record->errorNumber() : EIO;
         delete record;
         record = nullptr;
+        return false;
+    }
+    errno = 0;
+    if (record->Write(recordFileHeader, WavProps::HEADER_SIZE) != WavProps::HEADER_SIZE || !record->Flush()) {
+        recordFileError = errno != 0 ? errno : ENOSPC;
+        delete record;
+        record = nullptr;
+        Osp::Io::File::Remove(*path);
         return false;
     }
     state = STATE_REC_PREPARED;

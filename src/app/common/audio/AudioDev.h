@@ -60,7 +60,10 @@ public:
 
     // Prepares the recorder and creates the recording file (full virtual path) with room for the
     // header. Only in READY; ends in REC_PREPARED. False when the recorder or the file cannot be
-    // set up.
+    // set up; recordFileError then tells a failure of the file (0 for the recorder's). What is
+    // at the name is removed (a link too, never followed; a folder stays and is refused), then
+    // the file is created new ("wb+x": nothing put at the name meanwhile is opened or
+    // followed); one that cannot take its header is removed again.
     static bool initRec(Osp::Base::String* path);
     // Starts capturing. Only in REC_PREPARED; ends in RECORDING.
     static bool startRec();
@@ -102,6 +105,9 @@ public:
     // An append to the recording failed (the disk is full) since initRec: from then on nothing
     // more is appended, so that the file holds the take up to the last buffer written.
     static bool writeFailed;
+    // The errno of the last initRec's failure to make the recording file; 0 when the file was
+    // made or the recorder failed.
+    static int recordFileError;
     // The peaks of the last buffer's slices, how many it filled, and the clock at its arrival.
     static std::int32_t levelPeaks[LEVEL_SLOTS];
     static std::int32_t levelSlots;

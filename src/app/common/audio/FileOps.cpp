@@ -65,8 +65,11 @@ bool FileOps::mkdir(String* path) { return path && mkdir(*path); }
 
 bool FileOps::copy(String& from, String& to) { return Osp::Io::File::Copy(from, to, false); }
 
-FileOps::CopyResult FileOps::copyAsNew(String& from, String& to) {
-    if (Osp::Io::File::Copy(from, to, true)) return COPY_DONE;
+void (*FileOps::beforeCopyAsNew)(const String& to) = nullptr;
+
+FileOps::CopyResult FileOps::copyAsNew(String& from, String& to, std::string* reason) {
+    if (beforeCopyAsNew != nullptr) beforeCopyAsNew(to);
+    if (Osp::Io::File::Copy(from, to, true, reason)) return COPY_DONE;
     return exists(to) ? COPY_TAKEN : COPY_FAILED;
 }
 

@@ -5,6 +5,7 @@
 // and name.
 
 #include <cstdint>
+#include <string>
 
 #include "Osp/Base/String.h"
 
@@ -34,7 +35,12 @@ public:
     // name exists (before or at the moment the complete copy takes the name; it is never
     // replaced), COPY_FAILED when the copy cannot be made (nothing is left at the destination).
     enum CopyResult : std::int32_t { COPY_DONE = 0, COPY_TAKEN = 1, COPY_FAILED = 2 };
-    static CopyResult copyAsNew(Osp::Base::String& from, Osp::Base::String& to);
+    // *reason, when given, says why a COPY_FAILED failed (the writer's words).
+    static CopyResult copyAsNew(Osp::Base::String& from, Osp::Base::String& to, std::string* reason = nullptr);
+    // For tests: when set, called with the destination just before copyAsNew copies, so that a
+    // test can take the name at that moment, as another program saving at once would. Null in
+    // the program.
+    static void (*beforeCopyAsNew)(const Osp::Base::String& to);
 
     // Removes from the folder the temporary files of WAV writes that a killed run of the program
     // left ("rec_00000.wav.part<PID>.<N>" of no running process, Osp::Io::SafeFile); nothing

@@ -24,9 +24,8 @@ void ResReport::loadFailed(const Osp::Base::String& virtualPath, const char* kin
     std::string native;
     std::string where = Osp::Io::FileRoots::toNativePath(virtualPath, native) ? " (" + native + ")" : "";
     // A sentence of its own (the decoder's) becomes the end of this one.
-    std::string end = Osp::Io::IoReason::asPart(why);
-    if (!end.empty() && end.back() == '.') end.pop_back();
-    pending.push_back("cannot load the " + std::string(kind) + " " + path + where + ": " + end);
+    pending.push_back("cannot load the " + std::string(kind) + " " + path + where + ": " +
+                      Osp::Io::IoReason::asPart(why));
     Report::say("resources", pending.back());
 }
 
@@ -43,6 +42,7 @@ std::string ResReport::whyUnopened(const Osp::Base::String& virtualPath) {
     struct stat st;
     if (::stat(native.c_str(), &st) != 0) return Osp::Io::IoReason::of(errno);
     if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file (a pipe, a device or a socket)";
     if (::access(native.c_str(), R_OK) != 0) return Osp::Io::IoReason::of(errno);
     return "it cannot be opened";
 }

@@ -104,6 +104,15 @@ std::int32_t Str::str_LBL_ALREADY_SAVED_AS = Res::Null;
 std::int32_t Str::str_SK_NEXT = Res::Null;
 std::int32_t Str::str_MI_QUALITY_CLASSIC = Res::Null;
 std::int32_t Str::str_MI_QUALITY_FULL = Res::Null;
+std::int32_t Str::str_KEEP_LAST_TAKE = Res::Null;
+std::int32_t Str::str_ERROR_REC_FILE_TXT = Res::Null;
+std::int32_t Str::str_CAUSE_NOT_WRITABLE = Res::Null;
+std::int32_t Str::str_CAUSE_DISK_FULL = Res::Null;
+std::int32_t Str::str_CAUSE_FOLDER_IN_THE_WAY = Res::Null;
+std::int32_t Str::str_CAUSE_NOT_A_FILE = Res::Null;
+std::int32_t Str::str_CAUSE_OTHER = Res::Null;
+std::int32_t Str::str_ERROR_FILE_WRITE_TXT = Res::Null;
+std::int32_t Str::str_CAUSE_NOT_A_FOLDER = Res::Null;
 std::int32_t Str::str_MI_MY_RECORDINGS = Res::Null;
 std::int32_t Str::str_REC_OPEN_FOLDER = Res::Null;
 std::int32_t Str::str_REC_COPY_PATH = Res::Null;
@@ -418,6 +427,46 @@ const Text TEXTS[] = {
       "La voix en direct s'est arrêtée :", "La voce dal vivo si è fermata:"}},
     {&Str::str_LIVE_SK_HEAR_OFF, {"Hear: off", "Hören: aus", "Oír: no", "Retour off", "Ascolto: no"}},
     {&Str::str_LIVE_SK_HEAR_ON, {"Hear: on", "Hören: an", "Oír: sí", "Retour on", "Ascolto: sì"}},
+    {&Str::str_KEEP_LAST_TAKE,
+     {"A recording from last time was not saved. Keep it?",
+      "Eine Aufnahme vom letzten Mal wurde nicht gespeichert. Behalten?",
+      "Una grabación de la última vez no se guardó. ¿Conservarla?",
+      "Un enregistrement de la dernière fois n'a pas été sauvegardé. Le garder ?",
+      "Una registrazione dell'ultima volta non è stata salvata. Tenerla?"}},
+    {&Str::str_ERROR_REC_FILE_TXT,
+     {"The recording file cannot be made:", "Die Aufnahmedatei kann nicht angelegt werden:",
+      "No se puede crear el archivo de la grabación:", "Impossible de créer le fichier de l'enregistrement :",
+      "Impossibile creare il file della registrazione:"}},
+    {&Str::str_CAUSE_NOT_WRITABLE,
+     {"The folder is read-only or not writable.", "Der Ordner ist schreibgeschützt oder nicht beschreibbar.",
+      "La carpeta es de solo lectura o no se puede escribir.", "Le dossier est en lecture seule ou non inscriptible.",
+      "La cartella è di sola lettura o non scrivibile."}},
+    {&Str::str_CAUSE_DISK_FULL,
+     {"The disk is full, or no more files can be made on it.",
+      "Der Datenträger ist voll, oder es können keine Dateien mehr darauf angelegt werden.",
+      "El disco está lleno o ya no se pueden crear archivos en él.",
+      "Le disque est plein, ou plus aucun fichier ne peut y être créé.",
+      "Il disco è pieno o non si possono più creare file."}},
+    {&Str::str_CAUSE_FOLDER_IN_THE_WAY,
+     {"A folder of that name is in the way.", "Ein Ordner dieses Namens ist im Weg.",
+      "Una carpeta con ese nombre lo impide.", "Un dossier de ce nom est dans le chemin.",
+      "Una cartella con quel nome è d'intralcio."}},
+    {&Str::str_CAUSE_NOT_A_FILE,
+     {"Something that is not a file is in the way.", "Etwas, das keine Datei ist, ist im Weg.",
+      "Algo que no es un archivo lo impide.", "Quelque chose qui n'est pas un fichier est dans le chemin.",
+      "Qualcosa che non è un file è d'intralcio."}},
+    {&Str::str_CAUSE_OTHER,
+     {"The system refused it.", "Das System hat es abgelehnt.", "El sistema lo ha rechazado.", "Le système l'a refusé.",
+      "Il sistema l'ha rifiutato."}},
+    {&Str::str_ERROR_FILE_WRITE_TXT,
+     {"The file cannot be written:", "Die Datei kann nicht geschrieben werden:", "No se puede escribir el archivo:",
+      "Impossible d'écrire le fichier :", "Impossibile scrivere il file:"}},
+    {&Str::str_CAUSE_NOT_A_FOLDER,
+     {"Something that is not a folder is in the way (a file, a link or a pipe).",
+      "Etwas, das kein Ordner ist, ist im Weg (eine Datei, eine Verknüpfung oder eine Pipe).",
+      "Algo que no es una carpeta lo impide (un archivo, un enlace o una tubería).",
+      "Quelque chose qui n'est pas un dossier est dans le chemin (un fichier, un lien ou un tube).",
+      "Qualcosa che non è una cartella è d'intralcio (un file, un collegamento o una pipe)."}},
     {&Str::str_MI_MY_RECORDINGS,
      {"My recordings", "Meine Aufnahmen", "Mis grabaciones", "Mes enregistrements", "Le mie registrazioni"}},
     {&Str::str_REC_OPEN_FOLDER,

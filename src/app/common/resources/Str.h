@@ -127,6 +127,16 @@ public:
     // effects, registered after every text above.
     static std::int32_t str_MI_QUALITY_CLASSIC;
     static std::int32_t str_MI_QUALITY_FULL;
+    // The question about a take left by an earlier run, and the causes of a file's failure.
+    static std::int32_t str_KEEP_LAST_TAKE;
+    static std::int32_t str_ERROR_REC_FILE_TXT;
+    static std::int32_t str_CAUSE_NOT_WRITABLE;
+    static std::int32_t str_CAUSE_DISK_FULL;
+    static std::int32_t str_CAUSE_FOLDER_IN_THE_WAY;
+    static std::int32_t str_CAUSE_NOT_A_FILE;
+    static std::int32_t str_CAUSE_OTHER;
+    static std::int32_t str_ERROR_FILE_WRITE_TXT;
+    static std::int32_t str_CAUSE_NOT_A_FOLDER;
     // The saved recordings and the mute of the live voice, registered after every text above.
     static std::int32_t str_MI_MY_RECORDINGS;
     static std::int32_t str_REC_OPEN_FOLDER;

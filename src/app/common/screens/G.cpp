@@ -7,6 +7,7 @@
 #include "Fx.h"
 #include "FxCatalogue.h"
 #include "Header.h"
+#include "KeepTake.h"
 #include "Live.h"
 #include "MyRecordings.h"
 #include "Options.h"
@@ -44,6 +45,7 @@ State* G::statePlay = nullptr;
 State* G::statePlaying = nullptr;
 State* G::stateSave = nullptr;
 State* G::stateAskDiscard = nullptr;
+State* G::stateKeepTake = nullptr;
 State* G::stateLive = nullptr;
 State* G::stateMyRecordings = nullptr;
 State* G::stateProcess = nullptr;
@@ -206,6 +208,7 @@ void G::static_ctor() {
     statePlaying = new Playing();
     stateSave = new Save();
     stateAskDiscard = new AskDiscard();
+    stateKeepTake = new KeepTake();
     stateLive = new Live();
     stateMyRecordings = new MyRecordings();
     stateProcess = nullptr;
@@ -229,6 +232,7 @@ void G::static_dtor() {
     deleteState(statePlaying);
     deleteState(stateSave);
     deleteState(stateAskDiscard);
+    deleteState(stateKeepTake);
     deleteState(stateLive);
     deleteState(stateMyRecordings);
     deleteState(stateProcess);

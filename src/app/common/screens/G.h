@@ -35,6 +35,7 @@ public:
     static State* statePlaying;
     static State* stateSave;
     static State* stateAskDiscard;
+    static State* stateKeepTake;
     static State* stateLive;
     static State* stateMyRecordings;
     static State* stateProcess;

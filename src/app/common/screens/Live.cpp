@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "AskDiscard.h"
 #include "Fx.h"
 #include "FxPicker.h"
 #include "G.h"
@@ -391,6 +392,8 @@ void Live::onEvent(Event* ev) {
         }
     }
 }
+
+bool Live::onQuitRequest() { return AskDiscard::askBeforeQuit(this); }
 
 bool Live::remoteEffect(std::int32_t fx, std::string& said) {
     Live* l = running(said);

@@ -46,6 +46,9 @@ public:
     Osp::Base::String** getSubscriptions() override;
     void onEnter() override;
     void onExit() override;
+    // As on the options screen: the discard question when the take is at risk (the voice stops
+    // while it is asked; No comes back here and starts it again).
+    bool onQuitRequest() override;
 
     // Everything: background, header, the effect picture (dimmed when not live), the panel and
     // the soft keys; flushes nothing.

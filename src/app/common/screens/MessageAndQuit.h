@@ -28,11 +28,16 @@ public:
         RECORDING_CUT = 9,      // the folder filled during recording; the take kept up to there
         RECORDING_LOST = 10,    // the folder filled before any of the recording was written
         NO_SOUND_SYSTEM = 11,   // at start: no sound device at all; import, effects, saving work
+        REC_FILE_FAILED = 12,   // the recording file cannot be made (showFile: its path and why)
+        FILE_WRITE_FAILED = 13, // a file cannot be written (showFile: its path and why), not for a full disk
+        REC_WRITE_FAILED = 14,  // the recording cannot be written (showFile: its path and why)
     };
 
     // after: where OK leads for an error that does not end the application (null: the options
     // screen).
-    MessageAndQuit(std::int32_t code, State* after);
+    // filePath, errorNumber and reason: see showFile.
+    MessageAndQuit(std::int32_t code, State* after, const std::string& filePath = std::string(), int errorNumber = 0,
+                   const std::string& reason = std::string());
     ~MessageAndQuit() override;
 
     void onEvent(Event* ev) override;
@@ -50,9 +55,29 @@ public:
     // Makes a new error screen for code current; OK leads to after (null: the options screen)
     // unless the code ends the application.
     static void show(std::int32_t code, State* after = nullptr);
+    // The same for an error about one file: the message names nativePath (in place of the
+    // folder) and the cause the errno stands for, translated for the common ones (read-only,
+    // full, a folder or something else in the way), on standard error with the system's words.
+    // nativePath empty: the folder as show() names it; the cause follows it (also for a code
+    // whose text has none of its own, such as FOLDER_NOT_CREATED).
+    static void showFile(std::int32_t code, const std::string& nativePath, int errorNumber, State* after = nullptr);
+    // The same with the reason a writer gave (Osp::Io::IoReason's words, "the disk is full",
+    // "it is a link, not a file"...) in place of an errno: the window shows the translated cause
+    // it stands for, standard error the reason itself.
+    static void showFileReason(std::int32_t code, const std::string& nativePath, const std::string& reason,
+                               State* after = nullptr);
+    // The text id of the cause an errno of a failed create or write stands for.
+    static std::int32_t causeOf(int errorNumber);
+    // The same for a writer's reason in words.
+    static std::int32_t causeOfReason(const std::string& reason);
+    // Whether a writer's reason is a full disk (the "Disk full" messages say so already).
+    static bool isDiskFull(const std::string& reason);
 
-    static void static_ctor() {}
+    static void static_ctor() { fatalShown = false; }
     static void static_dtor();
+    // An error that ends the application has been shown since class initialisation: the host
+    // ends with a failure status.
+    static bool fatalShown;
 
     std::int32_t code;
     std::int32_t title; // string ids, Res::Null when not needed

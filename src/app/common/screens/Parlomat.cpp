@@ -1,6 +1,7 @@
 #include "Parlomat.h"
 
 #include "G.h"
+#include "Splash.h"
 #include "audio/FileOps.h"
 #include "events/State.h"
 #include "events/Tf.h"
@@ -16,6 +17,8 @@ void Parlomat::onInit() {
     AppImage* scr = Tf::getScreen();
     if (scr != nullptr) scr->set(BKG_FIRST_START);
     Tf::flush();
+    // The storage first: an error that ends the application comes before any question.
+    if (!Splash::prepareStorage()) return;
     G::loadVolume();
     G::loadQuality();
     std::int32_t lang = G::getSavedLang();
@@ -29,7 +32,13 @@ void Parlomat::onInit() {
     }
 }
 
-void Parlomat::onShutDown() { deleteTempFiles(); }
+void Parlomat::onShutDown() {
+    // Ended before the take left behind was answered about: it is asked about again next time.
+    if ((Splash::leftTake || State::currState == G::stateKeepTake) && G::uriWavFolder != nullptr)
+        FileOps::deleteFile(G::uriWavFolder, G::uriPartWavProcessed);
+    else
+        deleteTempFiles();
+}
 
 void Parlomat::deleteTempFiles() {
     if (G::uriWavFolder == nullptr) return;

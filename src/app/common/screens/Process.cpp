@@ -1,8 +1,13 @@
 #include "Process.h"
 
+#include <sys/stat.h>
+
+#include <string>
+
 #include "AskDiscard.h"
 #include "G.h"
 #include "MessageAndQuit.h"
+#include "Osp/Io/FileRoots.h"
 #include "Progress.h"
 #include "SkBar.h"
 #include "audio/FileOps.h"
@@ -49,6 +54,24 @@ bool Process::start(WavProc* p, Osp::Base::String* pa, State* n, State* c) {
     return job != nullptr;
 }
 
+namespace {
+
+// The native path of a file in the data folder, named in its folder (so that a link there that
+// leads elsewhere, which the mapping of paths refuses, is named too).
+std::string nativeName(const Osp::Base::String& path) {
+    std::string native;
+    if (Osp::Io::FileRoots::toNativePath(path, native)) return native;
+    std::string p = path.ToUtf8();
+    std::string::size_type slash = p.rfind('/');
+    std::string folder;
+    if (slash != std::string::npos &&
+        Osp::Io::FileRoots::toNativePath(Osp::Base::String(p.substr(0, slash + 1).c_str()), folder))
+        return folder + (folder.empty() || folder.back() != '/' ? "/" : "") + p.substr(slash + 1);
+    return p;
+}
+
+} // namespace
+
 bool Process::writesRecording() const {
     Osp::Base::String* recorded = G::newRecordedPath();
     bool same = path != nullptr && path->Equals(*recorded, false);
@@ -56,7 +79,9 @@ bool Process::writesRecording() const {
     return same;
 }
 
-void Process::fail(std::int32_t code) {
+void Process::fail(std::int32_t code) { failFile(code, std::string(), std::string()); }
+
+void Process::failFile(std::int32_t code, const std::string& nativePath, const std::string& why) {
     if (proc != nullptr) proc->cleanUp();
     dropSamples();
     // Half a job on a fresh recording leaves a raw take that must not pass for a ready one.
@@ -64,7 +89,10 @@ void Process::fail(std::int32_t code) {
         G::takeUnsaved = false;
         FileOps::deleteFile(G::getPlmFolderUri(), G::uriPartWavRecorded);
     }
-    MessageAndQuit::show(code);
+    if (why.empty())
+        MessageAndQuit::show(code);
+    else
+        MessageAndQuit::showFileReason(code, nativePath, why);
 }
 
 Osp::Base::String** Process::getSubscriptions() { return G::eventTypesAllStd; }
@@ -128,15 +156,25 @@ void Process::step() {
         fail(MessageAndQuit::LOW_MEMORY);
         return;
     }
-    bool saved = WavStore::saveWav(samples, path, rate);
-    if (!saved && writesRecording()) {
+    std::string why;
+    bool saved = WavStore::saveWav(samples, path, rate, &why);
+    if (!saved && writesRecording() && MessageAndQuit::isDiskFull(why)) {
         // A full disk has no room for the result beside the raw recording, which is half as
         // large again; the take is in memory now, so the raw file makes room for it.
         FileOps::deleteFile(path);
-        saved = WavStore::saveWav(samples, path, rate);
+        saved = WavStore::saveWav(samples, path, rate, &why);
     }
     if (!saved) {
-        fail(writesRecording() ? MessageAndQuit::RECORDING_LOST : MessageAndQuit::FOLDER_FULL);
+        // A full disk is said as such; any other failure with the file and the writer's reason.
+        if (MessageAndQuit::isDiskFull(why)) {
+            fail(writesRecording() ? MessageAndQuit::RECORDING_LOST : MessageAndQuit::FOLDER_FULL);
+        } else {
+            std::string native = nativeName(*path);
+            struct stat st;
+            if (::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) why = "it is a link, not a file";
+            failFile(writesRecording() ? MessageAndQuit::REC_WRITE_FAILED : MessageAndQuit::FILE_WRITE_FAILED, native,
+                     why);
+        }
         return;
     }
     // A fresh take is ready: it is at risk until some effect of it has been saved.

@@ -13,6 +13,7 @@
 // screens make a new one for every run (start()).
 
 #include <cstdint>
+#include <string>
 
 #include "events/State.h"
 
@@ -63,4 +64,7 @@ private:
     void dropSamples();
     // The job failed: its memory released, a raw recording removed, the error shown.
     void fail(std::int32_t code);
+    // The same for a file that could not be written: the message names it and why (the writer's
+    // words; a full disk keeps the "Disk full" messages).
+    void failFile(std::int32_t code, const std::string& nativePath, const std::string& why);
 };

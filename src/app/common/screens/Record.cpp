@@ -4,6 +4,7 @@
 #include "Main.h"
 #include "Message.h"
 #include "MessageAndQuit.h"
+#include "Osp/Io/FileRoots.h"
 #include "SkBar.h"
 #include "audio/AudioDev.h"
 #include "audio/FileOps.h"
@@ -11,6 +12,8 @@
 #include "events/Tf.h"
 #include "resources/Res.h"
 #include "resources/Str.h"
+
+#include <string>
 
 namespace {
 
@@ -43,16 +46,24 @@ void Record::stopAndDiscard() {
 
 void Record::onEnter() {
     showWaitText(Str::str_PLEASE_WAIT, Res::Null, Res::Null);
-    if (!removeIfThere(G::uriPartWavRecorded) || !removeIfThere(G::uriPartWavProcessed)) {
+    // What cannot be removed at the recording's name (a folder) is named when the file is made.
+    removeIfThere(G::uriPartWavRecorded);
+    if (!removeIfThere(G::uriPartWavProcessed)) {
         MessageAndQuit::show(MessageAndQuit::FILE_ERROR);
         return;
     }
     G::takeUnsaved = false; // the take is gone
     Osp::Base::String* path = G::newRecordedPath();
     bool ok = AudioDev::initRec(path);
+    std::string native;
+    Osp::Io::FileRoots::toNativePath(*path, native);
     delete path;
     if (!ok) {
-        MessageAndQuit::show(MessageAndQuit::NO_AUDIO_DEVICE);
+        // The file's failure is the file's, with its cause; only the recorder's is the device's.
+        if (AudioDev::recordFileError != 0)
+            MessageAndQuit::showFile(MessageAndQuit::REC_FILE_FAILED, native, AudioDev::recordFileError);
+        else
+            MessageAndQuit::show(MessageAndQuit::NO_AUDIO_DEVICE);
         return;
     }
     Tf::unschedule(Tf::EV_T_KEY_PRESS, nullptr);

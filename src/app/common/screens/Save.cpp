@@ -79,6 +79,7 @@ void Save::onEnter() {
     Osp::Base::String* from = G::newProcessedPath();
     Osp::Base::String to;
     FileOps::CopyResult r = FileOps::COPY_TAKEN;
+    std::string why;
     // A name taken by another program between the listing and the copy is left alone: the next
     // free one is asked for. The bound only keeps a folder that fills as fast as this looks from
     // holding the screen for ever.
@@ -88,12 +89,22 @@ void Save::onEnter() {
         if (fileName == nullptr) break;
         to = *G::getPlmFolderUri();
         to.Append(*fileName);
-        r = FileOps::copyAsNew(*from, to);
+        r = FileOps::copyAsNew(*from, to, &why);
     }
     delete from;
     if (r != FileOps::COPY_DONE) {
-        // No free name at all (every number in use), or the copy could not be written.
-        MessageAndQuit::show(r == FileOps::COPY_FAILED ? MessageAndQuit::FOLDER_FULL : MessageAndQuit::FILE_ERROR);
+        // No free name at all (every number in use), or the copy could not be written: a full
+        // disk as such, any other failure with the file and the writer's reason.
+        if (r != FileOps::COPY_FAILED) {
+            MessageAndQuit::show(MessageAndQuit::FILE_ERROR);
+        } else if (why.empty() || MessageAndQuit::isDiskFull(why)) {
+            MessageAndQuit::show(MessageAndQuit::FOLDER_FULL);
+        } else {
+            std::string native;
+            Osp::Io::FileRoots::toNativePath(to, native);
+            MessageAndQuit::showFileReason(MessageAndQuit::FILE_WRITE_FAILED, native.empty() ? to.ToUtf8() : native,
+                                           why);
+        }
         return;
     }
     G::takeUnsaved = false;

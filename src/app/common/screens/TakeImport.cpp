@@ -1,5 +1,7 @@
 #include "TakeImport.h"
 
+#include "MessageAndQuit.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,8 +68,14 @@ bool TakeImport::take(const std::int16_t* samples, std::int32_t count, std::int3
     if (!Osp::Io::FileRoots::toNativePath(*path, native, Osp::Io::FileRoots::Access::Write))
         return fail("the application's folder cannot be used");
     std::string reason;
-    if (!WavFile::save(native, wide.data(), n, rate, &reason))
+    if (!WavFile::save(native, wide.data(), n, rate, &reason)) {
+        // Said in the window too, with the file and the writer's reason; OK goes back.
+        if (MessageAndQuit::isDiskFull(reason))
+            MessageAndQuit::show(MessageAndQuit::RECORDING_LOST, State::currState);
+        else
+            MessageAndQuit::showFileReason(MessageAndQuit::REC_WRITE_FAILED, native, reason, State::currState);
         return fail("the recording cannot be written to " + native + ": " + reason);
+    }
     // The processed file held the old recording's effect: it is stale now, and so is the take.
     FileOps::deleteFile(G::getPlmFolderUri(), G::uriPartWavProcessed);
     G::setLastPlayedFx(-1);

@@ -32,11 +32,14 @@ void WavStore::static_dtor() {
     TempSmpBuf = nullptr;
 }
 
-bool WavStore::save8KhzWav(std::int32_t* samples, Osp::Base::String* path) {
+bool WavStore::save8KhzWav(std::int32_t* samples, Osp::Base::String* path, std::string* reason) {
     if (!path || !samples || !TempHdrBuf || !TempSmpBuf) return false;
     std::string native;
-    if (!Osp::Io::FileRoots::toNativePath(*path, native, Osp::Io::FileRoots::Access::Write)) return false;
-    return WavFile::save(native, samples, arrLen(samples), 8000, WavFile::Buffers{TempHdrBuf, TempSmpBuf});
+    if (!Osp::Io::FileRoots::toNativePath(*path, native, Osp::Io::FileRoots::Access::Write)) {
+        if (reason) *reason = "it leads out of the data folder (a link?)";
+        return false;
+    }
+    return WavFile::save(native, samples, arrLen(samples), 8000, WavFile::Buffers{TempHdrBuf, TempSmpBuf}, reason);
 }
 
 std::int32_t* WavStore::loadWavTo8Khz(Osp::Base::String& path) {
@@ -46,12 +49,15 @@ std::int32_t* WavStore::loadWavTo8Khz(Osp::Base::String& path) {
     return WavFile::load8Khz(native, WavFile::Buffers{TempHdrBuf, TempSmpBuf});
 }
 
-bool WavStore::saveWav(std::int32_t* samples, Osp::Base::String* path, std::int32_t rate) {
-    if (rate == 8000) return save8KhzWav(samples, path);
+bool WavStore::saveWav(std::int32_t* samples, Osp::Base::String* path, std::int32_t rate, std::string* reason) {
+    if (rate == 8000) return save8KhzWav(samples, path, reason);
     if (!path || !samples || !TempHdrBuf || !TempSmpBuf) return false;
     std::string native;
-    if (!Osp::Io::FileRoots::toNativePath(*path, native, Osp::Io::FileRoots::Access::Write)) return false;
-    return WavFile::save(native, samples, arrLen(samples), rate, WavFile::Buffers{TempHdrBuf, TempSmpBuf});
+    if (!Osp::Io::FileRoots::toNativePath(*path, native, Osp::Io::FileRoots::Access::Write)) {
+        if (reason) *reason = "it leads out of the data folder (a link?)";
+        return false;
+    }
+    return WavFile::save(native, samples, arrLen(samples), rate, WavFile::Buffers{TempHdrBuf, TempSmpBuf}, reason);
 }
 
 std::int32_t* WavStore::loadWav(Osp::Base::String& path, std::int32_t& rate, bool keepRate) {

@@ -4,6 +4,7 @@
 // one call at a time: the application thread's).
 
 #include <cstdint>
+#include <string>
 
 #include "Osp/Base/String.h"
 
@@ -23,7 +24,8 @@ public:
     // synced, and renamed over the path only when complete; a path that is not a regular file is
     // refused. On any failure the temporary file is removed, an existing file at the path is
     // kept, and the result is false. The caller keeps the buffer.
-    static bool save8KhzWav(std::int32_t* samples, Osp::Base::String* path);
+    // *reason, when given, says why a write failed (the writer's words).
+    static bool save8KhzWav(std::int32_t* samples, Osp::Base::String* path, std::string* reason = nullptr);
     // Loads a WAV file of 8000 or 16000 Hz (16 kHz is halved by averaging sample pairs) into a
     // new 8000 Hz buffer owned by the caller, reading through the scratch buffers; a file cut
     // short gives the samples it holds. Null for a missing or unsupported file, for one without
@@ -31,7 +33,8 @@ public:
     static std::int32_t* loadWavTo8Khz(Osp::Base::String& path);
 
     // save8KhzWav at rate (8000 .. 192000 Hz): full quality's files.
-    static bool saveWav(std::int32_t* samples, Osp::Base::String* path, std::int32_t rate);
+    static bool saveWav(std::int32_t* samples, Osp::Base::String* path, std::int32_t rate,
+                        std::string* reason = nullptr);
     // Loads a WAV file of any rate from 8000 to 192000 Hz into a new buffer owned by the caller;
     // rate receives the buffer's rate. keepRate (full quality): the samples at the file's own
     // rate. Otherwise (classic) at 8000 Hz: loadWavTo8Khz's result for a file of 8000 or

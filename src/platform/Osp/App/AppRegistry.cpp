@@ -37,8 +37,8 @@ std::string defaultFolder() {
     if (!home.empty()) return home;
     std::string cfg = envText("XDG_CONFIG_HOME");
     if (!cfg.empty() && cfg[0] == '/') return cfg + "/parlomat";
-    std::string user = envText("HOME");
-    return (user.empty() ? std::string(".") : user) + "/.config/parlomat";
+    std::string user = Osp::Io::FileRoots::userHome();
+    return user.empty() ? std::string() : user + "/.config/parlomat";
 }
 
 std::string folder() { return folderOverrideSet ? folderOverride : defaultFolder(); }
@@ -65,7 +65,10 @@ void AppRegistry::SetFolder(const std::string& nativeDir) {
     GetInstance()->loaded_ = false;
 }
 
-std::string AppRegistry::GetPath() { return folder() + "/settings"; }
+std::string AppRegistry::GetPath() {
+    std::string dir = folder();
+    return dir.empty() ? std::string() : dir + "/settings";
+}
 
 void AppRegistry::refuse(const std::string& path, const std::string& why) {
     refused_ = true;
@@ -84,12 +87,13 @@ void AppRegistry::load() {
     loadedFrom_ = path;
     loaded_ = true;
     refused_ = false;
+    if (path.empty()) return; // no home folder known: the defaults apply
     Osp::Io::SafeFile::removeLeftovers(folder(), "settings");
     // Without blocking (a pipe at this name would wait for a writer for ever) and without
     // following a link.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) return; // no settings yet
+        if (errno == ENOENT || errno == ENOTDIR) return; // no settings yet (nor their folder)
         if (errno == ELOOP) return refuse(path, "it is a link, not a file");
         return refuse(path, "it cannot be read (" + IoReason::of(errno) + ")");
     }
@@ -165,7 +169,15 @@ AppRegistry::Line* AppRegistry::find(const std::string& key) {
 bool AppRegistry::store(const std::vector<Line>& lines) {
     if (refused_) return false;
     std::string dir = folder();
-    if (!Osp::Io::FileRoots::makeNativeFolders(dir)) return false;
+    std::string why;
+    if (dir.empty()) {
+        why = "no home folder is known (HOME is not set and the account has none)";
+    } else if (!Osp::Io::FileRoots::makeNativeFolders(dir)) {
+        struct stat st;
+        why = ::stat(dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) ? "it is not a folder"
+                                                                    : Osp::Io::IoReason::ofWrite(errno);
+    }
+    if (!why.empty()) return storeFailed(dir, why);
     std::string text;
     for (const Line& l : lines) {
         if (l.key.empty()) {
@@ -177,7 +189,18 @@ bool AppRegistry::store(const std::vector<Line>& lines) {
         }
         text += '\n';
     }
-    return Osp::Io::SafeFile::writeWhole(GetPath(), text.data(), text.size(), nullptr, 0644);
+    if (Osp::Io::SafeFile::writeWhole(GetPath(), text.data(), text.size(), &why, 0644)) return true;
+    return storeFailed(dir, why);
+}
+
+bool AppRegistry::storeFailed(const std::string& dir, const std::string& why) {
+    // Said once for a folder: every later change would fail alike.
+    if (!toldStoreFailed_ || toldFolder_ != dir)
+        std::fprintf(stderr, "parlomat: the settings cannot be kept in %s: %s; the next start will not know them.\n",
+                     dir.empty() ? "the settings folder" : dir.c_str(), why.c_str());
+    toldStoreFailed_ = true;
+    toldFolder_ = dir;
+    return false;
 }
 
 result AppRegistry::Get(const String& key, int& value) {

@@ -17,7 +17,11 @@
 //
 // Where the file lives: the folder given to SetFolder(), else $PARLOMAT_HOME when that is set
 // (the data folder holds the settings too), else $XDG_CONFIG_HOME/parlomat, else
-// ~/.config/parlomat. The file is named "settings"; its folder is created when first written.
+// ~/.config/parlomat, where ~ is FileRoots::userHome() ($HOME when absolute, else the account's
+// home folder; never the current folder; with no home at all nothing is read or written). The
+// file is named "settings"; its folder is created when first written. A write that fails (a
+// read-only or full folder, a file where the folder should be) is said once per folder on
+// standard error with the folder and the reason.
 
 #include <cstddef>
 #include <cstdint>
@@ -81,7 +85,11 @@ private:
     std::unordered_map<std::string, std::size_t> index_; // key -> its line
     std::string loadedFrom_;
     bool loaded_ = false;
-    bool refused_ = false; // the file at loadedFrom_ could not be read: never written
+    bool refused_ = false;         // the file at loadedFrom_ could not be read: never written
+    bool toldStoreFailed_ = false; // a failed write was said on standard error (once a folder)
+    std::string toldFolder_;
+    // Says once why the settings cannot be written to dir; false.
+    bool storeFailed(const std::string& dir, const std::string& why);
 };
 
 } // namespace Osp::App

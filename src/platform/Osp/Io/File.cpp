@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "Osp/Io/FileRoots.h"
+#include "Osp/Io/IoReason.h"
 #include "Osp/Io/SafeFile.h"
 
 namespace Osp::Io {
@@ -18,12 +19,17 @@ struct ModeInfo {
     const char* names[3];
     const char* fopenMode;
     bool read, write, mayCreate;
+    int flags; // of open()
 };
 
 const ModeInfo kModes[] = {
-    {{"rb", "r", nullptr}, "rb", true, false, false}, {{"wb", "w", nullptr}, "wb", false, true, true},
-    {{"wb+", "w+b", "w+"}, "w+b", true, true, true},  {{"r+b", "rb+", "r+"}, "r+b", true, true, false},
-    {{"ab", "a", nullptr}, "ab", false, true, true},  {{"a+b", "ab+", "a+"}, "a+b", true, true, true},
+    {{"rb", "r", nullptr}, "rb", true, false, false, O_RDONLY},
+    {{"wb", "w", nullptr}, "wb", false, true, true, O_WRONLY | O_CREAT | O_TRUNC},
+    {{"wb+", "w+b", "w+"}, "w+b", true, true, true, O_RDWR | O_CREAT | O_TRUNC},
+    {{"r+b", "rb+", "r+"}, "r+b", true, true, false, O_RDWR},
+    {{"ab", "a", nullptr}, "ab", false, true, true, O_WRONLY | O_CREAT | O_APPEND},
+    {{"a+b", "ab+", "a+"}, "a+b", true, true, true, O_RDWR | O_CREAT | O_APPEND},
+    {{"wb+x", "w+bx", "w+x"}, "w+b", true, true, true, O_RDWR | O_CREAT | O_EXCL},
 };
 
 const ModeInfo* findMode(const char* mode) {
@@ -40,24 +46,36 @@ bool nativeOf(const Osp::Base::String& path, std::string& native, FileRoots::Acc
 
 // Copies the regular file at from into a SafeFile for to. The source is opened without
 // blocking (a pipe planted there cannot hang the copy) and must still be a regular file.
-bool copyNative(const std::string& from, const std::string& to, bool replace) {
+bool copyNative(const std::string& from, const std::string& to, bool replace, std::string& why) {
     int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0) return false;
+    if (in < 0) {
+        why = "the file copied cannot be read: " + IoReason::of(errno);
+        return false;
+    }
     struct stat st;
     SafeFile out;
-    bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) && out.open(to);
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        why = "the file copied is not a regular file";
+        return false;
+    }
+    bool ok = out.open(to);
     char buf[65536];
     while (ok) {
         ssize_t n = ::read(in, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
+        if (n < 0) {
+            why = "the file copied cannot be read: " + IoReason::of(errno);
+            ::close(in);
+            return false;
         }
+        if (n == 0) break;
         ok = out.write(buf, static_cast<std::size_t>(n));
     }
     ::close(in);
-    return ok && (replace ? out.commit() : out.commitNew());
+    ok = ok && (replace ? out.commit() : out.commitNew());
+    if (!ok) why = out.reason();
+    return ok;
 }
 
 } // namespace
@@ -77,12 +95,37 @@ bool File::Construct(const Osp::Base::String& path, const char* openMode) {
     last_ = LastOp::None;
     const ModeInfo* mode = findMode(openMode);
     if (!mode) return false;
+    errno_ = 0;
     std::string native;
-    if (!nativeOf(path, native, mode->write ? FileRoots::Access::Write : FileRoots::Access::Read)) return false;
+    if (!nativeOf(path, native, mode->write ? FileRoots::Access::Write : FileRoots::Access::Read)) {
+        errno_ = EACCES;
+        return false;
+    }
+    // Without blocking (a pipe planted at the name would hold the program in open()), and a
+    // file written never through a link.
+    int flags = mode->flags | O_NONBLOCK | O_CLOEXEC | (mode->write ? O_NOFOLLOW : 0);
+    int fd = ::open(native.c_str(), flags, 0666);
+    if (fd < 0) {
+        errno_ = errno;
+        struct stat at;
+        if ((errno_ == EEXIST || errno_ == ELOOP) && ::lstat(native.c_str(), &at) == 0 && S_ISDIR(at.st_mode))
+            errno_ = EISDIR;
+        return false;
+    }
     struct stat st;
-    if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
-    file_ = std::fopen(native.c_str(), mode->fopenMode);
-    if (!file_) return false;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        errno_ = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return false;
+    }
+    int fl = ::fcntl(fd, F_GETFL);
+    if (fl != -1) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    file_ = ::fdopen(fd, mode->fopenMode);
+    if (!file_) {
+        errno_ = errno;
+        ::close(fd);
+        return false;
+    }
     canRead_ = mode->read;
     canWrite_ = mode->write;
     return true;
@@ -169,17 +212,24 @@ bool File::Rename(const Osp::Base::String& from, const Osp::Base::String& to) {
     return ::rename(a.c_str(), b.c_str()) == 0;
 }
 
-bool File::Copy(const Osp::Base::String& from, const Osp::Base::String& to, bool failIfExist) {
+bool File::Copy(const Osp::Base::String& from, const Osp::Base::String& to, bool failIfExist, std::string* reason) {
+    std::string why;
+    auto fail = [&](const std::string& w) {
+        if (reason) *reason = w;
+        return false;
+    };
     std::string a, b;
-    if (!nativeOf(from, a, FileRoots::Access::Read) || !nativeOf(to, b, FileRoots::Access::Write)) return false;
+    if (!nativeOf(from, a, FileRoots::Access::Read)) return fail("the file copied is outside the data folder");
+    if (!nativeOf(to, b, FileRoots::Access::Write)) return fail("it leads out of the data folder (a link?)");
     struct stat st;
-    if (::stat(a.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::stat(a.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail("the file copied is not a regular file");
     struct stat dst;
     if (::lstat(b.c_str(), &dst) == 0) {
-        if (failIfExist || S_ISDIR(dst.st_mode)) return false;
+        if (failIfExist) return fail("it exists already");
+        if (S_ISDIR(dst.st_mode)) return fail("it is a folder, not a file");
         if (dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) return true; // a file copied onto itself
     }
-    return copyNative(a, b, !failIfExist);
+    return copyNative(a, b, !failIfExist, why) || fail(why);
 }
 
 } // namespace Osp::Io

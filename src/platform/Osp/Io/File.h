@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "Osp/Base/String.h"
 #include "Osp/Io/FileAttributes.h"
@@ -20,9 +21,15 @@ public:
     File& operator=(const File&) = delete;
 
     // Opens the file with an fopen mode: "rb", "wb", "wb+", "r+b" or "ab" ("w+b", "rb+" and "a+b"
-    // are accepted as the same). A file already open is closed first. False when the mode or the
-    // path is refused or the file cannot be opened.
+    // are accepted as the same), or "wb+x" ("w+bx"): created new, read and written, failing when
+    // anything (a file, a link) is at the name already. A file already open is closed first.
+    // Only a regular file is opened: the open never blocks (a pipe at the name is refused, not
+    // waited on), and a mode that writes never follows a link at the name. False when the mode
+    // or the path is refused or the file cannot be opened; errorNumber() then says why (EISDIR
+    // for a folder, EINVAL for a pipe, a device or a socket, else the system's errno).
     bool Construct(const Osp::Base::String& path, const char* openMode);
+    // The errno of the last failed Construct (0 after a success).
+    int errorNumber() const { return errno_; }
     bool IsOpen() const { return file_ != nullptr; }
 
     // Bytes read; 0 at the end of the file; -1 on error or when not open.
@@ -48,7 +55,9 @@ public:
     // destination, and a destination that is not a regular file (a link, a device) is refused.
     // With failIfExist an existing destination makes the copy fail, also one that appears while
     // the copy is written (the last step never replaces). Copying a file onto itself is true.
-    static bool Copy(const Osp::Base::String& from, const Osp::Base::String& to, bool failIfExist);
+    // On failure *reason, when given, says why in a few words (IoReason's, or SafeFile's).
+    static bool Copy(const Osp::Base::String& from, const Osp::Base::String& to, bool failIfExist,
+                     std::string* reason = nullptr);
 
 private:
     enum class LastOp { None, Read, Write };
@@ -58,6 +67,7 @@ private:
     bool canRead_ = false;
     bool canWrite_ = false;
     LastOp last_ = LastOp::None;
+    int errno_ = 0;
 };
 
 } // namespace Osp::Io

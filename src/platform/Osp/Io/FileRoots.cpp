@@ -52,10 +52,7 @@ std::string defaultHome() {
     if (!v.empty()) return v;
     v = envText("XDG_DATA_HOME");
     if (!v.empty() && v[0] == '/') return v + "/parlomat";
-    std::string home = envText("HOME");
-    if (home.empty()) {
-        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) home = pw->pw_dir;
-    }
+    std::string home = FileRoots::userHome();
     if (home.empty()) return {};
     return home + "/.local/share/parlomat";
 }
@@ -150,6 +147,15 @@ std::string FileRoots::getHomeRoot() {
         if (makeDirs(dir)) homeCache = realPath(dir);
     }
     return homeCache;
+}
+
+std::string FileRoots::userHome() {
+    std::string home = envText("HOME");
+    if (!home.empty() && home[0] == '/') return home;
+    // Unset, empty or relative (which would put the files into the current folder): the home
+    // folder of the account.
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') return pw->pw_dir;
+    return {};
 }
 
 std::string FileRoots::wantedHomeRoot() {

@@ -29,6 +29,10 @@ public:
     // The native folder the home root is (or would be, when it cannot be made), as configured,
     // without creating or resolving anything; for telling the user which folder is meant.
     static std::string wantedHomeRoot();
+    // The user's home folder: $HOME when it is an absolute path, else (unset, empty or
+    // relative) the account's home folder from the password database; empty when neither is
+    // known. Data and settings both start from it, never from the current folder.
+    static std::string userHome();
     // Creates a native folder and the missing ones above it (private to the user); true when it
     // is a folder afterwards.
     static bool makeNativeFolders(const std::string& nativeDir);
