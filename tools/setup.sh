@@ -14,10 +14,11 @@ deb=(file lintian)
 case "${1:-build}" in
   build|run) pkgs=("${build[@]}") ;;
   # The live tests run a private PipeWire session: the server, its session manager, the PulseAudio
-  # front end and its clients (pactl, parecord), and a session bus for them.
+  # front end and its clients (pactl, parecord), and a session bus for them; Xvfb for the message
+  # box a second Parlomat shows on an X11 display.
   deb)   pkgs=("${build[@]}" "${deb[@]}") ;;
   test)  pkgs=("${build[@]}" "${deb[@]}" desktop-file-utils appstream clang-format groff-base pipewire pipewire-bin wireplumber pipewire-pulse
-               pulseaudio-utils dbus) ;;
+               pulseaudio-utils dbus xvfb) ;;
   bench) pkgs=("${build[@]}" libbenchmark-dev libpixman-1-dev libspng-dev libstb-dev sox espeak-ng valgrind rubberband-cli xvfb) ;;
   fuzz)  pkgs=("${build[@]}" clang libclang-rt-14-dev) ;;
   art)   pkgs=(librsvg2-bin) ;;

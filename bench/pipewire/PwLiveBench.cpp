@@ -7,7 +7,7 @@
 //   - per live effect at quantum 256, a SECONDS-long run (default 20) on looped speech: CPU of
 //     the process as a percentage of one core, the longest capture callback against the period,
 //     and the glitch counters; pw-loopback's CPU beside it;
-//   - the added latency per effect and quantum (No effect and pw-loopback by cross-correlation
+//   - the added latency per effect and quantum, beside what --stats reports (No effect and pw-loopback by cross-correlation
 //     of the waveforms, the effects by envelope), and SDL2's at buffers of the same sizes.
 
 #include <SDL.h>
@@ -291,7 +291,8 @@ int main(int argc, char** argv) {
     sdlLatency(pw, 256, bursts, &sdlCpu);
     std::printf("| SDL2 capture to playback (256-frame buffers) | %.2f %% | | | | |\n\n", sdlCpu);
 
-    std::printf("Added latency in ms (forced quantum, or SDL2's buffer size):\n\n| Path |");
+    std::printf(
+        "Added latency in ms, measured / reported by --stats (forced quantum, or SDL2's buffer size):\n\n| Path |");
     for (std::int32_t q : kQuanta) std::printf(" %d |", q);
     std::printf("\n|---|");
     for (std::size_t i = 0; i < std::size(kQuanta); i++) std::printf("---:|");
@@ -307,7 +308,9 @@ int main(int argc, char** argv) {
                 std::printf(" (%s) |", r.error.c_str());
                 continue;
             }
-            std::printf(" %.2f |", latencyMs(r, fx == FxTable::NO_EFFECT));
+            // Measured outside, and what --stats reports (the voice's latency and the FIFO's).
+            const double fifoMs = r.counters.rate > 0 ? 1000.0 * r.counters.bufferedFrames / r.counters.rate : 0.0;
+            std::printf(" %.2f / %.2f |", latencyMs(r, fx == FxTable::NO_EFFECT), voice.latencyMs() + fifoMs);
             std::fflush(stdout);
         }
         std::printf("\n");

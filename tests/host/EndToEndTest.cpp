@@ -868,3 +868,63 @@ TEST_F(EndToEnd, ADamagedMainFontStopsTheStartAsAMissingOneDoes) {
         EXPECT_FALSE(fs::exists(home / "settings"));
     }
 }
+
+// The box a second Parlomat shows on a real display ("already running") runs a loop of its own,
+// which SDL's quit event never reaches: SIGINT and SIGTERM end the program there at once, as
+// their default does, since it holds nothing yet. On a private X server (Xvfb).
+TEST_F(EndToEnd, TheAlreadyRunningBoxEndsAtASignal) {
+    if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed (tools/setup.sh test)";
+    const int display = 70 + getpid() % 200;
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+    std::string displayArg = ":" + std::to_string(display);
+    std::vector<std::string> xargs = {"/usr/bin/Xvfb", displayArg, "-nolisten", "tcp", "-screen", "0", "640x480x24"};
+    std::vector<char*> xv;
+    for (std::string& a : xargs) xv.push_back(a.data());
+    xv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t xvfb = -1;
+    ASSERT_EQ(posix_spawn(&xvfb, xv[0], &fa, nullptr, xv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    struct XvfbEnd {
+        pid_t p;
+        ~XvfbEnd() {
+            kill(p, SIGTERM);
+            waitpid(p, nullptr, 0);
+        }
+    } xvfbEnd{xvfb};
+    for (int i = 0; i < 400 && !fs::exists(socket); i++) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not start";
+
+    writeScript("wait 600000\n");
+    start({"--script", (dir / "script.txt").string()});
+    ASSERT_TRUE(waitForFile(home / ".lock")) << err();
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        env["SDL_VIDEODRIVER"] = "x11";
+        env["DISPLAY"] = displayArg;
+        pid_t second = spawn({"--script", (dir / "script.txt").string()}, "second");
+        env["SDL_VIDEODRIVER"] = "dummy";
+        // Said on standard error before the box opens.
+        for (int i = 0; i < 2400 && readAll(dir / "stderr-second.txt").find("already running") == std::string::npos;
+             i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        ASSERT_NE(readAll(dir / "stderr-second.txt").find("already running"), std::string::npos);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the box is up and waiting
+        kill(second, sig);
+        int st = 0;
+        bool ended = false;
+        for (int i = 0; i < 400 && !ended; i++) {
+            ended = waitpid(second, &st, WNOHANG) == second;
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        if (!ended) {
+            kill(second, SIGKILL);
+            waitpid(second, &st, 0);
+        }
+        EXPECT_TRUE(ended) << "the box held the program past the signal";
+        EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig);
+    }
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0); // the first one runs on, untouched
+}

@@ -520,6 +520,25 @@ TEST_F(PwSession, FollowsTheGraphsRate) {
     EXPECT_GT(corr, 0.9);
 }
 
+// The graph's rate changes while the session runs: the streams are made again at the new rate
+// (the microphone keeps its name), and No effect still adds nothing.
+TEST_F(PwSession, FollowsARateChangeWhileRunning) {
+    PwLiveSession session;
+    LiveVoice voice;
+    ASSERT_TRUE(voice.setEffect(FxTable::NO_EFFECT));
+    livetest::Recording r = livetest::record(*gPw, session, voice, 256, gBursts, 0, [&] {
+        PrivatePipeWire::waitUntil(1000, [&] { return session.counters().frames > 0; });
+        PrivatePipeWire::run("pw-metadata -n settings 0 clock.force-rate 44100");
+        PrivatePipeWire::waitUntil(
+            5000, [&] { return session.counters().rate == 44100 && session.status().state == LiveState::RUNNING; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    PrivatePipeWire::run("pw-metadata -n settings 0 clock.force-rate 0");
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_EQ(r.counters.rate, 44100);
+    EXPECT_EQ(r.counters.reconnects, 0u);
+}
+
 // One virtual microphone per user: a second session, in this process or in the tool, is turned
 // away with the holder's process id; once the first stops, the second may start.
 TEST_F(PwSession, ASecondLiveVoiceIsTurnedAway) {

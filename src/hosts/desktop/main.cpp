@@ -96,7 +96,6 @@ bool checkDevice(const Osp::Sdl::SdlAudioBackend& audio, const std::string& name
 void showStartBox(const std::string& text) {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || (SDL_strcmp(driver, "x11") != 0 && SDL_strcmp(driver, "wayland") != 0)) return;
-    HostSignals::endAtOnce();
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Parlomat", text.c_str(), nullptr);
 }
 
@@ -122,6 +121,9 @@ bool lockDataFolder(DataFolderLock& lock) {
         break;
     }
     }
+    // Nothing is held: from here on a signal ends the program at once (SDL's handler would only
+    // queue a quit event that no loop reads).
+    HostSignals::endAtOnce();
     std::fprintf(stderr, "parlomat: %s\n", text.c_str());
     showStartBox(text);
     return false;

@@ -77,7 +77,7 @@ void WpNaturalPitch::analyseHop(std::int32_t h) {
     for (std::int32_t k = 0; k <= p; ++k) {
         double s = 0.0;
         for (std::int32_t i = k; i < window; ++i) s += x[i] * x[i - k];
-        const double lag = 2.0 * M_PI * LAG_BW_HZ * k / effectiveRate(srate);
+        const double lag = 2.0 * M_PI * lagBandwidth(pitchFactor) * k / effectiveRate(srate);
         rr[k] = s * std::exp(-0.5 * lag * lag);
     }
     double* a = &coeffs[static_cast<std::size_t>(h) * static_cast<std::size_t>(p + 1)];

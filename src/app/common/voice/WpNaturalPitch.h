@@ -4,7 +4,9 @@
 //
 // Algorithm (source-filter): every HOP_MS the envelope of the recording around that point is
 // estimated by linear prediction (a Hann window of WINDOW_MS, autocorrelation with a Gaussian lag
-// window of LAG_BW_HZ so that the envelope does not follow single harmonics, Levinson-Durbin in
+// window of lagBandwidth(factor) so that the envelope does not follow single harmonics: wide when
+// the pitch rises, or the old harmonics come through again between the new ones; narrow when it
+// falls, or part of the formants stays in the excitation and falls with it; Levinson-Durbin in
 // double precision, order 4 + rate / 1000, at most MAX_ORDER). The recording is inverse-filtered
 // with these filters (A(z), switched at every hop), which leaves the excitation with a flat
 // spectrum; the excitation is pitch-shifted by the granular engine exactly as the plain effect
@@ -31,7 +33,8 @@ class WpNaturalPitch : public WavProc {
 public:
     static constexpr double HOP_MS = 5.0;
     static constexpr double WINDOW_MS = 25.0;
-    static constexpr double LAG_BW_HZ = 40.0;
+    static constexpr double LAG_BW_RISING_HZ = 100.0;
+    static constexpr double LAG_BW_FALLING_HZ = 40.0;
     static constexpr std::int32_t MAX_ORDER = 56;
     static constexpr std::int32_t RESIDUAL_SCALE = 8;
 
@@ -47,6 +50,8 @@ public:
 
     // The prediction order at rate.
     static std::int32_t orderAt(std::int32_t rate);
+    // The lag window's bandwidth for a pitch factor (Hz).
+    static double lagBandwidth(float pitchFactor) { return pitchFactor > 1.0f ? LAG_BW_RISING_HZ : LAG_BW_FALLING_HZ; }
 
 private:
     void analyseHop(std::int32_t h);
