@@ -217,7 +217,9 @@ TEST_F(AppErrorTest, ARecordingFileThatCannotBeMadeSaysWhy) {
                 << err;
             EXPECT_EQ(err.find("sound device"), std::string::npos) << err;
         }
-        if (c.fault != Fault::FolderInTheWay) EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+        if (c.fault != Fault::FolderInTheWay) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+        }
         expectOkLeadsTo(G::stateOptions);
         EXPECT_EQ(optionsRows(), c.fault == Fault::FolderInTheWay ? 5 : 4); // no take to save
     }

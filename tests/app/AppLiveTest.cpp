@@ -71,13 +71,20 @@ TEST_F(AppLiveTest, RunsTheSelectedEffectUntilBack) {
     EXPECT_FALSE(live().running());
     EXPECT_EQ(live().starts(), 1);
 
-    // Opened with an effect that cannot be live: shown dimmed with the reason, the voice plain.
-    ASSERT_TRUE(host->game()->openLive(FxTable::BACKWARDS));
-    EXPECT_EQ(G::getCurrFx(), FxTable::BACKWARDS);
-    EXPECT_EQ(voice()->effect(), FxTable::NO_EFFECT);
-    speak(0.5f);
-    host->advance(3 * Live::UPDATE_MS); // the meter a little below the level it rose to
-    EXPECT_TRUE(matchesRef(*host, "live-unavailable"));
+    // Opened with an effect that cannot be live: it opens on the next one that can, and the
+    // microphone carries that one, never the plain voice under a picture of another effect.
+    const struct {
+        std::int32_t chosen, shown;
+    } opened[] = {{FxTable::BACKWARDS, FxTable::HIGH_PITCH}, {FxTable::FAST_TALKER, FxTable::DRUNK}};
+    for (const auto& o : opened) {
+        SCOPED_TRACE(o.chosen);
+        ASSERT_TRUE(host->game()->openLive(o.chosen));
+        EXPECT_EQ(G::getCurrFx(), o.shown);
+        EXPECT_TRUE(FxTable::availableLive(G::getCurrFx()));
+        EXPECT_EQ(voice()->effect(), o.shown);
+        host->tap(RSK_X, SK_Y);
+        ASSERT_EQ(host->current(), G::stateOptions);
+    }
 }
 
 TEST_F(AppLiveTest, DragsStepAsOnThePlayScreenOverTheLiveEffectsOnly) {

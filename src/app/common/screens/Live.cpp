@@ -247,6 +247,12 @@ void Live::onEnter() {
     mode = MODE_LIVE;
     monitor = false;
     level = 0.0f;
+    // Opened on an effect the live voice cannot carry (Backwards, Fast talker chosen on the play
+    // screen), the microphone would send the plain voice under its picture: the screen opens on
+    // the next effect that can run live instead, so that it always shows what callers hear.
+    for (std::int32_t i = 1; i < FxTable::COUNT && !selectedIsLive(); i++) {
+        G::setCurrFx((G::getCurrFx() + 1) % FxTable::COUNT);
+    }
     applyEffect();
     Tf::unschedule(Tf::EV_T_KEY_PRESS, nullptr);
     Tf::unschedule(Tf::EV_T_KEY_RELEASE, nullptr);
