@@ -286,6 +286,33 @@ TEST_F(AppErrorTest, AnEffectThatCannotBeWrittenNamesTheFileAndTheCause) {
     fs::remove(victim);
 }
 
+// A save that cannot be written says the file and why; a full disk only is "Disk full".
+TEST_F(AppErrorTest, ASaveThatCannotBeWrittenNamesTheFileAndTheCause) {
+    startToPlay();
+    EXPECT_TRUE(playToEnd());
+    std::unique_ptr<testsupport::ReadOnlyFolder> readOnly =
+        std::make_unique<testsupport::ReadOnlyFolder>((dir / "Parlomat").string());
+    if (!readOnly->active) GTEST_SKIP() << "no folder can be made unwritable here (root, and no immutable attribute)";
+    ::testing::internal::CaptureStderr();
+    host->tap(LSK_X, SK_Y); // Options
+    activateRow(1, 5);      // Save
+    std::string err = ::testing::internal::GetCapturedStderr();
+    readOnly.reset();
+    ASSERT_EQ(errorCode(), MessageAndQuit::FILE_WRITE_FAILED);
+    const std::string file = host->appFile("rec_00000.wav");
+    auto* m = static_cast<MessageAndQuit*>(host->current());
+    EXPECT_EQ(text(m->text),
+              text(Str::str_ERROR_FILE_WRITE_TXT) + "\n" + shown(file) + ".\n" + text(Str::str_CAUSE_NOT_WRITABLE));
+    EXPECT_NE(err.find("parlomat: The file cannot be written: " + file + ". " + text(Str::str_CAUSE_NOT_WRITABLE)),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(has("rec_00000.wav"));
+    expectOkLeadsTo(G::stateOptions);
+    activateRow(1, 5); // writable again: saved
+    EXPECT_EQ(host->current(), G::stateSave);
+    EXPECT_TRUE(has("rec_00000.wav"));
+}
+
 TEST_F(AppErrorTest, AResultThatCannotBeWrittenNamesTheFolderAndTheTakeCanBeSavedLater) {
     startToPlay();
     std::vector<char> take = appBytes("PlmLastRec.wav");
