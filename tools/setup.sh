@@ -7,7 +7,7 @@ set -euo pipefail
 
 # dpkg-dev: dpkg-buildflags gives the release build Debian's hardening flags.
 build=(cmake make g++ pkg-config dpkg-dev zlib1g-dev libsdl2-dev libgtest-dev libgmock-dev
-       libpng-dev libsndfile1-dev libsoxr-dev libspeexdsp-dev libfreetype-dev libpipewire-0.3-dev libx11-dev)
+       libpng-dev libsndfile1-dev libsoxr-dev libspeexdsp-dev libfreetype-dev libpipewire-0.3-dev libx11-dev libsystemd-dev)
 # make deb (also part of make test): CPack's DEB generator runs dpkg-deb, dpkg-shlibdeps (dpkg-dev)
 # and file; the package is checked with lintian.
 deb=(file lintian)

@@ -219,7 +219,7 @@ def cpu(binary):
                 mark = os.path.join(tmp, "mark.png")
                 write_wav(os.path.join(tmp, "speech20.wav"), 20)
                 write_wav(os.path.join(tmp, "speech3.wav"), 3)
-                runs = [("record", "tap 120 180\ntap 120 180\nwait 300\ntap 120 304\nscreenshot mark.png\n", ()),
+                runs = [("record", "tap 120 153\ntap 120 153\nwait 300\ntap 120 304\nscreenshot mark.png\n", ()),
                         ("play", "wait 2000\ntap 120 304\nscreenshot mark.png\n", ["--import", "speech20.wav"]),
                         ("drag", "wait 2000\nscreenshot mark.png\n" + DRAGS, ["--import", "speech3.wav"])]
                 for what, steps, args in runs:

@@ -103,7 +103,7 @@ TEST_F(AppDesktopTest, ARefusedImportSaysWhyAndOkReturnsToTheScreenUnchanged) {
         EXPECT_FALSE(has("PlmLastRec.wav"));
     }
     // Not while another screen is up: nothing shown.
-    activateRow(0, 4); // Record
+    activateRow(0, OPTIONS_ROWS); // Record
     EXPECT_FALSE(host->game()->showImportRefused(P::Empty, "a.wav"));
     EXPECT_EQ(host->current(), G::stateRecord);
 }

@@ -30,7 +30,7 @@ public:
     }
     void save() {
         host->tap(LSK_X, SK_Y);
-        activateRow(1, 5); // Save
+        activateRow(1, OPTIONS_ROWS_SAVE); // Save
         ASSERT_EQ(host->current(), G::stateSave);
         host->tap(MSK_X, SK_Y); // OK: the options
     }
@@ -53,7 +53,7 @@ State* none() { return nullptr; }
 
 const Way ways[] = {
     {"Record in the options", options, [](AppDiscardTest& t) { t.host->tap(LSK_X, SK_Y); },
-     [](AppDiscardTest& t) { t.activateRow(0, 5); }, record},
+     [](AppDiscardTest& t) { t.activateRow(0, OPTIONS_ROWS_SAVE); }, record},
     {"Quit on the play screen", play, [](AppDiscardTest&) {}, [](AppDiscardTest& t) { t.host->tap(RSK_X, SK_Y); },
      none},
     {"closing the window on the play screen", play, [](AppDiscardTest&) {}, [](AppDiscardTest& t) { t.host->close(); },
@@ -145,7 +145,7 @@ TEST_F(AppDiscardTest, TheQuestionIsDrawnOverTheScreenItIsAskedFrom) {
 TEST_F(AppDiscardTest, NoQuestionWhenNothingWouldBeLost) {
     // No take at all: Record and Quit go at once.
     startToOptions();
-    activateRow(0, 4);
+    activateRow(0, OPTIONS_ROWS);
     EXPECT_EQ(host->current(), G::stateRecord);
     host->tap(RSK_X, SK_Y); // Back
     host->close();
@@ -167,7 +167,7 @@ TEST_F(AppDiscardTest, NoQuestionWhenNothingWouldBeLost) {
     EXPECT_TRUE(G::takeAtRisk());
     save();
     host->tap(LSK_X, SK_Y);
-    activateRow(0, 5); // Record
+    activateRow(0, OPTIONS_ROWS_SAVE); // Record
     EXPECT_EQ(host->current(), G::stateRecord);
 }
 
@@ -193,7 +193,7 @@ TEST_F(AppDiscardTest, ClosingWhileRecordingStopsAndAsksAboutTheTake) {
         host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
         startToOptions();
         host->setMicrophone(speech16k(5));
-        activateRow(0, 4);
+        activateRow(0, OPTIONS_ROWS);
         host->tap(MSK_X, SK_Y); // Record
         host->advance(1600);
         ASSERT_EQ(host->current(), G::stateRecording);
@@ -218,7 +218,7 @@ TEST_F(AppDiscardTest, ClosingWhileRecordingStopsAndAsksAboutTheTake) {
     host = std::make_unique<Osp::Testhost::AppTestHost>(dir.string());
     startToOptions();
     host->setMicrophone(speech16k(5));
-    activateRow(0, 4);
+    activateRow(0, OPTIONS_ROWS);
     host->tap(MSK_X, SK_Y);
     host->close();
     EXPECT_FALSE(host->running());

@@ -132,7 +132,7 @@ TEST_F(AppErrorTest, FileErrorsSayWhyAndReturnToOptions) {
         {"a damaged recording to save", true, [](AppErrorTest& t) { t.damageRecording(); },
          [](AppErrorTest& t) {
              t.host->tap(LSK_X, SK_Y);
-             t.activateRow(1, 5); // Save: the processed file holds no effect yet
+             t.activateRow(1, OPTIONS_ROWS_SAVE); // Save: the processed file holds no effect yet
          }},
         {"the processed file gone before playing again", true,
          [](AppErrorTest& t) {
@@ -147,7 +147,7 @@ TEST_F(AppErrorTest, FileErrorsSayWhyAndReturnToOptions) {
          },
          [](AppErrorTest& t) {
              t.host->tap(LSK_X, SK_Y);
-             t.activateRow(1, 5);
+             t.activateRow(1, OPTIONS_ROWS_SAVE);
          }},
     };
     for (const auto& c : cases) {
@@ -221,7 +221,8 @@ TEST_F(AppErrorTest, ARecordingFileThatCannotBeMadeSaysWhy) {
             EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
         }
         expectOkLeadsTo(G::stateOptions);
-        EXPECT_EQ(optionsRows(), c.fault == Fault::FolderInTheWay ? 5 : 4); // no take to save
+        EXPECT_EQ(optionsRows(),
+                  c.fault == Fault::FolderInTheWay ? OPTIONS_ROWS_SAVE : OPTIONS_ROWS); // no take to save
     }
 }
 
@@ -276,13 +277,40 @@ TEST_F(AppErrorTest, AnEffectThatCannotBeWrittenNamesTheFileAndTheCause) {
         EXPECT_EQ(appBytes("PlmLastRec.wav"), take);
         // The cause gone: the same take is saved.
         std::error_code ec;
-        fs::remove_all(file, ec); // a link goes, not what it leads to
-        activateRow(1, 5);        // Save
+        fs::remove_all(file, ec);          // a link goes, not what it leads to
+        activateRow(1, OPTIONS_ROWS_SAVE); // Save
         host->advance(3000);
         EXPECT_EQ(host->current(), G::stateSave);
         EXPECT_TRUE(has("rec_00000.wav"));
     }
     fs::remove(victim);
+}
+
+// A save that cannot be written says the file and why; a full disk only is "Disk full".
+TEST_F(AppErrorTest, ASaveThatCannotBeWrittenNamesTheFileAndTheCause) {
+    startToPlay();
+    EXPECT_TRUE(playToEnd());
+    std::unique_ptr<testsupport::ReadOnlyFolder> readOnly =
+        std::make_unique<testsupport::ReadOnlyFolder>((dir / "Parlomat").string());
+    if (!readOnly->active) GTEST_SKIP() << "no folder can be made unwritable here (root, and no immutable attribute)";
+    ::testing::internal::CaptureStderr();
+    host->tap(LSK_X, SK_Y); // Options
+    activateRow(1, 5);      // Save
+    std::string err = ::testing::internal::GetCapturedStderr();
+    readOnly.reset();
+    ASSERT_EQ(errorCode(), MessageAndQuit::FILE_WRITE_FAILED);
+    const std::string file = host->appFile("rec_00000.wav");
+    auto* m = static_cast<MessageAndQuit*>(host->current());
+    EXPECT_EQ(text(m->text),
+              text(Str::str_ERROR_FILE_WRITE_TXT) + "\n" + shown(file) + ".\n" + text(Str::str_CAUSE_NOT_WRITABLE));
+    EXPECT_NE(err.find("parlomat: The file cannot be written: " + file + ". " + text(Str::str_CAUSE_NOT_WRITABLE)),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(has("rec_00000.wav"));
+    expectOkLeadsTo(G::stateOptions);
+    activateRow(1, 5); // writable again: saved
+    EXPECT_EQ(host->current(), G::stateSave);
+    EXPECT_TRUE(has("rec_00000.wav"));
 }
 
 TEST_F(AppErrorTest, AResultThatCannotBeWrittenNamesTheFolderAndTheTakeCanBeSavedLater) {
@@ -319,7 +347,7 @@ TEST_F(AppErrorTest, AResultThatCannotBeWrittenNamesTheFolderAndTheTakeCanBeSave
     EXPECT_EQ(appBytes("PlmLastRec.wav"), take);
     // Space again: the same take is saved.
     fs::remove_all(host->appFile("PlmLastProc.wav"));
-    activateRow(1, 5); // Save
+    activateRow(1, OPTIONS_ROWS_SAVE); // Save
     EXPECT_EQ(host->current(), G::stateSave);
     EXPECT_TRUE(has("rec_00000.wav"));
 }
@@ -437,7 +465,7 @@ TEST_F(AppErrorTest, FreeSpaceAtTheLimitSaysTheFolderIsFullAndGoesOn) {
 TEST_F(AppErrorTest, ADiskThatFillsWhileRecordingKeepsTheTakeUpToThereAndSaysSo) {
     startToOptions();
     host->setMicrophone(speech16k(6));
-    activateRow(0, 4);
+    activateRow(0, OPTIONS_ROWS);
     host->tap(MSK_X, SK_Y); // Record
     ASSERT_EQ(host->current(), G::stateRecording);
     std::string err;
@@ -468,7 +496,7 @@ TEST_F(AppErrorTest, ADiskThatFillsWhileRecordingKeepsTheTakeUpToThereAndSaysSo)
     EXPECT_TRUE(playToEnd());
     // With room again the take is saved.
     host->tap(LSK_X, SK_Y);
-    activateRow(1, 5);
+    activateRow(1, OPTIONS_ROWS_SAVE);
     EXPECT_EQ(host->current(), G::stateSave);
     EXPECT_TRUE(has("rec_00000.wav"));
 }
@@ -476,7 +504,7 @@ TEST_F(AppErrorTest, ADiskThatFillsWhileRecordingKeepsTheTakeUpToThereAndSaysSo)
 TEST_F(AppErrorTest, ADiskFullFromTheStartOfARecordingSaysNothingWasWritten) {
     startToOptions();
     host->setMicrophone(speech16k(3));
-    activateRow(0, 4);
+    activateRow(0, OPTIONS_ROWS);
     host->tap(MSK_X, SK_Y);
     {
         testsupport::FullDisk full(44 + 100);
@@ -508,12 +536,12 @@ TEST_F(AppErrorTest, WithoutAnySoundDeviceTheStartSaysSoOnceAndTheRestWorks) {
     ASSERT_EQ(host->current(), G::statePlay);
     host->key(GameInterface::KEY_RIGHT); // Robot
     host->tap(LSK_X, SK_Y);
-    activateRow(1, 5); // Save: processed first
+    activateRow(1, OPTIONS_ROWS_SAVE); // Save: processed first
     EXPECT_EQ(host->current(), G::stateSave);
     EXPECT_TRUE(has("rec_00000.wav"));
     // Record says why it cannot, and the options follow again.
     host->tap(MSK_X, SK_Y);
-    activateRow(0, 5); // the take is saved: no question
+    activateRow(0, OPTIONS_ROWS_SAVE); // the take is saved: no question
     EXPECT_EQ(errorCode(), MessageAndQuit::NO_AUDIO_DEVICE);
     expectOkLeadsTo(G::stateOptions);
 }
@@ -524,8 +552,8 @@ TEST_F(AppErrorTest, ANumberedFileAtTheLastNumberDoesNotStopSaving) {
     std::ofstream(host->appFile("rec_99999.wav")) << "the user's recording";
     for (const char* expected : {"rec_00000.wav", "rec_00001.wav"}) {
         host->tap(LSK_X, SK_Y);
-        activateRow(1, 5);   // Save
-        host->advance(3000); // the effect computed first
+        activateRow(1, OPTIONS_ROWS_SAVE); // Save
+        host->advance(3000);               // the effect computed first
         ASSERT_EQ(host->current(), G::stateSave) << expected;
         EXPECT_TRUE(has(expected));
         host->tap(MSK_X, SK_Y);

@@ -97,7 +97,7 @@ TEST_F(AppHabitsTest, TheWheelStepsTheEffectAndMovesRows) {
 TEST_F(AppHabitsTest, TheRecordersButtonsDoWhatTheyShow) {
     startToOptions();
     host->setMicrophone(speech16k(3));
-    activateRow(0, 4);
+    activateRow(0, OPTIONS_ROWS);
     ASSERT_EQ(host->current(), G::stateRecord);
     host->tap(PLAY_X, PLAY_Y); // no Play here
     host->tap(STOP_X, STOP_Y); // nor Stop
@@ -163,7 +163,7 @@ TEST_F(AppHabitsTest, TheRecordingScreenShowsTheElapsedSecondsAndTheInputLevel) 
 
 TEST_F(AppHabitsTest, TheWheelStepsTheLiveEffect) {
     startToOptions();
-    activateRow(3, 4); // Live, the last row
+    activateRow(OPTIONS_ROWS - 1, OPTIONS_ROWS); // Live, the last row
     ASSERT_EQ(host->current(), G::stateLive);
     const struct {
         std::int32_t notches, fx;

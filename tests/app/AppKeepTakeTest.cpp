@@ -101,8 +101,8 @@ TEST_F(AppKeepTakeTest, ATakeLeftBehindIsOfferedAndYesMakesItTheRecording) {
             EXPECT_EQ(std::string(now.begin(), now.end()), c.bytes);
         }
         // Saved like any take.
-        host->tap(LSK_X, SK_Y); // Options
-        activateRow(1, 5);      // Save
+        host->tap(LSK_X, SK_Y);            // Options
+        activateRow(1, OPTIONS_ROWS_SAVE); // Save
         ASSERT_EQ(host->current(), G::stateSave);
         EXPECT_TRUE(has("rec_00000.wav"));
         EXPECT_FALSE(G::takeAtRisk());

@@ -16,7 +16,7 @@ protected:
     // The options' language view, from a first start in English.
     void toLanguageView() {
         startToOptions();
-        activateRow(2, 4);
+        activateRow(2, OPTIONS_ROWS);
         ASSERT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_BACK}));
     }
 };

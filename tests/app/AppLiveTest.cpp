@@ -51,7 +51,7 @@ TEST_F(AppLiveTest, RunsTheSelectedEffectUntilBack) {
     ASSERT_EQ(host->current(), G::stateLive);
     ASSERT_TRUE(live().running());
     EXPECT_EQ(live().settings().quantum, 256);
-    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_LIVE_SK_HEAR_OFF, Str::str_SK_BACK}));
+    EXPECT_EQ(labels(), (Labels{Str::str_SK_RECORDINGS, Str::str_LIVE_SK_HEAR_OFF, Str::str_SK_BACK}));
     speak(0.5f); // about -6 dBFS on the meter
     host->advance(Live::UPDATE_MS);
     EXPECT_TRUE(matchesRef(*host, "live"));
@@ -133,11 +133,11 @@ TEST_F(AppLiveTest, HearMyselfByTheSoftKeyOrTheLineAndOffAtEveryEntry) {
     openLive();
     host->tap(MSK_X, SK_Y);
     EXPECT_TRUE(live().monitor());
-    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_LIVE_SK_HEAR_ON, Str::str_SK_BACK}));
+    EXPECT_EQ(labels(), (Labels{Str::str_SK_RECORDINGS, Str::str_LIVE_SK_HEAR_ON, Str::str_SK_BACK}));
     EXPECT_TRUE(matchesRef(*host, "live-hear-on"));
     host->tap(SWITCH_X, SWITCH_Y);
     EXPECT_FALSE(live().monitor());
-    EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_LIVE_SK_HEAR_OFF, Str::str_SK_BACK}));
+    EXPECT_EQ(labels(), (Labels{Str::str_SK_RECORDINGS, Str::str_LIVE_SK_HEAR_OFF, Str::str_SK_BACK}));
     host->tap(MSK_X, SK_Y);
     EXPECT_TRUE(live().monitor());
     host->tap(RSK_X, SK_Y);

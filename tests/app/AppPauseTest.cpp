@@ -61,7 +61,7 @@ TEST_F(AppPauseTest, BackOrPauseWhileWaitingToRecordReturnsToOptions) {
 TEST_F(AppPauseTest, PauseWhileRecordingStopsAndDeletesTheRecording) {
     startToOptions();
     host->setMicrophone(speech16k(3));
-    activateRow(0, 4);
+    activateRow(0, OPTIONS_ROWS);
     host->tap(MSK_X, SK_Y);
     host->advance(1500);
     ASSERT_EQ(host->current(), G::stateRecording);
@@ -77,7 +77,7 @@ TEST_F(AppPauseTest, PauseWhileRecordingStopsAndDeletesTheRecording) {
 TEST_F(AppPauseTest, APauseDuringPostProcessingIsWaitedOutAndTheTakeIsFinished) {
     startToOptions();
     host->setMicrophone(speech16k(3));
-    activateRow(0, 4);
+    activateRow(0, OPTIONS_ROWS);
     host->tap(MSK_X, SK_Y);
     host->advance(2000);
     Process* job = intoJob(); // Stop
@@ -100,9 +100,9 @@ TEST_F(AppPauseTest, PauseDuringASaveJobReturnsToOptions) {
     host->key(GameInterface::KEY_RIGHT); // Robot, not processed yet: Save processes first
     host->tap(LSK_X, SK_Y);
     ASSERT_EQ(host->current(), G::stateOptions);
-    tapRow(1, 5);
-    host->game()->pointerPressed(120, rowY(1, 5));
-    host->game()->pointerReleased(120, rowY(1, 5));
+    tapRow(1, OPTIONS_ROWS_SAVE);
+    host->game()->pointerPressed(120, rowY(1, OPTIONS_ROWS_SAVE));
+    host->game()->pointerReleased(120, rowY(1, OPTIONS_ROWS_SAVE));
     for (int i = 0; i < 4; i++) host->iterate();
     auto* job = dynamic_cast<Process*>(host->current());
     ASSERT_NE(job, nullptr);

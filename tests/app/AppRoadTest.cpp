@@ -81,7 +81,7 @@ TEST_F(AppTest, TheMiddleKeyLeavesTheSplashAtOnce) {
 TEST_F(AppTest, RecordingStoppedByStopIsPostProcessedAndLeadsToPlay) {
     startToOptions();
     host->setMicrophone(speech16k(3));
-    activateRow(0, 4);
+    activateRow(0, OPTIONS_ROWS);
     ASSERT_EQ(host->current(), G::stateRecord);
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_RECORD, Str::str_SK_BACK}));
     EXPECT_TRUE(matchesRef(*host, "record"));
@@ -131,7 +131,7 @@ TEST_F(AppTest, ANewRecordingGetsItsOwnTwentySeconds) {
     ASSERT_EQ(host->current(), G::statePlay);
     host->tap(LSK_X, SK_Y); // Options
     host->setMicrophone(speech16k(21));
-    activateRow(0, 5); // Record: the take is not saved, so first the question
+    activateRow(0, OPTIONS_ROWS_SAVE); // Record: the take is not saved, so first the question
     ASSERT_EQ(host->current(), G::stateAskDiscard);
     host->key(GameInterface::KEY_LSK); // Yes
     ASSERT_EQ(host->current(), G::stateRecord);
@@ -146,7 +146,7 @@ TEST_F(AppTest, ANewRecordingGetsItsOwnTwentySeconds) {
 TEST_F(AppTest, TheRecordingLampBlinksEverySixteenFrames) {
     startToOptions();
     host->setMicrophone(speech16k(4));
-    activateRow(0, 4);
+    activateRow(0, OPTIONS_ROWS);
     host->tap(MSK_X, SK_Y);
     ASSERT_EQ(host->current(), G::stateRecording);
     // The lamp's middle, lit or not, one frame (10 ms) at a time.
@@ -246,8 +246,8 @@ TEST_F(AppTest, SavingTwiceSaysWhereTheFirstWentAndAnotherEffectMakesTheNextFile
     EXPECT_TRUE(matchesRef(*host, "options-save"));
 
     State* job = G::stateProcess;
-    activateRow(1, 5);               // Save
-    EXPECT_EQ(G::stateProcess, job); // the processed file holds Robot already
+    activateRow(1, OPTIONS_ROWS_SAVE); // Save
+    EXPECT_EQ(G::stateProcess, job);   // the processed file holds Robot already
     ASSERT_EQ(host->current(), G::stateSave);
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));
     EXPECT_TRUE(matchesRef(*host, "saved"));
@@ -262,7 +262,7 @@ TEST_F(AppTest, SavingTwiceSaysWhereTheFirstWentAndAnotherEffectMakesTheNextFile
     host->tap(MSK_X, SK_Y); // OK
     ASSERT_EQ(host->current(), G::stateOptions);
     // The same take and effect again: where it went, and no second copy.
-    activateRow(1, 5);
+    activateRow(1, OPTIONS_ROWS_SAVE);
     ASSERT_EQ(host->current(), G::stateSave);
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_OK, Res::Null}));
     EXPECT_TRUE(matchesRef(*host, "already-saved"));
@@ -276,7 +276,7 @@ TEST_F(AppTest, SavingTwiceSaysWhereTheFirstWentAndAnotherEffectMakesTheNextFile
     host->tap(RSK_X, SK_Y);              // Back to the play screen
     host->key(GameInterface::KEY_RIGHT); // Backwards, not played
     host->tap(LSK_X, SK_Y);
-    activateRow(1, 5);
+    activateRow(1, OPTIONS_ROWS_SAVE);
     host->advance(3000);
     ASSERT_EQ(host->current(), G::stateSave);
     EXPECT_NE(G::stateProcess, job); // processed first
@@ -287,7 +287,7 @@ TEST_F(AppTest, SavingTwiceSaysWhereTheFirstWentAndAnotherEffectMakesTheNextFile
     host->tap(RSK_X, SK_Y);
     host->key(GameInterface::KEY_LEFT); // Robot
     host->tap(LSK_X, SK_Y);
-    activateRow(1, 5);
+    activateRow(1, OPTIONS_ROWS_SAVE);
     ASSERT_EQ(host->current(), G::stateSave);
     EXPECT_EQ(text(Save::uriStrId), "~/Parlomat/rec_00000.wav");
     EXPECT_FALSE(has("rec_00002.wav"));
@@ -295,7 +295,7 @@ TEST_F(AppTest, SavingTwiceSaysWhereTheFirstWentAndAnotherEffectMakesTheNextFile
     // Once the user has removed that file, saving makes one again.
     std::filesystem::remove(host->appFile("rec_00000.wav"));
     host->tap(MSK_X, SK_Y);
-    activateRow(1, 5);
+    activateRow(1, OPTIONS_ROWS_SAVE);
     host->advance(3000);
     ASSERT_EQ(host->current(), G::stateSave);
     EXPECT_EQ(text(Save::uriStrId), "~/Parlomat/rec_00002.wav");
@@ -337,7 +337,7 @@ TEST_F(AppTest, SavingRetriesWhenTheNameIsTakenAtTheMomentOfTheCopy) {
         FileOps::beforeCopyAsNew = takeTheName;
         host->key(GameInterface::KEY_RIGHT); // another effect each time: a new file to save
         host->tap(LSK_X, SK_Y);              // Options
-        activateRow(1, 5);                   // Save: the effect is made first, then saved
+        activateRow(1, OPTIONS_ROWS_SAVE);   // Save: the effect is made first, then saved
         host->advance(5000);
         FileOps::beforeCopyAsNew = nullptr;
         EXPECT_EQ(stolen.size(), static_cast<std::size_t>(c.steal));
@@ -372,7 +372,7 @@ TEST_F(AppTest, TheSavedPathIsTheRealOneBrokenAfterSlashesToFitTheMessage) {
     startToPlay();
     EXPECT_TRUE(playToEnd());
     host->tap(LSK_X, SK_Y);
-    activateRow(1, 5);
+    activateRow(1, OPTIONS_ROWS_SAVE);
     ASSERT_EQ(host->current(), G::stateSave);
     std::string shown = text(Save::uriStrId), joined;
     BitMapFont* font = Res::getFont(G::fntSmall);
@@ -397,7 +397,7 @@ TEST_F(AppTest, SavingAfterChangingTheEffectProcessesFirst) {
     host->key(GameInterface::KEY_LEFT); // the last effect, not processed yet
     host->tap(LSK_X, SK_Y);
     State* job = G::stateProcess;
-    activateRow(1, 5);
+    activateRow(1, OPTIONS_ROWS_SAVE);
     EXPECT_NE(G::stateProcess, job);
     ASSERT_EQ(host->current(), G::stateSave);
     EXPECT_EQ(G::getLastPlayedFx(), FxTable::COUNT - 1);
@@ -413,7 +413,7 @@ TEST_F(AppTest, QuitRemovesTheTemporaryFilesAndTheNextStartUsesTheSavedLanguage)
     ASSERT_EQ(host->current(), G::statePlay);
     playToEnd();
     host->tap(LSK_X, SK_Y);
-    activateRow(1, 5); // Save
+    activateRow(1, OPTIONS_ROWS_SAVE); // Save
     ASSERT_TRUE(has("rec_00000.wav"));
     host->tap(MSK_X, SK_Y);
     host->tap(RSK_X, SK_Y); // Back to Play
@@ -467,7 +467,7 @@ TEST_F(AppTest, QuitOnTheOptionsListEndsTheApplication) {
 TEST_F(AppTest, ReturningToOptionsFocusesTheItemLeftLast) {
     startToPlay();
     host->tap(LSK_X, SK_Y);
-    tapRow(2, 5); // focus Help without opening it
+    tapRow(2, OPTIONS_ROWS_SAVE); // focus Help without opening it
     EXPECT_EQ(host->current(), G::stateOptions);
     host->tap(RSK_X, SK_Y); // Back
     ASSERT_EQ(host->current(), G::statePlay);
@@ -481,7 +481,7 @@ TEST_F(AppTest, HelpPagesTellTheFolderInUseTheKeysImportAndLive) {
     // The data folder inside the home folder: written from "~", as the saved message does.
     ScopedHome home(dir.string());
     startToOptions();
-    activateRow(1, 4);
+    activateRow(1, OPTIONS_ROWS);
     // Next (or Right) steps on, Left back; the last page has OK; Back leaves from any page.
     const struct {
         const char* ref;
@@ -512,7 +512,7 @@ TEST_F(AppTest, HelpPagesTellTheFolderInUseTheKeysImportAndLive) {
     EXPECT_EQ(host->current(), G::stateOptions);
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
     // Back from the first page.
-    activateRow(1, 4);
+    activateRow(1, OPTIONS_ROWS);
     host->tap(RSK_X, SK_Y);
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
     EXPECT_EQ(Menu::getFocusedStrId(), Str::str_MI_HELP);
@@ -520,7 +520,7 @@ TEST_F(AppTest, HelpPagesTellTheFolderInUseTheKeysImportAndLive) {
 
 TEST_F(AppTest, HelpNamesADataFolderOutsideTheHomeFolderInFull) {
     startToOptions();
-    activateRow(1, 4);
+    activateRow(1, OPTIONS_ROWS);
     host->tap(MSK_X, SK_Y);
     std::string shown = text(Options::helpStrId);
     std::string folder = std::filesystem::path(host->appFile("x")).parent_path().string();
@@ -535,7 +535,7 @@ TEST_F(AppTest, HelpNamesADataFolderOutsideTheHomeFolderInFull) {
 TEST_F(AppTest, TheStopKeyComesWithTheFirstRecordedData) {
     startToOptions();
     host->setMicrophone(speech16k(3));
-    activateRow(0, 4);
+    activateRow(0, OPTIONS_ROWS);
     host->tap(MSK_X, SK_Y);
     host->advance(500); // the first 0.75 s buffer is not full yet
     EXPECT_EQ(labels(), (Labels{Res::Null, Res::Null, Res::Null}));

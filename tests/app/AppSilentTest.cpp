@@ -40,8 +40,8 @@ TEST_F(AppSilentTest, TheQuestionIsDrawnOverTheFirstOptionsButNeverIntoTheBackBu
 
     // Nothing but Yes and No answers: not the middle third, not a menu row, not the arrows.
     host->tap(MSK_X, SK_Y);
-    tapRow(0, 4);
-    tapRow(0, 4);
+    tapRow(0, OPTIONS_ROWS);
+    tapRow(0, OPTIONS_ROWS);
     host->key(GameInterface::KEY_DOWN);
     host->key(GameInterface::KEY_LEFT);
     expectQuestionUp();
@@ -126,7 +126,7 @@ TEST_F(AppSilentTest, TheQuestionStaysUpOverAPauseAndGoesWhenSilentModeIsOff) {
     EXPECT_FALSE(AudioDev::isSilent);
     expectOptionsBack();
     // The options list works again.
-    activateRow(1, 4);
+    activateRow(1, OPTIONS_ROWS);
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_NEXT, Str::str_SK_BACK})); // the help
 }
 

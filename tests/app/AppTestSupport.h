@@ -189,6 +189,11 @@ private:
 
 // Logical points of the soft keys and the menu rows.
 constexpr int SK_Y = 304;
+// The rows of the options list below the Quality row at its top (which moves the list up by one
+// row, so that rowY(i, n) of the rows below it hits the same places): Record, Help, Language, My
+// recordings, Live; with a recording Save after Record.
+constexpr int OPTIONS_ROWS = 5;
+constexpr int OPTIONS_ROWS_SAVE = 6;
 constexpr int LSK_X = 40, MSK_X = 120, RSK_X = 200;
 
 class AppTest : public ::testing::Test {
@@ -278,7 +283,9 @@ public: // open to the tables of cases that drive the fixture
         if (stop) host->tap(MSK_X, SK_Y);
         host->advance(20);
     }
-    int optionsRows() const { return std::filesystem::exists(host->appFile("PlmLastRec.wav")) ? 5 : 4; }
+    int optionsRows() const {
+        return std::filesystem::exists(host->appFile("PlmLastRec.wav")) ? OPTIONS_ROWS_SAVE : OPTIONS_ROWS;
+    }
 
     std::filesystem::path dir;
     std::unique_ptr<Osp::Testhost::AppTestHost> host;

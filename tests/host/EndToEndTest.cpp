@@ -267,7 +267,7 @@ TEST_F(EndToEnd, LifeCycleStepsReachTheApplication) {
     } cases[] = {
         // Minimised while recording: the recording screen gives way to the options.
         {{},
-         "tap 120 180\ntap 120 180\nwait 300\ntap 120 304\nwait 1500\nbackground\nwait 500\nforeground\n",
+         "tap 120 153\ntap 120 153\nwait 300\ntap 120 304\nwait 1500\nbackground\nwait 500\nforeground\n",
          "options"},
         // In silent mode the options screen asks whether to play sound anyway.
         {{"--silent"}, "", "silent"},
@@ -344,7 +344,7 @@ TEST_F(EndToEnd, TheDesktopEntryOpensTheFileItIsGiven) {
     writeSpeechWav(dir / "speech.wav");
     std::ifstream entry(std::string(PARLOMAT_SOURCE_DIR) + "/data/org.parlomat.Parlomat.desktop");
     std::string exec;
-    for (std::string line; std::getline(entry, line);)
+    for (std::string line; std::getline(entry, line) && line.rfind("[Desktop Action", 0) != 0;)
         if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
     std::istringstream words(exec);
     std::vector<std::string> args;
@@ -436,7 +436,7 @@ TEST_F(EndToEnd, SignalsEndCleanlyWithTheShellsStatus) {
         const char* steps;
     } cases[] = {
         {"an imported take", {"speech.wav"}, ""},
-        {"while recording", {}, "wait 4000\ntap 120 180\ntap 120 180\nwait 300\ntap 120 304\n"},
+        {"while recording", {}, "wait 4000\ntap 120 153\ntap 120 153\nwait 300\ntap 120 304\n"},
     };
     for (const auto& c : cases) {
         writeScript(std::string("wait 200\ntap 120 153\ntap 120 153\n") + c.steps + "wait 60000\n");
@@ -683,7 +683,7 @@ TEST_F(EndToEnd, ALockThatCannotBeTakenStopsTheStartAndTouchesNothing) {
 // asks whether to keep it, and Yes makes it the recording, post-processed as a fresh one.
 TEST_F(EndToEnd, ATakeLeftByAKillIsOfferedBackAtTheNextStart) {
     const fs::path rec = home / "Parlomat" / "PlmLastRec.wav";
-    writeScript("wait 200\ntap 120 153\ntap 120 153\nwait 4000\ntap 120 180\ntap 120 180\nwait 300\n"
+    writeScript("wait 200\ntap 120 153\ntap 120 153\nwait 4000\ntap 120 153\ntap 120 153\nwait 300\n"
                 "tap 120 304\nwait 600000\n");
     start({"--script", (dir / "script.txt").string()});
     for (int i = 0; i < 2400 && !(fs::exists(rec) && fs::file_size(rec) > 44 + 32000); i++)

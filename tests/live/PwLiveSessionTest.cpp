@@ -28,9 +28,11 @@ using livetest::PrivatePipeWire;
 using Osp::Core::LiveState;
 using Osp::Pipewire::PwLiveSession;
 
+// The session of the whole program (LiveCommandsTest.cpp runs in it too).
+PrivatePipeWire* gPw = nullptr;
+
 namespace {
 
-PrivatePipeWire* gPw = nullptr;
 std::string gBursts;
 
 class PwEnvironment : public ::testing::Environment {

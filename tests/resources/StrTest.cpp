@@ -127,6 +127,21 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
         {&Str::str_CAUSE_OTHER, 121},
         {&Str::str_ERROR_FILE_WRITE_TXT, 122},
         {&Str::str_CAUSE_NOT_A_FOLDER, 123},
+        {&Str::str_MI_MY_RECORDINGS, 124},
+        {&Str::str_REC_OPEN_FOLDER, 125},
+        {&Str::str_REC_COPY_PATH, 126},
+        {&Str::str_REC_NONE, 127},
+        {&Str::str_REC_DAMAGED, 128},
+        {&Str::str_REC_DAMAGED_TXT, 129},
+        {&Str::str_SK_DELETE, 130},
+        {&Str::str_REC_DELETE_ASK, 131},
+        {&Str::str_REC_NOT_DELETED_TXT, 132},
+        {&Str::str_REC_PATH_COPIED, 133},
+        {&Str::str_REC_NOT_COPIED, 134},
+        {&Str::str_REC_NOT_OPENED, 135},
+        {&Str::str_LIVE_MUTED, 136},
+        {&Str::str_SK_RECORDINGS, 137},
+        {&Str::str_REC_INTO_MIC, 138},
     };
     std::set<std::int32_t> seen;
     for (const IdCase& c : cases) {
@@ -140,11 +155,11 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
             EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
         }
     }
-    EXPECT_EQ(seen.size(), 106u);
+    EXPECT_EQ(seen.size(), 121u);
     // Last, the one text the Live screen sets at run time (the session's reason, in English).
-    EXPECT_EQ(Str::str_LIVE_REASON, 124);
+    EXPECT_EQ(Str::str_LIVE_REASON, 139);
     EXPECT_EQ(arrLen(Res::getStrArray(Str::str_LIVE_REASON)), 1);
-    EXPECT_EQ(Res::nextId, 125);
+    EXPECT_EQ(Res::nextId, 140);
 }
 
 TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {

@@ -447,3 +447,123 @@ TEST(LiveVoice, AFurtherSwitchWaitsUntilTheRetiredChainIsFreed) {
 }
 
 } // namespace
+
+namespace {
+
+// A take at 16 kHz: a 400 Hz tone at amplitude a.
+std::vector<std::int16_t> takeTone(double seconds, double a) {
+    std::vector<std::int16_t> t(static_cast<std::size_t>(seconds * 16000));
+    for (std::size_t i = 0; i < t.size(); i++)
+        t[i] = static_cast<std::int16_t>(std::lround(a * 32767 * std::sin(2 * M_PI * 400 * i / 16000.0)));
+    return t;
+}
+
+// The take at the graph's rate as linear interpolation makes it (the model the mix is held to).
+float takeAt(const std::vector<std::int16_t>& t, std::int32_t rate, std::size_t i) {
+    const double at = i * 16000.0 / rate;
+    const std::size_t k = static_cast<std::size_t>(at);
+    const double a = t[k], b = k + 1 < t.size() ? t[k + 1] : a;
+    return static_cast<float>((a + (b - a) * (at - k)) / 32768.0);
+}
+
+} // namespace
+
+TEST(LiveVoice, ATakeIsMixedOverTheVoiceAndEndsByItself) {
+    for (std::int32_t rate : {48000, 44100}) {
+        SCOPED_TRACE(rate);
+        LiveVoice voice;
+        ASSERT_FALSE(voice.playTake(takeTone(0.1, 0.1).data(), 1600, 16000)) << "before prepare()";
+        ASSERT_TRUE(voice.prepare(rate, 1024));
+        const std::vector<std::int16_t> take = takeTone(0.25, 0.3);
+        ASSERT_TRUE(voice.playTake(take.data(), static_cast<std::int32_t>(take.size()), 16000));
+        EXPECT_FALSE(voice.takePlaying()) << "taken at the next block";
+        // No effect on a quiet voice: the sum of the two, sample for sample (below the knee).
+        std::vector<float> in(static_cast<std::size_t>(rate) / 2), out(in.size());
+        for (std::size_t i = 0; i < in.size(); i++) in[i] = 0.2f * std::sin(2.0f * 3.14159265f * 150.0f * i / rate);
+        std::size_t pos = 0;
+        for (std::int32_t n : {1,    333,  1024, 7,    1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024,
+                               1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024}) {
+            if (pos + n > in.size()) break;
+            voice.process(in.data() + pos, out.data() + pos, n);
+            pos += static_cast<std::size_t>(n);
+        }
+        const std::size_t takeLen = static_cast<std::size_t>((take.size() - 1) * static_cast<double>(rate) / 16000) + 1;
+        ASSERT_GT(pos, takeLen);
+        double worst = 0;
+        for (std::size_t i = 0; i < pos; i++) {
+            const float want = in[i] + (i < takeLen ? takeAt(take, rate, i) : 0.0f);
+            worst = std::max(worst, double(std::fabs(out[i] - want)));
+        }
+        EXPECT_LT(worst, 1e-6);
+        EXPECT_FALSE(voice.takePlaying()) << "over after its last sample";
+        voice.collect();
+    }
+}
+
+TEST(LiveVoice, TheMixNeverClipsAndTheMuteIsSilence) {
+    LiveVoice voice;
+    ASSERT_TRUE(voice.prepare(48000, 512));
+    // A full-scale take over a full-scale voice: the soft limiter keeps the sum below full scale.
+    const std::vector<std::int16_t> take = takeTone(1.0, 1.0);
+    ASSERT_TRUE(voice.playTake(take.data(), static_cast<std::int32_t>(take.size()), 16000));
+    std::vector<float> in(48 * 512), out(in.size());
+    for (std::size_t i = 0; i < in.size(); i++) in[i] = std::sin(2.0f * 3.14159265f * 151.0f * i / 48000);
+    for (std::size_t pos = 0; pos < in.size(); pos += 512) voice.process(in.data() + pos, out.data() + pos, 512);
+    float peak = 0;
+    for (float v : out) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.9f);
+    EXPECT_LT(peak, 0.98f);
+    EXPECT_TRUE(voice.takePlaying());
+
+    // Muted: every sample 0 while the voice and the take go on; back as before after.
+    voice.setMuted(true);
+    EXPECT_TRUE(voice.muted());
+    voice.process(in.data(), out.data(), 512);
+    for (std::size_t i = 0; i < 512; i++) ASSERT_EQ(out[i], 0.0f) << i;
+    voice.setMuted(false);
+    voice.process(in.data(), out.data(), 512);
+    EXPECT_GT(std::fabs(out[100]), 0.0f);
+
+    // Stopped: from the next block on only the voice, which No effect hands through.
+    voice.stopTake();
+    voice.process(in.data(), out.data(), 512);
+    EXPECT_FALSE(voice.takePlaying());
+    for (std::size_t i = 0; i < 512; i++) ASSERT_EQ(out[i], in[i]) << i;
+    voice.collect();
+}
+
+TEST(LiveVoice, TakesAllocateNothingInProcessAndANewOneReplacesTheOld) {
+    LiveVoice voice;
+    ASSERT_TRUE(voice.prepare(48000, 256));
+    std::vector<float> in(256, 0.0f), out(256);
+    const std::vector<std::int16_t> first = takeTone(0.5, 0.2), second(8000, 1000);
+    long during = 0;
+    for (int round = 0; round < 6; round++) {
+        // Play, replace, stop and play again between blocks; collect now and then.
+        if (round % 3 == 0) {
+            ASSERT_TRUE(voice.playTake(first.data(), static_cast<std::int32_t>(first.size()), 16000));
+        }
+        if (round % 3 == 1) {
+            ASSERT_TRUE(voice.playTake(second.data(), 8000, 8000));
+        }
+        if (round == 5) voice.stopTake();
+        for (int rep = 0; rep < 4; rep++) {
+            newcounter::start();
+            voice.process(in.data(), out.data(), 256);
+            during += newcounter::stop();
+        }
+        if (round % 2 == 1) voice.collect();
+        if (round % 3 == 1) {
+            EXPECT_NEAR(out[255], 1000 / 32768.0f, 1e-6f) << "the second take replaced the first";
+        }
+    }
+    EXPECT_EQ(during, 0);
+    // The stop waits, as a switch does, until the take let go before has been freed.
+    voice.collect();
+    voice.process(in.data(), out.data(), 256);
+    EXPECT_FALSE(voice.takePlaying());
+    EXPECT_EQ(out[255], 0.0f);
+    // Refused: nothing, or a rate out of range.
+    EXPECT_FALSE(voice.playTake(first.data(), 0, 16000));
+    EXPECT_FALSE(voice.playTake(first.data(), 100, 1000));
+}

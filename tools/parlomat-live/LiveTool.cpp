@@ -9,6 +9,9 @@
 #include <cstring>
 #include <thread>
 
+#include "LiveCommands.h"
+#include "dbus/BusMailbox.h"
+#include "dbus/BusService.h"
 #include "pipewire/PwLiveSession.h"
 #include "voice/FxTable.h"
 #include "voice/LiveVoice.h"
@@ -166,6 +169,17 @@ int LiveTool::run(const Options& o, Osp::Core::LiveSession& session, const std::
     std::fprintf(err, "parlomat-live: \"Parlomat microphone\" is on: %s at %d Hz, quantum %d; %s\n",
                  FxTable::englishName(o.effect), c.rate, o.quantum,
                  o.seconds > 0 ? "running for the given time" : "Ctrl-C ends");
+    // The commands of the session bus (parlomat --effect NAME ...), run here between two looks
+    // at the clock; another Parlomat that takes them already keeps them.
+    LiveCommands commands(voice);
+    Osp::Dbus::BusMailbox mailbox;
+    Osp::Dbus::BusService bus;
+    std::string busWhy;
+    const Osp::Dbus::BusService::Start busStart =
+        bus.start([&mailbox](const Osp::Dbus::BusCommand& c) { return mailbox.post(c); },
+                  [&commands] { return commands.status(); }, busWhy);
+    if (busStart != Osp::Dbus::BusService::Start::Serving)
+        std::fprintf(err, "parlomat-live: no commands from the session bus: %s\n", busWhy.c_str());
     const Clock::time_point until = t0 + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(o.seconds > 0 ? o.seconds : 1e9));
     // What the session does, said once per change.
@@ -194,7 +208,9 @@ int LiveTool::run(const Options& o, Osp::Core::LiveSession& session, const std::
     };
     tell(session.status());
     while (!stop.load() && Clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        mailbox.wait(20);
+        if (mailbox.serve([&commands](const Osp::Dbus::BusCommand& c) { return commands.run(c); }) > 0)
+            bus.propertiesChanged();
         voice.collect();
         const Osp::Core::LiveStatus st = session.status();
         tell(st);
@@ -203,6 +219,7 @@ int LiveTool::run(const Options& o, Osp::Core::LiveSession& session, const std::
             break;
         }
     }
+    bus.stop();
     session.stop();
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     const double cpu = wall > 0 ? 100.0 * (cpuSeconds() - cpu0) / wall : 0.0;

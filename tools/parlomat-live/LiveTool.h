@@ -11,7 +11,8 @@
 // microphone" when no input feeds it (and which input it uses once one does), "PipeWire went
 // away; waiting for it to come back" when the server goes (it then makes the microphone again as
 // soon as the server is back and says "connected again"; with --no-reconnect it exits 1 with the
-// reason instead). --stats prints one JSON line on standard output at the end (the effect, the
+// reason instead). Meanwhile it takes the commands of the session bus (parlomat --effect NAME,
+// --mute, --play-into-mic FILE...; see LiveCommands and dbus/BusService.h). --stats prints one JSON line on standard output at the end (the effect, the
 // block size and rate that ran, the frames processed, the glitch counters, the frames dropped to
 // keep the latency, the reconnections, the seconds without input, the longest callback, the
 // process's CPU time as a percentage of one core, the effect's added latency). Exit status: 0

@@ -146,7 +146,8 @@ struct PwLiveSession::Impl {
     };
 
     Impl(Osp::Core::LiveProcessor* p, const Osp::Core::LiveSettings& st)
-        : proc(p), settings(st), micFifo(kFifoFrames), monFifo(kFifoFrames), scratch(kMaxFrames) {
+        : proc(p), settings(st), micFifo(kFifoFrames), monFifo(kFifoFrames), scratch(kMaxFrames),
+          monScratch(kMaxFrames) {
         defaults.s = this;
         clockSettings.s = this;
         clockSettings.clock = true;
@@ -217,6 +218,8 @@ struct PwLiveSession::Impl {
     SampleFifo micFifo;
     SampleFifo monFifo;
     std::vector<float> scratch;
+    std::vector<float> monScratch;                   // the voice at the level of Hear myself
+    const std::atomic<float>* monitorGain = nullptr; // the session's level of Hear myself
     Trim micTrim;
     Trim monTrim;
     std::atomic<std::uint32_t> trimWindow{4800};
@@ -308,7 +311,15 @@ void PwLiveSession::Impl::captureProcess() noexcept {
                 const std::uint32_t k = std::min<std::uint32_t>(n - done, kMaxFrames);
                 proc->process(in + done, scratch.data(), static_cast<std::int32_t>(k));
                 if (toMic) overrun |= micFifo.write(scratch.data(), k) < k;
-                if (mon != nullptr) overrun |= monFifo.write(scratch.data(), k) < k;
+                if (mon != nullptr) {
+                    const float g = monitorGain != nullptr ? monitorGain->load(std::memory_order_relaxed) : 1.0f;
+                    const float* heard = scratch.data();
+                    if (g != 1.0f) {
+                        for (std::uint32_t i = 0; i < k; i++) monScratch[i] = scratch[i] * g;
+                        heard = monScratch.data();
+                    }
+                    overrun |= monFifo.write(heard, k) < k;
+                }
                 done += k;
             }
             if (overrun) bump(fifoOverruns);
@@ -971,6 +982,7 @@ bool PwLiveSession::begin(Osp::Core::LiveProcessor* processor, const Osp::Core::
         return false;
     }
     impl_ = std::make_unique<Impl>(processor, settings);
+    impl_->monitorGain = &monitorLevel_;
     impl_->lockFd = fd;
     impl_->monitorWanted.store(monitorWanted_);
     impl_->setStatus(LiveState::STARTING, "Starting...");
@@ -1080,6 +1092,10 @@ Osp::Core::LiveCounters PwLiveSession::counters() const {
     c.reconnects = s->reconnects.load();
     c.msWithoutInput = s->msWithoutInput.load();
     return c;
+}
+
+void PwLiveSession::setMonitorLevel(float level) {
+    monitorLevel_.store(level < 0.0f ? 0.0f : level > 1.0f ? 1.0f : level, std::memory_order_relaxed);
 }
 
 } // namespace Osp::Pipewire

@@ -76,6 +76,8 @@ public:
     bool running() const override;
     bool setMonitor(bool on) override;
     bool monitor() const override;
+    void setMonitorLevel(float level) override;
+    float monitorLevel() const override { return monitorLevel_.load(std::memory_order_relaxed); }
     std::int32_t linkedApplications() const override;
     Osp::Core::LiveCounters counters() const override;
     Osp::Core::LiveStatus status() const override;
@@ -92,6 +94,7 @@ private:
     std::unique_ptr<Impl> impl_;
     std::thread supervisor_;
     bool monitorWanted_ = false;
+    std::atomic<float> monitorLevel_{1.0f};
     Osp::Core::LiveCounters last_; // the figures of the last run, once stopped
     Osp::Core::LiveStatus lastStatus_;
 };

@@ -29,6 +29,8 @@ public:
     bool running() const override { return processor_ != nullptr; }
     bool setMonitor(bool on) override;
     bool monitor() const override { return monitor_; }
+    void setMonitorLevel(float level) override { monitorLevel_ = level; }
+    float monitorLevel() const override { return monitorLevel_; }
     std::int32_t linkedApplications() const override { return running() ? linkedApps : 0; }
     Osp::Core::LiveCounters counters() const override { return counters_; }
     // RUNNING while running, FAILED with the reason after a refused start, else STOPPED; or
@@ -53,6 +55,7 @@ private:
     Osp::Core::LiveSettings settings_;
     Osp::Core::LiveCounters counters_;
     bool monitor_ = false;
+    float monitorLevel_ = 1.0f;
     std::string lastError_;
     Osp::Core::LiveProcessor* waiting_ = nullptr; // begun in the background, not started yet
     int starts_ = 0;

@@ -15,7 +15,9 @@
 #include "audiofile/AudioFileReader.h"
 #include "png/PngFile.h"
 #include "screens/GameInterface.h"
+#include "screens/Live.h"
 #include "screens/MessageAndQuit.h"
+#include "voice/FxTable.h"
 
 #include "Osp/App/CallbackQueue.h"
 #include "sdl/SdlKeyMap.h"
@@ -114,6 +116,9 @@ int GEngine::run() {
     gi_->AppInit();
     reportProblems();
     scriptNextAt_ = Clock::now();
+#ifdef PARLOMAT_HAVE_DBUS
+    startBus();
+#endif
     postLoop();
     while (!stop_) {
         if (HostSignals::received() != 0) break;
@@ -125,6 +130,9 @@ int GEngine::run() {
             dirty_ = true; // a time came (the volume overlay going, a script's step): shown if it changed
         if (!stop_) afterEvents();
     }
+#ifdef PARLOMAT_HAVE_DBUS
+    bus_.stop();
+#endif
     gi_->AppQuit(); // temporary files deleted, class finalisers
     gi_.reset();
     // Ended by an error that leaves nothing usable (the data folder cannot be made): a failure.
@@ -161,6 +169,9 @@ void GEngine::iteration() {
 void GEngine::afterEvents() {
     runScript();
     if (stop_) return;
+#ifdef PARLOMAT_HAVE_DBUS
+    serveBus();
+#endif
     if (!paused_ && gi_->msUntilDue() == 0) postLoop();
     // An iteration about to run presents after it, with what it painted.
     if (!loopPosted_) present(false);
@@ -538,3 +549,99 @@ void GEngine::reportSaves() {
     std::printf("%s\n", path.c_str());
     std::fflush(stdout);
 }
+
+#ifdef PARLOMAT_HAVE_DBUS
+void GEngine::startBus() {
+    // A command wakes the loop as a platform callback does.
+    const std::uint32_t wake = Osp::Sdl::SdlWake::eventType();
+    mailbox_.setWake([wake] {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = wake;
+        SDL_PushEvent(&e);
+    });
+    noteStatus();
+    std::string why;
+    const Osp::Dbus::BusService::Start r =
+        bus_.start([this](const Osp::Dbus::BusCommand& c) { return mailbox_.post(c); },
+                   [this] {
+                       Osp::Dbus::BusStatus st;
+                       st.effect = FxTable::key(busFx_.load());
+                       st.live = busLive_.load();
+                       st.muted = busMuted_.load();
+                       st.playingIntoMic = busPlaying_.load();
+                       return st;
+                   },
+                   why);
+    if (r != Osp::Dbus::BusService::Start::Serving)
+        std::fprintf(stderr, "parlomat: no commands from the session bus: %s\n", why.c_str());
+}
+
+void GEngine::noteStatus() {
+    const Live::RemoteStatus st = Live::remoteStatus();
+    busFx_.store(st.fx);
+    busLive_.store(st.live);
+    busMuted_.store(st.muted);
+    busPlaying_.store(st.playing);
+}
+
+void GEngine::serveBus() {
+    if (mailbox_.serve([this](const Osp::Dbus::BusCommand& c) { return runCommand(c); }) > 0) {
+        dirty_ = true;
+        if (gi_->msUntilDue() == 0) postLoop();
+    }
+    noteStatus();
+}
+
+Osp::Dbus::BusReply GEngine::runCommand(const Osp::Dbus::BusCommand& c) {
+    using K = Osp::Dbus::BusCommand::Kind;
+    std::string said;
+    bool ok = false;
+    switch (c.kind) {
+    case K::SetEffect: {
+        const std::int32_t fx = FxTable::indexOfName(c.arg.c_str());
+        if (fx < 0) return {false, "unknown effect: " + c.arg};
+        ok = Live::remoteEffect(fx, said);
+        break;
+    }
+    case K::NextEffect: ok = Live::remoteStep(1, said); break;
+    case K::PreviousEffect: ok = Live::remoteStep(-1, said); break;
+    case K::Mute: ok = Live::remoteMute(1, said); break;
+    case K::Unmute: ok = Live::remoteMute(0, said); break;
+    case K::ToggleMute: ok = Live::remoteMute(2, said); break;
+    case K::StopPlaying: ok = Live::remoteStop(said); break;
+    case K::PlayIntoMic: {
+        std::string why;
+        if (!Live::remoteStatus().live) {
+            ok = Live::remoteStop(said); // says why
+            break;
+        }
+        std::vector<std::int16_t> samples;
+        if (!AudioFileReader::readMono(c.arg, kImportRate, 120.0, samples, why)) return {false, why};
+        ok = Live::remotePlay(samples.data(), static_cast<std::int32_t>(samples.size()), kImportRate, said);
+        if (ok) said = "playing " + c.arg + " into the microphone";
+        break;
+    }
+    case K::Import: {
+        // As a file opened with Parlomat: taken now, or as soon as the options or the play screen
+        // shows; a file that cannot be used is refused here and in the window.
+        Import im = readAudioFile(c.arg);
+        if (!im.ok) {
+            if (gi_->acceptsImport()) offer(im);
+            return {false, "cannot import " + c.arg + ": " + im.error};
+        }
+        if (!offer(im)) {
+            import_ = std::move(im);
+            importPending_ = true;
+            said = "Parlomat takes " + c.arg + " once its options or play screen shows";
+        } else {
+            said = gi_->askingToDiscard() ? "Parlomat asks before it replaces the recording not saved"
+                                          : "Parlomat took " + c.arg;
+        }
+        ok = true;
+        break;
+    }
+    }
+    return {ok, said};
+}
+#endif

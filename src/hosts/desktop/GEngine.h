@@ -39,6 +39,12 @@
 #include <vector>
 
 #include "HostScript.h"
+#ifdef PARLOMAT_HAVE_DBUS
+#include <atomic>
+
+#include "dbus/BusMailbox.h"
+#include "dbus/BusService.h"
+#endif
 #include "screens/GameInterface.h"
 #include "sdl/SdlKeyMap.h"
 
@@ -124,6 +130,19 @@ private:
     void importDropped(const std::string& path);
     void reportSaves();
     void reportProblems();
+#ifdef PARLOMAT_HAVE_DBUS
+    // The commands of the session bus (see dbus/BusCommand.h), run on this thread between two
+    // iterations: Import as a file handed over, the others on the Live screen.
+    void startBus();
+    void serveBus();
+    Osp::Dbus::BusReply runCommand(const Osp::Dbus::BusCommand& c);
+    void noteStatus();
+    Osp::Dbus::BusMailbox mailbox_;
+    Osp::Dbus::BusService bus_;
+    // What the bus thread reads for the properties.
+    std::atomic<std::int32_t> busFx_{0};
+    std::atomic<bool> busLive_{false}, busMuted_{false}, busPlaying_{false};
+#endif
 
     Osp::Sdl::SdlWindow& window_;
     const HostScript* script_ = nullptr;

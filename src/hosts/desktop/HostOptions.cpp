@@ -18,6 +18,15 @@ const char* HostOptions::usage() {
            "  --list-devices   list the sound devices and exit\n"
            "  --live           open on the Live screen: the changed voice as the source \"Parlomat microphone\"\n"
            "  --effect NAME    with --live: the effect to start with (robot, high-pitch, \"High pitch\", 3...)\n"
+           "\n"
+           "Commands for the Parlomat that runs (for the desktop's keyboard shortcuts); each exits 0\n"
+           "when it was done, 1 with the reason when not (nothing running, effect not live...):\n"
+           "  --effect NAME    switch the live voice to the effect NAME\n"
+           "  --next-effect, --previous-effect   the next or the previous effect that can be live\n"
+           "  --mute, --unmute, --toggle-mute    the microphone carries silence, or the voice again\n"
+           "  --play-into-mic FILE   play an audio file into the microphone, over the voice\n"
+           "  --stop-playing   stop it\n"
+           "A FILE given while a Parlomat runs is handed to it (it asks before it replaces a take).\n"
            "  --version        print the version and exit\n"
            "  --help           print this help and exit\n"
            "\n"
@@ -32,9 +41,10 @@ bool HostOptions::parse(int argc, const char* const* argv, std::string& error) {
         const char* name;
         std::string* target;
     };
-    const Valued valued[] = {{"--home", &home},         {"--import", &importFile},   {"--script", &scriptFile},
-                             {"--input", &inputDevice}, {"--output", &outputDevice}, {"--effect", &effect},
-                             {"--quality", &quality}};
+    std::string playFile;
+    const Valued valued[] = {{"--home", &home},         {"--import", &importFile},     {"--script", &scriptFile},
+                             {"--input", &inputDevice}, {"--output", &outputDevice},   {"--effect", &effect},
+                             {"--quality", &quality},   {"--play-into-mic", &playFile}};
     struct Flag {
         const char* name;
         bool* target;
@@ -44,9 +54,28 @@ bool HostOptions::parse(int argc, const char* const* argv, std::string& error) {
                           {"--help", &help},
                           {"--version", &version},
                           {"--live", &live}};
+    struct Order {
+        const char* name;
+        Command command;
+    };
+    const Order orders[] = {{"--next-effect", Command::NextEffect},
+                            {"--previous-effect", Command::PreviousEffect},
+                            {"--mute", Command::Mute},
+                            {"--unmute", Command::Unmute},
+                            {"--toggle-mute", Command::ToggleMute},
+                            {"--stop-playing", Command::StopPlaying}};
+    int commands = 0;
     bool onlyFiles = false; // after "--" every argument is a file
     for (int i = 0; i < argc; i++) {
         const char* arg = argv[i];
+        bool isOrder = false;
+        for (const Order& o : orders) {
+            if (onlyFiles || std::strcmp(arg, o.name) != 0) continue;
+            command = o.command;
+            commands++;
+            isOrder = true;
+        }
+        if (isOrder) continue;
         if (!onlyFiles && std::strcmp(arg, "--") == 0) {
             onlyFiles = true;
             continue;
@@ -89,8 +118,26 @@ bool HostOptions::parse(int argc, const char* const* argv, std::string& error) {
         error = "--quality takes classic or full, not " + quality;
         return false;
     }
+    if (!playFile.empty()) {
+        command = Command::PlayIntoMic;
+        commandArg = playFile;
+        commands++;
+    }
     if (!effect.empty() && !live) {
-        error = "--effect needs --live";
+        command = Command::Effect;
+        commandArg = effect;
+        effect.clear();
+        commands++;
+    }
+    // Options that make no sense with a command.
+    const int others = (!importFile.empty()) + (!scriptFile.empty()) + (!inputDevice.empty()) +
+                       (!outputDevice.empty()) + (!quality.empty()) + live + silent + listDevices;
+    if (commands > 1) {
+        error = "one command at a time";
+        return false;
+    }
+    if (commands == 1 && others > 0) {
+        error = "a command (such as --mute) goes alone, with --home at most";
         return false;
     }
     return true;

@@ -16,11 +16,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "DataFolderLock.h"
+#include "DesktopActions.h"
 #include "GEngine.h"
 #include "HostOptions.h"
 #include "HostScript.h"
@@ -36,6 +38,9 @@
 #include "Osp/System/SettingInfo.h"
 #include "core/AudioBackend.h"
 #include "core/LiveSession.h"
+#ifdef PARLOMAT_HAVE_DBUS
+#include "dbus/BusClient.h"
+#endif
 #ifdef PARLOMAT_HAVE_PIPEWIRE
 #include "pipewire/PwLiveSession.h"
 #endif
@@ -165,6 +170,53 @@ bool checkResources() {
     return true;
 }
 
+// A path as the running Parlomat (with another working folder) finds it.
+std::string absolute(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
+#ifdef PARLOMAT_HAVE_DBUS
+// Asks the Parlomat that runs to do command: 0 when it did (what is on now on standard output),
+// 1 with the reason on standard error otherwise.
+int sendCommand(const Osp::Dbus::BusCommand& command) {
+    std::string text;
+    Osp::Dbus::BusClient::Result r = Osp::Dbus::BusClient::call(command, text);
+    if (r == Osp::Dbus::BusClient::Result::Done) {
+        if (!text.empty()) std::printf("parlomat: %s\n", text.c_str());
+        return 0;
+    }
+    std::fprintf(stderr, "parlomat: %s\n", text.c_str());
+    return 1;
+}
+#endif
+
+int runCommand(const HostOptions& opt) {
+#ifdef PARLOMAT_HAVE_DBUS
+    using K = Osp::Dbus::BusCommand::Kind;
+    using C = HostOptions::Command;
+    Osp::Dbus::BusCommand c;
+    switch (opt.command) {
+    case C::Effect: c.kind = K::SetEffect; break;
+    case C::NextEffect: c.kind = K::NextEffect; break;
+    case C::PreviousEffect: c.kind = K::PreviousEffect; break;
+    case C::Mute: c.kind = K::Mute; break;
+    case C::Unmute: c.kind = K::Unmute; break;
+    case C::ToggleMute: c.kind = K::ToggleMute; break;
+    case C::PlayIntoMic: c.kind = K::PlayIntoMic; break;
+    case C::StopPlaying: c.kind = K::StopPlaying; break;
+    case C::None: return 2;
+    }
+    c.arg = opt.command == C::PlayIntoMic ? absolute(opt.commandArg) : opt.commandArg;
+    return sendCommand(c);
+#else
+    (void)opt;
+    std::fprintf(stderr, "parlomat: this Parlomat was built without the session bus (libsystemd): no commands\n");
+    return 1;
+#endif
+}
+
 void setIcon(Osp::Sdl::SdlWindow& window) {
     std::vector<std::uint32_t> argb;
     std::int32_t w = 0, h = 0;
@@ -192,6 +244,7 @@ int runApp(const HostOptions& opt, const HostScript* script, std::int32_t liveFx
         Osp::Core::LiveSession::install(&live);
 #endif
         Osp::Sdl::SdlWake::install();
+        DesktopActions::install();
         {
             GEngine engine(window);
             engine.setScript(script);
@@ -200,6 +253,7 @@ int runApp(const HostOptions& opt, const HostScript* script, std::int32_t liveFx
             if (opt.live) engine.setLive(liveFx);
             status = engine.run();
         } // the application's class finalisers have run
+        DesktopActions::uninstall();
         Osp::Sdl::SdlWake::uninstall();
         Osp::Core::LiveSession::install(nullptr);
         Osp::Core::AudioBackend::install(nullptr);
@@ -224,6 +278,17 @@ int main(int argc, char** argv) {
         std::printf("parlomat %s\n", PARLOMAT_VERSION);
         return 0;
     }
+    if (opt.command != HostOptions::Command::None) return runCommand(opt);
+#ifdef PARLOMAT_HAVE_DBUS
+    // A file for the Parlomat that runs goes to it (its discard question first), instead of a
+    // second window.
+    if (!opt.importFile.empty() && opt.scriptFile.empty() && Osp::Dbus::BusClient::running()) {
+        Osp::Dbus::BusCommand c;
+        c.kind = Osp::Dbus::BusCommand::Kind::Import;
+        c.arg = absolute(opt.importFile);
+        return sendCommand(c);
+    }
+#endif
     std::int32_t liveFx = -1;
     if (!opt.effect.empty()) {
         liveFx = FxTable::indexOfName(opt.effect.c_str());

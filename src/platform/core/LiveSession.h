@@ -99,6 +99,10 @@ public:
     // False when the playback stream cannot be made; the setting stays off then.
     virtual bool setMonitor(bool on) = 0;
     virtual bool monitor() const = 0;
+    // The level of "Hear myself", 0..1 (1 until set): what the user hears of the voice, which
+    // the virtual microphone carries at its own level. Any thread, running or not.
+    virtual void setMonitorLevel(float level) { (void)level; }
+    virtual float monitorLevel() const { return 1.0f; }
     // How many applications record from the virtual microphone now (0 when stopped).
     virtual std::int32_t linkedApplications() const = 0;
     virtual LiveCounters counters() const = 0;

@@ -113,6 +113,21 @@ std::int32_t Str::str_CAUSE_NOT_A_FILE = Res::Null;
 std::int32_t Str::str_CAUSE_OTHER = Res::Null;
 std::int32_t Str::str_ERROR_FILE_WRITE_TXT = Res::Null;
 std::int32_t Str::str_CAUSE_NOT_A_FOLDER = Res::Null;
+std::int32_t Str::str_MI_MY_RECORDINGS = Res::Null;
+std::int32_t Str::str_REC_OPEN_FOLDER = Res::Null;
+std::int32_t Str::str_REC_COPY_PATH = Res::Null;
+std::int32_t Str::str_REC_NONE = Res::Null;
+std::int32_t Str::str_REC_DAMAGED = Res::Null;
+std::int32_t Str::str_REC_DAMAGED_TXT = Res::Null;
+std::int32_t Str::str_SK_DELETE = Res::Null;
+std::int32_t Str::str_REC_DELETE_ASK = Res::Null;
+std::int32_t Str::str_REC_NOT_DELETED_TXT = Res::Null;
+std::int32_t Str::str_REC_PATH_COPIED = Res::Null;
+std::int32_t Str::str_REC_NOT_COPIED = Res::Null;
+std::int32_t Str::str_REC_NOT_OPENED = Res::Null;
+std::int32_t Str::str_LIVE_MUTED = Res::Null;
+std::int32_t Str::str_SK_RECORDINGS = Res::Null;
+std::int32_t Str::str_REC_INTO_MIC = Res::Null;
 
 namespace {
 
@@ -452,6 +467,42 @@ const Text TEXTS[] = {
       "Algo que no es una carpeta lo impide (un archivo, un enlace o una tubería).",
       "Quelque chose qui n'est pas un dossier est dans le chemin (un fichier, un lien ou un tube).",
       "Qualcosa che non è una cartella è d'intralcio (un file, un collegamento o una pipe)."}},
+    {&Str::str_MI_MY_RECORDINGS,
+     {"My recordings", "Meine Aufnahmen", "Mis grabaciones", "Mes enregistrements", "Le mie registrazioni"}},
+    {&Str::str_REC_OPEN_FOLDER,
+     {"Open folder", "Ordner öffnen", "Abrir carpeta", "Ouvrir le dossier", "Apri cartella"}},
+    {&Str::str_REC_COPY_PATH,
+     {"Copy folder path", "Ordnerpfad kopieren", "Copiar ruta", "Copier le chemin", "Copia percorso"}},
+    {&Str::str_REC_NONE,
+     {"No saved recordings yet.", "Noch keine gespeicherten Aufnahmen.", "Aún no hay grabaciones guardadas.",
+      "Aucun enregistrement sauvegardé.", "Ancora nessuna registrazione salvata."}},
+    {&Str::str_REC_DAMAGED, {"Damaged", "Beschädigt", "Dañado", "Endommagé", "Danneggiato"}},
+    {&Str::str_REC_DAMAGED_TXT,
+     {"The file is damaged and cannot be played.", "Die Datei ist beschädigt und kann nicht abgespielt werden.",
+      "El archivo está dañado y no se puede reproducir.", "Le fichier est endommagé et ne peut pas être lu.",
+      "Il file è danneggiato e non può essere riprodotto."}},
+    {&Str::str_SK_DELETE, {"Delete", "Löschen", "Borrar", "Supprimer", "Elimina"}},
+    {&Str::str_REC_DELETE_ASK,
+     {"Delete this recording for good?", "Diese Aufnahme endgültig löschen?", "¿Borrar esta grabación para siempre?",
+      "Supprimer définitivement cet enregistrement ?", "Eliminare definitivamente questa registrazione?"}},
+    {&Str::str_REC_NOT_DELETED_TXT,
+     {"The file could not be deleted.", "Die Datei konnte nicht gelöscht werden.", "No se pudo borrar el archivo.",
+      "Le fichier n'a pas pu être supprimé.", "Non è stato possibile eliminare il file."}},
+    {&Str::str_REC_PATH_COPIED,
+     {"The folder's path is on the clipboard:", "Der Ordnerpfad ist in der Zwischenablage:",
+      "La ruta de la carpeta está en el portapapeles:", "Le chemin du dossier est dans le presse-papiers :",
+      "Il percorso della cartella è negli appunti:"}},
+    {&Str::str_REC_NOT_COPIED,
+     {"The path could not be copied. It is:", "Der Pfad konnte nicht kopiert werden. Er lautet:",
+      "No se pudo copiar la ruta. Es:", "Le chemin n'a pas pu être copié. Le voici :",
+      "Non è stato possibile copiare il percorso. È:"}},
+    {&Str::str_REC_NOT_OPENED,
+     {"The folder could not be opened. It is:", "Der Ordner konnte nicht geöffnet werden. Er liegt unter:",
+      "No se pudo abrir la carpeta. Está en:", "Le dossier n'a pas pu être ouvert. Le voici :",
+      "Non è stato possibile aprire la cartella. Si trova in:"}},
+    {&Str::str_LIVE_MUTED, {"Muted", "Stumm", "Silenciado", "Muet", "Muto"}},
+    {&Str::str_SK_RECORDINGS, {"Takes", "Aufnahmen", "Tomas", "Prises", "Riprese"}},
+    {&Str::str_REC_INTO_MIC, {"Into the microphone", "Ins Mikrofon", "Al micrófono", "Dans le micro", "Nel microfono"}},
 };
 
 } // namespace

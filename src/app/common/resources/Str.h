@@ -137,4 +137,20 @@ public:
     static std::int32_t str_CAUSE_OTHER;
     static std::int32_t str_ERROR_FILE_WRITE_TXT;
     static std::int32_t str_CAUSE_NOT_A_FOLDER;
+    // The saved recordings and the mute of the live voice, registered after every text above.
+    static std::int32_t str_MI_MY_RECORDINGS;
+    static std::int32_t str_REC_OPEN_FOLDER;
+    static std::int32_t str_REC_COPY_PATH;
+    static std::int32_t str_REC_NONE;
+    static std::int32_t str_REC_DAMAGED;
+    static std::int32_t str_REC_DAMAGED_TXT;
+    static std::int32_t str_SK_DELETE;
+    static std::int32_t str_REC_DELETE_ASK;
+    static std::int32_t str_REC_NOT_DELETED_TXT;
+    static std::int32_t str_REC_PATH_COPIED;
+    static std::int32_t str_REC_NOT_COPIED;
+    static std::int32_t str_REC_NOT_OPENED;
+    static std::int32_t str_LIVE_MUTED;
+    static std::int32_t str_SK_RECORDINGS;
+    static std::int32_t str_REC_INTO_MIC;
 };

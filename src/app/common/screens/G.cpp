@@ -9,6 +9,7 @@
 #include "Header.h"
 #include "KeepTake.h"
 #include "Live.h"
+#include "MyRecordings.h"
 #include "Options.h"
 #include "Osp/App/AppRegistry.h"
 #include "Play.h"
@@ -46,6 +47,7 @@ State* G::stateSave = nullptr;
 State* G::stateAskDiscard = nullptr;
 State* G::stateKeepTake = nullptr;
 State* G::stateLive = nullptr;
+State* G::stateMyRecordings = nullptr;
 State* G::stateProcess = nullptr;
 String* G::uriWavFolder = nullptr;
 String* G::uriPartWavRecorded = nullptr;
@@ -89,6 +91,7 @@ const char* const LANG_KEY = "lang";
 const char* const VOLUME_KEY = "volume";
 const char* const MUTED_KEY = "muted";
 const char* const QUALITY_KEY = "quality";
+const char* const MONITOR_LEVEL_KEY = "monitor_level";
 
 void putSetting(const char* key, std::int32_t value) {
     Osp::App::AppRegistry* reg = Osp::App::AppRegistry::GetInstance();
@@ -207,6 +210,7 @@ void G::static_ctor() {
     stateAskDiscard = new AskDiscard();
     stateKeepTake = new KeepTake();
     stateLive = new Live();
+    stateMyRecordings = new MyRecordings();
     stateProcess = nullptr;
 
     fxMicPostProc = new WpMicPostProc();
@@ -230,6 +234,7 @@ void G::static_dtor() {
     deleteState(stateAskDiscard);
     deleteState(stateKeepTake);
     deleteState(stateLive);
+    deleteState(stateMyRecordings);
     deleteState(stateProcess);
     if (fxs != nullptr) {
         for (std::int32_t i = 0; i < arrLen(fxs); i++) delete fxs[i];
@@ -360,6 +365,16 @@ void G::saveVolume() {
     putSetting(VOLUME_KEY, AudioDev::volumeLevel);
     putSetting(MUTED_KEY, AudioDev::muted ? 1 : 0);
 }
+
+std::int32_t G::loadMonitorLevel() {
+    int v = -1;
+    if (Osp::App::AppRegistry::GetInstance()->Get(String(MONITOR_LEVEL_KEY), v) == Osp::Base::E_SUCCESS && v >= 0 &&
+        v <= 100 && v % 10 == 0)
+        return v;
+    return 100;
+}
+
+void G::saveMonitorLevel(std::int32_t level) { putSetting(MONITOR_LEVEL_KEY, level); }
 
 bool G::takeAtRisk() {
     return takeUnsaved && plmFolderUri != nullptr && FileOps::exists(plmFolderUri, uriPartWavRecorded);

@@ -37,6 +37,7 @@ public:
     static State* stateAskDiscard;
     static State* stateKeepTake;
     static State* stateLive;
+    static State* stateMyRecordings;
     static State* stateProcess;
     // Makes job the processing job: the previous one (never the current state) is destroyed.
     static void replaceProcess(State* job);
@@ -138,6 +139,10 @@ public:
     // missing or out of range leaves AudioDev as it is), saveVolume() writes both.
     static void loadVolume();
     static void saveVolume();
+    // The level of Hear myself on the Live screen, 0..100 in steps of 10 (key "monitor_level";
+    // 100 when none or no such value is kept).
+    static std::int32_t loadMonitorLevel();
+    static void saveMonitorLevel(std::int32_t level);
     // A recording has been made or imported and none of its effects has been saved since:
     // discarding it would lose something. Set when a fresh take is ready, cleared by a save and
     // when the take goes.

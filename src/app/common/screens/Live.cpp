@@ -9,6 +9,7 @@
 #include "Header.h"
 #include "Main.h"
 #include "Message.h"
+#include "MyRecordings.h"
 #include "Scroller.h"
 #include "SkBar.h"
 #include "core/LiveSession.h"
@@ -98,9 +99,23 @@ String* usedBy(std::int32_t n) {
 
 bool selectedIsLive() { return LiveVoice::availableLive(G::getCurrFx()); }
 
+// The Live screen when it runs the live voice, else null (with the reason in why).
+Live* running(std::string& why) {
+    auto* l = static_cast<Live*>(G::stateLive);
+    const bool shown =
+        l != nullptr && (State::currState == l || (l->overTakes && State::currState == G::stateMyRecordings));
+    if (!shown || l->mode != Live::MODE_LIVE || !l->started) {
+        why = "the live voice is not running (choose Live in Parlomat's options)";
+        return nullptr;
+    }
+    return l;
+}
+
 } // namespace
 
-Live::Live() : mode(MODE_LIVE), started(false), hadRun(false), monitor(false), level(0.0f), voice(new LiveVoice()) {}
+Live::Live()
+    : overTakes(false), monitorLevel(100), mode(MODE_LIVE), started(false), hadRun(false), monitor(false), level(0.0f),
+      voice(new LiveVoice()) {}
 
 Live::~Live() {
     // The application ends while the voice runs: the session must not outlive it.
@@ -155,15 +170,23 @@ void Live::paintPanel() {
     const std::int32_t meterY = y + (ROW_H - METER_H) / 2;
     const std::int32_t lit = truncToInt(level * static_cast<float>(meterW));
     const std::int32_t green = meterW * 85 / 100;
-    fill(0xFF303030, METER_X, meterY, meterW, METER_H);
-    fill(0xFF3CC85A, METER_X, meterY, lit < green ? lit : green, METER_H);
-    if (lit > green) fill(0xFFE8503C, METER_X + green, meterY, lit - green, METER_H);
+    if (voice->muted()) {
+        // The microphone carries silence: said where the level would be.
+        text(Res::getStr(Str::str_LIVE_MUTED), G::fntSmall, METER_X, y, WARNING);
+    } else {
+        fill(0xFF303030, METER_X, meterY, meterW, METER_H);
+        fill(0xFF3CC85A, METER_X, meterY, lit < green ? lit : green, METER_H);
+        if (lit > green) fill(0xFFE8503C, METER_X + green, meterY, lit - green, METER_H);
+    }
     y += ROW_H;
 
     // Hear myself: On / Off, and the warning.
     String sw(*Res::getStr(Str::str_LIVE_HEAR_MYSELF));
     sw.Append(": ");
     sw.Append(*Res::getStr(monitor ? Str::str_LIVE_ON : Str::str_LIVE_OFF));
+    sw.Append("   ");
+    sw.Append(monitorLevel);
+    sw.Append(" %");
     text(&sw, G::fntSmall, x, y, WHITE);
     y += ROW_H;
     text(Res::getStr(Str::str_LIVE_HEADPHONES), G::fntSmall, x, y, WARNING);
@@ -219,7 +242,8 @@ void Live::showFailure(const std::string& reason, bool hadRun) {
 }
 
 void Live::setKeys() {
-    SkBar::setStr(Res::Null, monitor ? Str::str_LIVE_SK_HEAR_ON : Str::str_LIVE_SK_HEAR_OFF, Str::str_SK_BACK);
+    SkBar::setStr(Str::str_SK_RECORDINGS, monitor ? Str::str_LIVE_SK_HEAR_ON : Str::str_LIVE_SK_HEAR_OFF,
+                  Str::str_SK_BACK);
 }
 
 void Live::paintAll() {
@@ -244,8 +268,25 @@ void Live::paintAll() {
 }
 
 void Live::onEnter() {
+    if (overTakes) {
+        // Back from the takes: the voice ran on; the screen as it was.
+        overTakes = false;
+        if (mode == MODE_LIVE && started) {
+            setKeys();
+            FxPicker::begin(true, PANEL_Y);
+            paintAll();
+            paintPanel();
+            Tf::flush();
+            Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, UPDATE_MS);
+            return;
+        }
+    }
     mode = MODE_LIVE;
     monitor = false;
+    monitorLevel = G::loadMonitorLevel();
+    if (session() != nullptr) session()->setMonitorLevel(static_cast<float>(monitorLevel) / 100.0f);
+    voice->setMuted(false);
+    voice->stopTake();
     level = 0.0f;
     // Opened on an effect the live voice cannot carry (Backwards, Fast talker chosen on the play
     // screen), the microphone would send the plain voice under its picture: the screen opens on
@@ -284,6 +325,7 @@ void Live::onEnter() {
 void Live::onExit() {
     Tf::unschedule(Tf::EV_T_UPDATE, nullptr);
     FxPicker::end();
+    if (overTakes) return; // the voice goes on under the list of takes
     if (started && session() != nullptr) session()->stop();
     started = false;
     voice->collect();
@@ -309,6 +351,21 @@ void Live::onEvent(Event* ev) {
         Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, UPDATE_MS);
     } else if (l == Str::str_SK_BACK) {
         State::setState(G::stateOptions, true, true);
+    } else if (l == Str::str_SK_RECORDINGS) {
+        overTakes = true;
+        MyRecordings::showOverLive();
+    } else if (ev->type == Tf::EV_T_KEY_PRESS &&
+               (ev->subType == Tf::EV_ST_KEY_UP || ev->subType == Tf::EV_ST_KEY_DOWN)) {
+        Tf::unschedule(Tf::EV_T_KEY_PRESS, nullptr);
+        const std::int32_t d = ev->subType == Tf::EV_ST_KEY_UP ? MONITOR_STEP : -MONITOR_STEP;
+        const std::int32_t next = monitorLevel + d < 0 ? 0 : monitorLevel + d > 100 ? 100 : monitorLevel + d;
+        if (next != monitorLevel) {
+            monitorLevel = next;
+            if (session() != nullptr) session()->setMonitorLevel(static_cast<float>(monitorLevel) / 100.0f);
+            G::saveMonitorLevel(monitorLevel);
+        }
+        paintPanel();
+        Tf::flush();
     } else if (l == Str::str_LIVE_SK_HEAR_OFF || l == Str::str_LIVE_SK_HEAR_ON) {
         setMonitor(!monitor);
         paintPanel();
@@ -343,3 +400,79 @@ void Live::onEvent(Event* ev) {
 }
 
 bool Live::onQuitRequest() { return AskDiscard::askBeforeQuit(this); }
+
+bool Live::remoteEffect(std::int32_t fx, std::string& said) {
+    Live* l = running(said);
+    if (l == nullptr) return false;
+    if (!LiveVoice::availableLive(fx)) {
+        said = std::string(FxTable::englishName(fx)) + " is not available live";
+        return false;
+    }
+    G::setCurrFx(fx);
+    FxPicker::begin(true, PANEL_Y); // a drag under way gives way to the command
+    l->applyEffect();
+    if (State::currState == l) {
+        l->paintAll();
+        l->paintPanel();
+        Tf::flush();
+    }
+    said = FxTable::englishName(fx);
+    return true;
+}
+
+bool Live::remoteStep(std::int32_t dir, std::string& said) {
+    if (running(said) == nullptr) return false;
+    std::int32_t fx = G::getCurrFx();
+    do fx = (fx + (dir > 0 ? 1 : FxTable::COUNT - 1)) % FxTable::COUNT;
+    while (!LiveVoice::availableLive(fx));
+    return remoteEffect(fx, said);
+}
+
+bool Live::remoteMute(std::int32_t how, std::string& said) {
+    Live* l = running(said);
+    if (l == nullptr) return false;
+    l->voice->setMuted(how == 2 ? !l->voice->muted() : how == 1);
+    if (State::currState == l) {
+        l->paintPanel();
+        Tf::flush();
+    }
+    said = l->voice->muted() ? "muted" : "not muted";
+    return true;
+}
+
+bool Live::remotePlay(const std::int16_t* samples, std::int32_t count, std::int32_t rate, std::string& said) {
+    Live* l = running(said);
+    if (l == nullptr) return false;
+    l->voice->collect();
+    if (!l->voice->playTake(samples, count, rate)) {
+        said = "the take cannot be played into the microphone now";
+        return false;
+    }
+    said = "playing into the microphone";
+    return true;
+}
+
+bool Live::remoteStop(std::string& said) {
+    Live* l = running(said);
+    if (l == nullptr) return false;
+    l->voice->stopTake();
+    said = "stopped";
+    return true;
+}
+
+Live::RemoteStatus Live::remoteStatus() {
+    RemoteStatus st;
+    std::string why;
+    Live* l = running(why);
+    st.fx = G::getCurrFx();
+    if (l == nullptr) return st;
+    st.live = true;
+    st.muted = l->voice->muted();
+    st.playing = l->voice->takePlaying();
+    return st;
+}
+
+void Live::tend() {
+    auto* l = static_cast<Live*>(G::stateLive);
+    if (l != nullptr) l->voice->collect();
+}

@@ -7,7 +7,7 @@
 // effect selected that cannot run live (Backwards, Fast talker), the screen shows it dimmed
 // with "Not available live", and the voice meanwhile passes unchanged.
 // Below the picture: the input level, the "Hear myself" switch (the middle soft key or a tap on
-// its line; off at every entry) with a one-line warning to use headphones, how many
+// its line; off at every entry) and its level (Up and Down, kept in the settings) with a one-line warning to use headphones, how many
 // applications use the microphone and the added latency, refreshed every UPDATE_MS.
 //
 // The session is the platform's Osp::Core::LiveSession::current(), started without waiting
@@ -69,6 +69,40 @@ public:
     void setKeys();
     // Whether (x, y) lies on the line of the switch.
     static bool onSwitch(std::int32_t x, std::int32_t y);
+
+    // Commands from outside the window (the desktop's shortcuts, through the host), on the
+    // application thread. Each works only while this screen runs the live voice; otherwise, and
+    // for an effect that cannot be live, false with the reason in why (English, for the command's
+    // caller). On success said tells what is on now ("High pitch", "muted"). The screen shows
+    // the change at once.
+    static bool remoteEffect(std::int32_t fx, std::string& said);
+    // dir +1 the next effect that can be live, -1 the previous one.
+    static bool remoteStep(std::int32_t dir, std::string& said);
+    // how: 0 unmute, 1 mute, 2 toggle. While muted the microphone carries silence and the panel
+    // says "Muted"; every entry of the screen starts unmuted.
+    static bool remoteMute(std::int32_t how, std::string& said);
+    // A take (mono at rate) into the microphone over the voice; stop ends it.
+    static bool remotePlay(const std::int16_t* samples, std::int32_t count, std::int32_t rate, std::string& said);
+    static bool remoteStop(std::string& said);
+    // Whether the live voice runs, and what it does.
+    struct RemoteStatus {
+        bool live = false;
+        std::int32_t fx = 0;
+        bool muted = false;
+        bool playing = false;
+    };
+    static RemoteStatus remoteStatus();
+    // Frees what the voice let go of (LiveVoice::collect), while another screen is shown over
+    // the running voice (the list of takes).
+    static void tend();
+
+    // The left soft key "Takes" shows the saved takes (MyRecordings) over the running voice: the
+    // session goes on, a take played there goes into the microphone, and Back returns here.
+    bool overTakes;
+    // The level of Hear myself in per cent (0..100 in steps of 10), Up and Down on this screen;
+    // kept in the settings, given to the session at every entry.
+    static constexpr std::int32_t MONITOR_STEP = 10;
+    std::int32_t monitorLevel;
 
     static void static_ctor() {}
     static void static_dtor() {}

@@ -78,7 +78,7 @@ void Options::paintList() {
     Header::set(false, false, false, false);
     Header::paint(false);
     bool rec = recordingExists();
-    std::int32_t* ids = newArr<std::int32_t>(rec ? 6 : 5);
+    std::int32_t* ids = newArr<std::int32_t>(rec ? 7 : 6);
     std::int32_t n = 0;
     // The setting on top, above the actions: the list grows upwards from the soft keys, so the
     // actions keep their places.
@@ -88,6 +88,7 @@ void Options::paintList() {
     if (rec) ids[n++] = Str::str_MI_SAVE;
     ids[n++] = Str::str_MI_HELP;
     ids[n++] = Str::str_MI_LANGUAGE;
+    ids[n++] = Str::str_MI_MY_RECORDINGS;
     ids[n++] = Str::str_MI_LIVE;
     Menu::init(ids);
     deleteArrFunc(ids);
@@ -158,6 +159,8 @@ void Options::onEvent(Event* ev) {
             showHelp();
         } else if (s == Str::str_MI_LANGUAGE) {
             showLanguage();
+        } else if (s == Str::str_MI_MY_RECORDINGS) {
+            State::setState(G::stateMyRecordings, true, true);
         } else if (s == Str::str_MI_LIVE) {
             State::setState(G::stateLive, true, true);
         } else if (s == Str::str_MI_QUALITY_CLASSIC || s == Str::str_MI_QUALITY_FULL) {

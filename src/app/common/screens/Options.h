@@ -1,9 +1,11 @@
 #pragma once
 // The hub screen: a list of Quality (Classic or Full: selecting it switches to the other and keeps
-// it in the settings), Record, Save (while a recording exists), Help, Language and Live; the help
-// text, in pages (Next, Right or Down the next one, Left or Up the one before, Back or the last page's OK the
-// list again) that name the data folder in use as the saved message writes it; and the language list, where the focused language takes effect at once, Select keeps it
-// and Back restores the saved one. Live opens the live voice. The right soft key leads back to the play screen while a
+// it in the settings), Record, Save (while a recording exists), Help, Language, My recordings and
+// Live; the help text, in pages (Next, Right or Down the next one, Left or Up the one before, Back
+// or the last page's OK the list again) that name the data folder in use as the saved message
+// writes it; and the language list, where the focused language takes effect at once, Select keeps
+// it and Back restores the saved one. My recordings lists the saved takes, Live opens the live
+// voice. The right soft key leads back to the play screen while a
 // recording exists, else it ends the application. The silent-mode question is raised here the
 // first time the screen is shown while the sound is to be silent.
 

@@ -6,11 +6,13 @@
 #include "FxTable.h"
 #include "LiveChain.h"
 #include "LiveFx.h"
+#include "SoftLimiter.h"
 
 LiveVoice::LiveVoice()
     : current(FxTable::NO_EFFECT), rate(0), prepared(false), latency(0.0), playing(nullptr), incoming(nullptr),
       warmLeft(0), fadePos(0), fadeLen(0), warmExtra(0), leak(0.0), powOld(0.0), powNew(0.0), cross(0.0), clean(),
-      other(), pending(nullptr), retired(nullptr), peak(0.0f) {}
+      other(), pending(nullptr), retired(nullptr), peak(0.0f), mute(false), take(nullptr), pendingTake(nullptr),
+      retiredTake(nullptr), stopTakeAsked(false), takeOn(false) {}
 
 LiveVoice::~LiveVoice() {
     std::lock_guard<std::mutex> g(control);
@@ -22,6 +24,12 @@ void LiveVoice::releaseAll() {
     delete incoming;
     delete pending.exchange(nullptr);
     delete retired.exchange(nullptr);
+    freeTake(take);
+    freeTake(pendingTake.exchange(nullptr));
+    freeTake(retiredTake.exchange(nullptr));
+    take = nullptr;
+    takeOn.store(false);
+    stopTakeAsked.store(false);
     playing = nullptr;
     incoming = nullptr;
     prepared = false;
@@ -87,6 +95,81 @@ bool LiveVoice::setEffect(std::int32_t fx) {
 void LiveVoice::collect() {
     std::lock_guard<std::mutex> g(control);
     delete retired.exchange(nullptr, std::memory_order_acq_rel);
+    freeTake(retiredTake.exchange(nullptr, std::memory_order_acq_rel));
+}
+
+void LiveVoice::freeTake(Take* t) {
+    if (t == nullptr) return;
+    delete[] t->samples;
+    delete t;
+}
+
+bool LiveVoice::playTake(const std::int16_t* samples, std::int32_t count, std::int32_t sampleRate) {
+    std::lock_guard<std::mutex> g(control);
+    if (!prepared || samples == nullptr || count <= 0 || sampleRate < LiveChain::MIN_RATE ||
+        sampleRate > LiveChain::MAX_RATE)
+        return false;
+    // Linear interpolation to the graph's rate: the take's own band is kept, nothing above it
+    // is made (from 8 or 16 kHz upwards, which is what takes are).
+    const double step = static_cast<double>(sampleRate) / rate;
+    const double outCount = static_cast<double>(count - 1) / step + 1.0;
+    if (outCount > 2147483647.0) return false;
+    const std::int32_t n = static_cast<std::int32_t>(outCount);
+    auto* t = new (std::nothrow) Take{new (std::nothrow) float[static_cast<std::size_t>(n)], n, 0};
+    if (t == nullptr || t->samples == nullptr) {
+        if (t != nullptr) delete t;
+        return false;
+    }
+    for (std::int32_t i = 0; i < n; ++i) {
+        const double at = i * step;
+        const std::int32_t k = static_cast<std::int32_t>(at);
+        const double f = at - k;
+        const double a = samples[k];
+        const double b = k + 1 < count ? samples[k + 1] : a;
+        t->samples[i] = static_cast<float>((a + (b - a) * f) / 32768.0);
+    }
+    stopTakeAsked.store(false, std::memory_order_relaxed);
+    // A take the real-time thread has not taken yet was never seen there: it can go at once.
+    freeTake(pendingTake.exchange(t, std::memory_order_acq_rel));
+    return true;
+}
+
+void LiveVoice::stopTake() {
+    std::lock_guard<std::mutex> g(control);
+    freeTake(pendingTake.exchange(nullptr, std::memory_order_acq_rel));
+    stopTakeAsked.store(true, std::memory_order_release);
+}
+
+void LiveVoice::takeTurn() noexcept {
+    // Only this thread puts a take into retiredTake, so an empty slot stays empty until it does.
+    if (retiredTake.load(std::memory_order_acquire) != nullptr) return;
+    if (stopTakeAsked.exchange(false, std::memory_order_acq_rel) && take != nullptr) {
+        retiredTake.store(take, std::memory_order_release);
+        take = nullptr;
+        takeOn.store(false, std::memory_order_relaxed);
+        return;
+    }
+    if (pendingTake.load(std::memory_order_relaxed) == nullptr) return;
+    Take* next = pendingTake.exchange(nullptr, std::memory_order_acq_rel);
+    if (next == nullptr) return;
+    if (take != nullptr) retiredTake.store(take, std::memory_order_release);
+    take = next;
+    takeOn.store(true, std::memory_order_relaxed);
+}
+
+void LiveVoice::mixTake(float* out, std::int32_t n) noexcept {
+    if (take == nullptr) return;
+    const std::int32_t left = take->count - take->pos;
+    const std::int32_t c = n < left ? n : left;
+    const float* from = take->samples + take->pos;
+    for (std::int32_t i = 0; i < c; ++i) out[i] += from[i];
+    SoftLimiter::run(out, n);
+    take->pos += c;
+    if (take->pos >= take->count && retiredTake.load(std::memory_order_acquire) == nullptr) {
+        retiredTake.store(take, std::memory_order_release);
+        take = nullptr;
+        takeOn.store(false, std::memory_order_relaxed);
+    }
 }
 
 float LiveVoice::takeInputPeak() { return peak.exchange(0.0f, std::memory_order_relaxed); }
@@ -140,6 +223,8 @@ void LiveVoice::runSwitch(const float* in, float* out, std::int32_t n) noexcept 
 
 void LiveVoice::process(const float* in, float* out, std::int32_t n) noexcept {
     float blockPeak = 0.0f;
+    takeTurn();
+    const bool silent = mute.load(std::memory_order_relaxed);
     while (n > 0) {
         const std::int32_t c = n < BLOCK ? n : BLOCK;
         for (std::int32_t i = 0; i < c; ++i) {
@@ -158,6 +243,9 @@ void LiveVoice::process(const float* in, float* out, std::int32_t n) noexcept {
             else
                 playing->process(clean, out, c);
         }
+        mixTake(out, c);
+        if (silent)
+            for (std::int32_t i = 0; i < c; ++i) out[i] = 0.0f;
         in += c;
         out += c;
         n -= c;

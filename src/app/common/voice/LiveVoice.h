@@ -77,6 +77,24 @@ public:
     // The largest |input sample| since the last call (0 after it), for a level meter. Any thread.
     float takeInputPeak();
 
+    // Muting: the output carries silence (the voice and a take alike) until the mute ends; the
+    // effect and a take go on unheard. Control thread; muted() from any thread.
+    void setMuted(bool on) { mute.store(on, std::memory_order_relaxed); }
+    bool muted() const { return mute.load(std::memory_order_relaxed); }
+    // A take into the output: samples (mono 16-bit at sampleRate, 8000..192000) are converted to
+    // the prepared rate here, on a control thread (under the lock), and then mixed over the voice from the next
+    // block on, the sum going through the soft limiter (so the mix never clips); a take already
+    // playing gives way to the new one. False (nothing changes) before prepare(), for an empty
+    // take or a rate out of range, or when memory could not be had.
+    bool playTake(const std::int16_t* samples, std::int32_t count, std::int32_t sampleRate);
+    // Ends the take playing, if any, from the next block on. Control thread. As with a switch of
+    // effects, a take let go by the real-time thread (ended, stopped or replaced) must have been
+    // freed by collect() before the next stop or new take is taken there.
+    void stopTake();
+    // Whether a take is being mixed in (from when the real-time thread took it to its last
+    // sample). Any thread.
+    bool takePlaying() const { return takeOn.load(std::memory_order_relaxed); }
+
     // The whole chain of effect fx at the graph's rate, owned by the caller; null when fx
     // cannot be live. Check ready() before use.
     static LiveChain* createChain(std::int32_t fx, std::int32_t rate);
@@ -87,6 +105,15 @@ private:
     void releaseAll();
     void startSwitchIfPending() noexcept;
     void runSwitch(const float* in, float* out, std::int32_t n) noexcept;
+    struct Take {
+        float* samples; // at the prepared rate, owned
+        std::int32_t count;
+        std::int32_t pos; // real-time thread
+    };
+    static void freeTake(Take* t);
+    // Real-time thread: takes a new take or a stop, and mixes the take into out.
+    void takeTurn() noexcept;
+    void mixTake(float* out, std::int32_t n) noexcept;
 
     // Control side, under the lock (current and latency also read by any thread).
     std::mutex control;
@@ -109,5 +136,13 @@ private:
     std::atomic<LiveChain*> pending; // made by setEffect, not yet taken
     std::atomic<LiveChain*> retired; // let go by the real-time thread, not yet freed
     std::atomic<float> peak;
+    std::atomic<bool> mute;
+    // A take: made by playTake, taken by the real-time thread (take), and let go again through
+    // retiredTake, which collect() frees.
+    Take* take;
+    std::atomic<Take*> pendingTake;
+    std::atomic<Take*> retiredTake;
+    std::atomic<bool> stopTakeAsked;
+    std::atomic<bool> takeOn;
     static_assert(std::atomic<LiveChain*>::is_always_lock_free && std::atomic<float>::is_always_lock_free);
 };

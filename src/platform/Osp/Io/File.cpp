@@ -196,6 +196,16 @@ bool File::IsFileExist(const Osp::Base::String& path) {
     return ::stat(native.c_str(), &st) == 0;
 }
 
+bool File::GetAttributes(const Osp::Base::String& path, FileAttributes& attributes) {
+    std::string native;
+    if (!nativeOf(path, native, FileRoots::Access::Read)) return false;
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0) return false;
+    attributes = FileAttributes(static_cast<std::int64_t>(st.st_size), S_ISDIR(st.st_mode),
+                                static_cast<std::int64_t>(st.st_mtime));
+    return true;
+}
+
 bool File::Rename(const Osp::Base::String& from, const Osp::Base::String& to) {
     std::string a, b;
     if (!nativeOf(from, a, FileRoots::Access::Write) || !nativeOf(to, b, FileRoots::Access::Write)) return false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Osp/Base/String.h"
+#include "Osp/Io/FileAttributes.h"
 
 namespace Osp::Io {
 
@@ -46,6 +47,9 @@ public:
     // True for files and folders.
     static bool IsFileExist(const Osp::Base::String& path);
     static bool Rename(const Osp::Base::String& from, const Osp::Base::String& to);
+    // The size, kind and modification time of a file or folder (a link is followed); false,
+    // attributes untouched, when the path is refused or nothing is there.
+    static bool GetAttributes(const Osp::Base::String& path, FileAttributes& attributes);
     // Copies a regular file through SafeFile: the copy is written to a temporary file beside the
     // destination and renamed over it only when complete, so a failed copy never leaves a cut
     // destination, and a destination that is not a regular file (a link, a device) is refused.
