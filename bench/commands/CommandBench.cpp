@@ -214,7 +214,8 @@ int main(int argc, char** argv) {
         {
             std::lock_guard<std::mutex> lock(rec.m);
             std::size_t run = 0;
-            for (std::size_t at = rec.indexAfter(exited - std::chrono::milliseconds(100)); at < rec.samples.size(); at++) {
+            for (std::size_t at = rec.indexAfter(exited - std::chrono::milliseconds(100)); at < rec.samples.size();
+                 at++) {
                 run = rec.samples[at] == 0.0f ? run + 1 : 0;
                 if (run == static_cast<std::size_t>(RATE / 100)) { // 10 ms of exact silence
                     toSilence.push_back(ms(rec.arrival(at) - exited));
