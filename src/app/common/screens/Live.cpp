@@ -262,12 +262,7 @@ void Live::onEnter() {
         // Back from the takes: the voice ran on; the screen as it was.
         overTakes = false;
         if (mode == MODE_LIVE && started) {
-            setKeys();
-            FxPicker::begin(true, PANEL_Y);
-            paintAll();
-            paintPanel();
-            Tf::flush();
-            Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, UPDATE_MS);
+            showRunning();
             return;
         }
     }
@@ -304,6 +299,10 @@ void Live::onEnter() {
         return;
     }
     started = true;
+    showRunning();
+}
+
+void Live::showRunning() {
     setKeys();
     FxPicker::begin(true, PANEL_Y);
     paintAll();
