@@ -5,7 +5,8 @@
 // latency asked); each block is stamped when it arrives. For each switch the figure is the time
 // from the command's exit to the arrival of the first 40 ms whose pitch is the new effect's
 // (89 Hz for Robot's monotone, 270 Hz for High pitch), and beside it how long the command itself
-// ran (start to exit).
+// ran (start to exit). The same for --toggle-mute (to 10 ms of exact silence), which needs no new
+// effect chain: what is left there is the way from the command to the recorder.
 //   build/bench/bench/commands/bench_commands [ROUNDS]
 // Prints a Markdown table (median, 90th percentile, worst).
 
@@ -140,9 +141,9 @@ struct Recorder {
     }
 };
 
-// Runs parlomat with one argument pair; the time it took and when it exited.
+// Runs parlomat with one or two arguments (b empty: one); the time it took and when it exited.
 double command(const std::string& a, const std::string& b, Clock::time_point& exited) {
-    const char* argv[] = {PARLOMAT_BIN, a.c_str(), b.c_str(), nullptr};
+    const char* argv[] = {PARLOMAT_BIN, a.c_str(), b.empty() ? nullptr : b.c_str(), nullptr};
     const Clock::time_point t0 = Clock::now();
     pid_t pid = 0;
     if (posix_spawn(&pid, PARLOMAT_BIN, nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return -1;
@@ -204,6 +205,27 @@ int main(int argc, char** argv) {
         }
         missed += found ? 0 : 1;
     }
+    // The mute needs no new chain: what is left is the way from the command to the recorder.
+    std::vector<double> toSilence;
+    for (int i = 0; i < rounds / 2; i++) {
+        Clock::time_point exited;
+        command("--toggle-mute", "", exited); // muted
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        {
+            std::lock_guard<std::mutex> lock(rec.m);
+            std::size_t run = 0;
+            for (std::size_t at = rec.indexAfter(exited - std::chrono::milliseconds(100)); at < rec.samples.size();
+                 at++) {
+                run = rec.samples[at] == 0.0f ? run + 1 : 0;
+                if (run == static_cast<std::size_t>(RATE / 100)) { // 10 ms of exact silence
+                    toSilence.push_back(ms(rec.arrival(at) - exited));
+                    break;
+                }
+            }
+        }
+        command("--toggle-mute", "", exited); // back
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
     rec.stop();
     PrivatePipeWire::finish(live, SIGTERM, 2000);
     PrivatePipeWire::finish(source, SIGTERM, 1000);
@@ -211,6 +233,7 @@ int main(int argc, char** argv) {
                 rounds);
     std::printf("|---|---|---|---|\n");
     row("command's exit to the new voice's first 40 ms at the recorder", toVoice);
+    row("command's exit to 10 ms of silence after --toggle-mute", toSilence);
     row("the command itself (start to exit)", commandMs);
     if (missed > 0) std::printf("(%d switches not found in the recording)\n", missed);
     return 0;

@@ -294,8 +294,8 @@ TEST_F(AppErrorTest, ASaveThatCannotBeWrittenNamesTheFileAndTheCause) {
         std::make_unique<testsupport::ReadOnlyFolder>((dir / "Parlomat").string());
     if (!readOnly->active) GTEST_SKIP() << "no folder can be made unwritable here (root, and no immutable attribute)";
     ::testing::internal::CaptureStderr();
-    host->tap(LSK_X, SK_Y); // Options
-    activateRow(1, 5);      // Save
+    host->tap(LSK_X, SK_Y);            // Options
+    activateRow(1, OPTIONS_ROWS_SAVE); // Save
     std::string err = ::testing::internal::GetCapturedStderr();
     readOnly.reset();
     ASSERT_EQ(errorCode(), MessageAndQuit::FILE_WRITE_FAILED);
@@ -308,7 +308,7 @@ TEST_F(AppErrorTest, ASaveThatCannotBeWrittenNamesTheFileAndTheCause) {
         << err;
     EXPECT_FALSE(has("rec_00000.wav"));
     expectOkLeadsTo(G::stateOptions);
-    activateRow(1, 5); // writable again: saved
+    activateRow(1, OPTIONS_ROWS_SAVE); // writable again: saved
     EXPECT_EQ(host->current(), G::stateSave);
     EXPECT_TRUE(has("rec_00000.wav"));
 }

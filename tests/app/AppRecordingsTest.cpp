@@ -11,6 +11,7 @@
 #include "Osp/App/DesktopHooks.h"
 #include "screens/Message.h"
 #include "screens/MyRecordings.h"
+#include "support/TestSound.h"
 
 using namespace apptest;
 
@@ -48,8 +49,7 @@ protected:
         std::vector<std::int16_t> s(static_cast<std::size_t>(seconds * 8000));
         for (std::size_t i = 0; i < s.size(); i++)
             s[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * i / 8000.0));
-        std::vector<unsigned char> b = wavBytes(s, 8000);
-        writeFile(name, std::string(b.begin(), b.end()), when);
+        writeFile(name, testsound::canonicalWav(8000, s), when);
         return s;
     }
     void writeFile(const std::string& name, const std::string& bytes, std::time_t when) {
@@ -57,31 +57,6 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         struct timeval t[2] = {{when, 0}, {when, 0}};
         ::utimes(path.c_str(), t);
-    }
-    static std::vector<unsigned char> wavBytes(const std::vector<std::int16_t>& s, std::uint32_t rate) {
-        std::vector<unsigned char> b;
-        auto u32 = [&](std::uint32_t v) {
-            for (int i = 0; i < 4; i++) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
-        };
-        auto u16 = [&](std::uint32_t v) {
-            b.push_back(static_cast<unsigned char>(v));
-            b.push_back(static_cast<unsigned char>(v >> 8));
-        };
-        const std::uint32_t bytes = static_cast<std::uint32_t>(2 * s.size());
-        b.insert(b.end(), {'R', 'I', 'F', 'F'});
-        u32(36 + bytes);
-        b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-        u32(16);
-        u16(1);
-        u16(1);
-        u32(rate);
-        u32(2 * rate);
-        u16(2);
-        u16(16);
-        b.insert(b.end(), {'d', 'a', 't', 'a'});
-        u32(bytes);
-        for (std::int16_t v : s) u16(static_cast<std::uint16_t>(v));
-        return b;
     }
     // Four takes, one of them damaged, and files that are no takes.
     void writeFolder() {

@@ -17,6 +17,7 @@
 #include "LiveMeasure.h"
 #include "PrivatePipeWire.h"
 #include "dbus/BusClient.h"
+#include "support/TestSound.h"
 
 using livetest::PrivatePipeWire;
 
@@ -26,24 +27,11 @@ namespace {
 
 constexpr int RATE = 48000;
 
+// x (full scale at 1) as the application's 16-bit mono WAV file at rate.
 void writeWav(const std::string& path, const std::vector<float>& x, std::uint32_t rate) {
-    std::ofstream f(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    const std::uint32_t bytes = static_cast<std::uint32_t>(2 * x.size());
-    f.write("RIFF", 4);
-    u32(36 + bytes);
-    f.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(2 * rate);
-    u16(2);
-    u16(16);
-    f.write("data", 4);
-    u32(bytes);
-    for (float v : x) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767.0f))));
+    std::vector<short> samples(x.size());
+    for (std::size_t i = 0; i < x.size(); i++) samples[i] = static_cast<short>(std::lround(x[i] * 32767.0f));
+    std::ofstream(path, std::ios::binary) << testsound::canonicalWav(rate, samples);
 }
 
 // A buzz: harmonics of f0 falling as 1/k.
@@ -145,14 +133,8 @@ protected:
     // The program's private session, started by the first test that needs it (the environment
     // of PwLiveSessionTest.cpp ends it).
     void SetUp() override {
-        if (gPw != nullptr) return;
-        gPw = new PrivatePipeWire();
         std::string error;
-        if (!gPw->start(error)) {
-            delete gPw;
-            gPw = nullptr;
-            FAIL() << error;
-        }
+        if (!PrivatePipeWire::startOnce(gPw, error)) FAIL() << error;
     }
     void TearDown() override {
         if (live > 0) PrivatePipeWire::finish(live, SIGTERM, 2000);

@@ -241,4 +241,13 @@ bool PrivatePipeWire::link(const std::string& from, const std::string& to, int t
     });
 }
 
+bool PrivatePipeWire::startOnce(PrivatePipeWire*& session, std::string& error) {
+    if (session != nullptr) return true;
+    session = new PrivatePipeWire();
+    if (session->start(error)) return true;
+    delete session;
+    session = nullptr;
+    return false;
+}
+
 } // namespace livetest

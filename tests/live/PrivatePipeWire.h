@@ -28,6 +28,11 @@ public:
     PrivatePipeWire(const PrivatePipeWire&) = delete;
     PrivatePipeWire& operator=(const PrivatePipeWire&) = delete;
 
+    // A test program's one session, made by the first test that needs it: started into session
+    // when that is null (true at once when it is not); false with the reason when it cannot
+    // start, session then left null.
+    static bool startOnce(PrivatePipeWire*& session, std::string& error);
+
     // Starts everything and waits until the fake microphone is the default source; false with
     // the reason (and the daemons' logs) in error.
     bool start(std::string& error);

@@ -50,13 +50,8 @@ class Live : public ::testing::Test {
 protected:
     void SetUp() override {
         if (gPw != nullptr) return;
-        gPw = new PrivatePipeWire();
         std::string error;
-        if (!gPw->start(error)) {
-            delete gPw;
-            gPw = nullptr;
-            FAIL() << error;
-        }
+        if (!PrivatePipeWire::startOnce(gPw, error)) FAIL() << error;
         gBursts = gPw->folder() + "/bursts.wav";
         livetest::writeBursts(gBursts, 8.0, 7);
     }

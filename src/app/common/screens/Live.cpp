@@ -10,6 +10,7 @@
 #include "Main.h"
 #include "Message.h"
 #include "MyRecordings.h"
+#include "PanelDraw.h"
 #include "Scroller.h"
 #include "SkBar.h"
 #include "core/LiveSession.h"
@@ -57,21 +58,10 @@ String* withNumber(std::int32_t strId, std::int32_t n) {
     return out;
 }
 
-void text(String* s, std::int32_t fnt, std::int32_t x, std::int32_t y, std::uint32_t argb) {
-    BitMapFont* f = Res::getFont(fnt);
-    if (f != nullptr && s != nullptr) f->drawString(s, G::scr, x, y, argb);
-}
-
-std::int32_t width(String* s, std::int32_t fnt) {
-    BitMapFont* f = Res::getFont(fnt);
-    return f != nullptr && s != nullptr ? f->getStringWidth(s) : 0;
-}
-
-void fill(std::uint32_t argb, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
-    if (w <= 0 || h <= 0) return;
-    PaColor c(argb, x, y, w, h);
-    c.paintOn(G::scr, 0, 0, G::scrB, nullptr);
-}
+// The panel's drawing, as PanelDraw does it.
+constexpr auto text = &PanelDraw::text;
+constexpr auto width = &PanelDraw::width;
+constexpr auto fill = &PanelDraw::fill;
 
 // s on one row, or on two where one is too short: split after its colon or semicolon. The row
 // after the last one used.
@@ -272,12 +262,7 @@ void Live::onEnter() {
         // Back from the takes: the voice ran on; the screen as it was.
         overTakes = false;
         if (mode == MODE_LIVE && started) {
-            setKeys();
-            FxPicker::begin(true, PANEL_Y);
-            paintAll();
-            paintPanel();
-            Tf::flush();
-            Tf::schedEvent(Tf::EV_T_UPDATE, nullptr, nullptr, UPDATE_MS);
+            showRunning();
             return;
         }
     }
@@ -314,6 +299,10 @@ void Live::onEnter() {
         return;
     }
     started = true;
+    showRunning();
+}
+
+void Live::showRunning() {
     setKeys();
     FxPicker::begin(true, PANEL_Y);
     paintAll();

@@ -67,6 +67,9 @@ public:
     void showFailure(const std::string& reason, bool hadRun);
     // The soft keys: "Hear: off" or "Hear: on" in the middle, Back on the right.
     void setKeys();
+    // The running voice on screen: its keys, the picker, the whole picture and the panel, and
+    // the first update scheduled.
+    void showRunning();
     // Whether (x, y) lies on the line of the switch.
     static bool onSwitch(std::int32_t x, std::int32_t y);
 

@@ -10,6 +10,7 @@
 #include "Message.h"
 #include "Osp/App/DesktopHooks.h"
 #include "Osp/Io/FileRoots.h"
+#include "PanelDraw.h"
 #include "SkBar.h"
 #include "audio/AudioDev.h"
 #include "audio/FileOps.h"
@@ -37,21 +38,10 @@ constexpr std::uint32_t WARNING = 0xFFFFD56A;
 constexpr std::uint32_t FOCUSED = 0xA0000000;
 constexpr std::uint32_t RULE = 0xFF5A5A64;
 
-void text(const String* s, std::int32_t fnt, std::int32_t x, std::int32_t y, std::uint32_t argb) {
-    BitMapFont* f = Res::getFont(fnt);
-    if (f != nullptr && s != nullptr) f->drawString(const_cast<String*>(s), G::scr, x, y, argb);
-}
-
-std::int32_t width(String* s, std::int32_t fnt) {
-    BitMapFont* f = Res::getFont(fnt);
-    return f != nullptr && s != nullptr ? f->getStringWidth(s) : 0;
-}
-
-void fill(std::uint32_t argb, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
-    if (w <= 0 || h <= 0) return;
-    PaColor c(argb, x, y, w, h);
-    c.paintOn(G::scr, 0, 0, G::scrB, nullptr);
-}
+// The panel's drawing, as PanelDraw does it.
+constexpr auto text = &PanelDraw::text;
+constexpr auto width = &PanelDraw::width;
+constexpr auto fill = &PanelDraw::fill;
 
 // "0:04   2027-01-04 17:20": the length (rounded to the second) and when the take was saved.
 String details(const TakeList::Take& t) {
