@@ -400,12 +400,14 @@ double envelopeLagMs(const std::vector<float>& a, const std::vector<float>& b, s
 }
 
 // What a chain says it adds is what its sound lags, as measured outside (within 1 ms), at both
-// graph rates, for every live effect of the table. No effect and the vocoder's effects (the
-// resamplers, the frame and the gain's glide) by the envelope's lag. The pitch shifters start a
-// burst later and end it earlier than it came in (the grain that meets an onset is aligned on
-// the silence before it, the last one on the silence after), so their envelope lag is a plateau
-// between the two; they report the onset's lag and are measured by it. High pitch's model is
-// still up to 1.4 ms above its measured onsets.
+// graph rates and in blocks of 64 and 1024 frames, for every live effect of the table. No effect
+// and the vocoder's effects (the resamplers, the frame and the gain's glide) by the envelope's
+// lag. The pitch shifters start a burst later and end it earlier than it came in (the grain
+// that meets an onset is aligned on the silence before it, the last one on the silence after),
+// so their envelope lag is a plateau between the two; they report the onset's lag and are
+// measured by it. High pitch's onsets come 1.1 ms early here: the down-sampler's filter starts
+// each burst 2.5 ms before it (its pre-ringing), and a raised pitch's grain that meets that soft
+// start is aligned on the one before, which had it already.
 TEST(LiveVoice, EveryChainReportsTheLagItsOnsetsHave) {
     struct Case {
         std::int32_t fx;
@@ -421,14 +423,39 @@ TEST(LiveVoice, EveryChainReportsTheLagItsOnsetsHave) {
             Case c{fx, false, 1.0};
             for (const Case& k : cases)
                 if (k.fx == fx) c = k;
-            std::unique_ptr<LiveChain> chain(LiveVoice::createChain(fx, rate));
-            ASSERT_TRUE(chain && chain->ready());
+            for (size_t quantum : {64, 1024}) {
+                std::unique_ptr<LiveChain> chain(LiveVoice::createChain(fx, rate));
+                ASSERT_TRUE(chain && chain->ready());
+                std::vector<float> out(in.size());
+                for (size_t pos = 0; pos < in.size(); pos += quantum)
+                    chain->process(in.data() + pos, out.data() + pos,
+                                   static_cast<std::int32_t>(std::min(quantum, in.size() - pos)));
+                const double measured = c.byOnset ? livetest::onsetLagMs(in, out, rate) : envelopeLagMs(in, out, rate);
+                EXPECT_NEAR(chain->latencyMs(), measured, c.within)
+                    << FxTable::key(fx) << " at " << rate << " in blocks of " << quantum;
+            }
+        }
+    }
+}
+
+// A pitch shifter made for any rate reports the lag its onsets after silence have there, to a
+// fraction of a millisecond: bursts at random places against its grains, so that the onsets
+// meet them at every phase. Drunk's lag follows its wandering factor (from 23.6 to 29 ms of
+// source span); it reports the middle, within 1 ms of the mean over seconds.
+TEST(LiveVoice, EveryPitchShifterReportsItsOnsetLagAtAnyRate) {
+    const std::pair<std::int32_t, double> cases[] = {
+        {FxTable::HIGH_PITCH, 0.4}, {FxTable::LOW_PITCH, 0.4}, {FxTable::DRUNK, 1.0}};
+    for (std::int32_t rate : {16000, 44100, 48000}) {
+        const std::vector<float> in = bursts(rate, static_cast<size_t>(8 * rate));
+        for (const auto& [fx, within] : cases) {
+            std::unique_ptr<LiveFx> effect(FxTable::createLiveFx(fx, rate, FxVoice{}));
+            ASSERT_TRUE(effect && effect->ready()) << FxTable::key(fx) << " at " << rate;
             std::vector<float> out(in.size());
             for (size_t pos = 0; pos < in.size(); pos += 256)
-                chain->process(in.data() + pos, out.data() + pos,
-                               static_cast<std::int32_t>(std::min<size_t>(256, in.size() - pos)));
-            const double measured = c.byOnset ? livetest::onsetLagMs(in, out, rate) : envelopeLagMs(in, out, rate);
-            EXPECT_NEAR(chain->latencyMs(), measured, c.within) << FxTable::key(fx) << " at " << rate;
+                effect->process(in.data() + pos, out.data() + pos,
+                                static_cast<std::int32_t>(std::min<size_t>(256, in.size() - pos)));
+            EXPECT_NEAR(effect->latencySamples() * 1000.0 / rate, livetest::onsetLagMs(in, out, rate), within)
+                << FxTable::key(fx) << " at " << rate;
         }
     }
 }
