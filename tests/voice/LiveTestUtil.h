@@ -147,26 +147,41 @@ inline double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// The mean lag of b's onsets behind a's, in milliseconds: where the mean magnitude over the
-// last millisecond first reaches half its level in sound, for every onset of a after 50 ms of
-// silence.
+// The mean lag of b's onsets behind a's, in milliseconds, for every onset of a after 50 ms of
+// digital silence: between where each signal's mean magnitude over the last millisecond first
+// reaches half its level in sound. Measured on both sides, so that an onset that starts soft
+// (a resampler's pre-ringing ahead of it) counts from its rise, not from its first faint sample.
 inline double onsetLagMs(const std::vector<float>& a, const std::vector<float>& b, std::int32_t rate) {
     const size_t win = static_cast<size_t>(rate / 1000);
-    std::vector<double> e(b.size(), 0.0);
-    double run = 0, top = 0;
-    for (size_t i = 0; i < b.size(); ++i) {
-        run += std::fabs(b[i]) - (i >= win ? std::fabs(b[i - win]) : 0.0f);
-        e[i] = run / static_cast<double>(win);
-        top = std::max(top, e[i]);
-    }
-    double level = 0;
-    size_t loud = 0;
-    for (double v : e)
-        if (v > 0.1 * top) {
-            level += v;
-            ++loud;
+    struct Envelope {
+        std::vector<double> e;
+        double threshold = 0;
+        // The first index from t on where the envelope reaches its threshold, or e.size().
+        size_t rise(size_t t) const {
+            while (t < e.size() && e[t] < threshold) ++t;
+            return t;
         }
-    const double threshold = 0.5 * level / static_cast<double>(loud);
+    };
+    auto envelope = [win](const std::vector<float>& x) {
+        Envelope r;
+        r.e.assign(x.size(), 0.0);
+        double run = 0, top = 0;
+        for (size_t i = 0; i < x.size(); ++i) {
+            run += std::fabs(x[i]) - (i >= win ? std::fabs(x[i - win]) : 0.0f);
+            r.e[i] = run / static_cast<double>(win);
+            top = std::max(top, r.e[i]);
+        }
+        double level = 0;
+        size_t loud = 0;
+        for (double v : r.e)
+            if (v > 0.1 * top) {
+                level += v;
+                ++loud;
+            }
+        r.threshold = loud ? 0.5 * level / static_cast<double>(loud) : 1.0;
+        return r;
+    };
+    const Envelope ea = envelope(a), eb = envelope(b);
     double sum = 0;
     int onsets = 0;
     size_t quiet = 0;
@@ -176,10 +191,9 @@ inline double onsetLagMs(const std::vector<float>& a, const std::vector<float>& 
             continue;
         }
         if (quiet >= static_cast<size_t>(rate / 20)) {
-            size_t i = t;
-            while (i < e.size() && e[i] < threshold) ++i;
-            if (i == e.size()) break;
-            sum += static_cast<double>(i - t) - 0.5 * static_cast<double>(win);
+            const size_t ia = ea.rise(t), ib = eb.rise(t);
+            if (ia == ea.e.size() || ib == eb.e.size()) break;
+            sum += static_cast<double>(ib) - static_cast<double>(ia);
             ++onsets;
         }
         quiet = 0;

@@ -261,11 +261,11 @@ TEST(LiveVoice, SwitchingCrossFadesIntoTheNewEffectWhereverTheSwitchFalls) {
                                                                              {"speech", speech}};
     const std::int32_t fade = static_cast<std::int32_t>(LiveVoice::CROSS_FADE_MS * rate / 1000.0 + 0.5);
     const std::int32_t warm = static_cast<std::int32_t>(LiveVoice::WARM_MS * rate / 1000.0 + 0.5);
+    const std::int32_t wait = static_cast<std::int32_t>(LiveVoice::ALIKE_WAIT_MS * rate / 1000.0 + 0.5);
     const std::int32_t pairs[][2] = {{FxTable::NO_EFFECT, FxTable::HIGH_PITCH},
                                      {FxTable::ROBOT, FxTable::LOW_PITCH},
                                      {FxTable::DRUNK, FxTable::NO_EFFECT}};
     const double offsetsMs[] = {-5.0, -3.75, -2.5, -1.25, 0.0, 1.25, 2.5, 3.75, 5.0};
-    const size_t w = rate / 100;
     for (const auto& [what, in] : signals) {
         for (const auto& pair : pairs) {
             const std::vector<float> before = chainFrom(pair[0], rate, in, 0);
@@ -286,19 +286,13 @@ TEST(LiveVoice, SwitchingCrossFadesIntoTheNewEffectWhereverTheSwitchFalls) {
                 // fade: the new one as if started at the switch.
                 const std::vector<float> after = chainFrom(pair[1], rate, in, static_cast<size_t>(at));
                 std::unique_ptr<LiveChain> incoming(LiveVoice::createChain(pair[1], rate));
-                const std::int32_t start = at + incoming->latencyFrames() + warm, end = start + fade;
+                const std::int32_t start = at + incoming->latencyFrames() + warm, end = start + wait + fade;
                 for (std::int32_t i = 0; i < start; ++i) ASSERT_EQ(out[i], before[i]) << where << " " << i;
                 for (size_t i = end; i < in.size(); ++i) ASSERT_EQ(out[i], after[i]) << where << " " << i;
                 // Through the fade: no step above twice the steepest either voice makes on its
-                // own there (a click), and the level in 10 ms windows never below 70 % of the
-                // lower of the two voices' own.
+                // own there (a click; the level is held to its bound for every pair below).
                 const float own = std::max(steepest(before, start - 1, end + 1), steepest(after, start - 1, end + 1));
                 EXPECT_LE(steepest(out, start - 1, end + 1), 2.0f * own) << where;
-                const std::vector<double> lo = windowLevels(out, start - w / 2, end + w / 2, w),
-                                          la = windowLevels(before, start - w / 2, end + w / 2, w),
-                                          lb = windowLevels(after, start - w / 2, end + w / 2, w);
-                for (size_t k = 0; k < lo.size(); ++k)
-                    EXPECT_GE(lo[k], 0.7 * std::min(la[k], lb[k])) << where << ", window " << k;
                 // The fade is needed: cut from one voice to the other there, the step would be
                 // twice what is allowed.
                 float gap = 0;
@@ -309,44 +303,64 @@ TEST(LiveVoice, SwitchingCrossFadesIntoTheNewEffectWhereverTheSwitchFalls) {
     }
 }
 
-// Every switch between two live effects, on a tone and on speech: through the warm-up and the
-// fade the level never falls below 70 % of the lower of the two voices' own at the same place,
-// and no sample steps by more than twice the steepest step either voice makes on its own.
+// Every switch between two live effects, on a tone and on speech, at moments up to 5 ms either
+// side of one another: from the switch to the end of the fade the level never falls below 70 % of
+// the lower of the two voices' own at the same place (in 10 ms windows, where both carry sound:
+// not in a gap between syllables, where the quieter is below a third of its mean level), and no
+// sample steps by more than twice the steepest step either voice makes on its own.
 TEST(LiveVoice, EverySwitchBetweenTwoLiveEffectsKeepsTheLevelWithoutAStep) {
     const std::int32_t rate = 48000;
     std::vector<float> speech = speechAt48k(0.5f);
     speech.resize(std::min<size_t>(speech.size(), 3 * rate / 2));
     const std::vector<std::pair<const char*, std::vector<float>>> signals = {{"tone", tone(rate, 3 * rate / 2)},
                                                                              {"speech", speech}};
+    const double offsetsMs[] = {-5.0, -2.5, 0.0, 2.5, 5.0};
     const size_t w = rate / 100;
+    auto rms = [w](const std::vector<float>& x) {
+        double e = 0;
+        for (size_t i = w; i < x.size(); ++i) e += static_cast<double>(x[i]) * x[i];
+        return std::sqrt(e / static_cast<double>(x.size() - w));
+    };
     for (const auto& [what, in] : signals) {
-        const std::int32_t at = 32 * 256; // switched between two blocks, 0.17 s in
         for (std::int32_t from : LIVE) {
+            const std::vector<float> a = chainFrom(from, rate, in, 0);
             for (std::int32_t to : LIVE) {
                 if (from == to) continue;
-                LiveVoice voice;
-                ASSERT_TRUE(voice.setEffect(from));
-                ASSERT_TRUE(voice.prepare(rate, 8192));
-                std::vector<float> out(in.size());
-                for (std::int32_t pos = 0; pos < at; pos += 256) voice.process(in.data() + pos, out.data() + pos, 256);
-                ASSERT_TRUE(voice.setEffect(to));
-                for (size_t pos = at; pos < in.size(); pos += 256) {
-                    const auto n = static_cast<std::int32_t>(std::min<size_t>(256, in.size() - pos));
-                    voice.process(in.data() + pos, out.data() + pos, n);
-                }
-                voice.collect();
-                const std::vector<float> a = chainFrom(from, rate, in, 0), b = chainFrom(to, rate, in, 0);
+                const std::vector<float> whole = chainFrom(to, rate, in, 0);
+                const float own = std::max(steepest(a, w, a.size()), steepest(whole, w, whole.size()));
+                const double floor = std::min(rms(a), rms(whole)) / 3.0;
                 std::unique_ptr<LiveChain> chain(LiveVoice::createChain(to, rate));
-                const size_t end =
-                    at + static_cast<size_t>(chain->latencyFrames()) +
-                    static_cast<size_t>((LiveVoice::WARM_MS + LiveVoice::CROSS_FADE_MS) * rate / 1000.0) + w;
-                const std::vector<double> lo = windowLevels(out, at, end, w), la = windowLevels(a, at, end, w),
-                                          lb = windowLevels(b, at, end, w);
-                for (size_t k = 0; k < lo.size(); ++k)
-                    ASSERT_GE(lo[k], 0.7 * std::min(la[k], lb[k]))
-                        << what << ": " << from << " to " << to << " at " << (at + k * w / 2) * 1000.0 / rate << " ms";
-                const float own = std::max(steepest(a, w, a.size()), steepest(b, w, b.size()));
-                EXPECT_LE(steepest(out, at, end), 2.0f * own) << what << ": " << from << " to " << to;
+                for (double offset : offsetsMs) {
+                    const size_t at = 32 * 256 + static_cast<size_t>(static_cast<std::int32_t>(offset * rate / 1000.0));
+                    LiveVoice voice;
+                    ASSERT_TRUE(voice.setEffect(from));
+                    ASSERT_TRUE(voice.prepare(rate, 8192));
+                    std::vector<float> out(in.size());
+                    voice.process(in.data(), out.data(), static_cast<std::int32_t>(at));
+                    ASSERT_TRUE(voice.setEffect(to));
+                    for (size_t pos = at; pos < in.size(); pos += 256) {
+                        const auto n = static_cast<std::int32_t>(std::min<size_t>(256, in.size() - pos));
+                        voice.process(in.data() + pos, out.data() + pos, n);
+                    }
+                    voice.collect();
+                    const std::vector<float> b = chainFrom(to, rate, in, at);
+                    const size_t end =
+                        at + static_cast<size_t>(chain->latencyFrames()) +
+                        static_cast<size_t>((LiveVoice::WARM_MS + LiveVoice::ALIKE_WAIT_MS + LiveVoice::CROSS_FADE_MS) *
+                                            rate / 1000.0) +
+                        w;
+                    const std::string where = std::string(what) + ": " + FxTable::key(from) + " to " +
+                                              FxTable::key(to) + " at " + std::to_string(offset) + " ms";
+                    const std::vector<double> lo = windowLevels(out, at, end, w), la = windowLevels(a, at, end, w),
+                                              lb = windowLevels(b, at, end, w);
+                    for (size_t k = 0; k < lo.size(); ++k) {
+                        const double lower = std::min(la[k], lb[k]);
+                        if (lower < floor) continue;
+                        EXPECT_GE(lo[k], 0.7 * lower)
+                            << where << ", window at " << (at + k * w / 2) * 1000.0 / rate << " ms";
+                    }
+                    EXPECT_LE(steepest(out, at, end), 2.0f * own) << where;
+                }
             }
         }
     }
@@ -483,7 +497,9 @@ TEST(LiveVoice, AFurtherSwitchWaitsUntilTheRetiredChainIsFreed) {
     std::unique_ptr<LiveChain> chain(LiveVoice::createChain(FxTable::ROBOT, rate));
     const std::int32_t done =
         collected + chain->latencyFrames() +
-        static_cast<std::int32_t>((LiveVoice::WARM_MS + LiveVoice::CROSS_FADE_MS) * rate / 1000.0) + 256;
+        static_cast<std::int32_t>((LiveVoice::WARM_MS + LiveVoice::ALIKE_WAIT_MS + LiveVoice::CROSS_FADE_MS) * rate /
+                                  1000.0) +
+        256;
     for (std::int32_t i = done; i < rate; ++i) ASSERT_EQ(out[i], robot[i]) << i;
 }
 

@@ -8,11 +8,22 @@
 #include "LiveFx.h"
 #include "SoftLimiter.h"
 
+namespace {
+
+constexpr double HALF_PI = 1.5707963267948966;
+
+std::int32_t framesOf(double ms, std::int32_t rate) {
+    const auto n = static_cast<std::int32_t>(ms * rate / 1000.0 + 0.5);
+    return n < 1 ? 1 : n;
+}
+
+} // namespace
+
 LiveVoice::LiveVoice()
     : current(FxTable::NO_EFFECT), rate(0), prepared(false), latency(0.0), playing(nullptr), incoming(nullptr),
-      warmLeft(0), fadePos(0), fadeLen(0), warmExtra(0), leak(0.0), powOld(0.0), powNew(0.0), cross(0.0), clean(),
-      other(), pending(nullptr), retired(nullptr), peak(0.0f), mute(false), take(nullptr), pendingTake(nullptr),
-      retiredTake(nullptr), stopTakeAsked(false), takeOn(false) {}
+      warmLeft(0), waitLeft(0), alike(0.0), fadeNow(0), fadePos(0), fadeLen(0), alikeLen(0), alikeWait(0), warmExtra(0),
+      leak(0.0), powOld(0.0), powNew(0.0), cross(0.0), clean(), other(), pending(nullptr), retired(nullptr), peak(0.0f),
+      mute(false), take(nullptr), pendingTake(nullptr), retiredTake(nullptr), stopTakeAsked(false), takeOn(false) {}
 
 LiveVoice::~LiveVoice() {
     std::lock_guard<std::mutex> g(control);
@@ -61,9 +72,10 @@ bool LiveVoice::prepare(std::int32_t graphRate, std::int32_t maxFrames) {
     }
     rate = graphRate;
     playing = chain;
-    fadeLen = static_cast<std::int32_t>(CROSS_FADE_MS * graphRate / 1000.0 + 0.5);
-    if (fadeLen < 1) fadeLen = 1;
-    warmExtra = static_cast<std::int32_t>(WARM_MS * graphRate / 1000.0 + 0.5);
+    fadeLen = framesOf(CROSS_FADE_MS, graphRate);
+    alikeLen = framesOf(ALIKE_FADE_MS, graphRate);
+    alikeWait = framesOf(ALIKE_WAIT_MS, graphRate);
+    warmExtra = framesOf(WARM_MS, graphRate);
     leak = std::exp(-1000.0 / (LEVEL_MS * graphRate));
     latency = chain->latencyMs();
     prepared = true;
@@ -181,6 +193,9 @@ void LiveVoice::startSwitchIfPending() noexcept {
     incoming = pending.exchange(nullptr, std::memory_order_acq_rel);
     if (!incoming) return;
     warmLeft = incoming->latencyFrames() + warmExtra;
+    waitLeft = alikeWait;
+    alike = 0.0;
+    fadeNow = 0;
     fadePos = 0;
     powOld = powNew = cross = 0.0;
 }
@@ -190,31 +205,50 @@ void LiveVoice::runSwitch(const float* in, float* out, std::int32_t n) noexcept 
     incoming->process(in, other, n);
     std::int32_t i = 0;
     // The two voices' powers and their product, over the last few milliseconds (the sums leak
-    // by `leak` a sample): what keeps the level through the fade.
+    // by `leak` a sample): how alike they are, and what keeps the level through the fade.
     auto track = [this](double a, double b) {
         powOld = powOld * leak + a * a;
         powNew = powNew * leak + b * b;
         cross = cross * leak + a * b;
     };
+    auto correlation = [this] {
+        const double both = powOld * powNew;
+        return both > 1e-24 ? cross / std::sqrt(both) : 0.0;
+    };
     for (; i < n && warmLeft > 0; ++i) {
         --warmLeft;
         track(out[i], other[i]);
+        if (warmLeft < warmExtra) {
+            const double c = std::fabs(correlation());
+            if (c > alike) alike = c;
+        }
     }
-    for (; i < n && fadePos < fadeLen; ++i) {
+    // Where the fade starts, and how long it is.
+    for (; i < n && warmLeft == 0 && fadeNow == 0; ++i) {
+        const bool inPhase = correlation() >= ALIKE;
+        if (alike < ALIKE || inPhase || waitLeft == 0) {
+            fadeNow = alike >= ALIKE && inPhase ? alikeLen : fadeLen;
+            break;
+        }
+        --waitLeft;
+        track(out[i], other[i]);
+    }
+    for (; i < n && fadeNow > 0 && fadePos < fadeNow; ++i) {
         track(out[i], other[i]);
         ++fadePos;
-        const double wNew = static_cast<double>(fadePos) / static_cast<double>(fadeLen), wOld = 1.0 - wNew;
-        // The level the weights aim at (the powers in between) over the level the mix has: two
-        // unlike voices would dip by 3 dB half-way, voices in opposite phase cancel.
-        const double want = wOld * powOld + wNew * powNew;
-        const double has = wOld * wOld * powOld + wNew * wNew * powNew + 2.0 * wOld * wNew * cross;
+        const double turn = HALF_PI * static_cast<double>(fadePos) / static_cast<double>(fadeNow);
+        const double wNew = std::sin(turn), wOld = std::cos(turn);
+        // The level unlike voices would have with these weights over the level the mix has
+        // (voices in phase add up, in opposite phase cancel).
+        const double want = wOld * wOld * powOld + wNew * wNew * powNew;
+        const double has = want + 2.0 * wOld * wNew * cross;
         double gain = has > 1e-12 ? std::sqrt(want / has) : 1.0;
         gain = gain < MIN_FADE_GAIN ? MIN_FADE_GAIN : gain > MAX_FADE_GAIN ? MAX_FADE_GAIN : gain;
         const float y = static_cast<float>(gain * (wOld * out[i] + wNew * other[i]));
         out[i] = y > 1.0f ? 1.0f : y < -1.0f ? -1.0f : y;
     }
     for (; i < n; ++i) out[i] = other[i];
-    if (warmLeft == 0 && fadePos == fadeLen) {
+    if (fadeNow > 0 && fadePos == fadeNow) {
         retired.store(playing, std::memory_order_release);
         playing = incoming;
         incoming = nullptr;

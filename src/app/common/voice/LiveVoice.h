@@ -19,14 +19,23 @@
 // real-time thread through an atomic handle. There the new chain first runs unheard on the live
 // input it will continue from, for its own latency and WARM_MS more (so that it gives its full
 // sound, its grains and frames filled, not the first ramp out of silence), then the output
-// cross-fades from the old chain to the new one over CROSS_FADE_MS: linear weights, the mix
-// brought to the level the weights aim at (the two voices' powers, and their product, followed
-// over the last LEVEL_MS; the gain kept within MIN_FADE_GAIN .. MAX_FADE_GAIN), so that neither
-// two unlike voices nor two in opposite phase dip, and clamped to [-1, 1]; the old chain goes
-// back through a second handle and is freed
-// on the control thread by collect() or the next setEffect(). Until it has been freed, a further
-// change waits (the current effect keeps playing), so call collect() now and then, for example
-// on every update of whatever shows the live voice.
+// cross-fades from the old chain to the new one. The two voices' powers and their product are
+// followed over the last LEVEL_MS all along. Voices whose correlation over that span reached
+// ALIKE (either sign) in the last WARM_MS are alike: the same pitch or nearly, their phases
+// drifting against each other, so that any long fade would pass through their opposite phase and
+// cancel. For them the fade waits, up to ALIKE_WAIT_MS, for a moment when they are in phase
+// (correlation ALIKE or more) and is then ALIKE_FADE_MS short, over before their phases drift
+// apart; two voices so alike need no more. Unlike voices, or alike ones that did not come in
+// phase in time, fade over CROSS_FADE_MS. Either fade turns a quarter circle (equal-power
+// weights: unlike voices keep their level whatever their powers), and the mix is brought to the
+// level unlike voices would have with those weights (what the voices' product says their
+// likeness adds or takes away; the gain kept within MIN_FADE_GAIN .. MAX_FADE_GAIN) and
+// clamped to [-1, 1]. A switch is therefore heard from the new chain's latency plus WARM_MS
+// after it was taken, and complete at most ALIKE_WAIT_MS + CROSS_FADE_MS later. The old chain
+// goes back through a second handle and is freed on the control thread by collect() or the next
+// setEffect(). Until it has been freed, a further change waits (the current effect keeps
+// playing), so call collect() now and then, for example on every update of whatever shows the
+// live voice.
 //
 // Samples are mono floats; input beyond [-1, 1] is clamped and a NaN taken as silence.
 
@@ -44,6 +53,9 @@ public:
     static constexpr double CROSS_FADE_MS = 20.0;
     static constexpr double WARM_MS = 60.0;
     static constexpr double LEVEL_MS = 4.0;
+    static constexpr double ALIKE = 0.5;
+    static constexpr double ALIKE_FADE_MS = 5.0;
+    static constexpr double ALIKE_WAIT_MS = 60.0;
     static constexpr double MIN_FADE_GAIN = 0.5;
     static constexpr double MAX_FADE_GAIN = 4.0;
 
@@ -125,9 +137,14 @@ private:
     LiveChain* playing;  // the chain that is heard
     LiveChain* incoming; // the chain a switch fades in, or null
     std::int32_t warmLeft;
+    std::int32_t waitLeft; // frames an alike pair may still wait for its phases to meet
+    double alike;          // the largest |correlation| of the two voices in the last WARM_MS
+    std::int32_t fadeNow;  // the length of the fade under way, 0 before it starts
     std::int32_t fadePos;
-    std::int32_t fadeLen;
-    std::int32_t warmExtra; // WARM_MS in frames at the prepared rate
+    std::int32_t fadeLen;   // CROSS_FADE_MS in frames at the prepared rate
+    std::int32_t alikeLen;  // ALIKE_FADE_MS
+    std::int32_t alikeWait; // ALIKE_WAIT_MS
+    std::int32_t warmExtra; // WARM_MS
     double leak;            // the level sums' decay per sample (LEVEL_MS)
     double powOld, powNew, cross;
     float clean[BLOCK];
