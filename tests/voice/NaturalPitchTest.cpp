@@ -134,8 +134,6 @@ TEST(NaturalPitch, OnlyThePitchEffectsHaveANaturalVoice) {
         EXPECT_EQ(dynamic_cast<WpNaturalPitch*>(fx.get()) != nullptr, FxTable::hasNatural(i)) << FxTable::key(i);
     }
     EXPECT_TRUE(FxTable::hasNatural(FxTable::HIGH_PITCH) && FxTable::hasNatural(FxTable::LOW_PITCH));
-    EXPECT_EQ(WpNaturalPitch::orderAt(8000), 12);
-    EXPECT_EQ(WpNaturalPitch::orderAt(48000), 52);
 }
 
 } // namespace

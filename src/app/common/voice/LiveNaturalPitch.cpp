@@ -1,0 +1,217 @@
+#include "LiveNaturalPitch.h"
+
+#include <cmath>
+#include <new>
+
+namespace {
+
+std::int32_t samplesOf(double ms, double rate) { return static_cast<std::int32_t>(ms * rate / 1000.0 + 0.5); }
+
+// The smallest power of two >= n.
+std::uint64_t ringSize(std::int64_t n) {
+    std::uint64_t s = 1;
+    while (s < static_cast<std::uint64_t>(n)) s <<= 1;
+    return s;
+}
+
+// The peak of a parabola through (-1, a), (0, b), (1, c), as an offset from 0 (within +-0.5).
+double parabolaPeak(double a, double b, double c) {
+    const double d = a - 2.0 * b + c;
+    if (!(d < 0.0)) return 0.0;
+    const double x = 0.5 * (a - c) / d;
+    return x < -0.5 ? -0.5 : x > 0.5 ? 0.5 : x;
+}
+
+} // namespace
+
+LiveNaturalPitch::LiveNaturalPitch(std::int32_t r, double pitchFactor)
+    : rate(r), factor(pitchFactor), decim(1), hopLen(1), winLen(1), minLag(1), maxLag(1), maxPeriod(1), unvoiced(1),
+      latency(0), b0(0), b1(0), b2(0), a1(0), a2(0), z{}, hist(nullptr), histMask(0), low(nullptr), lowMask(0),
+      acc(nullptr), accMask(0), corr(nullptr), window(nullptr), marks(nullptr), markMask(0), markHead(0),
+      markCount(0), now(0), lowCount(0), period(0.0), voiced(false), nextMark(0.0), nextGrain(0.0), ok(false) {
+    if (rate < 4000 || rate > 192000 || !(factor >= 0.5 && factor <= 2.0)) return;
+    decim = rate >= 12000 ? static_cast<std::int32_t>(std::lround(rate / 8000.0)) : 1;
+    const double lowRate = static_cast<double>(rate) / decim;
+    hopLen = samplesOf(HOP_MS, lowRate);
+    winLen = samplesOf(WINDOW_MS, lowRate);
+    minLag = samplesOf(MIN_PERIOD_MS, lowRate);
+    maxLag = samplesOf(MAX_PERIOD_MS, lowRate);
+    maxPeriod = samplesOf(MAX_PERIOD_MS, rate);
+    unvoiced = samplesOf(UNVOICED_MS, rate);
+    latency = samplesOf(LATENCY_MS, rate);
+    // Butterworth biquad (Q = 1/sqrt 2), the bilinear transform's.
+    const double w = 2.0 * M_PI * LOWPASS_HZ / rate, alpha = std::sin(w) / std::sqrt(2.0), c = std::cos(w);
+    const double a0 = 1.0 + alpha;
+    b0 = (1.0 - c) / 2.0 / a0;
+    b1 = (1.0 - c) / a0;
+    b2 = b0;
+    a1 = -2.0 * c / a0;
+    a2 = (1.0 - alpha) / a0;
+
+    const std::uint64_t histLen = ringSize(4 * static_cast<std::int64_t>(maxPeriod) + (maxLag + 2) * decim + 64);
+    const std::uint64_t lowLen = ringSize(winLen + maxLag + 4);
+    const std::uint64_t accLen = ringSize(latency + 2 * static_cast<std::int64_t>(maxPeriod) + 64);
+    const std::uint32_t markLen = 256;
+    hist = new (std::nothrow) float[histLen]();
+    low = new (std::nothrow) float[lowLen]();
+    acc = new (std::nothrow) float[accLen]();
+    corr = new (std::nothrow) double[static_cast<std::size_t>(maxLag) + 3]();
+    window = new (std::nothrow) float[static_cast<std::size_t>(winLen + maxLag + 2)]();
+    marks = new (std::nothrow) Mark[markLen]();
+    if (!hist || !low || !acc || !corr || !window || !marks) return;
+    histMask = histLen - 1;
+    lowMask = lowLen - 1;
+    accMask = accLen - 1;
+    markMask = markLen - 1;
+    ok = true;
+}
+
+LiveNaturalPitch::~LiveNaturalPitch() {
+    delete[] hist;
+    delete[] low;
+    delete[] acc;
+    delete[] corr;
+    delete[] window;
+    delete[] marks;
+}
+
+void LiveNaturalPitch::analyse() noexcept {
+    // The last winLen + maxLag + 1 low-passed samples, oldest first; x[e] is the newest.
+    const std::int32_t span = winLen + maxLag + 1;
+    for (std::int32_t i = 0; i < span; ++i)
+        window[i] = low[static_cast<std::uint64_t>(lowCount - span + i) & lowMask];
+    const float* x = window + (span - winLen); // the compared span
+    double e0 = 0.0;
+    for (std::int32_t i = 0; i < winLen; ++i) e0 += static_cast<double>(x[i]) * x[i];
+    double el = 0.0; // the energy of the span lag samples earlier
+    for (std::int32_t i = 0; i < winLen; ++i) el += static_cast<double>(x[i - minLag + 1]) * x[i - minLag + 1];
+    double best = -1.0;
+    for (std::int32_t lag = minLag - 1; lag <= maxLag + 1; ++lag) {
+        if (lag >= minLag) {
+            const double gone = x[winLen - lag], come = x[-lag];
+            el += static_cast<double>(come) * come - gone * gone;
+        }
+        double s = 0.0;
+        const float* y = x - lag;
+        for (std::int32_t i = 0; i < winLen; ++i) s += static_cast<double>(x[i]) * y[i];
+        const double d = e0 * el;
+        corr[lag] = d > 0.0 ? s / std::sqrt(d) : 0.0;
+        if (lag >= minLag && lag <= maxLag && corr[lag] > best) best = corr[lag];
+    }
+    std::int32_t pick = -1;
+    for (std::int32_t lag = minLag; lag <= maxLag; ++lag)
+        if (corr[lag] >= corr[lag - 1] && corr[lag] >= corr[lag + 1] && corr[lag] >= OCTAVE_SHARE * best) {
+            pick = lag;
+            break;
+        }
+    voiced = pick > 0 && best >= VOICED && e0 > SILENCE * SILENCE * winLen;
+    if (!voiced) return;
+    const double coarse = (pick + parabolaPeak(corr[pick - 1], corr[pick], corr[pick + 1])) * decim;
+    const double p = decim > 1 ? refine(coarse) : coarse;
+    // Within the grains' reach: a mark's grain is in once the input is maxPeriod past it.
+    period = p < 2.0 ? 2.0 : p > maxPeriod ? maxPeriod : p;
+}
+
+double LiveNaturalPitch::refine(double around) const noexcept {
+    // The normalised correlation of the last winLen x decim input samples with the same span
+    // lag samples earlier, for the lags around the coarse period; the best by a parabola.
+    const std::int32_t len = winLen * decim;
+    const auto centre = static_cast<std::int32_t>(std::lround(around));
+    const std::int32_t from = centre - decim, to = centre + decim;
+    const std::int64_t end = now; // x[t] for t in [end - len, end)
+    double e0 = 0.0;
+    for (std::int64_t t = end - len; t < end; ++t) e0 += static_cast<double>(histAt(t)) * histAt(t);
+    double prev2 = 0.0, prev = 0.0;
+    double bestVal = -2.0, bestAt = around;
+    for (std::int32_t lag = from - 1; lag <= to + 1; ++lag) {
+        double s = 0.0, el = 0.0;
+        for (std::int64_t t = end - len; t < end; ++t) {
+            const double y = histAt(t - lag);
+            s += histAt(t) * y;
+            el += y * y;
+        }
+        const double v = e0 * el > 0.0 ? s / std::sqrt(e0 * el) : 0.0;
+        // prev is the value at lag - 1: a peak there is refined from its neighbours.
+        if (lag >= from + 1 && prev > bestVal && prev >= prev2 && prev >= v) {
+            bestVal = prev;
+            bestAt = (lag - 1) + parabolaPeak(prev2, prev, v);
+        }
+        prev2 = prev;
+        prev = v;
+    }
+    return bestVal > -2.0 ? bestAt : around;
+}
+
+void LiveNaturalPitch::placeMarks() noexcept {
+    // A mark is placed once its whole grain is in: the input reaches maxPeriod past it.
+    while (nextMark + maxPeriod <= static_cast<double>(now)) {
+        Mark& m = marks[markHead & markMask];
+        m.pos = nextMark;
+        m.voiced = voiced;
+        m.period = voiced ? period : unvoiced;
+        ++markHead;
+        if (markCount <= markMask) ++markCount;
+        nextMark += m.period;
+    }
+}
+
+void LiveNaturalPitch::placeGrains() noexcept {
+    // A synthesis mark takes the analysis mark nearest to it, once every mark up to half the
+    // longest period past it is placed.
+    while (markCount > 0 && nextGrain + 0.5 * maxPeriod + maxPeriod <= static_cast<double>(now)) {
+        // The nearest mark, looking back from the newest.
+        std::uint32_t k = markHead - 1;
+        const Mark* best = &marks[k & markMask];
+        for (std::uint32_t i = 1; i < markCount; ++i) {
+            const Mark* m = &marks[(k - i) & markMask];
+            if (std::fabs(m->pos - nextGrain) < std::fabs(best->pos - nextGrain)) best = m;
+            if (m->pos < nextGrain) break;
+        }
+        const double spacing = best->voiced ? best->period / factor : best->period;
+        const auto half = static_cast<std::int32_t>(std::lround(best->period));
+        const auto src = static_cast<std::int64_t>(std::llround(best->pos));
+        const auto dst = static_cast<std::int64_t>(std::llround(nextGrain));
+        const double gain = spacing / best->period;
+        // Hann window over (-half, half) by a rotating phasor.
+        const double step = M_PI / half;
+        const double cs = std::cos(step), sn = std::sin(step);
+        double c = std::cos(-M_PI + step), s = std::sin(-M_PI + step);
+        for (std::int32_t j = -half + 1; j < half; ++j) {
+            const double w = 0.5 * (1.0 + c) * gain; // 0.5 + 0.5 cos(pi j / half)
+            acc[static_cast<std::uint64_t>(dst + j) & accMask] += static_cast<float>(w * histAt(src + j));
+            const double c2 = c * cs - s * sn;
+            s = s * cs + c * sn;
+            c = c2;
+        }
+        nextGrain += spacing;
+    }
+}
+
+void LiveNaturalPitch::process(const float* in, float* out, std::int32_t n) noexcept {
+    for (std::int32_t i = 0; i < n; ++i) {
+        const float v = in[i];
+        hist[static_cast<std::uint64_t>(now) & histMask] = v;
+        // The low-pass, two sections.
+        double u = v;
+        for (auto& st : z) {
+            const double y = b0 * u + b1 * st[0] + b2 * st[1] - a1 * st[2] - a2 * st[3];
+            st[1] = st[0];
+            st[0] = u;
+            st[3] = st[2];
+            st[2] = y;
+            u = y;
+        }
+        ++now;
+        if (now % decim == 0) {
+            low[static_cast<std::uint64_t>(lowCount) & lowMask] = static_cast<float>(u);
+            ++lowCount;
+            if (lowCount % hopLen == 0 && lowCount > winLen + maxLag) analyse();
+        }
+        placeMarks();
+        placeGrains();
+        // The output lags the input by latency samples; before the stream's start it is silence.
+        const std::uint64_t at = static_cast<std::uint64_t>(now - 1 - latency) & accMask;
+        out[i] = now - 1 >= latency ? acc[at] : 0.0f;
+        acc[at] = 0.0f;
+    }
+}

@@ -1,0 +1,99 @@
+#pragma once
+// LiveNaturalPitch: the Natural High pitch and Low pitch on a stream: the pitch moves by a fixed
+// factor and the formants (the spectral envelope) stay where they were, so that a raised voice
+// does not turn into a chipmunk. The offline Natural voice (WpNaturalPitch) runs this same
+// stream over the whole recording.
+//
+// Algorithm (pitch-synchronous overlap-add):
+// - Pitch. The input is low-passed (two biquads at LOWPASS_HZ) and kept at about 8000 Hz (every
+//   decim-th sample). Every HOP_MS the last WINDOW_MS of it are compared with the same span
+//   PERIOD lags earlier, for every lag of MIN_PERIOD_MS .. MAX_PERIOD_MS (normalised
+//   cross-correlation). The period is the shortest lag whose local peak reaches OCTAVE_SHARE of
+//   the best one, refined by a parabola and then at the full rate over the neighbouring lags;
+//   the stretch is voiced when that peak reaches VOICED and its level is above SILENCE.
+// - Analysis marks. From the stream's start, marks follow one another by the period found last
+//   (voiced) or by UNVOICED_MS (not voiced); a mark is placed once the input reaches
+//   MAX_PERIOD_MS past it, so that its grain is all there.
+// - Synthesis marks follow one another by the period / factor where their grain is voiced (by
+//   UNVOICED_MS elsewhere: noise keeps its time structure). Each takes the grain of the
+//   analysis mark nearest to it: the input around that mark, two of its periods long under a
+//   Hann window, scaled by the synthesis spacing over the period (the windows overlap-add to one
+//   whatever the factor). Grains are repeated (raised pitch) or skipped (lowered pitch); each
+//   grain carries the envelope of its own place in the input, so the resonances stay.
+// - The output at input time t is the sum of the grains placed there, given out when the input
+//   reaches t + latencySamples(): LATENCY_MS = 2.5 x MAX_PERIOD_MS + 1 (36 ms), the time a
+//   synthesis mark needs before its grain is complete.
+// Positions are 64-bit sample counts (a stream of years does not overflow); marks are doubles,
+// grains are taken and placed at the nearest sample.
+//
+// The stream starts from silence. process() allocates nothing, takes no lock and logs nothing;
+// the output of a stream does not depend on how it is cut into blocks. in and out may be the
+// same buffer.
+
+#include <cstdint>
+
+#include "LiveFx.h"
+
+class LiveNaturalPitch final : public LiveFx {
+public:
+    static constexpr double MIN_PERIOD_MS = 2.0;  // 500 Hz
+    static constexpr double MAX_PERIOD_MS = 14.0; // about 71 Hz
+    static constexpr double WINDOW_MS = 14.0;
+    static constexpr double HOP_MS = 5.0;
+    static constexpr double UNVOICED_MS = 5.0;
+    static constexpr double LOWPASS_HZ = 1200.0;
+    static constexpr double LATENCY_MS = 2.5 * MAX_PERIOD_MS + 1.0;
+    static constexpr double VOICED = 0.7;
+    static constexpr double OCTAVE_SHARE = 0.9;
+    static constexpr double SILENCE = 1e-4; // RMS at full scale 1.0 (-80 dB)
+
+    // A shifter at rate (samples per second, 4000 .. 192000) by pitchFactor (0.5 .. 2.0).
+    LiveNaturalPitch(std::int32_t rate, double pitchFactor);
+    ~LiveNaturalPitch() override;
+    LiveNaturalPitch(const LiveNaturalPitch&) = delete;
+    LiveNaturalPitch& operator=(const LiveNaturalPitch&) = delete;
+
+    bool ready() const override { return ok; }
+    void process(const float* in, float* out, std::int32_t n) noexcept override;
+    double latencySamples() const override { return latency; }
+
+    // The period of the stretch last analysed in samples at the rate (0: not voiced), for tests.
+    double lastPeriod() const { return voiced ? period : 0.0; }
+
+private:
+    struct Mark {
+        double pos;    // input position
+        double period; // samples (the grain's half-width)
+        bool voiced;
+    };
+    void analyse() noexcept;
+    double refine(double around) const noexcept;
+    void placeMarks() noexcept;
+    void placeGrains() noexcept;
+    float histAt(std::int64_t t) const noexcept { return hist[static_cast<std::uint64_t>(t) & histMask]; }
+
+    std::int32_t rate;
+    double factor;
+    std::int32_t decim, hopLen, winLen, minLag, maxLag; // the analysis, at rate / decim
+    std::int32_t maxPeriod, unvoiced, latency;          // at the rate
+    // The low-pass: two biquads, direct form I.
+    double b0, b1, b2, a1, a2;
+    double z[2][4];
+    float* hist; // the input, circular
+    std::uint64_t histMask;
+    float* low; // the low-passed input at rate / decim, circular
+    std::uint64_t lowMask;
+    float* acc; // the output being summed, circular, by input time
+    std::uint64_t accMask;
+    double* corr;  // minLag - 1 .. maxLag + 1: the correlation per lag
+    float* window; // the span being analysed, linear
+    Mark* marks;   // the analysis marks, circular
+    std::uint32_t markMask;
+    std::uint32_t markHead, markCount; // the next slot; how many are kept
+    std::int64_t now;                  // samples taken in so far
+    std::int64_t lowCount;             // low-passed samples kept so far
+    double period;                     // the last analysis
+    bool voiced;
+    double nextMark, nextGrain; // input positions
+    bool ok;
+};
