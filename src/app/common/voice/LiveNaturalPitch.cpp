@@ -27,8 +27,9 @@ double parabolaPeak(double a, double b, double c) {
 LiveNaturalPitch::LiveNaturalPitch(std::int32_t r, double pitchFactor)
     : rate(r), factor(pitchFactor), decim(1), hopLen(1), winLen(1), minLag(1), maxLag(1), maxPeriod(1), unvoiced(1),
       latency(0), b0(0), b1(0), b2(0), a1(0), a2(0), z{}, hist(nullptr), histMask(0), low(nullptr), lowMask(0),
-      acc(nullptr), accMask(0), corr(nullptr), window(nullptr), marks(nullptr), markMask(0), markHead(0),
-      markCount(0), now(0), lowCount(0), period(0.0), voiced(false), nextMark(0.0), nextGrain(0.0), ok(false) {
+      acc(nullptr), accMask(0), corr(nullptr), window(nullptr), marks(nullptr), coeffs(nullptr), lpcWin(nullptr),
+      grainBuf(nullptr), order(0), lpcLen(0), tail(0), pulseHalf(0), markMask(0), markHead(0), markCount(0), now(0),
+      lowCount(0), period(0.0), voiced(false), nextMark(0.0), nextGrain(0.0), ok(false) {
     if (rate < 4000 || rate > 192000 || !(factor >= 0.5 && factor <= 2.0)) return;
     decim = rate >= 12000 ? static_cast<std::int32_t>(std::lround(rate / 8000.0)) : 1;
     const double lowRate = static_cast<double>(rate) / decim;
@@ -39,6 +40,10 @@ LiveNaturalPitch::LiveNaturalPitch(std::int32_t r, double pitchFactor)
     maxPeriod = samplesOf(MAX_PERIOD_MS, rate);
     unvoiced = samplesOf(UNVOICED_MS, rate);
     latency = samplesOf(LATENCY_MS, rate);
+    order = orderAt(rate);
+    lpcLen = samplesOf(LPC_WINDOW_MS, rate);
+    tail = samplesOf(TAIL_MS, rate);
+    pulseHalf = samplesOf(PULSE_MS / 2.0, rate);
     // Butterworth biquad (Q = 1/sqrt 2), the bilinear transform's.
     const double w = 2.0 * M_PI * LOWPASS_HZ / rate, alpha = std::sin(w) / std::sqrt(2.0), c = std::cos(w);
     const double a0 = 1.0 + alpha;
@@ -48,9 +53,10 @@ LiveNaturalPitch::LiveNaturalPitch(std::int32_t r, double pitchFactor)
     a1 = -2.0 * c / a0;
     a2 = (1.0 - alpha) / a0;
 
-    const std::uint64_t histLen = ringSize(4 * static_cast<std::int64_t>(maxPeriod) + (maxLag + 2) * decim + 64);
+    const std::uint64_t histLen =
+        ringSize(6 * static_cast<std::int64_t>(maxPeriod) + (maxLag + 2) * decim + MAX_ORDER + 64);
     const std::uint64_t lowLen = ringSize(winLen + maxLag + 4);
-    const std::uint64_t accLen = ringSize(latency + 2 * static_cast<std::int64_t>(maxPeriod) + 64);
+    const std::uint64_t accLen = ringSize(latency + 2 * static_cast<std::int64_t>(maxPeriod) + tail + 64);
     const std::uint32_t markLen = 256;
     hist = new (std::nothrow) float[histLen]();
     low = new (std::nothrow) float[lowLen]();
@@ -58,7 +64,10 @@ LiveNaturalPitch::LiveNaturalPitch(std::int32_t r, double pitchFactor)
     corr = new (std::nothrow) double[static_cast<std::size_t>(maxLag) + 3]();
     window = new (std::nothrow) float[static_cast<std::size_t>(winLen + maxLag + 2)]();
     marks = new (std::nothrow) Mark[markLen]();
-    if (!hist || !low || !acc || !corr || !window || !marks) return;
+    coeffs = new (std::nothrow) double[static_cast<std::size_t>(markLen) * (order + 1)]();
+    lpcWin = new (std::nothrow) double[static_cast<std::size_t>(lpcLen) + order + 1]();
+    grainBuf = new (std::nothrow) double[2 * static_cast<std::size_t>(maxPeriod) + tail + 8 + 2 * pulseHalf]();
+    if (!hist || !low || !acc || !corr || !window || !marks || !coeffs || !lpcWin || !grainBuf) return;
     histMask = histLen - 1;
     lowMask = lowLen - 1;
     accMask = accLen - 1;
@@ -73,13 +82,50 @@ LiveNaturalPitch::~LiveNaturalPitch() {
     delete[] corr;
     delete[] window;
     delete[] marks;
+    delete[] coeffs;
+    delete[] lpcWin;
+    delete[] grainBuf;
+}
+
+void LiveNaturalPitch::envelope(double pos, double* a) noexcept {
+    // The input around the mark under a Hann window, its autocorrelation under a Gaussian lag
+    // window (so that the envelope does not follow single harmonics), Levinson-Durbin.
+    const auto centre = static_cast<std::int64_t>(std::llround(pos));
+    const std::int64_t from = centre - lpcLen / 2;
+    double* x = lpcWin;
+    for (std::int32_t i = 0; i < lpcLen; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * (i + 0.5) / lpcLen);
+        x[i] = w * histAt(from + i);
+    }
+    double r[MAX_ORDER + 1];
+    for (std::int32_t k = 0; k <= order; ++k) {
+        double s = 0.0;
+        for (std::int32_t i = k; i < lpcLen; ++i) s += x[i] * x[i - k];
+        const double lag = 2.0 * M_PI * LAG_BW_HZ * k / rate;
+        r[k] = s * std::exp(-0.5 * lag * lag);
+    }
+    a[0] = 1.0;
+    for (std::int32_t k = 1; k <= order; ++k) a[k] = 0.0;
+    r[0] *= 1.0 + NOISE_FLOOR; // a floor of white noise keeps the recursion well conditioned
+    double err = r[0];
+    if (!(err > 1e-12)) return; // silence: no envelope, A(z) = 1
+    double tmp[MAX_ORDER + 1];
+    for (std::int32_t i = 1; i <= order; ++i) {
+        double acc0 = r[i];
+        for (std::int32_t j = 1; j < i; ++j) acc0 += a[j] * r[i - j];
+        const double k = -acc0 / err;
+        for (std::int32_t j = 1; j < i; ++j) tmp[j] = a[j] + k * a[i - j];
+        for (std::int32_t j = 1; j < i; ++j) a[j] = tmp[j];
+        a[i] = k;
+        err *= 1.0 - k * k;
+        if (!(err > 0.0)) break;
+    }
 }
 
 void LiveNaturalPitch::analyse() noexcept {
     // The last winLen + maxLag + 1 low-passed samples, oldest first; x[e] is the newest.
     const std::int32_t span = winLen + maxLag + 1;
-    for (std::int32_t i = 0; i < span; ++i)
-        window[i] = low[static_cast<std::uint64_t>(lowCount - span + i) & lowMask];
+    for (std::int32_t i = 0; i < span; ++i) window[i] = low[static_cast<std::uint64_t>(lowCount - span + i) & lowMask];
     const float* x = window + (span - winLen); // the compared span
     double e0 = 0.0;
     for (std::int32_t i = 0; i < winLen; ++i) e0 += static_cast<double>(x[i]) * x[i];
@@ -142,23 +188,61 @@ double LiveNaturalPitch::refine(double around) const noexcept {
     return bestVal > -2.0 ? bestAt : around;
 }
 
+double LiveNaturalPitch::pulseNear(double pos, double reach, const double* a) const noexcept {
+    // The excitation's energy over PULSE_MS around each candidate, the first maximum.
+    const std::int32_t h = pulseHalf;
+    const auto from = static_cast<std::int64_t>(std::llround(pos - reach));
+    const auto to = static_cast<std::int64_t>(std::llround(pos + reach));
+    double* e = grainBuf;
+    const auto len = static_cast<std::int32_t>(to - from) + 2 * h + 1;
+    for (std::int32_t i = 0; i < len; ++i) {
+        const std::int64_t t = from - h + i;
+        double v = histAt(t);
+        for (std::int32_t k = 1; k <= order; ++k) v += a[k] * histAt(t - k);
+        e[i] = v * v;
+    }
+    double sum = 0.0;
+    for (std::int32_t i = 0; i < 2 * h + 1; ++i) sum += e[i];
+    double best = sum;
+    std::int64_t at = from;
+    for (std::int64_t t = from + 1; t <= to; ++t) {
+        const auto i = static_cast<std::int32_t>(t - from);
+        sum += e[i + 2 * h] - e[i - 1];
+        if (sum > best) {
+            best = sum;
+            at = t;
+        }
+    }
+    return static_cast<double>(at);
+}
+
 void LiveNaturalPitch::placeMarks() noexcept {
-    // A mark is placed once its whole grain is in: the input reaches maxPeriod past it.
-    while (nextMark + maxPeriod <= static_cast<double>(now)) {
-        Mark& m = marks[markHead & markMask];
+    // A mark is placed once its grain is in wherever the search takes it: the input reaches
+    // 1.5 x maxPeriod past its predicted place.
+    while (nextMark + 1.5 * maxPeriod <= static_cast<double>(now)) {
+        const std::uint32_t slot = markHead & markMask;
+        Mark& m = marks[slot];
+        double* a = coeffs + static_cast<std::size_t>(slot) * (order + 1);
+        envelope(nextMark, a);
         m.pos = nextMark;
         m.voiced = voiced;
         m.period = voiced ? period : unvoiced;
+        if (voiced) {
+            // The first voiced mark goes onto the pulse (within half a period either way); the
+            // following ones keep to the period from there, so that the grains stay in step.
+            if (markCount == 0 || !marks[(markHead - 1) & markMask].voiced)
+                m.pos = pulseNear(nextMark, 0.5 * m.period, a);
+        }
         ++markHead;
         if (markCount <= markMask) ++markCount;
-        nextMark += m.period;
+        nextMark = m.pos + m.period;
     }
 }
 
 void LiveNaturalPitch::placeGrains() noexcept {
-    // A synthesis mark takes the analysis mark nearest to it, once every mark up to half the
-    // longest period past it is placed.
-    while (markCount > 0 && nextGrain + 0.5 * maxPeriod + maxPeriod <= static_cast<double>(now)) {
+    // A synthesis mark takes the analysis mark nearest to it, once no mark still to come can be
+    // nearer (a mark lands at most half of maxPeriod before its predicted place).
+    while (markCount > 0 && nextMark - 0.5 * maxPeriod > nextGrain + 0.5 * maxPeriod) {
         // The nearest mark, looking back from the newest.
         std::uint32_t k = markHead - 1;
         const Mark* best = &marks[k & markMask];
@@ -172,16 +256,29 @@ void LiveNaturalPitch::placeGrains() noexcept {
         const auto src = static_cast<std::int64_t>(std::llround(best->pos));
         const auto dst = static_cast<std::int64_t>(std::llround(nextGrain));
         const double gain = spacing / best->period;
-        // Hann window over (-half, half) by a rotating phasor.
+        const double* a = coeffs + static_cast<std::size_t>(best - marks) * (order + 1);
+        // The grain's excitation: A(z) over the input, under a Hann window over (-half, half)
+        // (by a rotating phasor); then 1/A(z) over it and on into the tail.
         const double step = M_PI / half;
         const double cs = std::cos(step), sn = std::sin(step);
         double c = std::cos(-M_PI + step), s = std::sin(-M_PI + step);
-        for (std::int32_t j = -half + 1; j < half; ++j) {
-            const double w = 0.5 * (1.0 + c) * gain; // 0.5 + 0.5 cos(pi j / half)
-            acc[static_cast<std::uint64_t>(dst + j) & accMask] += static_cast<float>(w * histAt(src + j));
+        const std::int32_t len = 2 * half - 1;
+        double* g = grainBuf;
+        for (std::int32_t i = 0; i < len; ++i) {
+            const std::int64_t t = src - half + 1 + i;
+            double e = histAt(t);
+            for (std::int32_t k = 1; k <= order; ++k) e += a[k] * histAt(t - k);
+            g[i] = 0.5 * (1.0 + c) * gain * e; // 0.5 + 0.5 cos(pi j / half)
             const double c2 = c * cs - s * sn;
             s = s * cs + c * sn;
             c = c2;
+        }
+        for (std::int32_t i = len; i < len + tail; ++i) g[i] = 0.0;
+        for (std::int32_t i = 0; i < len + tail; ++i) {
+            double v = g[i];
+            for (std::int32_t k = 1; k <= order && k <= i; ++k) v -= a[k] * g[i - k];
+            g[i] = v;
+            acc[static_cast<std::uint64_t>(dst - half + 1 + i) & accMask] += static_cast<float>(v);
         }
         nextGrain += spacing;
     }

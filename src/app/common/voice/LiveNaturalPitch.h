@@ -4,24 +4,32 @@
 // does not turn into a chipmunk. The offline Natural voice (WpNaturalPitch) runs this same
 // stream over the whole recording.
 //
-// Algorithm (pitch-synchronous overlap-add):
+// Algorithm (pitch-synchronous overlap-add of the excitation, filtered again per grain):
 // - Pitch. The input is low-passed (two biquads at LOWPASS_HZ) and kept at about 8000 Hz (every
 //   decim-th sample). Every HOP_MS the last WINDOW_MS of it are compared with the same span
-//   PERIOD lags earlier, for every lag of MIN_PERIOD_MS .. MAX_PERIOD_MS (normalised
+//   one lag earlier, for every lag of MIN_PERIOD_MS .. MAX_PERIOD_MS (normalised
 //   cross-correlation). The period is the shortest lag whose local peak reaches OCTAVE_SHARE of
 //   the best one, refined by a parabola and then at the full rate over the neighbouring lags;
 //   the stretch is voiced when that peak reaches VOICED and its level is above SILENCE.
 // - Analysis marks. From the stream's start, marks follow one another by the period found last
-//   (voiced) or by UNVOICED_MS (not voiced); a mark is placed once the input reaches
-//   MAX_PERIOD_MS past it, so that its grain is all there.
+//   (voiced) or by UNVOICED_MS (not voiced). The first voiced mark after an unvoiced one moves
+//   onto the pulse (the most energy of the excitation over PULSE_MS within half a period); the
+//   next ones keep to the period from there, so that consecutive grains stay in step. A mark
+//   is placed once the input reaches 1.5 x MAX_PERIOD_MS past its predicted place, and gets
+//   the envelope of its place: linear prediction over LPC_WINDOW_MS (Hann window; the
+//   autocorrelation under a Gaussian lag window of LAG_BW_HZ, so that the envelope does not
+//   follow single harmonics, and NOISE_FLOOR of white noise added, so that a band-limited input
+//   keeps a well-conditioned filter; Levinson-Durbin in double precision, order orderAt(rate)).
 // - Synthesis marks follow one another by the period / factor where their grain is voiced (by
 //   UNVOICED_MS elsewhere: noise keeps its time structure). Each takes the grain of the
-//   analysis mark nearest to it: the input around that mark, two of its periods long under a
-//   Hann window, scaled by the synthesis spacing over the period (the windows overlap-add to one
-//   whatever the factor). Grains are repeated (raised pitch) or skipped (lowered pitch); each
-//   grain carries the envelope of its own place in the input, so the resonances stay.
+//   analysis mark nearest to it: the excitation (A(z) of the mark's envelope over the input)
+//   around the mark, two of its periods long under a Hann window and scaled by the synthesis
+//   spacing over the period (the windows overlap-add to one whatever the factor), then filtered
+//   by 1/A(z) of the same envelope over the grain and TAIL_MS past it. Grains are repeated
+//   (raised pitch) or skipped (lowered pitch); each grain carries the envelope of its own place
+//   in the input, so the resonances stay and no old harmonic comes through between the new ones.
 // - The output at input time t is the sum of the grains placed there, given out when the input
-//   reaches t + latencySamples(): LATENCY_MS = 2.5 x MAX_PERIOD_MS + 1 (36 ms), the time a
+//   reaches t + latencySamples(): LATENCY_MS = 3.5 x MAX_PERIOD_MS + 1 (44.75 ms), the time a
 //   synthesis mark needs before its grain is complete.
 // Positions are 64-bit sample counts (a stream of years does not overflow); marks are doubles,
 // grains are taken and placed at the nearest sample.
@@ -37,15 +45,23 @@
 class LiveNaturalPitch final : public LiveFx {
 public:
     static constexpr double MIN_PERIOD_MS = 2.0;  // 500 Hz
-    static constexpr double MAX_PERIOD_MS = 14.0; // about 71 Hz
-    static constexpr double WINDOW_MS = 14.0;
+    static constexpr double MAX_PERIOD_MS = 12.5; // 80 Hz
+    static constexpr double WINDOW_MS = 12.5;
     static constexpr double HOP_MS = 5.0;
     static constexpr double UNVOICED_MS = 5.0;
     static constexpr double LOWPASS_HZ = 1200.0;
-    static constexpr double LATENCY_MS = 2.5 * MAX_PERIOD_MS + 1.0;
+    static constexpr double LATENCY_MS = 3.5 * MAX_PERIOD_MS + 1.0;
+    static constexpr double PULSE_MS = 1.0;
     static constexpr double VOICED = 0.7;
     static constexpr double OCTAVE_SHARE = 0.9;
     static constexpr double SILENCE = 1e-4; // RMS at full scale 1.0 (-80 dB)
+    static constexpr double LPC_WINDOW_MS = 25.0;
+    static constexpr double TAIL_MS = 10.0;
+    static constexpr double LAG_BW_HZ = 100.0;
+    static constexpr double NOISE_FLOOR = 1e-5; // -50 dB of white noise under the envelope
+    static constexpr std::int32_t MAX_ORDER = 56;
+    // The prediction order at rate.
+    static std::int32_t orderAt(std::int32_t rate) { return 4 + rate / 1000 < MAX_ORDER ? 4 + rate / 1000 : MAX_ORDER; }
 
     // A shifter at rate (samples per second, 4000 .. 192000) by pitchFactor (0.5 .. 2.0).
     LiveNaturalPitch(std::int32_t rate, double pitchFactor);
@@ -67,6 +83,8 @@ private:
         bool voiced;
     };
     void analyse() noexcept;
+    void envelope(double pos, double* a) noexcept;
+    double pulseNear(double pos, double reach, const double* a) const noexcept;
     double refine(double around) const noexcept;
     void placeMarks() noexcept;
     void placeGrains() noexcept;
@@ -85,9 +103,13 @@ private:
     std::uint64_t lowMask;
     float* acc; // the output being summed, circular, by input time
     std::uint64_t accMask;
-    double* corr;  // minLag - 1 .. maxLag + 1: the correlation per lag
-    float* window; // the span being analysed, linear
-    Mark* marks;   // the analysis marks, circular
+    double* corr;     // minLag - 1 .. maxLag + 1: the correlation per lag
+    float* window;    // the span being analysed, linear
+    Mark* marks;      // the analysis marks, circular
+    double* coeffs;   // per mark slot: A(z) of its place, order + 1 (a[0] = 1)
+    double* lpcWin;   // the Hann window of the envelope's analysis
+    double* grainBuf; // one grain's excitation and its filtered form, with the tail
+    std::int32_t order, lpcLen, tail, pulseHalf;
     std::uint32_t markMask;
     std::uint32_t markHead, markCount; // the next slot; how many are kept
     std::int64_t now;                  // samples taken in so far
