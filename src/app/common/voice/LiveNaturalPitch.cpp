@@ -29,7 +29,8 @@ LiveNaturalPitch::LiveNaturalPitch(std::int32_t r, double pitchFactor)
       latency(0), b0(0), b1(0), b2(0), a1(0), a2(0), z{}, hist(nullptr), histMask(0), low(nullptr), lowMask(0),
       acc(nullptr), accMask(0), corr(nullptr), window(nullptr), marks(nullptr), coeffs(nullptr), lpcWin(nullptr),
       grainBuf(nullptr), order(0), lpcLen(0), tail(0), pulseHalf(0), markMask(0), markHead(0), markCount(0), now(0),
-      lowCount(0), period(0.0), voiced(false), nextMark(0.0), nextGrain(0.0), ok(false) {
+      lowCount(0), period(0.0), voiced(false), nextMark(0.0), nextGrain(0.0), powerIn(0.0), powerOut(0.0),
+      levelCoeff(0.0), ok(false) {
     if (rate < 4000 || rate > 192000 || !(factor >= 0.5 && factor <= 2.0)) return;
     decim = rate >= 12000 ? static_cast<std::int32_t>(std::lround(rate / 8000.0)) : 1;
     const double lowRate = static_cast<double>(rate) / decim;
@@ -44,6 +45,7 @@ LiveNaturalPitch::LiveNaturalPitch(std::int32_t r, double pitchFactor)
     lpcLen = samplesOf(LPC_WINDOW_MS, rate);
     tail = samplesOf(TAIL_MS, rate);
     pulseHalf = samplesOf(PULSE_MS / 2.0, rate);
+    levelCoeff = 1.0 - std::exp(-1000.0 / (LEVEL_MS * rate));
     // Butterworth biquad (Q = 1/sqrt 2), the bilinear transform's.
     const double w = 2.0 * M_PI * LOWPASS_HZ / rate, alpha = std::sin(w) / std::sqrt(2.0), c = std::cos(w);
     const double a0 = 1.0 + alpha;
@@ -217,9 +219,8 @@ double LiveNaturalPitch::pulseNear(double pos, double reach, const double* a) co
 }
 
 void LiveNaturalPitch::placeMarks() noexcept {
-    // A mark is placed once its grain is in wherever the search takes it: the input reaches
-    // 1.5 x maxPeriod past its predicted place.
-    while (nextMark + 1.5 * maxPeriod <= static_cast<double>(now)) {
+    // A mark is placed once its grain is in: the input reaches maxPeriod past it.
+    while (nextMark + maxPeriod <= static_cast<double>(now)) {
         const std::uint32_t slot = markHead & markMask;
         Mark& m = marks[slot];
         double* a = coeffs + static_cast<std::size_t>(slot) * (order + 1);
@@ -227,22 +228,23 @@ void LiveNaturalPitch::placeMarks() noexcept {
         m.pos = nextMark;
         m.voiced = voiced;
         m.period = voiced ? period : unvoiced;
-        if (voiced) {
-            // The first voiced mark goes onto the pulse (within half a period either way); the
-            // following ones keep to the period from there, so that the grains stay in step.
-            if (markCount == 0 || !marks[(markHead - 1) & markMask].voiced)
-                m.pos = pulseNear(nextMark, 0.5 * m.period, a);
+        nextMark += m.period;
+        if (voiced && (markCount == 0 || !marks[(markHead - 1) & markMask].voiced)) {
+            // At a voiced onset the marks go onto the pulse: the one within the period before
+            // this mark, and the next mark a period after it (at least half a period after
+            // this one). From there they keep to the period, so that the grains stay in step.
+            const double pulse = pulseNear(m.pos - 0.5 * m.period, 0.5 * m.period, a) + m.period;
+            nextMark = pulse >= m.pos + 0.5 * m.period ? pulse : pulse + m.period;
         }
         ++markHead;
         if (markCount <= markMask) ++markCount;
-        nextMark = m.pos + m.period;
     }
 }
 
 void LiveNaturalPitch::placeGrains() noexcept {
     // A synthesis mark takes the analysis mark nearest to it, once no mark still to come can be
-    // nearer (a mark lands at most half of maxPeriod before its predicted place).
-    while (markCount > 0 && nextMark - 0.5 * maxPeriod > nextGrain + 0.5 * maxPeriod) {
+    // nearer.
+    while (markCount > 0 && nextMark > nextGrain + 0.5 * maxPeriod) {
         // The nearest mark, looking back from the newest.
         std::uint32_t k = markHead - 1;
         const Mark* best = &marks[k & markMask];
@@ -308,7 +310,15 @@ void LiveNaturalPitch::process(const float* in, float* out, std::int32_t n) noex
         placeGrains();
         // The output lags the input by latency samples; before the stream's start it is silence.
         const std::uint64_t at = static_cast<std::uint64_t>(now - 1 - latency) & accMask;
-        out[i] = now - 1 >= latency ? acc[at] : 0.0f;
+        const double y = acc[at];
         acc[at] = 0.0f;
+        // The level: the output's power brought to the input's of the same time, both
+        // smoothed over LEVEL_MS.
+        const double x = histAt(now - 1 - latency);
+        powerIn += levelCoeff * (x * x - powerIn);
+        powerOut += levelCoeff * (y * y - powerOut);
+        double g = std::sqrt((powerIn + SILENCE * SILENCE) / (powerOut + SILENCE * SILENCE));
+        g = g < MIN_GAIN ? MIN_GAIN : g > MAX_GAIN ? MAX_GAIN : g;
+        out[i] = now - 1 >= latency ? static_cast<float>(y * g) : 0.0f;
     }
 }

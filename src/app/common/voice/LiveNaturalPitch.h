@@ -12,10 +12,10 @@
 //   the best one, refined by a parabola and then at the full rate over the neighbouring lags;
 //   the stretch is voiced when that peak reaches VOICED and its level is above SILENCE.
 // - Analysis marks. From the stream's start, marks follow one another by the period found last
-//   (voiced) or by UNVOICED_MS (not voiced). The first voiced mark after an unvoiced one moves
-//   onto the pulse (the most energy of the excitation over PULSE_MS within half a period); the
-//   next ones keep to the period from there, so that consecutive grains stay in step. A mark
-//   is placed once the input reaches 1.5 x MAX_PERIOD_MS past its predicted place, and gets
+//   (voiced) or by UNVOICED_MS (not voiced). At a voiced onset the marks go onto the pulse (the
+//   most energy of the excitation over PULSE_MS in the period before the onset's mark: the next
+//   mark a period after it); the next ones keep to the period from there, so that consecutive
+//   grains stay in step. A mark is placed once the input reaches MAX_PERIOD_MS past it, and gets
 //   the envelope of its place: linear prediction over LPC_WINDOW_MS (Hann window; the
 //   autocorrelation under a Gaussian lag window of LAG_BW_HZ, so that the envelope does not
 //   follow single harmonics, and NOISE_FLOOR of white noise added, so that a band-limited input
@@ -29,8 +29,11 @@
 //   (raised pitch) or skipped (lowered pitch); each grain carries the envelope of its own place
 //   in the input, so the resonances stay and no old harmonic comes through between the new ones.
 // - The output at input time t is the sum of the grains placed there, given out when the input
-//   reaches t + latencySamples(): LATENCY_MS = 3.5 x MAX_PERIOD_MS + 1 (44.75 ms), the time a
-//   synthesis mark needs before its grain is complete.
+//   reaches t + latencySamples(): LATENCY_MS = 2.5 x MAX_PERIOD_MS + 1 (41 ms), the time a
+//   synthesis mark needs before its grain is complete. Grains that land between the old
+//   harmonics lose some of their power when they overlap; the output is brought to the input's
+//   level of the same time (their powers smoothed over LEVEL_MS, the gain kept within
+//   MIN_GAIN .. MAX_GAIN, silence left alone).
 // Positions are 64-bit sample counts (a stream of years does not overflow); marks are doubles,
 // grains are taken and placed at the nearest sample.
 //
@@ -45,14 +48,16 @@
 class LiveNaturalPitch final : public LiveFx {
 public:
     static constexpr double MIN_PERIOD_MS = 2.0;  // 500 Hz
-    static constexpr double MAX_PERIOD_MS = 12.5; // 80 Hz
-    static constexpr double WINDOW_MS = 12.5;
+    static constexpr double MAX_PERIOD_MS = 16.0; // 62.5 Hz
+    static constexpr double WINDOW_MS = 16.0;
     static constexpr double HOP_MS = 5.0;
     static constexpr double UNVOICED_MS = 5.0;
     static constexpr double LOWPASS_HZ = 1200.0;
-    static constexpr double LATENCY_MS = 3.5 * MAX_PERIOD_MS + 1.0;
+    static constexpr double LATENCY_MS = 2.5 * MAX_PERIOD_MS + 1.0;
     static constexpr double PULSE_MS = 1.0;
-    static constexpr double VOICED = 0.7;
+    static constexpr double LEVEL_MS = 300.0;
+    static constexpr double MIN_GAIN = 0.25, MAX_GAIN = 4.0;
+    static constexpr double VOICED = 0.5;
     static constexpr double OCTAVE_SHARE = 0.9;
     static constexpr double SILENCE = 1e-4; // RMS at full scale 1.0 (-80 dB)
     static constexpr double LPC_WINDOW_MS = 25.0;
@@ -117,5 +122,6 @@ private:
     double period;                     // the last analysis
     bool voiced;
     double nextMark, nextGrain; // input positions
+    double powerIn, powerOut, levelCoeff;
     bool ok;
 };
