@@ -26,11 +26,11 @@ double parabolaPeak(double a, double b, double c) {
 
 LiveNaturalPitch::LiveNaturalPitch(std::int32_t r, double pitchFactor)
     : rate(r), factor(pitchFactor), decim(1), hopLen(1), winLen(1), minLag(1), maxLag(1), maxPeriod(1), unvoiced(1),
-      latency(0), b0(0), b1(0), b2(0), a1(0), a2(0), z{}, hist(nullptr), histMask(0), low(nullptr), lowMask(0),
-      acc(nullptr), accMask(0), corr(nullptr), window(nullptr), marks(nullptr), coeffs(nullptr), lpcWin(nullptr),
-      grainBuf(nullptr), order(0), lpcLen(0), tail(0), pulseHalf(0), markMask(0), markHead(0), markCount(0), now(0),
-      lowCount(0), period(0.0), voiced(false), nextMark(0.0), nextGrain(0.0), powerIn(0.0), powerOut(0.0),
-      levelCoeff(0.0), ok(false) {
+      latency(0), b0(0), b1(0), b2(0), a1(0), a2(0), z{}, lagWin{}, hist(nullptr), histMask(0), low(nullptr),
+      lowMask(0), acc(nullptr), accMask(0), corr(nullptr), window(nullptr), marks(nullptr), coeffs(nullptr),
+      lpcWin(nullptr), grainBuf(nullptr), order(0), lpcLen(0), tail(0), pulseHalf(0), markMask(0), markHead(0),
+      markCount(0), now(0), lowCount(0), period(0.0), voiced(false), nextMark(0.0), nextGrain(0.0), powerIn(0.0),
+      powerOut(0.0), levelCoeff(0.0), ok(false) {
     if (rate < 4000 || rate > 192000 || !(factor >= 0.5 && factor <= 2.0)) return;
     decim = rate >= 12000 ? static_cast<std::int32_t>(std::lround(rate / 8000.0)) : 1;
     const double lowRate = static_cast<double>(rate) / decim;
@@ -67,9 +67,14 @@ LiveNaturalPitch::LiveNaturalPitch(std::int32_t r, double pitchFactor)
     window = new (std::nothrow) float[static_cast<std::size_t>(winLen + maxLag + 2)]();
     marks = new (std::nothrow) Mark[markLen]();
     coeffs = new (std::nothrow) double[static_cast<std::size_t>(markLen) * (order + 1)]();
-    lpcWin = new (std::nothrow) double[static_cast<std::size_t>(lpcLen) + order + 1]();
+    lpcWin = new (std::nothrow) double[2 * static_cast<std::size_t>(lpcLen)]();
     grainBuf = new (std::nothrow) double[2 * static_cast<std::size_t>(maxPeriod) + tail + 8 + 2 * pulseHalf]();
     if (!hist || !low || !acc || !corr || !window || !marks || !coeffs || !lpcWin || !grainBuf) return;
+    for (std::int32_t i = 0; i < lpcLen; ++i) lpcWin[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * (i + 0.5) / lpcLen);
+    for (std::int32_t k = 0; k <= order; ++k) {
+        const double lag = 2.0 * M_PI * LAG_BW_HZ * k / rate;
+        lagWin[k] = std::exp(-0.5 * lag * lag);
+    }
     histMask = histLen - 1;
     lowMask = lowLen - 1;
     accMask = accLen - 1;
@@ -94,17 +99,13 @@ void LiveNaturalPitch::envelope(double pos, double* a) noexcept {
     // window (so that the envelope does not follow single harmonics), Levinson-Durbin.
     const auto centre = static_cast<std::int64_t>(std::llround(pos));
     const std::int64_t from = centre - lpcLen / 2;
-    double* x = lpcWin;
-    for (std::int32_t i = 0; i < lpcLen; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * (i + 0.5) / lpcLen);
-        x[i] = w * histAt(from + i);
-    }
+    double* x = lpcWin + lpcLen;
+    for (std::int32_t i = 0; i < lpcLen; ++i) x[i] = lpcWin[i] * histAt(from + i);
     double r[MAX_ORDER + 1];
     for (std::int32_t k = 0; k <= order; ++k) {
         double s = 0.0;
         for (std::int32_t i = k; i < lpcLen; ++i) s += x[i] * x[i - k];
-        const double lag = 2.0 * M_PI * LAG_BW_HZ * k / rate;
-        r[k] = s * std::exp(-0.5 * lag * lag);
+        r[k] = s * lagWin[k];
     }
     a[0] = 1.0;
     for (std::int32_t k = 1; k <= order; ++k) a[k] = 0.0;

@@ -102,7 +102,8 @@ private:
     // The low-pass: two biquads, direct form I.
     double b0, b1, b2, a1, a2;
     double z[2][4];
-    float* hist; // the input, circular
+    double lagWin[MAX_ORDER + 1]; // the envelope's Gaussian lag window
+    float* hist;                  // the input, circular
     std::uint64_t histMask;
     float* low; // the low-passed input at rate / decim, circular
     std::uint64_t lowMask;
@@ -112,7 +113,7 @@ private:
     float* window;    // the span being analysed, linear
     Mark* marks;      // the analysis marks, circular
     double* coeffs;   // per mark slot: A(z) of its place, order + 1 (a[0] = 1)
-    double* lpcWin;   // the Hann window of the envelope's analysis
+    double* lpcWin;   // the Hann window of the envelope's analysis, then the windowed input
     double* grainBuf; // one grain's excitation and its filtered form, with the tail
     std::int32_t order, lpcLen, tail, pulseHalf;
     std::uint32_t markMask;
