@@ -276,12 +276,32 @@ void LiveNaturalPitch::placeGrains() noexcept {
             s = s * cs + c * sn;
             c = c2;
         }
-        for (std::int32_t i = len; i < len + tail; ++i) g[i] = 0.0;
-        for (std::int32_t i = 0; i < len + tail; ++i) {
+        const std::int32_t total = len + tail;
+        for (std::int32_t i = len; i < total; ++i) g[i] = 0.0;
+        for (std::int32_t i = 0; i < total; ++i) {
             double v = g[i];
             for (std::int32_t k = 1; k <= order && k <= i; ++k) v -= a[k] * g[i - k];
             g[i] = v;
-            acc[static_cast<std::uint64_t>(dst - half + 1 + i) & accMask] += static_cast<float>(v);
+        }
+        // Placed at the synthesis mark's fraction of a sample too (four-point Lagrange
+        // interpolation), so that the new periods are not rounded to whole samples.
+        const double frac = nextGrain - static_cast<double>(dst);
+        if (frac == 0.0) {
+            for (std::int32_t i = 0; i < total; ++i)
+                acc[static_cast<std::uint64_t>(dst - half + 1 + i) & accMask] += static_cast<float>(g[i]);
+        } else {
+            // Output sample k of the grain is g at k - frac: between g[k - 1] and g[k] when frac
+            // > 0, between g[k] and g[k + 1] when frac < 0.
+            const std::int32_t shift = frac > 0.0 ? 1 : 0;
+            const double u = frac > 0.0 ? 1.0 - frac : -frac;
+            const double cm = -u * (u - 1.0) * (u - 2.0) / 6.0, c0 = (u + 1.0) * (u - 1.0) * (u - 2.0) / 2.0,
+                         c1 = -(u + 1.0) * u * (u - 2.0) / 2.0, c2 = (u + 1.0) * u * (u - 1.0) / 6.0;
+            auto at = [g, total](std::int32_t i) { return i >= 0 && i < total ? g[i] : 0.0; };
+            for (std::int32_t k = -1; k <= total; ++k) {
+                const std::int32_t b = k - shift; // the point before the value
+                const double v = cm * at(b - 1) + c0 * at(b) + c1 * at(b + 1) + c2 * at(b + 2);
+                acc[static_cast<std::uint64_t>(dst - half + 1 + k) & accMask] += static_cast<float>(v);
+            }
         }
         nextGrain += spacing;
     }

@@ -34,8 +34,9 @@
 //   harmonics lose some of their power when they overlap; the output is brought to the input's
 //   level of the same time (their powers smoothed over LEVEL_MS, the gain kept within
 //   MIN_GAIN .. MAX_GAIN, silence left alone).
-// Positions are 64-bit sample counts (a stream of years does not overflow); marks are doubles,
-// grains are taken and placed at the nearest sample.
+// Positions are 64-bit sample counts (a stream of years does not overflow); marks are doubles;
+// grains are taken at the nearest sample and placed at the synthesis mark's fraction of a
+// sample (four-point Lagrange interpolation), so that the new periods are not rounded.
 //
 // The stream starts from silence. process() allocates nothing, takes no lock and logs nothing;
 // the output of a stream does not depend on how it is cut into blocks. in and out may be the
