@@ -230,8 +230,9 @@ TEST(LiveNaturalPitch, TheSameStreamWhateverTheBlocksAndInPlace) {
 TEST(LiveNaturalPitch, TheOnsetsLagByTheLatencyItReports) {
     // Bursts of noise and of the vowel (30 to 60 ms, gaps of 80 to 200 ms). A burst's onset is
     // where its envelope (in 0.25 ms steps) first reaches a quarter of its peak; the median lag
-    // of the output's onsets behind the input's is within 1 ms of what the effect reports,
-    // which stays within 50 ms.
+    // of the output's onsets behind the input's is within 1 ms of what the effect reports for
+    // noise, which comes out where it went in, and within half the vowel's period for the vowel,
+    // whose grains go to the synthesis marks nearest to them; the latency stays within 50 ms.
     for (std::int32_t rate : {44100, 48000}) {
         const std::vector<float> vowel = vowelStream(rate);
         const std::vector<float> hiss = livetest::noise(vowel.size(), 0.4f);
@@ -273,7 +274,8 @@ TEST(LiveNaturalPitch, TheOnsetsLagByTheLatencyItReports) {
                     const size_t from = start + lag - static_cast<size_t>(rate / 100);
                     lags.push_back((from + onset(out, from) - (start + onset(in, start))) * 1000.0 / rate);
                 }
-                EXPECT_NEAR(livetest::median(lags), fx.latencySamples() * 1000.0 / rate, 1.0);
+                EXPECT_NEAR(livetest::median(lags), fx.latencySamples() * 1000.0 / rate,
+                            source == &hiss ? 1.0 : 500.0 / F0);
                 EXPECT_LE(fx.latencySamples() * 1000.0 / rate, 50.0);
             }
         }

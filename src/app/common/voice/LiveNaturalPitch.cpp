@@ -29,8 +29,8 @@ LiveNaturalPitch::LiveNaturalPitch(std::int32_t r, double pitchFactor)
       latency(0), b0(0), b1(0), b2(0), a1(0), a2(0), z{}, lagWin{}, hist(nullptr), histMask(0), low(nullptr),
       lowMask(0), acc(nullptr), accMask(0), corr(nullptr), window(nullptr), marks(nullptr), coeffs(nullptr),
       lpcWin(nullptr), grainBuf(nullptr), order(0), lpcLen(0), tail(0), pulseHalf(0), markMask(0), markHead(0),
-      markCount(0), now(0), lowCount(0), period(0.0), voiced(false), nextMark(0.0), nextGrain(0.0), powerIn(0.0),
-      powerOut(0.0), levelCoeff(0.0), ok(false) {
+      markCount(0), now(0), lowCount(0), period(0.0), voiced(false), nextMark(0.0), nextGrain(0.0), lastGrain(-1.0),
+      powerIn(0.0), powerOut(0.0), levelCoeff(0.0), ok(false) {
     if (rate < 4000 || rate > 192000 || !(factor >= 0.5 && factor <= 2.0)) return;
     decim = rate >= 12000 ? static_cast<std::int32_t>(std::lround(rate / 8000.0)) : 1;
     const double lowRate = static_cast<double>(rate) / decim;
@@ -254,10 +254,15 @@ void LiveNaturalPitch::placeGrains() noexcept {
             if (std::fabs(m->pos - nextGrain) < std::fabs(best->pos - nextGrain)) best = m;
             if (m->pos < nextGrain) break;
         }
+        // Noise keeps its place: an unvoiced grain goes where it was taken, and the synthesis
+        // marks go on from there.
+        // (Never back to or before the grain placed last, so that the marks always move on.)
+        if (!best->voiced && std::nearbyint(best->pos) > lastGrain) nextGrain = std::nearbyint(best->pos);
+        lastGrain = nextGrain;
         const double spacing = best->voiced ? best->period / factor : best->period;
         const auto half = static_cast<std::int32_t>(std::lround(best->period));
-        const auto src = static_cast<std::int64_t>(std::llround(best->pos));
-        const auto dst = static_cast<std::int64_t>(std::llround(nextGrain));
+        const auto src = static_cast<std::int64_t>(std::nearbyint(best->pos));
+        const auto dst = static_cast<std::int64_t>(std::nearbyint(nextGrain));
         const double gain = spacing / best->period;
         const double* a = coeffs + static_cast<std::size_t>(best - marks) * (order + 1);
         // The grain's excitation: A(z) over the input, under a Hann window over (-half, half)

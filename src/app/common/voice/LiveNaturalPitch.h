@@ -21,7 +21,8 @@
 //   follow single harmonics, and NOISE_FLOOR of white noise added, so that a band-limited input
 //   keeps a well-conditioned filter; Levinson-Durbin in double precision, order orderAt(rate)).
 // - Synthesis marks follow one another by the period / factor where their grain is voiced (by
-//   UNVOICED_MS elsewhere: noise keeps its time structure). Each takes the grain of the
+//   UNVOICED_MS elsewhere, from the unvoiced grain's own place: noise comes out where it went
+//   in, as it was). Each takes the grain of the
 //   analysis mark nearest to it: the excitation (A(z) of the mark's envelope over the input)
 //   around the mark, two of its periods long under a Hann window and scaled by the synthesis
 //   spacing over the period (the windows overlap-add to one whatever the factor), then filtered
@@ -123,7 +124,7 @@ private:
     std::int64_t lowCount;             // low-passed samples kept so far
     double period;                     // the last analysis
     bool voiced;
-    double nextMark, nextGrain; // input positions
+    double nextMark, nextGrain, lastGrain; // input positions
     double powerIn, powerOut, levelCoeff;
     bool ok;
 };
