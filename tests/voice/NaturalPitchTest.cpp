@@ -17,6 +17,8 @@
 #include "support/NewCounter.h"
 #include "voice/FxRun.h"
 #include "voice/FxTable.h"
+#include "voice/FxVoice.h"
+#include "voice/LiveFx.h"
 #include "voice/LiveNaturalPitch.h"
 #include "voice/WavProc.h"
 #include "voice/WpNaturalPitch.h"
@@ -140,6 +142,34 @@ TEST(NaturalPitch, OnlyThePitchEffectsHaveANaturalVoice) {
         EXPECT_EQ(dynamic_cast<WpNaturalPitch*>(fx.get()) != nullptr, FxTable::hasNatural(i)) << FxTable::key(i);
     }
     EXPECT_TRUE(FxTable::hasNatural(FxTable::HIGH_PITCH) && FxTable::hasNatural(FxTable::LOW_PITCH));
+}
+
+TEST(NaturalPitch, TheLiveNaturalVoiceRunsAtThePlainShiftersFactor) {
+    // The designed factors and an amount in semitones, at the plain shifter's rounding to
+    // 1/1024; the effects without a Natural voice stay plain, and Natural with a voice the
+    // effect does not take is refused as the plain one is.
+    struct Case {
+        std::int32_t index, semitones;
+        double factor; // 0: not the Natural voice
+    };
+    for (const Case& c : {Case{FxTable::HIGH_PITCH, 0, 1843.0 / 1024.0}, Case{FxTable::HIGH_PITCH, 12, 2.0},
+                          Case{FxTable::LOW_PITCH, 0, 768.0 / 1024.0}, Case{FxTable::LOW_PITCH, -5, 767.0 / 1024.0},
+                          Case{FxTable::LOW_PITCH, -12, 0.5}, Case{FxTable::ROBOT, 0, 0.0},
+                          Case{FxTable::DRUNK, 0, 0.0}, Case{FxTable::INTONATION_FLIP, 0, 0.0}}) {
+        SCOPED_TRACE(testing::Message() << FxTable::key(c.index) << " " << c.semitones);
+        for (std::int32_t rate : {16000, 48000}) {
+            if (c.factor == 0.0 && rate != 16000) continue; // the plain ones at the chain's rate
+            std::unique_ptr<LiveFx> fx(FxTable::createLiveFx(c.index, rate, FxVoice{c.semitones, true}));
+            ASSERT_TRUE(fx && fx->ready());
+            auto* natural = dynamic_cast<LiveNaturalPitch*>(fx.get());
+            ASSERT_EQ(natural != nullptr, c.factor != 0.0);
+            if (natural) {
+                EXPECT_EQ(natural->pitchFactor(), c.factor);
+            }
+        }
+    }
+    EXPECT_EQ(std::unique_ptr<LiveFx>(FxTable::createLiveFx(FxTable::HIGH_PITCH, 48000, FxVoice{-3, true})), nullptr);
+    EXPECT_EQ(std::unique_ptr<LiveFx>(FxTable::createLiveFx(FxTable::LOW_PITCH, 48000, FxVoice{13, true})), nullptr);
 }
 
 TEST(NaturalPitch, ShortAndSilentRecordingsComeOutAsLongAsThePlainEffectsAndSilent) {

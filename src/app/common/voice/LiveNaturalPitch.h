@@ -80,6 +80,7 @@ public:
     void process(const float* in, float* out, std::int32_t n) noexcept override;
     double latencySamples() const override { return latency; }
 
+    double pitchFactor() const { return factor; }
     // The period of the stretch last analysed in samples at the rate (0: not voiced), for tests.
     double lastPeriod() const { return voiced ? period : 0.0; }
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "LiveNaturalPitch.h"
+#include "LivePitchShift.h"
 #include "Trunc.h"
 #include "fmk/GnoArray.h"
 
@@ -46,7 +47,7 @@ void WpNaturalPitch::doInit() {
     outLen = lengthFor(n, r);
     chunk = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(CHUNK_MS * r / 1000.0)));
     fed = 0;
-    shift.reset(new (std::nothrow) LiveNaturalPitch(r, pitchFactor));
+    shift.reset(new (std::nothrow) LiveNaturalPitch(r, LivePitchShift::stretchOf(pitchFactor) / 1024.0));
     block = newArr<float>(chunk);
     stream = newArr<float>(outLen);
     dst = newArr<std::int32_t>(outLen);

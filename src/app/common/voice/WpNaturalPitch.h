@@ -4,7 +4,8 @@
 //
 // The recording goes through the streaming Natural voice (LiveNaturalPitch: pitch-synchronous
 // grains, each carrying the envelope of its own place, repeated or skipped at the new period)
-// at the run's rate, followed by the stream's latency of silence; the output is the stream with
+// at the run's rate and at the plain effect's factor (rounded to 1/1024 as the granular engine
+// rounds it: x 1843/1024 for High pitch), followed by the stream's latency of silence; the output is the stream with
 // that latency taken off, so it lines up with the recording sample for sample. It is as long as
 // the plain effect's (the granular engine's output with the grain spacing, fade and search
 // given at 8000 Hz, set in time at the run's rate), rounded to 16 bits; where its peaks would
