@@ -510,8 +510,7 @@ const Text TEXTS[] = {
     {&Str::str_VOICE_PITCH, {"Pitch", "Tonhöhe", "Tono", "Hauteur", "Altezza"}},
     {&Str::str_VOICE_SEMITONES, {"%d semitones", "%d Halbtöne", "%d semitonos", "%d demi-tons", "%d semitoni"}},
     {&Str::str_VOICE_SEMITONE, {"%d semitone", "%d Halbton", "%d semitono", "%d demi-ton", "%d semitono"}},
-    {&Str::str_VOICE_NATURAL,
-     {"Natural voice", "Natürliche Stimme", "Voz natural", "Voix naturelle", "Voce naturale"}},
+    {&Str::str_VOICE_NATURAL, {"Natural voice", "Natürliche Stimme", "Voz natural", "Voix naturelle", "Voce naturale"}},
 };
 
 } // namespace

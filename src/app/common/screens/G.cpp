@@ -96,7 +96,9 @@ const char* const NATURAL_VOICE_KEY = "natural_voice";
 
 // The settings key of the amount of an effect that has one, else null.
 const char* semitonesKey(std::int32_t fx) {
-    return fx == FxTable::HIGH_PITCH ? "high_pitch_semitones" : fx == FxTable::LOW_PITCH ? "low_pitch_semitones" : nullptr;
+    return fx == FxTable::HIGH_PITCH  ? "high_pitch_semitones"
+           : fx == FxTable::LOW_PITCH ? "low_pitch_semitones"
+                                      : nullptr;
 }
 
 void putSetting(const char* key, std::int32_t value) {

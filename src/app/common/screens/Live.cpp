@@ -90,9 +90,9 @@ String* usedBy(std::int32_t n) {
 
 bool selectedIsLive() { return LiveVoice::availableLive(G::getCurrFx()); }
 
-// The amount's line of effect fx: "Pitch: x 1.8" as designed, else "Pitch: +3 semitones" (a new
-// string, owned by the caller).
-String* pitchLine(std::int32_t fx) {
+} // namespace
+
+String* Live::pitchLine(std::int32_t fx) {
     String* line = new String(*Res::getStr(Str::str_VOICE_PITCH));
     line->Append(": ");
     const std::int32_t n = G::getSemitones(fx);
@@ -112,6 +112,8 @@ String* pitchLine(std::int32_t fx) {
     line->Append(amount);
     return line;
 }
+
+namespace {
 
 // The Live screen when it runs the live voice, else null (with the reason in why).
 Live* running(std::string& why) {

@@ -95,6 +95,9 @@ public:
     void stepPitch(std::int32_t dir);
     // The Natural voice on or off (for every effect that has one), kept and handed to the voice.
     void switchNatural();
+    // The amount's line of effect fx: "Pitch: x 1.8" as designed, else "Pitch: +3 semitones" (a
+    // new string, owned by the caller).
+    static Osp::Base::String* pitchLine(std::int32_t fx);
     // The tuning of the pitch effects as kept (G::liveVoice) to the voice.
     void applyVoice();
     // The host's pitch keys and Natural key: true when the Live screen runs the live voice and

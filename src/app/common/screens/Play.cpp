@@ -112,7 +112,8 @@ void Play::onEvent(Event* ev) {
         } else if (r == FxPicker::IGNORED && ev->type == Tf::EV_T_POINTER_RELEASE &&
                    onNatural(ev->packedX(), ev->packedY())) {
             naturalKey();
-        } else if (r == FxPicker::STEPPED || (r == FxPicker::TAKEN && dragged && ev->type == Tf::EV_T_POINTER_RELEASE)) {
+        } else if (r == FxPicker::STEPPED ||
+                   (r == FxPicker::TAKEN && dragged && ev->type == Tf::EV_T_POINTER_RELEASE)) {
             // At rest on an effect: its switch, if it has one.
             paintNatural();
             Tf::flush();
