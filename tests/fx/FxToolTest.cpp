@@ -740,15 +740,16 @@ TEST_F(FxToolTest, SemitonesTuneThePitchEffectsAndNothingElse) {
         const char* effect;
         double factor;
     };
-    for (const Case& c : std::vector<Case>{{{}, "high-pitch", 1.8},
-                                           {{"--semitones", "7"}, "high-pitch", std::pow(2.0, 7 / 12.0)},
-                                           {{"--semitones=+12"}, "high-pitch", 2.0},
-                                           {{"--semitones", "1"}, "High pitch", std::pow(2.0, 1 / 12.0)},
-                                           {{}, "low-pitch", 0.75},
-                                           {{"--semitones", "-12"}, "low-pitch", 0.5},
-                                           {{"--semitones", "-3"}, "4", std::pow(2.0, -3 / 12.0)},
-                                           {{"--semitones", "5", "--keep-formants"}, "high-pitch", std::pow(2.0, 5 / 12.0)},
-                                           {{"--semitones", "0"}, "robot", 0.0}}) {
+    for (const Case& c :
+         std::vector<Case>{{{}, "high-pitch", 1.8},
+                           {{"--semitones", "7"}, "high-pitch", std::pow(2.0, 7 / 12.0)},
+                           {{"--semitones=+12"}, "high-pitch", 2.0},
+                           {{"--semitones", "1"}, "High pitch", std::pow(2.0, 1 / 12.0)},
+                           {{}, "low-pitch", 0.75},
+                           {{"--semitones", "-12"}, "low-pitch", 0.5},
+                           {{"--semitones", "-3"}, "4", std::pow(2.0, -3 / 12.0)},
+                           {{"--semitones", "5", "--keep-formants"}, "high-pitch", std::pow(2.0, 5 / 12.0)},
+                           {{"--semitones", "0"}, "robot", 0.0}}) {
         SCOPED_TRACE(std::string(c.effect) + (c.options.empty() ? "" : " " + c.options.back()));
         std::vector<std::string> args{"--no-post"};
         args.insert(args.end(), c.options.begin(), c.options.end());
@@ -778,16 +779,19 @@ TEST_F(FxToolTest, SemitonesTuneThePitchEffectsAndNothingElse) {
              {{"--semitones", "-2", "high-pitch"}, FILE_OUT, "--semitones: high-pitch takes 1 to 12, not -2"},
              {{"--semitones", "3", "robot"}, FILE_OUT, "--semitones: robot has no amount"},
              {{"--semitones", "3", "--all"}, FOLDER_OUT, "--semitones: no-effect has no amount"},
-             {{"--semitones", "3", "--effects", "high-pitch,low-pitch"}, FOLDER_OUT,
+             {{"--semitones", "3", "--effects", "high-pitch,low-pitch"},
+              FOLDER_OUT,
               "--semitones: low-pitch takes -12 to -1"},
-             {{"--semitones", "13", "high-pitch"}, FILE_OUT,
+             {{"--semitones", "13", "high-pitch"},
+              FILE_OUT,
               "--semitones: not a whole number of semitones from -12 to 12: '13'"},
              {{"--semitones", "1.5", "high-pitch"}, FILE_OUT, "not a whole number of semitones"},
              {{"--semitones=", "high-pitch"}, FILE_OUT, "not a whole number of semitones"},
              {{"high-pitch", path("buzz.wav"), path("o.wav"), "--semitones"}, NOTHING, "--semitones needs a value"}}) {
         SCOPED_TRACE(b.says);
         std::vector<std::string> args = b.args;
-        if (b.then != NOTHING) args.insert(args.end(), {path("buzz.wav"), b.then == FILE_OUT ? path("o.wav") : path("dir")});
+        if (b.then != NOTHING)
+            args.insert(args.end(), {path("buzz.wav"), b.then == FILE_OUT ? path("o.wav") : path("dir")});
         EXPECT_EQ(run(args), 2);
         EXPECT_NE(errText.find(b.says), std::string::npos) << errText;
         EXPECT_FALSE(fs::exists(path("o.wav")));

@@ -91,8 +91,8 @@ std::string usageText() {
 struct Options {
     bool all = false, noPost = false, quiet = false, verbose = false, list = false, help = false, version = false;
     bool haveSeed = false;
-    bool full = false;         // --quality full
-    bool keepFormants = false; // --keep-formants
+    bool full = false;          // --quality full
+    bool keepFormants = false;  // --keep-formants
     std::int32_t semitones = 0; // --semitones; 0 the designed factor
     std::int32_t seed = 0;
     std::int32_t rate = 0;
