@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "LiveNaturalPitch.h"
 #include "LivePitchShift.h"
 #include "LiveRobot.h"
 #include "WpNaturalPitch.h"
@@ -151,6 +152,8 @@ LiveFx* FxTable::createLiveFx(std::int32_t index, std::int32_t rate, const FxVoi
     if (!takes(index, voice) || ROWS[index].liveFx == nullptr) return nullptr;
     Row r = ROWS[index];
     r.pitch = pitchOf(index, voice);
+    if (voice.keepFormants && hasNatural(index))
+        return new (std::nothrow) LiveNaturalPitch(rate, LivePitchShift::stretchOf(r.pitch) / 1024.0);
     return r.liveFx(r, rate);
 }
 

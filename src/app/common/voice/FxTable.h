@@ -84,8 +84,9 @@ public:
     // Whether effect index can run live (false outside the list).
     static bool availableLive(std::int32_t index);
     // The streaming effect of a Live::Effect row at rate tuned by voice, owned by the caller;
-    // null for the others, outside the list and for a voice the effect does not take (a
-    // Natural voice runs the plain streaming effect until there is a streaming Natural one).
+    // null for the others, outside the list and for a voice the effect does not take. With
+    // keepFormants, the streaming Natural voice where the effect has one (LiveNaturalPitch, at
+    // the plain shifter's factor in 1/1024).
     static LiveFx* createLiveFx(std::int32_t index, std::int32_t rate, const FxVoice& voice);
     // The same with the designed voice.
     static LiveFx* createLiveFx(std::int32_t index, std::int32_t rate);
