@@ -101,9 +101,11 @@ TEST(LiveVoiceTuning, TuningTheRunningEffectSwitchesAsAChangeOfEffectDoes) {
     const std::vector<float> a = run(designed, in, at, in.size()), b = run(tunedVoice, in, at, in.size()),
                              c = run(switched, in, at, in.size());
     const std::size_t warm = static_cast<std::size_t>(LiveVoice::WARM_MS * RATE / 1000);
-    const std::size_t fadeEnd = static_cast<std::size_t>((LiveVoice::WARM_MS + LiveVoice::CROSS_FADE_MS) * RATE / 1000 +
-                                                         tunedVoice.latencyMs() * RATE / 1000) +
-                                512;
+    const std::size_t fadeEnd =
+        static_cast<std::size_t>((LiveVoice::WARM_MS + LiveVoice::ALIKE_WAIT_MS + LiveVoice::CROSS_FADE_MS) * RATE /
+                                     1000 +
+                                 tunedVoice.latencyMs() * RATE / 1000) +
+        512;
     ASSERT_LT(fadeEnd, b.size());
     EXPECT_TRUE(livetest::sameBits(std::vector<float>(a.begin(), a.begin() + warm),
                                    std::vector<float>(b.begin(), b.begin() + warm)));
