@@ -3,6 +3,7 @@
 // (SDL2 through PulseAudio: a capture callback feeding a playback callback).
 //   build/bench/bench/pipewire/bench_pwlive [SECONDS]
 //   build/bench/bench/pipewire/bench_pwlive soak [SECONDS]   Robot at quanta 64, 128, 256 (default 60 s each)
+//   build/bench/bench/pipewire/bench_pwlive onsets [SECONDS]   every effect's onset lag (default 10 s a cell)
 // Prints two Markdown tables:
 //   - per live effect at quantum 256, a SECONDS-long run (default 20) on looped speech: CPU of
 //     the process as a percentage of one core, the longest capture callback against the period,
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "LiveMeasure.h"
+#include "LiveTestUtil.h"
 #include "PrivatePipeWire.h"
 #include "pipewire/PwLiveSession.h"
 #include "pipewire/SampleFifo.h"
@@ -238,10 +240,54 @@ int soak(PrivatePipeWire& pw, double seconds) {
     return 0;
 }
 
+// The lag of every live effect's onsets after silence (livetest::onsetLagMs: between where each
+// side's mean magnitude over 1 ms first reaches half its level in sound, averaged over the
+// bursts), measured outside, beside what --stats reports; at 48 kHz at every quantum and on a
+// graph forced to 44.1 kHz at 256.
+int onsets(PrivatePipeWire& pw, double seconds) {
+    const std::string bursts = pw.folder() + "/bursts.wav";
+    livetest::writeBursts(bursts, seconds + 1.0, 7);
+    struct Cell {
+        std::int32_t quantum, rate;
+    };
+    std::vector<Cell> cells;
+    for (std::int32_t q : kQuanta) cells.push_back({q, 48000});
+    cells.push_back({256, 44100});
+    std::printf("Onset lag in ms, measured / reported by --stats, %.0f s of bursts each:\n\n| Effect |", seconds);
+    for (const Cell& c : cells) std::printf(" %d at %.1f kHz |", c.quantum, c.rate / 1000.0);
+    std::printf("\n|---|");
+    for (std::size_t i = 0; i < cells.size(); i++) std::printf("---:|");
+    std::printf("\n");
+    for (std::int32_t fx : kEffects) {
+        std::printf("| %s |", FxTable::englishName(fx));
+        for (const Cell& c : cells) {
+            Osp::Pipewire::PwLiveSession session;
+            LiveVoice voice;
+            voice.setEffect(fx);
+            if (c.rate != 48000)
+                PrivatePipeWire::run("pw-metadata -n settings 0 clock.force-rate " + std::to_string(c.rate));
+            livetest::Recording r = livetest::record(pw, session, voice, c.quantum, bursts, seconds, nullptr, c.rate);
+            if (c.rate != 48000) PrivatePipeWire::run("pw-metadata -n settings 0 clock.force-rate 0");
+            if (r.error.empty() && r.counters.rate != c.rate)
+                r.error = "ran at " + std::to_string(r.counters.rate) + " Hz";
+            if (!r.error.empty()) {
+                std::printf(" (%s) |", r.error.c_str());
+                continue;
+            }
+            const double fifoMs = r.counters.rate > 0 ? 1000.0 * r.counters.bufferedFrames / r.counters.rate : 0.0;
+            std::printf(" %.2f / %.2f |", livetest::onsetLagMs(r.heard, r.sent, c.rate), voice.latencyMs() + fifoMs);
+            std::fflush(stdout);
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     const bool soaking = argc > 1 && std::string(argv[1]) == "soak";
-    const char* secondsArg = soaking ? (argc > 2 ? argv[2] : nullptr) : (argc > 1 ? argv[1] : nullptr);
-    const double seconds = secondsArg != nullptr ? std::atof(secondsArg) : soaking ? 60.0 : 20.0;
+    const bool onsetsOnly = argc > 1 && std::string(argv[1]) == "onsets";
+    const char* secondsArg = soaking || onsetsOnly ? (argc > 2 ? argv[2] : nullptr) : (argc > 1 ? argv[1] : nullptr);
+    const double seconds = secondsArg != nullptr ? std::atof(secondsArg) : soaking ? 60.0 : onsetsOnly ? 10.0 : 20.0;
     PrivatePipeWire pw;
     std::string error;
     if (!pw.start(error)) {
@@ -249,6 +295,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (soaking) return soak(pw, seconds);
+    if (onsetsOnly) return onsets(pw, seconds);
     const std::string bursts = pw.folder() + "/bursts.wav";
     livetest::writeBursts(bursts, 6.0, 7);
     const std::string speech = pw.folder() + "/speech.wav";
