@@ -21,7 +21,10 @@
 // status(), makes the streams again when the server is back (trying every 50 ms at first, then
 // at most every 250 ms), takes the input again when it comes back (the node of that name, or
 // whatever is the default source then, never its own microphone), and makes everything again
-// at the new rate after a rate change.
+// at the new rate after a rate change. A capture the session manager leaves unlinked for 1.5 s
+// (WirePlumber 0.4 started again after a crash links nothing while a source the crashed one had
+// configured is still there) is made again as a stream the session manager does not link, and
+// the session links it to the input itself, with a link of its own client.
 //
 // The microphone never becomes the desktop's default source: it carries priority.session -1000
 // (WirePlumber takes the source of the highest priority), and when the session manager still
