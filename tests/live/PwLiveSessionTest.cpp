@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -73,6 +74,8 @@ public:
         for (std::int32_t i = 0; i < n; i++) out[i] = in[i];
         calls.fetch_add(1, std::memory_order_relaxed);
     }
+    double latencyMs() const override { return latency.load(); }
+    std::atomic<double> latency{0.0}; // what it says it adds
     bool accept = true;
     int prepared = 0;
     std::int32_t rate = 0, max = 0;
@@ -567,6 +570,52 @@ TEST_F(PwSession, TheSessionManagerCrashedAndBackStillLinksApplicationsToTheMicr
     PrivatePipeWire::finish(rec, SIGINT);
     session.stop();
     ASSERT_TRUE(gPw->killServer(error) && gPw->startServer(error)) << error;
+}
+
+namespace {
+
+// The output-direction latency (minNs and maxNs) of the port of that alias, as pw-dump shows it;
+// {-1, -1} when the port or its latency is not there.
+std::pair<long long, long long> portLatencyNs(const std::string& alias) {
+    const std::string dump = PrivatePipeWire::run("pw-dump");
+    const std::size_t at = dump.find("\"port.alias\": \"" + alias + "\"");
+    if (at == std::string::npos) return {-1, -1};
+    const std::size_t end = std::min(dump.find("\n  {\n", at), dump.size());
+    const std::string obj = dump.substr(at, end - at);
+    const std::size_t lat = obj.find("\"Latency\": [");
+    const std::size_t out = lat == std::string::npos ? lat : obj.find("\"direction\": \"Output\"", lat);
+    if (out == std::string::npos) return {-1, -1};
+    const std::size_t lo = obj.find("\"minNs\": ", out), hi = obj.find("\"maxNs\": ", out);
+    if (lo == std::string::npos || hi == std::string::npos) return {-1, -1};
+    return {std::atoll(obj.c_str() + lo + 9), std::atoll(obj.c_str() + hi + 9)};
+}
+
+} // namespace
+
+// The processor's latency is published on the microphone's port, and an application recording
+// from it sees it on its own input port; a change of it (another effect) is published too.
+TEST_F(PwSession, PublishesItsLatencyToTheApplicationsRecordingFromIt) {
+    PwLiveSession session;
+    CopyProcessor proc;
+    proc.latency = 35.104167;
+    Osp::Core::LiveSettings settings;
+    settings.input = "fake_mic";
+    std::string error;
+    ASSERT_TRUE(session.start(&proc, settings, error)) << error;
+    pid_t rec = gPw->spawn(
+        {"pw-record", "--target", "parlomat_mic", "--channels", "1", "-P", "{ node.name=lat_rec }", "/dev/null"});
+    for (double ms : {35.104167, 12.5, 0.0}) {
+        proc.latency = ms;
+        const long long ns = std::llround(ms * 1e6);
+        const std::pair<long long, long long> want{ns, ns};
+        EXPECT_TRUE(
+            PrivatePipeWire::waitUntil(3000, [&] { return portLatencyNs("Parlomat microphone:capture_MONO") == want; }))
+            << ms << " ms: " << portLatencyNs("Parlomat microphone:capture_MONO").first;
+        EXPECT_TRUE(PrivatePipeWire::waitUntil(3000, [&] { return portLatencyNs("lat_rec:input_MONO") == want; }))
+            << ms << " ms: " << portLatencyNs("lat_rec:input_MONO").first;
+    }
+    PrivatePipeWire::finish(rec, SIGINT);
+    session.stop();
 }
 
 // Other clients change the quantum under the session, up and down, then let it go: No effect

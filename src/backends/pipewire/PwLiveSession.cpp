@@ -842,20 +842,18 @@ void PwLiveSession::Impl::publishLatency() {
     const double ms = proc->latencyMs();
     if (std::fabs(ms - published) < 0.01) return;
     published = ms;
-    // The node's own processing latency, and the capture latency its port carries downstream
-    // (direction output: how long ago what the port gives now entered the graph). PipeWire 0.3.65
-    // takes neither from a stream (pw-dump shows zeros); later versions add ProcessLatency to
-    // the ports' latency.
+    // The capture latency the microphone's port carries downstream (direction output: how long
+    // ago what the port gives now entered the graph); a recorder's input port then shows it.
+    // PipeWire 0.3.65 takes it from a stream once the stream is set up (this runs once the node
+    // is in the graph); it does not take SPA_PARAM_ProcessLatency from a stream, so that one is
+    // not set (where a later version adds it to the port's latency, it would count twice).
     const std::uint64_t ns = static_cast<std::uint64_t>(std::llround(ms * 1e6));
-    spa_process_latency_info info{};
-    info.ns = ns;
     spa_latency_info port = SPA_LATENCY_INFO(SPA_DIRECTION_OUTPUT);
     port.min_ns = port.max_ns = ns;
     std::uint8_t podBuf[512];
     spa_pod_builder b = SPA_POD_BUILDER_INIT(podBuf, sizeof podBuf);
-    const spa_pod* params[2] = {spa_process_latency_build(&b, SPA_PARAM_ProcessLatency, &info),
-                                spa_latency_build(&b, SPA_PARAM_Latency, &port)};
-    pw_stream_update_params(mic, params, 2);
+    const spa_pod* params[1] = {spa_latency_build(&b, SPA_PARAM_Latency, &port)};
+    pw_stream_update_params(mic, params, 1);
 }
 
 bool PwLiveSession::Impl::makeStreams(bool first, std::string& error) {

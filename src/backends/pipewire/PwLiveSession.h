@@ -29,9 +29,9 @@
 // The microphone never becomes the desktop's default source: it carries priority.session -1000
 // (WirePlumber takes the source of the highest priority), and when the session manager still
 // picks it (because it is the only source) the session takes it out of the "default" metadata
-// again. Its added latency (the processor's) is published on the node as SPA_PARAM_ProcessLatency
-// and on its port as the output-direction Latency, so applications that compensate can (where
-// the PipeWire version takes them from a stream: 0.3.65 does not).
+// again. Its added latency (the processor's, followed as it changes) is published as the
+// output-direction Latency of its port, which PipeWire passes on to the input ports of the
+// applications recording from it, so that they can compensate.
 //
 // One virtual microphone per user: the session holds an exclusive lock on the file
 // parlomat-live.lock in $XDG_RUNTIME_DIR (else /tmp/parlomat-live-UID.lock) from start to stop,
