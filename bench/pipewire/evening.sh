@@ -15,6 +15,7 @@
 # WirePlumber 0.4 started again after a SIGKILL links nothing while a source the killed one had
 # configured remains (here fakemic), so a recorder it should link gets nothing.
 #   bench/pipewire/evening.sh [BUILD]        (BUILD: build/release by default; needs sox, python3)
+#   KEEP=1 bench/pipewire/evening.sh         (keeps the session's folder with the daemons' logs)
 set -u
 BUILD=${1:-build/release}
 TOOL=$(realpath "$BUILD/tools/parlomat-live/parlomat-live")
@@ -28,7 +29,7 @@ PW=0 WP=0 PP=0 FEED=0 LIVE=0
 cleanup() {
   for p in "$LIVE" "$FEED" "$PP" "$WP" "$PW" "${PIDS[@]}"; do [ "$p" -gt 0 ] && kill "$p" 2> /dev/null; done
   wait 2> /dev/null
-  rm -rf "$D"
+  [ -n "${KEEP:-}" ] && echo "logs in $D" || rm -rf "$D"
 }
 trap cleanup EXIT
 now() { date +%s%N; }
@@ -53,7 +54,7 @@ server() {
   pipewire-pulse > "$D/pulse.log" 2>&1 & PP=$!
   until pactl info > /dev/null 2>&1; do sleep 0.01; done
 }
-# measure T0 LABEL: records 4 s from now and prints the line of LABEL, times from T0.
+# measure T0 LABEL: records 8 s from now and prints the line of LABEL, times from T0.
 measure() {
   local t0=$1 label=$2 start
   rm -f "$D/meas.wav"
@@ -69,7 +70,7 @@ measure() {
       sleep 0.01
     done
   done
-  sleep 4
+  sleep 8
   kill -INT "$rec"; wait "$rec" 2> /dev/null
   python3 - "$D/meas.wav" "$label" $(((start - t0) / 1000000)) "$ok" << 'EOF'
 import sys, wave, struct
@@ -87,7 +88,10 @@ def env(s):
 el, er = env(left), env(right)
 onL = next((i for i, v in enumerate(el) if v > 1000), None)
 onR = next((i for i, v in enumerate(er) if v > 1000), None)
-if not linked or onR is None:
+if not linked:
+    print("%-28s the recorder could not be linked" % label)
+    sys.exit()
+if onR is None:
     print("%-28s voice NOT back (recorded %d ms from %d ms)" % (label, len(right) * 1000 // 48000, startMs))
     sys.exit()
 # The lag of the voice behind the microphone: from a burst's onset on the left (the first loud

@@ -275,6 +275,7 @@ struct PwLiveSession::Impl {
     void linkCaptureItself();
     std::string inputTarget() const;
     bool inputGone() const;
+    bool captureLinked() const; // some link goes into the capture
     void publishLatency();
 
     void recountLinks();
@@ -829,6 +830,13 @@ std::string PwLiveSession::Impl::inputTarget() const {
     return {};
 }
 
+bool PwLiveSession::Impl::captureLinked() const {
+    if (capture == nullptr) return false;
+    const std::uint32_t id = pw_stream_get_node_id(capture);
+    return id != SPA_ID_INVALID &&
+           std::any_of(links.begin(), links.end(), [&](const auto& l) { return l.second.in == id; });
+}
+
 bool PwLiveSession::Impl::inputGone() const {
     if (capture == nullptr) return false;
     if (captureFailed) return true;
@@ -910,6 +918,9 @@ PwLiveSession::Impl::Loss PwLiveSession::Impl::watch() {
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
     bool retrying = false; // a capture was left unlinked since one was last fed
+    // When the capture was last linked to its input: one whose links went (the session manager
+    // ended) goes on streaming, on silence, until something suspends it.
+    std::uint64_t lastLinkedNs = nowNs();
     for (;;) {
         {
             std::unique_lock<std::mutex> g(wakeMu);
@@ -939,8 +950,11 @@ PwLiveSession::Impl::Loss PwLiveSession::Impl::watch() {
         }
         // Left unlinked for a while (the session manager links nothing, or not this one): the
         // session links it itself.
+        const std::uint64_t t = nowNs();
+        const bool linked = captureLinked();
+        if (linked) lastLinkedNs = t;
         const bool unfed =
-            capture != nullptr && !captureStreaming.load() && nowNs() - captureMadeNs >= kUnfedMs * SPA_NSEC_PER_MSEC;
+            capture != nullptr && t - std::max(captureMadeNs, lastLinkedNs) >= kUnfedMs * SPA_NSEC_PER_MSEC;
         if (inputGone()) {
             destroyCapture();
         } else if (unfed) {
@@ -971,11 +985,12 @@ PwLiveSession::Impl::Loss PwLiveSession::Impl::watch() {
             destroyMonitor();
         }
         publishLatency();
-        if (captureStreaming.load()) retrying = false;
+        const bool streaming = captureStreaming.load() && captureLinked();
+        if (streaming) retrying = false;
         // A new capture counts as fed while the session manager links it, unless one was left
         // unlinked before it.
-        const bool fed = capture != nullptr && (captureStreaming.load() ||
-                                                (!retrying && nowNs() - captureMadeNs < kUnfedMs * SPA_NSEC_PER_MSEC));
+        const bool fed =
+            capture != nullptr && (streaming || (!retrying && nowNs() - captureMadeNs < kUnfedMs * SPA_NSEC_PER_MSEC));
         pw_thread_loop_unlock(loop);
         if (!fed) bump(msWithoutInput, static_cast<std::uint64_t>(ms));
         setStatus(fed ? LiveState::RUNNING : LiveState::NO_INPUT, fed ? "" : "No microphone");
