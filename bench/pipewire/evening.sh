@@ -146,7 +146,6 @@ measure "$T0" "input removed, made again"
 for q in 64 1024 128 512 32 256 2048 0; do
   T0=$(now)
   pw-metadata -n settings 0 clock.force-quantum "$q" > /dev/null
-  sleep 1
   measure "$T0" "quantum $q"
 done
 kill "$LIVE"; wait "$LIVE"; LIVE=0
