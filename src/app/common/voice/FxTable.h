@@ -73,6 +73,11 @@ public:
     static bool hasAmount(std::int32_t index);
     // Whether effect index (in the list) takes voice: semitones 0 or within the effect's range.
     static bool takes(std::int32_t index, const FxVoice& voice);
+    // The amount one step up (dir > 0) or down (dir < 0) from semitones, the designed factor (0)
+    // in its place among them by its pitch (x 1.8 between +10 and +11, x 0.75 between -5 and
+    // -4); semitones itself at the end of the range, for dir 0, and for an effect or an amount
+    // it does not take.
+    static std::int32_t stepSemitones(std::int32_t index, std::int32_t semitones, std::int32_t dir);
     // The pitch factor effect index runs at with voice: the row's pitch for semitones 0 (bit for
     // bit), 2^(semitones / 12) otherwise; 0 when the effect does not take voice.
     static float pitchOf(std::int32_t index, const FxVoice& voice);
