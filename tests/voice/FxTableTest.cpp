@@ -55,7 +55,7 @@ TEST(FxTable, EveryRowAtItsIndexWithAKeyAndANameOfItsOwn) {
         EXPECT_EQ(FxTable::englishName(bad), nullptr);
         EXPECT_EQ(FxTable::key(bad), nullptr);
         EXPECT_FALSE(FxTable::availableLive(bad));
-        EXPECT_EQ(FxTable::createLiveFx(bad, LiveChain::INNER_RATE), nullptr);
+        EXPECT_EQ(FxTable::createLiveFx(bad, 48000), nullptr);
     }
     for (const char* bad : {"rapper", "", "-1", "08x", "99999999999"}) EXPECT_EQ(FxTable::indexOfName(bad), -1) << bad;
     EXPECT_EQ(FxTable::indexOfKey(nullptr), -1);
@@ -68,10 +68,12 @@ TEST(FxTable, WhatRunsLiveIsWhatTheRowSays) {
         SCOPED_TRACE(r->key);
         EXPECT_EQ(FxTable::availableLive(i), r->live != FxTable::Live::No);
         EXPECT_EQ(LiveVoice::availableLive(i), r->live != FxTable::Live::No);
-        std::unique_ptr<LiveFx> fx(FxTable::createLiveFx(i, LiveChain::INNER_RATE));
-        EXPECT_EQ(fx != nullptr, r->live == FxTable::Live::Effect);
-        if (fx) {
-            EXPECT_TRUE(fx->ready());
+        for (std::int32_t rate : {8000, 16000, 44100, 48000, 192000}) {
+            std::unique_ptr<LiveFx> fx(FxTable::createLiveFx(i, rate));
+            EXPECT_EQ(fx != nullptr, r->live == FxTable::Live::Effect) << rate;
+            if (fx) {
+                EXPECT_TRUE(fx->ready()) << rate;
+            }
         }
         std::unique_ptr<LiveChain> chain(LiveVoice::createChain(i, 48000));
         EXPECT_EQ(chain != nullptr, r->live != FxTable::Live::No);

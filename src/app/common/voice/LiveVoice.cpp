@@ -42,7 +42,7 @@ LiveChain* LiveVoice::createChain(std::int32_t fx, std::int32_t graphRate) {
     if (!availableLive(fx)) return nullptr;
     LiveFx* effect = nullptr;
     if (FxTable::row(fx)->live == FxTable::Live::Effect) {
-        effect = FxTable::createLiveFx(fx, LiveChain::INNER_RATE);
+        effect = FxTable::createLiveFx(fx, graphRate);
         if (!effect) return nullptr;
     }
     LiveChain* chain = new (std::nothrow) LiveChain(effect, graphRate);
