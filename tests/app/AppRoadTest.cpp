@@ -10,6 +10,7 @@
 
 #include "fonts/BitMapFont.h"
 #include "painters/PaImage.h"
+#include "painters/PaStretcher.h"
 #include "pixels/Bounds.h"
 #include "screens/Fx.h"
 #include "screens/Menu.h"
@@ -477,7 +478,7 @@ TEST_F(AppTest, ReturningToOptionsFocusesTheItemLeftLast) {
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_NEXT, Str::str_SK_BACK})); // the help text
 }
 
-TEST_F(AppTest, HelpPagesTellTheFolderInUseTheKeysImportAndLive) {
+TEST_F(AppTest, HelpPagesTellTheFolderInUseTheKeysImportLiveMyRecordingsAndTheCommands) {
     // The data folder inside the home folder: written from "~", as the saved message does.
     ScopedHome home(dir.string());
     startToOptions();
@@ -491,6 +492,9 @@ TEST_F(AppTest, HelpPagesTellTheFolderInUseTheKeysImportAndLive) {
         {"help-save", "keeps the effect shown as the next numbered file in the folder\n~/Parlomat"},
         {"help-keys", "F11: fullscreen"},
         {"help-more", "parlomat FILE"},
+        {"help-recordings", "Copy folder path puts its path on the clipboard"},
+        {"help-live", "Up and Down set its level"},
+        {"help-commands", "--play-into-mic FILE"},
     };
     for (std::size_t i = 0; i < std::size(pages); i++) {
         SCOPED_TRACE(pages[i].ref);
@@ -507,7 +511,7 @@ TEST_F(AppTest, HelpPagesTellTheFolderInUseTheKeysImportAndLive) {
         if (!last) host->tap(MSK_X, SK_Y); // Next
     }
     host->key(GameInterface::KEY_RIGHT); // nothing after the last page
-    EXPECT_NE(text(Options::helpStrId).find(pages[3].says), std::string::npos);
+    EXPECT_NE(text(Options::helpStrId).find(pages[std::size(pages) - 1].says), std::string::npos);
     host->tap(MSK_X, SK_Y); // OK
     EXPECT_EQ(host->current(), G::stateOptions);
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
@@ -516,6 +520,25 @@ TEST_F(AppTest, HelpPagesTellTheFolderInUseTheKeysImportAndLive) {
     host->tap(RSK_X, SK_Y);
     EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
     EXPECT_EQ(Menu::getFocusedStrId(), Str::str_MI_HELP);
+}
+
+// Every page in every language fits its box on the screen, above the soft keys.
+TEST_F(AppTest, EveryHelpPageFitsTheScreenInEveryLanguage) {
+    startToOptions();
+    const std::int32_t was = Res::getCurrLangIndex();
+    for (std::int32_t lang = 0; lang < Res::LANG_COUNT; lang++) {
+        Res::setCurrLangIndex(lang);
+        activateRow(1, OPTIONS_ROWS);
+        for (std::int32_t page = 0; page < Options::helpPageCount(); page++) {
+            SCOPED_TRACE(testing::Message() << "language " << lang << ", page " << page);
+            EXPECT_GE(Bounds::get(G::psWndBg, Bounds::TOP), 0);
+            EXPECT_LT(Bounds::get(G::psWndBg, Bounds::BOTTOM), SkBar::y1);
+            host->tap(MSK_X, SK_Y); // Next, OK on the last
+        }
+        EXPECT_EQ(host->current(), G::stateOptions);
+        EXPECT_EQ(labels(), (Labels{Res::Null, Str::str_SK_SELECT, Str::str_SK_QUIT}));
+    }
+    Res::setCurrLangIndex(was);
 }
 
 TEST_F(AppTest, HelpNamesADataFolderOutsideTheHomeFolderInFull) {

@@ -222,9 +222,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "Your device is currently in silent mode. Do you want to use sounds anyway?"},
         TextCase{&Str::str_LBL_ALREADY_SAVED_AS, 0, "Already saved as:"}));
 
-// Four pages between form feeds: recording and effects, saving (the folder in place of "%s", on
-// a row of its own), the keys, importing and Live.
-TEST_F(StrTest, HelpTextHasFourPagesInEveryLanguage) {
+// Seven pages between form feeds: recording and effects, saving (the folder in place of "%s", on
+// a row of its own), the keys, importing and Live, My recordings, the Live screen's keys, and the
+// commands a desktop shortcut can run. The pages name the labels as the screens show them in that
+// language, so a label renamed in one language and not in the help fails here.
+TEST_F(StrTest, HelpTextHasSevenPagesInEveryLanguage) {
     for (std::int32_t lang = 0; lang < 5; lang++) {
         Res::setCurrLangIndex(lang);
         String* help = Res::getStr(Str::str_HELP_TXT);
@@ -237,13 +239,28 @@ TEST_F(StrTest, HelpTextHasFourPagesInEveryLanguage) {
             if (ff == std::string::npos) break;
             from = ff + 1;
         }
-        ASSERT_EQ(pages.size(), 4u) << lang;
+        ASSERT_EQ(pages.size(), 7u) << lang;
         EXPECT_EQ(text.find("%s"), text.rfind("%s")) << lang;
         EXPECT_NE(pages[1].find("\n%s"), std::string::npos) << lang;
         for (const char* key : {"F1, F2", "+, -", "M", "F11"}) EXPECT_NE(pages[2].find(key), std::string::npos) << key;
         EXPECT_NE(pages[3].find("parlomat "), std::string::npos) << lang;
         EXPECT_NE(pages[3].find("MP3"), std::string::npos) << lang;
         EXPECT_EQ(text.find("~/.local"), std::string::npos) << lang; // the folder in use, not a fixed one
+        const struct {
+            std::size_t page;
+            std::int32_t* label;
+        } labels[] = {
+            {4, &Str::str_MI_MY_RECORDINGS}, {4, &Str::str_SK_PLAY},          {4, &Str::str_SK_DELETE},
+            {4, &Str::str_REC_OPEN_FOLDER},  {4, &Str::str_REC_COPY_PATH},    {5, &Str::str_MI_LIVE},
+            {5, &Str::str_SK_RECORDINGS},    {5, &Str::str_LIVE_HEAR_MYSELF}, {6, &Str::str_MI_LIVE},
+        };
+        for (const auto& l : labels)
+            EXPECT_NE(pages[l.page].find(utf8(Res::getStr(*l.label))), std::string::npos)
+                << lang << ": page " << l.page << " lacks " << utf8(Res::getStr(*l.label));
+        // The commands as the program takes them, the same in every language.
+        for (const char* command : {"parlomat --effect NAME", "--next-effect", "--previous-effect", "--mute",
+                                    "--unmute", "--toggle-mute", "--play-into-mic FILE", "--stop-playing"})
+            EXPECT_NE(pages[6].find(command), std::string::npos) << lang << ": " << command;
     }
     // Spanish speaks to the user as "tú", as its other texts do.
     Res::setCurrLangIndex(2);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "voice/LiveFx.h"
 #include "voice/LivePitchShift.h"
 #include "voice/LiveVoice.h"
+#include "voice/WpNaturalPitch.h"
 #include "voice/WpNoEffect.h"
 #include "voice/WpPitchAndTimeStretch.h"
 #include "voice/WpReverse.h"
@@ -105,6 +107,86 @@ TEST(FxTable, ThePitchFactorsOfflineAndLiveAreTheSame) {
     EXPECT_GE(pitched, 2); // High pitch and Low pitch at least
     EXPECT_EQ(LivePitchShift::stretchOf(1.8f), 1843);
     EXPECT_EQ(LivePitchShift::stretchOf(0.75f), 768);
+}
+
+TEST(FxTable, TheAmountInSemitonesTunesOnlyThePitchEffects) {
+    // The engine's factor (1/1024) for each amount, worked out by hand from 2^(n / 12); 0 for a
+    // voice the effect refuses. Semitones 0 is the designed factor, not 2^0.
+    struct Case {
+        std::int32_t index, semitones, stretch;
+    };
+    Samples in = makeSamples(voicetest::tone(10000));
+    for (const Case& c : std::vector<Case>{{FxTable::HIGH_PITCH, 0, 1843},
+                                           {FxTable::HIGH_PITCH, 1, 1085},
+                                           {FxTable::HIGH_PITCH, 7, 1534},
+                                           {FxTable::HIGH_PITCH, 12, 2048},
+                                           {FxTable::HIGH_PITCH, 13, 0},
+                                           {FxTable::HIGH_PITCH, -1, 0},
+                                           {FxTable::LOW_PITCH, 0, 768},
+                                           {FxTable::LOW_PITCH, -1, 967},
+                                           {FxTable::LOW_PITCH, -5, 767},
+                                           {FxTable::LOW_PITCH, -12, 512},
+                                           {FxTable::LOW_PITCH, -13, 0},
+                                           {FxTable::LOW_PITCH, 1, 0},
+                                           {FxTable::ROBOT, 0, 1024},
+                                           {FxTable::ROBOT, 1, 0},
+                                           {FxTable::DRUNK, -1, 0},
+                                           {FxTable::FAST_TALKER, 0, 1024},
+                                           {FxTable::FAST_TALKER, 2, 0}}) {
+        SCOPED_TRACE(std::string(FxTable::key(c.index)) + " " + std::to_string(c.semitones));
+        FxVoice voice;
+        voice.semitones = c.semitones;
+        EXPECT_EQ(FxTable::takes(c.index, voice), c.stretch != 0);
+        std::unique_ptr<WavProc> fx(FxTable::createWavProc(c.index, voice));
+        std::unique_ptr<LiveFx> live(FxTable::createLiveFx(c.index, LiveChain::INNER_RATE, voice));
+        if (c.stretch == 0) {
+            EXPECT_EQ(fx, nullptr);
+            EXPECT_EQ(live, nullptr);
+            EXPECT_EQ(FxTable::pitchOf(c.index, voice), 0.0f);
+            voice.keepFormants = true;
+            EXPECT_EQ(std::unique_ptr<WavProc>(FxTable::createWavProc(c.index, voice)), nullptr);
+            continue;
+        }
+        ASSERT_NE(fx, nullptr);
+        EXPECT_EQ(LivePitchShift::stretchOf(FxTable::pitchOf(c.index, voice)), c.stretch);
+        if (auto* pts = dynamic_cast<WpPitchAndTimeStretch*>(fx.get())) {
+            pts->init(in.get(), 8000);
+            EXPECT_EQ(pts->getSynth()->getStretch()[1], c.stretch);
+            pts->cleanUp();
+        }
+        if (!FxTable::hasAmount(c.index)) continue;
+        // The streaming effect runs at the same factor: sample for sample the shifter made by hand.
+        ASSERT_NE(live, nullptr);
+        LivePitchShift direct(LiveChain::INNER_RATE, c.stretch);
+        std::vector<float> a(4000), b(4000);
+        for (std::size_t k = 0; k < a.size(); ++k) a[k] = b[k] = 0.5f * std::sin(0.07 * static_cast<double>(k));
+        live->process(a.data(), a.data(), static_cast<std::int32_t>(a.size()));
+        direct.process(b.data(), b.data(), static_cast<std::int32_t>(b.size()));
+        EXPECT_EQ(a, b);
+    }
+    // The designed voice is the row's factor to the bit; the ranges are those of the contract.
+    for (std::int32_t i = 0; i < FxTable::COUNT; ++i) EXPECT_EQ(FxTable::pitchOf(i, FxVoice{}), FxTable::row(i)->pitch);
+    EXPECT_EQ(FxTable::pitchOf(-1, FxVoice{}), 0.0f);
+    EXPECT_EQ(FxTable::minSemitones(FxTable::HIGH_PITCH), 1);
+    EXPECT_EQ(FxTable::maxSemitones(FxTable::HIGH_PITCH), 12);
+    EXPECT_EQ(FxTable::minSemitones(FxTable::LOW_PITCH), -12);
+    EXPECT_EQ(FxTable::maxSemitones(FxTable::LOW_PITCH), -1);
+    for (std::int32_t i : {-1, 0, 1, 2, 5, 6, 7, 8}) EXPECT_FALSE(FxTable::hasAmount(i)) << i;
+}
+
+TEST(FxTable, TheNaturalVoiceOnlyWhereTheEffectHasOne) {
+    for (std::int32_t semitones : {0, 3, -3}) {
+        for (std::int32_t i = 0; i < FxTable::COUNT; ++i) {
+            FxVoice voice;
+            voice.keepFormants = true;
+            voice.semitones = FxTable::takes(i, FxVoice{semitones, false}) ? semitones : 0;
+            std::unique_ptr<WavProc> fx(FxTable::createWavProc(i, voice));
+            ASSERT_NE(fx, nullptr) << i;
+            EXPECT_EQ(dynamic_cast<WpNaturalPitch*>(fx.get()) != nullptr, FxTable::hasNatural(i)) << i;
+        }
+    }
+    EXPECT_TRUE(FxTable::hasNatural(FxTable::HIGH_PITCH));
+    EXPECT_TRUE(FxTable::hasNatural(FxTable::LOW_PITCH));
 }
 
 TEST(FxTable, ListingsFollowTheTable) {

@@ -11,18 +11,29 @@
 #include <thread>
 
 #include "Osp/App/DesktopHooks.h"
+#ifdef PARLOMAT_HAVE_DBUS
+#include "dbus/PortalOpener.h"
+#endif
 
 extern char** environ;
 
 namespace {
 
 bool openFolder(const std::string& folder, std::string& why) {
+    std::string portal;
+#ifdef PARLOMAT_HAVE_DBUS
+    const auto done = Osp::Dbus::PortalOpener::openFolder(folder, why);
+    if (done == Osp::Dbus::PortalOpener::Result::Opened) return true;
+    if (done == Osp::Dbus::PortalOpener::Result::Failed)
+        std::fprintf(stderr, "parlomat: %s; trying xdg-open\n", why.c_str());
+    portal = "no desktop portal took it, and ";
+#endif
     const char* argv[] = {"xdg-open", folder.c_str(), nullptr};
     pid_t pid = 0;
     const int r = ::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ);
     if (r != 0) {
-        why =
-            r == ENOENT ? "xdg-open is not installed" : std::string("xdg-open cannot be started: ") + std::strerror(r);
+        why = portal + (r == ENOENT ? "xdg-open is not installed"
+                                    : std::string("xdg-open cannot be started: ") + std::strerror(r));
         std::fprintf(stderr, "parlomat: cannot open %s: %s\n", folder.c_str(), why.c_str());
         return false;
     }

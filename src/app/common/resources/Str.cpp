@@ -196,7 +196,7 @@ const Text TEXTS[] = {
     {&Str::str_FX_RAPPER, {"Rapper", "Rapper", "Rapero", "Rappeur", "Rapper"}},
     {&Str::str_FX_ROBOT, {"Robot", "Roboter", "Robot", "Robot", "Robot"}},
     // The help's pages, between form feeds; the data folder (as the saved message writes it) in
-    // place of %s.
+    // place of %s. They name the screens' labels as each language shows them.
     {&Str::str_HELP_TXT,
      {"Select Record to record your voice; Stop or Escape ends it. Choose an effect by dragging the "
       "picture sideways, clicking the arrows at the top, turning the mouse wheel or pressing Left or "
@@ -206,7 +206,14 @@ const Text TEXTS[] = {
       "Down: move in menus\nLeft, Right: change the effect\n+, -: volume; M: mute\nF11: fullscreen"
       "\fTo import a recording, drop an audio file (WAV, FLAC, Ogg, MP3) on the window or start "
       "parlomat FILE.\n\nLive, in the Options menu, speaks with the effect at once, as the "
-      "microphone \"Parlomat microphone\" that other applications can choose.",
+      "microphone \"Parlomat microphone\" that other applications can choose."
+      "\fMy recordings, in the Options menu, lists the saved files, newest first. Play plays one; Delete deletes it "
+      "after a question.\n\nOpen folder shows the folder in the file manager; Copy folder path puts its path on the "
+      "clipboard."
+      "\fOn the Live screen, Takes plays a saved file into the microphone, over your voice.\n\nThe middle soft key "
+      "turns Hear myself on and off; Up and Down set its level."
+      "\fCommands for the desktop's keyboard shortcuts, while Live runs:\n\nparlomat --effect "
+      "NAME\n--next-effect\n--previous-effect\n--mute, --unmute\n--toggle-mute\n--play-into-mic FILE\n--stop-playing",
       "Wählen Sie 'Aufnahme', um Ihre Stimme aufzunehmen; 'Stopp' oder Escape beendet sie. Wählen "
       "Sie den Effekt, indem Sie das Bild zur Seite ziehen, oben auf die Pfeile klicken, das Mausrad "
       "drehen oder links/rechts drücken, dann 'Abspielen'.\f'Speichern' im Menü 'Optionen' legt "
@@ -216,7 +223,14 @@ const Text TEXTS[] = {
       "M: stumm\nF11: Vollbild"
       "\fUm eine Aufnahme zu importieren, ziehen Sie eine Audiodatei (WAV, FLAC, Ogg, MP3) auf das "
       "Fenster oder starten Sie parlomat DATEI.\n\n'Live' im Menü 'Optionen' spricht sofort mit dem "
-      "Effekt, als Mikrofon \"Parlomat microphone\", das andere Anwendungen wählen können.",
+      "Effekt, als Mikrofon \"Parlomat microphone\", das andere Anwendungen wählen können."
+      "\f'Meine Aufnahmen' im Menü 'Optionen' listet die gespeicherten Dateien, die neueste zuerst. 'Abspielen' spielt "
+      "eine ab; 'Löschen' löscht sie nach einer Rückfrage.\n\n'Ordner öffnen' zeigt den Ordner im Dateimanager; "
+      "'Ordnerpfad kopieren' legt seinen Pfad in die Zwischenablage."
+      "\fIm Bildschirm 'Live' spielt 'Aufnahmen' eine gespeicherte Datei ins Mikrofon, über Ihre Stimme.\n\nDie "
+      "mittlere Softtaste schaltet 'Mithören' ein und aus; Auf und Ab stellen die Lautstärke ein."
+      "\fBefehle für die Tastenkürzel des Desktops, solange 'Live' läuft:\n\nparlomat --effect "
+      "NAME\n--next-effect\n--previous-effect\n--mute, --unmute\n--toggle-mute\n--play-into-mic FILE\n--stop-playing",
       "Elige Grabar para grabar tu voz; Detener o Escape la termina. Elige un efecto arrastrando la "
       "imagen hacia un lado, haciendo clic en las flechas de arriba, girando la rueda del ratón o "
       "pulsando izquierda o derecha; luego Reproducir.\fGuardar, en el menú Opciones, guarda el "
@@ -226,7 +240,14 @@ const Text TEXTS[] = {
       "silencio\nF11: pantalla completa"
       "\fPara importar una grabación, suelta un archivo de audio (WAV, FLAC, Ogg, MP3) en la ventana o "
       "inicia parlomat ARCHIVO.\n\nEn directo, en el menú Opciones, habla con el efecto al instante, como "
-      "el micrófono \"Parlomat microphone\" que otras aplicaciones pueden elegir.",
+      "el micrófono \"Parlomat microphone\" que otras aplicaciones pueden elegir."
+      "\fMis grabaciones, en el menú Opciones, muestra los archivos guardados, el más reciente primero. Reproducir "
+      "reproduce uno; Borrar lo borra tras una pregunta.\n\nAbrir carpeta muestra la carpeta en el gestor de archivos; "
+      "Copiar ruta copia su ruta al portapapeles."
+      "\fEn la pantalla En directo, Tomas reproduce un archivo guardado en el micrófono, sobre tu voz.\n\nLa tecla "
+      "central activa o desactiva Oírme; Arriba y Abajo ajustan su volumen."
+      "\fÓrdenes para los atajos de teclado del escritorio, mientras En directo está en marcha:\n\nparlomat --effect "
+      "NAME\n--next-effect\n--previous-effect\n--mute, --unmute\n--toggle-mute\n--play-into-mic FILE\n--stop-playing",
       "Sélectionnez Enregistrer pour enregistrer votre voix ; Arrêter ou Échap y met fin. Choisissez "
       "un effet en faisant glisser l'image sur le côté, en cliquant sur les flèches en haut, avec la "
       "molette de la souris ou les touches gauche et droite, puis Lire.\fSauvegarder, dans le menu "
@@ -236,7 +257,14 @@ const Text TEXTS[] = {
       "volume ; M : muet\nF11 : plein écran"
       "\fPour importer un enregistrement, déposez un fichier audio (WAV, FLAC, Ogg, MP3) sur la "
       "fenêtre ou lancez parlomat FICHIER.\n\nEn direct, dans le menu Options, parle avec l'effet en "
-      "direct, comme le micro \"Parlomat microphone\" que les autres applications peuvent choisir.",
+      "direct, comme le micro \"Parlomat microphone\" que les autres applications peuvent choisir."
+      "\fMes enregistrements, dans le menu Options, liste les fichiers sauvegardés, le plus récent d'abord. Lire en "
+      "lit un ; Supprimer le supprime après une question.\n\nOuvrir le dossier montre le dossier dans le gestionnaire "
+      "de fichiers ; Copier le chemin met son chemin dans le presse-papiers."
+      "\fSur l'écran En direct, Prises joue un fichier sauvegardé dans le micro, par-dessus votre voix.\n\nLa touche "
+      "du milieu active ou coupe M'entendre ; Haut et Bas règlent son volume."
+      "\fCommandes pour les raccourcis clavier du bureau, pendant que En direct tourne :\n\nparlomat --effect "
+      "NAME\n--next-effect\n--previous-effect\n--mute, --unmute\n--toggle-mute\n--play-into-mic FILE\n--stop-playing",
       "Seleziona Registra per registrare la tua voce; Interrompi o Esc la termina. Scegli l'effetto "
       "trascinando l'immagine di lato, facendo clic sulle frecce in alto, girando la rotellina del "
       "mouse o premendo sinistra o destra, poi Riproduci.\fSalva, nel menu Opzioni, conserva "
@@ -246,7 +274,14 @@ const Text TEXTS[] = {
       "intero"
       "\fPer importare una registrazione, trascina un file audio (WAV, FLAC, Ogg, MP3) sulla finestra "
       "o avvia parlomat FILE.\n\nDal vivo, nel menu Opzioni, parla con l'effetto in diretta, come il "
-      "microfono \"Parlomat microphone\" che le altre applicazioni possono scegliere."}},
+      "microfono \"Parlomat microphone\" che le altre applicazioni possono scegliere."
+      "\fLe mie registrazioni, nel menu Opzioni, elenca i file salvati, dal più recente. Riproduci ne riproduce uno; "
+      "Elimina lo elimina dopo una domanda.\n\nApri cartella mostra la cartella nel file manager; Copia percorso ne "
+      "mette il percorso negli appunti."
+      "\fNella schermata Dal vivo, Riprese riproduce un file salvato nel microfono, sopra la tua voce.\n\nIl tasto "
+      "centrale attiva o disattiva Ascoltarmi; Su e Giù ne regolano il volume."
+      "\fComandi per le scorciatoie da tastiera del desktop, mentre Dal vivo è attivo:\n\nparlomat --effect "
+      "NAME\n--next-effect\n--previous-effect\n--mute, --unmute\n--toggle-mute\n--play-into-mic FILE\n--stop-playing"}},
     {&Str::str_LBL_CREATED_NUM, {"Created:", "Erstellt:", "Fecha de creación:", "Créé:", "Data di creazione:"}},
     {&Str::str_LBL_LENGTH_NUM, {"Length:", "Dauer:", "Duración:", "Durée:", "Durata:"}},
     {&Str::str_LBL_LOCATION_NUM, {"Location:", "Position:", "Ubicación:", "Emplacement:", "Posizione:"}},

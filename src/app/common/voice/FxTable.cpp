@@ -1,6 +1,7 @@
 #include "FxTable.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -76,14 +77,42 @@ const FxTable::Row* FxTable::row(std::int32_t index) { return index >= 0 && inde
 
 bool FxTable::hasNatural(std::int32_t index) { return index == HIGH_PITCH || index == LOW_PITCH; }
 
-WavProc* FxTable::createWavProc(std::int32_t index, bool keepFormants) {
-    if (!keepFormants || !hasNatural(index)) return createWavProc(index);
-    return new WpNaturalPitch(ROWS[index].pitch);
+std::int32_t FxTable::minSemitones(std::int32_t index) {
+    return index == LOW_PITCH ? -12 : index == HIGH_PITCH ? 1 : 0;
 }
 
-WavProc* FxTable::createWavProc(std::int32_t index) {
-    const Row* r = row(index);
-    return r != nullptr ? r->offline(*r) : nullptr;
+std::int32_t FxTable::maxSemitones(std::int32_t index) {
+    return index == LOW_PITCH ? -1 : index == HIGH_PITCH ? 12 : 0;
+}
+
+bool FxTable::hasAmount(std::int32_t index) { return minSemitones(index) < maxSemitones(index); }
+
+bool FxTable::takes(std::int32_t index, const FxVoice& voice) {
+    if (row(index) == nullptr) return false;
+    return voice.semitones == 0 ||
+           (hasAmount(index) && voice.semitones >= minSemitones(index) && voice.semitones <= maxSemitones(index));
+}
+
+float FxTable::pitchOf(std::int32_t index, const FxVoice& voice) {
+    if (!takes(index, voice)) return 0.0f;
+    if (voice.semitones == 0) return ROWS[index].pitch;
+    return static_cast<float>(std::exp2(static_cast<double>(voice.semitones) / 12.0));
+}
+
+WavProc* FxTable::createWavProc(std::int32_t index, const FxVoice& voice) {
+    if (!takes(index, voice)) return nullptr;
+    Row r = ROWS[index];
+    r.pitch = pitchOf(index, voice);
+    if (voice.keepFormants && hasNatural(index)) return new WpNaturalPitch(r.pitch);
+    return r.offline(r);
+}
+
+WavProc* FxTable::createWavProc(std::int32_t index) { return createWavProc(index, FxVoice{}); }
+
+WavProc* FxTable::createWavProc(std::int32_t index, bool keepFormants) {
+    FxVoice voice;
+    voice.keepFormants = keepFormants;
+    return createWavProc(index, voice);
 }
 
 bool FxTable::availableLive(std::int32_t index) {
@@ -91,10 +120,14 @@ bool FxTable::availableLive(std::int32_t index) {
     return r != nullptr && r->live != Live::No;
 }
 
-LiveFx* FxTable::createLiveFx(std::int32_t index, std::int32_t rate) {
-    const Row* r = row(index);
-    return r != nullptr && r->liveFx != nullptr ? r->liveFx(*r, rate) : nullptr;
+LiveFx* FxTable::createLiveFx(std::int32_t index, std::int32_t rate, const FxVoice& voice) {
+    if (!takes(index, voice) || ROWS[index].liveFx == nullptr) return nullptr;
+    Row r = ROWS[index];
+    r.pitch = pitchOf(index, voice);
+    return r.liveFx(r, rate);
 }
+
+LiveFx* FxTable::createLiveFx(std::int32_t index, std::int32_t rate) { return createLiveFx(index, rate, FxVoice{}); }
 
 const char* FxTable::englishName(std::int32_t index) {
     const Row* r = row(index);

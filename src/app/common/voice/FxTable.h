@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "FxVoice.h"
+
 class LiveFx;
 class WavProc;
 
@@ -55,16 +57,32 @@ public:
 
     // The row of effect index (0 .. COUNT - 1); null outside the list.
     static const Row* row(std::int32_t index);
-    // A new offline effect object, owned by the caller; null outside the list.
+    // A new offline effect object tuned by voice (FxVoice), owned by the caller; null outside
+    // the list and for a voice the effect does not take (takes). With keepFormants, the Natural
+    // voice where the effect has one (hasNatural: High pitch and Low pitch, WpNaturalPitch).
+    static WavProc* createWavProc(std::int32_t index, const FxVoice& voice);
+    // The same with the designed voice (FxVoice{}), and with only the formants chosen.
     static WavProc* createWavProc(std::int32_t index);
-    // The same with the formants kept where the effect has a Natural voice (hasNatural: High
-    // pitch and Low pitch, WpNaturalPitch), the plain effect elsewhere.
     static WavProc* createWavProc(std::int32_t index, bool keepFormants);
     static bool hasNatural(std::int32_t index);
+    // The amounts in semitones effect index takes besides 0 (the designed factor): High pitch
+    // +1 .. +12, Low pitch -1 .. -12; both 0 for the other effects and outside the list.
+    static std::int32_t minSemitones(std::int32_t index);
+    static std::int32_t maxSemitones(std::int32_t index);
+    // Whether the effect has an amount (minSemitones < maxSemitones).
+    static bool hasAmount(std::int32_t index);
+    // Whether effect index (in the list) takes voice: semitones 0 or within the effect's range.
+    static bool takes(std::int32_t index, const FxVoice& voice);
+    // The pitch factor effect index runs at with voice: the row's pitch for semitones 0 (bit for
+    // bit), 2^(semitones / 12) otherwise; 0 when the effect does not take voice.
+    static float pitchOf(std::int32_t index, const FxVoice& voice);
     // Whether effect index can run live (false outside the list).
     static bool availableLive(std::int32_t index);
-    // The streaming effect of a Live::Effect row at rate, owned by the caller; null for the
-    // others and outside the list.
+    // The streaming effect of a Live::Effect row at rate tuned by voice, owned by the caller;
+    // null for the others, outside the list and for a voice the effect does not take (a
+    // Natural voice runs the plain streaming effect until there is a streaming Natural one).
+    static LiveFx* createLiveFx(std::int32_t index, std::int32_t rate, const FxVoice& voice);
+    // The same with the designed voice.
     static LiveFx* createLiveFx(std::int32_t index, std::int32_t rate);
     // The English name and the key; null outside the list.
     static const char* englishName(std::int32_t index);
