@@ -138,7 +138,7 @@ TEST(FxTable, TheAmountInSemitonesTunesOnlyThePitchEffects) {
         voice.semitones = c.semitones;
         EXPECT_EQ(FxTable::takes(c.index, voice), c.stretch != 0);
         std::unique_ptr<WavProc> fx(FxTable::createWavProc(c.index, voice));
-        std::unique_ptr<LiveFx> live(FxTable::createLiveFx(c.index, LiveChain::INNER_RATE, voice));
+        std::unique_ptr<LiveFx> live(FxTable::createLiveFx(c.index, 48000, voice));
         if (c.stretch == 0) {
             EXPECT_EQ(fx, nullptr);
             EXPECT_EQ(live, nullptr);
@@ -157,7 +157,7 @@ TEST(FxTable, TheAmountInSemitonesTunesOnlyThePitchEffects) {
         if (!FxTable::hasAmount(c.index)) continue;
         // The streaming effect runs at the same factor: sample for sample the shifter made by hand.
         ASSERT_NE(live, nullptr);
-        LivePitchShift direct(LiveChain::INNER_RATE, c.stretch);
+        LivePitchShift direct(48000, c.stretch);
         std::vector<float> a(4000), b(4000);
         for (std::size_t k = 0; k < a.size(); ++k) a[k] = b[k] = 0.5f * std::sin(0.07 * static_cast<double>(k));
         live->process(a.data(), a.data(), static_cast<std::int32_t>(a.size()));
