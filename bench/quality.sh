@@ -8,6 +8,7 @@
 # The effects without a pitch change are measured for their high band only.
 #
 #   bench/quality.sh [BUILD_DIR]      (default build/bench, as made by `make bench`)
+#   ONLY='Natural' bench/quality.sh   (only the rows whose tool matches the extended regex)
 #
 # Speech: espeak-ng's male and female English voices (22050 Hz, taken to 48000 Hz) and the
 # tests' 16 kHz recording taken to 48000 Hz (nothing above 8 kHz there: its 8 kHz share is n/a).
@@ -72,6 +73,7 @@ for input in "${inputs[@]}"; do
   len=$(seconds "$in")
   for j in "${jobs[@]}"; do
     IFS='|' read -r tool effect factor cmd <<<"$j"
+    [[ -z ${ONLY:-} || $tool =~ $ONLY ]] || continue
     out=$work/out.wav
     export IN=$in OUT=$out
     t=$(cpu bash -c "$cmd")

@@ -706,3 +706,97 @@ TEST_F(FxToolTest, FullQualityKeepsTheInputsRate) {
     EXPECT_NE(errText.find("--quality: classic or full, not 'best'"), std::string::npos) << errText;
     EXPECT_FALSE(fs::exists(path("q.wav")));
 }
+
+TEST_F(FxToolTest, SemitonesTuneThePitchEffectsAndNothingElse) {
+    // A steady buzz at 150 Hz; the output's pitch by autocorrelation (the shortest lag that
+    // correlates nearly as well as the best, refined by a parabola).
+    std::vector<short> buzz(16000);
+    for (int i = 0; i < 16000; ++i) {
+        double x = 0;
+        for (int h = 1; h <= 8; ++h) x += std::sin(2 * M_PI * 150.0 * h * i / 8000.0) / h;
+        buzz[i] = static_cast<short>(6000 * x);
+    }
+    writeSf("buzz.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, buzz);
+    auto pitch = [](const std::vector<short>& x) {
+        const int lo = 8000 / 500, hi = 8000 / 50, from = 2000, n = static_cast<int>(x.size()) - from - hi - 2;
+        std::vector<double> r(hi + 2, 0.0);
+        for (int lag = lo - 1; lag <= hi + 1; ++lag) {
+            double s = 0, a = 0, b = 0;
+            for (int i = from; i < from + n; ++i) {
+                s += static_cast<double>(x[i]) * x[i + lag];
+                a += static_cast<double>(x[i]) * x[i];
+                b += static_cast<double>(x[i + lag]) * x[i + lag];
+            }
+            r[lag] = a > 0 && b > 0 ? s / std::sqrt(a * b) : 0.0;
+        }
+        const double top = *std::max_element(r.begin() + lo, r.begin() + hi + 1);
+        int best = lo;
+        while (best < hi && !(r[best] >= 0.9 * top && r[best] >= r[best - 1] && r[best] >= r[best + 1])) ++best;
+        const double den = r[best - 1] - 2 * r[best] + r[best + 1];
+        return 8000.0 / (best + (den != 0 ? 0.5 * (r[best - 1] - r[best + 1]) / den : 0.0));
+    };
+    struct Case {
+        std::vector<std::string> options;
+        const char* effect;
+        double factor;
+    };
+    for (const Case& c :
+         std::vector<Case>{{{}, "high-pitch", 1.8},
+                           {{"--semitones", "7"}, "high-pitch", std::pow(2.0, 7 / 12.0)},
+                           {{"--semitones=+12"}, "high-pitch", 2.0},
+                           {{"--semitones", "1"}, "High pitch", std::pow(2.0, 1 / 12.0)},
+                           {{}, "low-pitch", 0.75},
+                           {{"--semitones", "-12"}, "low-pitch", 0.5},
+                           {{"--semitones", "-3"}, "4", std::pow(2.0, -3 / 12.0)},
+                           {{"--semitones", "5", "--keep-formants"}, "high-pitch", std::pow(2.0, 5 / 12.0)},
+                           {{"--semitones", "0"}, "robot", 0.0}}) {
+        SCOPED_TRACE(std::string(c.effect) + (c.options.empty() ? "" : " " + c.options.back()));
+        std::vector<std::string> args{"--no-post"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {c.effect, path("buzz.wav"), path("out.wav")});
+        ASSERT_EQ(run(args), 0) << errText;
+        const std::vector<short> out = readSf(path("out.wav"));
+        ASSERT_EQ(out.size(), buzz.size());
+        if (c.factor > 0) {
+            EXPECT_NEAR(pitch(out) / 150.0, c.factor, 0.015 * c.factor);
+        }
+    }
+    // Semitones 0 is the designed effect to the byte.
+    ASSERT_EQ(run({"high-pitch", path("buzz.wav"), path("designed.wav")}), 0) << errText;
+    ASSERT_EQ(run({"--semitones", "0", "high-pitch", path("buzz.wav"), path("zero.wav")}), 0) << errText;
+    EXPECT_EQ(bytes(path("zero.wav")), bytes(path("designed.wav")));
+
+    // An amount an effect does not take: a usage error that names it, and nothing written.
+    // (The input and an output file, or with several effects an output folder, follow the options.)
+    enum Then { FILE_OUT, FOLDER_OUT, NOTHING };
+    struct Bad {
+        std::vector<std::string> args;
+        Then then;
+        const char* says;
+    };
+    for (const Bad& b : std::vector<Bad>{
+             {{"--semitones", "3", "low-pitch"}, FILE_OUT, "--semitones: low-pitch takes -12 to -1, not 3"},
+             {{"--semitones", "-2", "high-pitch"}, FILE_OUT, "--semitones: high-pitch takes 1 to 12, not -2"},
+             {{"--semitones", "3", "robot"}, FILE_OUT, "--semitones: robot has no amount"},
+             {{"--semitones", "3", "--all"}, FOLDER_OUT, "--semitones: no-effect has no amount"},
+             {{"--semitones", "3", "--effects", "high-pitch,low-pitch"},
+              FOLDER_OUT,
+              "--semitones: low-pitch takes -12 to -1"},
+             {{"--semitones", "13", "high-pitch"},
+              FILE_OUT,
+              "--semitones: not a whole number of semitones from -12 to 12: '13'"},
+             {{"--semitones", "1.5", "high-pitch"}, FILE_OUT, "not a whole number of semitones"},
+             {{"--semitones=", "high-pitch"}, FILE_OUT, "not a whole number of semitones"},
+             {{"high-pitch", path("buzz.wav"), path("o.wav"), "--semitones"}, NOTHING, "--semitones needs a value"}}) {
+        SCOPED_TRACE(b.says);
+        std::vector<std::string> args = b.args;
+        if (b.then != NOTHING)
+            args.insert(args.end(), {path("buzz.wav"), b.then == FILE_OUT ? path("o.wav") : path("dir")});
+        EXPECT_EQ(run(args), 2);
+        EXPECT_NE(errText.find(b.says), std::string::npos) << errText;
+        EXPECT_FALSE(fs::exists(path("o.wav")));
+        EXPECT_FALSE(fs::exists(path("dir")));
+    }
+    ASSERT_EQ(run({"--help"}), 0);
+    EXPECT_NE(outText.find("--semitones N"), std::string::npos);
+}

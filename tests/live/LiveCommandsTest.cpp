@@ -295,3 +295,43 @@ TEST_F(LiveCommands, TheApplicationTakesAFileAndTheLiveCommands) {
     EXPECT_EQ(livetest::rms(std::vector<float>(muted.end() - RATE / 4, muted.end())), 0.0);
     PrivatePipeWire::finish(app, SIGTERM, 3000);
 }
+
+TEST_F(LiveCommands, TheAmountGivenToParlomatLiveStaysWithItsEffect) {
+    // Refused before anything starts: an amount the effect does not take, or no amount at all.
+    struct Refused {
+        const char* args;
+        const char* says;
+    } refused[] = {{"--semitones 3 --effect low-pitch", "--semitones: low-pitch takes -12 to -1, not 3"},
+                   {"--effect high-pitch --semitones -1", "--semitones: high-pitch takes 1 to 12, not -1"},
+                   {"--effect robot --semitones 2", "--semitones: robot has no amount"},
+                   {"--semitones 2", "--semitones: no-effect has no amount"},
+                   {"--effect high-pitch --semitones 13", "not a whole number of semitones from -12 to 12: '13'"},
+                   {"--effect high-pitch --semitones 1.5", "not a whole number of semitones"},
+                   {"--effect high-pitch --semitones", "--semitones needs a value"}};
+    for (const Refused& r : refused) {
+        std::FILE* p = popen((std::string(PARLOMAT_LIVE_BIN) + " " + r.args + " 2>&1").c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        const int status = pclose(p);
+        EXPECT_EQ(WEXITSTATUS(status), 2) << r.args << ": " << out;
+        EXPECT_NE(out.find(r.says), std::string::npos) << r.args << ": " << out;
+    }
+    EXPECT_FALSE(PrivatePipeWire::pulseHasSource("parlomat_mic"));
+
+    // High pitch 7 semitones up on a buzz at 150 Hz; switched away by a command and back, it
+    // keeps its amount, and Low pitch has its designed x 0.75.
+    playIntoFakeMic(buzz(150, 30, RATE));
+    startLive({"--effect", "high-pitch", "--semitones", "7"});
+    const double up = 150 * std::pow(2.0, 7 / 12.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NEAR(pitchHz(recordMic(0.6)), up, 8);
+    std::string out;
+    ASSERT_EQ(parlomat("--effect low-pitch", out), 0) << out;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_NEAR(pitchHz(recordMic(0.6)), 150 * 0.75, 5);
+    ASSERT_EQ(parlomat("--effect high-pitch", out), 0) << out;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_NEAR(pitchHz(recordMic(0.6)), up, 8);
+}

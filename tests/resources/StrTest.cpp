@@ -142,6 +142,10 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
         {&Str::str_LIVE_MUTED, 136},
         {&Str::str_SK_RECORDINGS, 137},
         {&Str::str_REC_INTO_MIC, 138},
+        {&Str::str_VOICE_PITCH, 139},
+        {&Str::str_VOICE_SEMITONES, 140},
+        {&Str::str_VOICE_SEMITONE, 141},
+        {&Str::str_VOICE_NATURAL, 142},
     };
     std::set<std::int32_t> seen;
     for (const IdCase& c : cases) {
@@ -155,11 +159,11 @@ TEST_F(StrTest, IdsFollowTheRegistrationOrder) {
             EXPECT_FALSE(all[lang]->IsEmpty()) << c.expected << " " << lang;
         }
     }
-    EXPECT_EQ(seen.size(), 121u);
+    EXPECT_EQ(seen.size(), 125u);
     // Last, the one text the Live screen sets at run time (the session's reason, in English).
-    EXPECT_EQ(Str::str_LIVE_REASON, 139);
+    EXPECT_EQ(Str::str_LIVE_REASON, 143);
     EXPECT_EQ(arrLen(Res::getStrArray(Str::str_LIVE_REASON)), 1);
-    EXPECT_EQ(Res::nextId, 140);
+    EXPECT_EQ(Res::nextId, 144);
 }
 
 TEST_F(StrTest, LanguageNamesAreShownInTheirOwnLanguage) {

@@ -101,24 +101,21 @@ TEST(LivePitchShift, ShiftsSpeechByItsFactor) {
     }
 }
 
-TEST(LivePitchShift, TheEnvelopeLagsByTheLatencyItReports) {
-    // Noise bursts of 30 ms every 150 ms; their envelopes in and out, cross-correlated.
+TEST(LivePitchShift, OnsetsLagByTheLatencyItReports) {
+    // Noise bursts of 30 ms every 150 ms (the first after 150 ms): where each first comes out.
     std::vector<float> in = livetest::noise(RATE * 3, 0.5f);
     for (size_t i = 0; i < in.size(); ++i)
-        if (i % 2400 >= 480) in[i] = 0.0f;
-    auto envelope = [](const std::vector<float>& x) {
-        std::vector<float> e(x.size());
-        float s = 0;
-        for (size_t i = 0; i < x.size(); ++i) e[i] = s = s + (std::fabs(x[i]) - s) * 0.02f;
-        return e;
-    };
-    for (std::int32_t stretch : {HIGH, LOW}) {
-        LivePitchShift fx(RATE, stretch);
-        const int lag = livetest::bestLag(envelope(in), envelope(run(fx, in)), RATE / 10);
-        EXPECT_NEAR(lag, fx.latencySamples(), 0.003 * RATE) << stretch;
+        if (i < 2400 || i % 2400 >= 480) in[i] = 0.0f;
+    for (std::int32_t stretch : {HIGH, LOW, 0}) {
+        std::unique_ptr<LivePitchShift> fx(stretch ? new LivePitchShift(RATE, stretch)
+                                                   : LivePitchShift::wandering(RATE));
+        const double lag = livetest::onsetLagMs(in, run(*fx, in), RATE) * RATE / 1000.0;
+        // High pitch's onsets come 1.1 ms after the model here, and as much before it through the
+        // live chain's resamplers (LiveVoiceTest).
+        EXPECT_NEAR(lag, fx->latencySamples(), 0.0015 * RATE) << stretch;
     }
     // Within what a call allows once the 5 ms of resampling are added.
-    EXPECT_LT(LivePitchShift(RATE, HIGH).latencySamples(), 0.055 * RATE);
+    EXPECT_LT(LivePitchShift(RATE, HIGH).latencySamples(), 0.045 * RATE);
     EXPECT_LT(LivePitchShift(RATE, LOW).latencySamples(), 0.025 * RATE);
 }
 

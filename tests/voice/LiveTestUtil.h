@@ -147,4 +147,44 @@ inline double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The mean lag of b's onsets behind a's, in milliseconds: where the mean magnitude over the
+// last millisecond first reaches half its level in sound, for every onset of a after 50 ms of
+// silence.
+inline double onsetLagMs(const std::vector<float>& a, const std::vector<float>& b, std::int32_t rate) {
+    const size_t win = static_cast<size_t>(rate / 1000);
+    std::vector<double> e(b.size(), 0.0);
+    double run = 0, top = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        run += std::fabs(b[i]) - (i >= win ? std::fabs(b[i - win]) : 0.0f);
+        e[i] = run / static_cast<double>(win);
+        top = std::max(top, e[i]);
+    }
+    double level = 0;
+    size_t loud = 0;
+    for (double v : e)
+        if (v > 0.1 * top) {
+            level += v;
+            ++loud;
+        }
+    const double threshold = 0.5 * level / static_cast<double>(loud);
+    double sum = 0;
+    int onsets = 0;
+    size_t quiet = 0;
+    for (size_t t = 0; t < a.size(); ++t) {
+        if (a[t] == 0.0f) {
+            ++quiet;
+            continue;
+        }
+        if (quiet >= static_cast<size_t>(rate / 20)) {
+            size_t i = t;
+            while (i < e.size() && e[i] < threshold) ++i;
+            if (i == e.size()) break;
+            sum += static_cast<double>(i - t) - 0.5 * static_cast<double>(win);
+            ++onsets;
+        }
+        quiet = 0;
+    }
+    return onsets ? 1000.0 * sum / onsets / rate : -1.0;
+}
+
 } // namespace livetest

@@ -68,6 +68,9 @@ const char* const USAGE_TEMPLATE =
     "  --quality Q       classic (8000 Hz, the default) or full: the input's own rate\n"
     "                    when it is 16000 Hz or more, else 48000 Hz, to the output\n"
     "  --keep-formants   high-pitch and low-pitch move the pitch and keep the formants\n"
+    "  --semitones N     the amount of high-pitch (1 to 12) or low-pitch (-12 to -1) in\n"
+    "                    semitones instead of their designed x 1.8 and x 0.75 (0: designed);\n"
+    "                    every effect chosen must take N\n"
     "  --seed N          repeatable noise for robot and intonation-flip\n"
     "  -j, --jobs N      work on N inputs at once (default: one per core)\n"
     "  -q, --quiet       no progress bar\n"
@@ -88,8 +91,9 @@ std::string usageText() {
 struct Options {
     bool all = false, noPost = false, quiet = false, verbose = false, list = false, help = false, version = false;
     bool haveSeed = false;
-    bool full = false;         // --quality full
-    bool keepFormants = false; // --keep-formants
+    bool full = false;          // --quality full
+    bool keepFormants = false;  // --keep-formants
+    std::int32_t semitones = 0; // --semitones; 0 the designed factor
     std::int32_t seed = 0;
     std::int32_t rate = 0;
     std::int32_t jobs = 0; // -j; 0: one per core
@@ -328,7 +332,10 @@ struct Batch {
         }
         for (std::size_t e = 0; e < effects.size(); ++e) {
             const Job& job = jobs[i * effects.size() + e];
-            std::unique_ptr<WavProc> fx(FxTable::createWavProc(job.effect, o.keepFormants));
+            FxVoice voice;
+            voice.semitones = o.semitones;
+            voice.keepFormants = o.keepFormants;
+            std::unique_ptr<WavProc> fx(FxTable::createWavProc(job.effect, voice));
             if (fx) fx->setSeed(o.haveSeed ? o.seed : freshSeed());
             const bool toStdout = job.output == AudioFiles::STDIO;
             Bar bar{bars, toStdout ? std::string("standard output") : fs::path(job.output).filename().string()};
@@ -453,6 +460,11 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
                 return usage("--rate: not a sample rate in 1000..384000: '" + v + "'");
         } else if (a == "--keep-formants") {
             o.keepFormants = true;
+        } else if (isOption("--semitones")) {
+            std::string v;
+            if (!valueOf("--semitones", v)) return usage("--semitones needs a value");
+            if (!parseInt(v, -12, 12, o.semitones))
+                return usage("--semitones: not a whole number of semitones from -12 to 12: '" + v + "'");
         } else if (isOption("--quality")) {
             std::string v;
             if (!valueOf("--quality", v)) return usage("--quality needs a value");
@@ -530,6 +542,18 @@ int FxTool::run(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
             single = rest[1];
             rest.pop_back();
         }
+    }
+    // The amount belongs to the pitch effects: every effect chosen must take it.
+    for (std::int32_t fx : effects) {
+        FxVoice voice;
+        voice.semitones = o.semitones;
+        if (FxTable::takes(fx, voice)) continue;
+        if (!FxTable::hasAmount(fx))
+            return usage("--semitones: " + std::string(FxTable::key(fx)) +
+                         " has no amount (only high-pitch, 1 to 12, and low-pitch, -12 to -1)");
+        return usage("--semitones: " + std::string(FxTable::key(fx)) + " takes " +
+                     std::to_string(FxTable::minSemitones(fx)) + " to " + std::to_string(FxTable::maxSemitones(fx)) +
+                     ", not " + std::to_string(o.semitones));
     }
     if (!o.outDir.empty()) folder = o.outDir;
     inputs = rest;

@@ -41,13 +41,16 @@ bool parseNumber(const std::string& s, double lo, double hi, double& v) {
 
 // The help text; @EFFECTS@ becomes the keys of the effects that can run live.
 const char* const USAGE =
-    "usage: parlomat-live [--effect NAME] [--input NODE] [--monitor] [--quantum N] [--seconds S] [--stats]\n"
-    "                     [--no-reconnect]\n"
+    "usage: parlomat-live [--effect NAME] [--semitones N] [--keep-formants] [--input NODE] [--monitor]\n"
+    "                     [--quantum N] [--seconds S] [--stats] [--no-reconnect]\n"
     "       parlomat-live --list\n"
     "Changes the voice of the microphone live and offers it as the source \"Parlomat microphone\".\n"
     "\n"
     "  --effect NAME   @EFFECTS@\n"
     "                  (a key, an English name such as \"High pitch\", or an index)\n"
+    "  --semitones N   the amount of high-pitch (1 to 12) or low-pitch (-12 to -1) in semitones\n"
+    "                  instead of their designed x 1.8 and x 0.75 (0: designed)\n"
+    "  --keep-formants the natural voice of high-pitch and low-pitch: the pitch moves, the formants stay\n"
     "  --input NODE    capture the PipeWire node NODE (node.name or serial) instead of the default source\n"
     "  --monitor       hear myself: play the changed voice on the default output too (use headphones)\n"
     "  --quantum N     block size asked of the graph, frames at 48 kHz (default 256; 128 or 512...)\n"
@@ -105,6 +108,16 @@ bool LiveTool::parse(const std::vector<std::string>& args, Options& o, std::stri
                 error = std::string(FxTable::englishName(o.effect)) + " is not available live";
                 return false;
             }
+        } else if (a == "--keep-formants") {
+            o.keepFormants = true;
+        } else if (a == "--semitones") {
+            double n = 0;
+            if (!value(v)) return false;
+            if (!parseNumber(v, -12, 12, n) || n != static_cast<double>(static_cast<std::int32_t>(n))) {
+                error = "--semitones: not a whole number of semitones from -12 to 12: '" + v + "'";
+                return false;
+            }
+            o.semitones = static_cast<std::int32_t>(n);
         } else if (a == "--input") {
             if (!value(o.input)) return false;
         } else if (a == "--quantum") {
@@ -125,6 +138,18 @@ bool LiveTool::parse(const std::vector<std::string>& args, Options& o, std::stri
             error = "unknown option: " + a;
             return false;
         }
+    }
+    // The amount belongs to the chosen effect, whichever came first on the line.
+    FxVoice voice;
+    voice.semitones = o.semitones;
+    if (!FxTable::takes(o.effect, voice)) {
+        error = FxTable::hasAmount(o.effect)
+                    ? "--semitones: " + std::string(FxTable::key(o.effect)) + " takes " +
+                          std::to_string(FxTable::minSemitones(o.effect)) + " to " +
+                          std::to_string(FxTable::maxSemitones(o.effect)) + ", not " + std::to_string(o.semitones)
+                    : "--semitones: " + std::string(FxTable::key(o.effect)) +
+                          " has no amount (only high-pitch, 1 to 12, and low-pitch, -12 to -1)";
+        return false;
     }
     return true;
 }
@@ -152,6 +177,16 @@ int LiveTool::run(const Options& o, Osp::Core::LiveSession& session, const std::
         std::fprintf(err, "parlomat-live: %s is not available live\n", FxTable::englishName(o.effect));
         return 2;
     }
+    // The tuning: the amount for the chosen effect, the Natural voice for every effect that has one.
+    for (std::int32_t fx = 0; fx < FxTable::COUNT; fx++) {
+        FxVoice tuned;
+        tuned.semitones = fx == o.effect ? o.semitones : 0;
+        tuned.keepFormants = o.keepFormants && FxTable::hasNatural(fx);
+        if (LiveVoice::availableLive(fx) && !voice.setVoice(fx, tuned)) {
+            std::fprintf(err, "parlomat-live: %s cannot take that tuning\n", FxTable::englishName(fx));
+            return 2;
+        }
+    }
     Osp::Core::LiveSettings settings;
     settings.input = o.input;
     settings.quantum = o.quantum;
@@ -166,8 +201,12 @@ int LiveTool::run(const Options& o, Osp::Core::LiveSession& session, const std::
         return 1;
     }
     Osp::Core::LiveCounters c = session.counters();
-    std::fprintf(err, "parlomat-live: \"Parlomat microphone\" is on: %s at %d Hz, quantum %d; %s\n",
-                 FxTable::englishName(o.effect), c.rate, o.quantum,
+    char tuning[48] = "";
+    if (o.semitones != 0) std::snprintf(tuning, sizeof tuning, " %+d semitones", static_cast<int>(o.semitones));
+    if (o.keepFormants && FxTable::hasNatural(o.effect))
+        std::snprintf(tuning + std::strlen(tuning), sizeof tuning - std::strlen(tuning), " natural");
+    std::fprintf(err, "parlomat-live: \"Parlomat microphone\" is on: %s%s at %d Hz, quantum %d; %s\n",
+                 FxTable::englishName(o.effect), tuning, c.rate, o.quantum,
                  o.seconds > 0 ? "running for the given time" : "Ctrl-C ends");
     // The commands of the session bus (parlomat --effect NAME ...), run here between two looks
     // at the clock; another Parlomat that takes them already keeps them.

@@ -1,8 +1,8 @@
 #pragma once
 // parlomat-live: the live voice without a window.
 //
-//   parlomat-live [--effect NAME] [--input NODE] [--monitor] [--quantum N] [--seconds S] [--stats]
-//                 [--no-reconnect]
+//   parlomat-live [--effect NAME] [--semitones N] [--keep-formants] [--input NODE] [--monitor]
+//                 [--quantum N] [--seconds S] [--stats] [--no-reconnect]
 //   parlomat-live --list
 //
 // Captures the default source (or NODE), runs the chosen effect on it and offers the result as
@@ -18,7 +18,12 @@
 // process's CPU time as a percentage of one core, the effect's added latency). Exit status: 0
 // success, 1 no live session (no PipeWire server, no such input, another live voice holds the
 // microphone, the server lost with --no-reconnect), 2 a usage error (also an effect that cannot
-// run live).
+// run live, and an amount the effect does not take).
+//
+// --semitones N tunes the chosen effect (High pitch +1..+12, Low pitch -12..-1 instead of their
+// designed x 1.8 and x 0.75; 0 the designed factor); --keep-formants asks for the Natural voice of
+// High pitch and Low pitch (FxTable::hasNatural). An effect switched to by a command keeps its
+// own tuning: the amount stays with the effect it was given for, the Natural voice goes with both.
 
 #include <atomic>
 #include <cstdint>
@@ -32,6 +37,8 @@ class LiveTool {
 public:
     struct Options {
         std::int32_t effect = 0;
+        std::int32_t semitones = 0; // --semitones, for effect
+        bool keepFormants = false;  // --keep-formants
         std::string input;
         bool monitor = false;
         std::int32_t quantum = 256;

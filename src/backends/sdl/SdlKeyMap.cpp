@@ -29,6 +29,8 @@ SdlKeyMap::Key SdlKeyMap::map(std::int32_t sdlKeycode) {
     case SDLK_F11: return Key::Fullscreen;
     case SDLK_y: return Key::Yes;
     case SDLK_n: return Key::No;
+    case SDLK_PAGEUP: return Key::PitchUp;
+    case SDLK_PAGEDOWN: return Key::PitchDown;
     default: return Key::None;
     }
 }

@@ -2,7 +2,9 @@
 // The desktop keyboard as the phone's keys: the arrows are the game keys, Enter and Space the
 // middle soft key, F1 the left one, F2 and Escape the right one; + and - (main block or keypad)
 // and the media volume keys are the side volume keys; the Mute key (or M) mutes, F11 switches
-// fullscreen; Y and N answer Yes and No to the discard question (the host sends them there only).
+// fullscreen; Y and N answer Yes and No to the discard question (the host sends them there only;
+// elsewhere N switches the Natural voice); Page Up and Page Down step the amount of the pitch
+// effects.
 
 #include <cstdint>
 
@@ -25,7 +27,9 @@ public:
         Mute,
         Fullscreen,
         Yes,
-        No
+        No,
+        PitchUp,
+        PitchDown
     };
     // The key of an SDL key symbol (SDL_Keycode).
     static Key map(std::int32_t sdlKeycode);

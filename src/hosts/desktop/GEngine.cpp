@@ -338,12 +338,17 @@ void GEngine::handle(const SDL_Event& e) {
                 dirty_ = redraw_ = true;
             }
         } else if (k == SdlKeyMap::Key::Yes || k == SdlKeyMap::Key::No) {
-            // Y and N answer the discard question, as its soft keys; elsewhere they do nothing.
+            // Y and N answer the discard question, as its soft keys; elsewhere N switches the
+            // Natural voice (where a screen shows it) and Y does nothing.
             if (down && gi_->askingToDiscard()) {
                 std::int32_t code = k == SdlKeyMap::Key::Yes ? GameInterface::KEY_LSK : GameInterface::KEY_RSK;
                 gi_->keyPressed(code);
                 gi_->keyReleased(code);
+            } else if (down && k == SdlKeyMap::Key::No && gi_->toggleNatural()) {
+                dirty_ = true;
             }
+        } else if (k == SdlKeyMap::Key::PitchUp || k == SdlKeyMap::Key::PitchDown) {
+            if (down && gi_->stepPitch(k == SdlKeyMap::Key::PitchUp ? 1 : -1)) dirty_ = true;
         } else if (std::int32_t code = gameKey(k)) {
             if (down)
                 gi_->keyPressed(code);

@@ -128,6 +128,10 @@ std::int32_t Str::str_REC_NOT_OPENED = Res::Null;
 std::int32_t Str::str_LIVE_MUTED = Res::Null;
 std::int32_t Str::str_SK_RECORDINGS = Res::Null;
 std::int32_t Str::str_REC_INTO_MIC = Res::Null;
+std::int32_t Str::str_VOICE_PITCH = Res::Null;
+std::int32_t Str::str_VOICE_SEMITONES = Res::Null;
+std::int32_t Str::str_VOICE_SEMITONE = Res::Null;
+std::int32_t Str::str_VOICE_NATURAL = Res::Null;
 
 namespace {
 
@@ -538,6 +542,10 @@ const Text TEXTS[] = {
     {&Str::str_LIVE_MUTED, {"Muted", "Stumm", "Silenciado", "Muet", "Muto"}},
     {&Str::str_SK_RECORDINGS, {"Takes", "Aufnahmen", "Tomas", "Prises", "Riprese"}},
     {&Str::str_REC_INTO_MIC, {"Into the microphone", "Ins Mikrofon", "Al micrófono", "Dans le micro", "Nel microfono"}},
+    {&Str::str_VOICE_PITCH, {"Pitch", "Tonhöhe", "Tono", "Hauteur", "Altezza"}},
+    {&Str::str_VOICE_SEMITONES, {"%d semitones", "%d Halbtöne", "%d semitonos", "%d demi-tons", "%d semitoni"}},
+    {&Str::str_VOICE_SEMITONE, {"%d semitone", "%d Halbton", "%d semitono", "%d demi-ton", "%d semitono"}},
+    {&Str::str_VOICE_NATURAL, {"Natural voice", "Natürliche Stimme", "Voz natural", "Voix naturelle", "Voce naturale"}},
 };
 
 } // namespace

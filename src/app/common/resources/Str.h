@@ -153,4 +153,10 @@ public:
     static std::int32_t str_LIVE_MUTED;
     static std::int32_t str_SK_RECORDINGS;
     static std::int32_t str_REC_INTO_MIC;
+    // The tuning of the pitch effects (the Live and play screens), registered after every text
+    // above.
+    static std::int32_t str_VOICE_PITCH;     // the row of the amount: "Pitch: x 1.8"
+    static std::int32_t str_VOICE_SEMITONES; // "%d" stands for the signed amount ("+3")
+    static std::int32_t str_VOICE_SEMITONE;  // the same for one semitone ("%d" is +1 or -1)
+    static std::int32_t str_VOICE_NATURAL;   // the switch: formants kept
 };

@@ -92,6 +92,14 @@ const char* const VOLUME_KEY = "volume";
 const char* const MUTED_KEY = "muted";
 const char* const QUALITY_KEY = "quality";
 const char* const MONITOR_LEVEL_KEY = "monitor_level";
+const char* const NATURAL_VOICE_KEY = "natural_voice";
+
+// The settings key of the amount of an effect that has one, else null.
+const char* semitonesKey(std::int32_t fx) {
+    return fx == FxTable::HIGH_PITCH  ? "high_pitch_semitones"
+           : fx == FxTable::LOW_PITCH ? "low_pitch_semitones"
+                                      : nullptr;
+}
 
 void putSetting(const char* key, std::int32_t value) {
     Osp::App::AppRegistry* reg = Osp::App::AppRegistry::GetInstance();
@@ -155,6 +163,8 @@ String* pathIn(String* name) {
 } // namespace
 
 void G::static_ctor() {
+    naturalVoice = false;
+    for (std::int32_t& n : semitones) n = 0;
     currFx = 0;
     lastPlayedFx = -1;
     takeUnsaved = false;
@@ -192,7 +202,7 @@ void G::static_ctor() {
     for (std::int32_t i = 0; i < FxCatalogue::COUNT; i++) {
         const FxCatalogue::Row* row = FxCatalogue::row(i);
         String pic(row->picture);
-        fxs[i] = new Fx(*row->nameId, &pic, FxTable::createWavProc(row->index));
+        fxs[i] = new Fx(*row->nameId, &pic, FxTable::createWavProc(row->index, offlineVoice(row->index)));
     }
 
     SkBar::init();
@@ -375,6 +385,67 @@ std::int32_t G::loadMonitorLevel() {
 }
 
 void G::saveMonitorLevel(std::int32_t level) { putSetting(MONITOR_LEVEL_KEY, level); }
+
+bool G::naturalVoice = false;
+std::int32_t G::semitones[FxTable::COUNT] = {};
+
+void G::loadVoice() {
+    Osp::App::AppRegistry* reg = Osp::App::AppRegistry::GetInstance();
+    for (std::int32_t fx = 0; fx < FxTable::COUNT; fx++) {
+        int n = 0;
+        const char* key = semitonesKey(fx);
+        FxVoice v;
+        if (key != nullptr && reg->Get(String(key), n) == Osp::Base::E_SUCCESS) v.semitones = n;
+        semitones[fx] = FxTable::takes(fx, v) ? v.semitones : 0;
+    }
+    int on = 0;
+    const bool natural = reg->Get(String(NATURAL_VOICE_KEY), on) == Osp::Base::E_SUCCESS && on == 1;
+    if (natural != naturalVoice) {
+        naturalVoice = !natural; // setNaturalVoice makes the effects anew only for a change
+        setNaturalVoice(natural);
+    }
+}
+
+std::int32_t G::getSemitones(std::int32_t fx) { return fx >= 0 && fx < FxTable::COUNT ? semitones[fx] : 0; }
+
+bool G::setSemitones(std::int32_t fx, std::int32_t n) {
+    FxVoice v;
+    v.semitones = n;
+    if (!FxTable::takes(fx, v)) return false;
+    if (semitones[fx] == n) return true;
+    semitones[fx] = n;
+    if (semitonesKey(fx) != nullptr) putSetting(semitonesKey(fx), n);
+    return true;
+}
+
+bool G::getNaturalVoice() { return naturalVoice; }
+
+void G::setNaturalVoice(bool on) {
+    if (on == naturalVoice) return;
+    naturalVoice = on;
+    putSetting(NATURAL_VOICE_KEY, on ? 1 : 0);
+    if (fxs == nullptr) return;
+    for (std::int32_t fx = 0; fx < FxTable::COUNT && fx < arrLen(fxs); fx++) {
+        if (!FxTable::hasNatural(fx)) continue;
+        WavProc* made = FxTable::createWavProc(fx, offlineVoice(fx));
+        if (made == nullptr) continue;
+        delete fxs[fx]->wavProc;
+        fxs[fx]->wavProc = made;
+        if (lastPlayedFx == fx) lastPlayedFx = -1;
+    }
+}
+
+FxVoice G::offlineVoice(std::int32_t fx) {
+    FxVoice v;
+    v.keepFormants = naturalVoice && FxTable::hasNatural(fx);
+    return v;
+}
+
+FxVoice G::liveVoice(std::int32_t fx) {
+    FxVoice v = offlineVoice(fx);
+    v.semitones = getSemitones(fx);
+    return v;
+}
 
 bool G::takeAtRisk() {
     return takeUnsaved && plmFolderUri != nullptr && FileOps::exists(plmFolderUri, uriPartWavRecorded);

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "Osp/Base/String.h"
+#include "voice/FxTable.h"
+#include "voice/FxVoice.h"
 
 class AppImage;
 class Bounds;
@@ -143,10 +145,36 @@ public:
     // 100 when none or no such value is kept).
     static std::int32_t loadMonitorLevel();
     static void saveMonitorLevel(std::int32_t level);
+    // The user's tuning of the pitch effects, kept in the settings. The amount of High pitch and
+    // Low pitch in semitones (keys "high_pitch_semitones" and "low_pitch_semitones"; 0, the
+    // designed factor, when none is kept or the value is not one the effect takes), used by the
+    // live voice; and the Natural voice (key "natural_voice", 0 or 1; off when none or another
+    // value), used by the play screen's and the live voice's High pitch and Low pitch.
+    // loadVoice() reads them (at start-up, after the storage); the setters keep a change at
+    // once (failures ignored, as for the other settings).
+    static void loadVoice();
+    // The amount of effect fx (0 for effects without one).
+    static std::int32_t getSemitones(std::int32_t fx);
+    // False (nothing changes) when fx does not take n (FxTable::takes).
+    static bool setSemitones(std::int32_t fx, std::int32_t n);
+    static bool getNaturalVoice();
+    // Makes the effect objects of the effects with a Natural voice anew for the switch; the
+    // processed file no longer holds the selected voice when it holds one of those effects.
+    // Only while no processing job runs (the play and Live screens, the options).
+    static void setNaturalVoice(bool on);
+    // The tuning of effect fx on the play screen (the designed amount, the Natural switch) and
+    // in the live voice (the kept amount too).
+    static FxVoice offlineVoice(std::int32_t fx);
+    static FxVoice liveVoice(std::int32_t fx);
     // A recording has been made or imported and none of its effects has been saved since:
     // discarding it would lose something. Set when a fresh take is ready, cleared by a save and
     // when the take goes.
     static bool takeUnsaved;
     // takeUnsaved, and the recording file is there.
     static bool takeAtRisk();
+
+private:
+    static bool naturalVoice;
+    static std::int32_t semitones[FxTable::COUNT];
+    static void putVoiceSetting(std::int32_t fx);
 };

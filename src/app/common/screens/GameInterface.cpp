@@ -5,8 +5,10 @@
 
 #include "G.h"
 #include "Header.h"
+#include "Live.h"
 #include "Osp/Io/FileRoots.h"
 #include "Parlomat.h"
+#include "Play.h"
 #include "Save.h"
 #include "SilentQuestion.h"
 #include "SkBar.h"
@@ -139,6 +141,16 @@ void GameInterface::toggleMute() {
     AudioDev::toggleMute();
     G::saveVolume();
     VolumeOverlay::show();
+}
+
+bool GameInterface::stepPitch(std::int32_t dir) {
+    if (midlet_ == nullptr || Tf::isPaused() || dir == 0) return false;
+    return Live::pitchKey(dir > 0 ? 1 : -1);
+}
+
+bool GameInterface::toggleNatural() {
+    if (midlet_ == nullptr || Tf::isPaused()) return false;
+    return Live::naturalKey() || Play::naturalKey();
 }
 
 std::int32_t GameInterface::msUntilDue() const {

@@ -103,6 +103,11 @@ public:
     // shown for a second by the volume overlay, drawn over the picture.
     void changeVolume(std::int32_t d);
     void toggleMute();
+    // The keys of the pitch effects' tuning: the amount one step up (+1) or down (-1) on the
+    // Live screen, and the Natural voice switched on the Live and the play screens (see Live
+    // and Play). False when the current screen has no use for them (nothing happens then).
+    bool stepPitch(std::int32_t dir);
+    bool toggleNatural();
 
     // The quality of recordings, effects and files (see G::fullQuality): true for full. Before
     // the application runs, the one it will start with: the command line's (setQuality), else

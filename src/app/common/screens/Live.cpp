@@ -1,6 +1,7 @@
 #include "Live.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "AskDiscard.h"
 #include "Fx.h"
@@ -89,6 +90,31 @@ String* usedBy(std::int32_t n) {
 
 bool selectedIsLive() { return LiveVoice::availableLive(G::getCurrFx()); }
 
+} // namespace
+
+String* Live::pitchLine(std::int32_t fx) {
+    String* line = new String(*Res::getStr(Str::str_VOICE_PITCH));
+    line->Append(": ");
+    const std::int32_t n = G::getSemitones(fx);
+    char num[32];
+    if (n == 0) {
+        std::snprintf(num, sizeof num, "x %g", static_cast<double>(FxTable::row(fx)->pitch));
+        line->Append(num);
+        return line;
+    }
+    String amount(*Res::getStr(n == 1 || n == -1 ? Str::str_VOICE_SEMITONE : Str::str_VOICE_SEMITONES));
+    const std::int32_t at = amount.IndexOf(String("%d"));
+    std::snprintf(num, sizeof num, "%+d", static_cast<int>(n));
+    if (at >= 0) {
+        amount.Remove(at, 2);
+        amount.Insert(String(num), at);
+    }
+    line->Append(amount);
+    return line;
+}
+
+namespace {
+
 // The Live screen when it runs the live voice, else null (with the reason in why).
 Live* running(std::string& why) {
     auto* l = static_cast<Live*>(G::stateLive);
@@ -118,6 +144,59 @@ Osp::Base::String** Live::getSubscriptions() { return G::eventTypesPlay; }
 bool Live::onSwitch(std::int32_t x, std::int32_t y) {
     const std::int32_t top = PANEL_Y + 6 + ROW_H;
     return x >= PANEL_X && x < PANEL_X + PANEL_W && y >= top && y < top + ROW_H;
+}
+
+std::int32_t Live::onPitchButton(std::int32_t x, std::int32_t y) {
+    if (y < PITCH_Y || y >= PITCH_Y + ROW_H) return 0;
+    if (x >= MINUS_X && x < MINUS_X + BUTTON_W) return -1;
+    if (x >= PLUS_X && x < PLUS_X + BUTTON_W) return 1;
+    return 0;
+}
+
+bool Live::onNatural(std::int32_t x, std::int32_t y) {
+    return x >= PANEL_X && x < PANEL_X + PANEL_W && y >= NATURAL_Y && y < NATURAL_Y + ROW_H;
+}
+
+void Live::applyVoice() {
+    for (std::int32_t fx = 0; fx < FxTable::COUNT; fx++)
+        if (FxTable::hasAmount(fx) || FxTable::hasNatural(fx)) voice->setVoice(fx, G::liveVoice(fx));
+}
+
+void Live::stepPitch(std::int32_t dir) {
+    const std::int32_t fx = G::getCurrFx();
+    if (!FxTable::hasAmount(fx)) return;
+    const std::int32_t n = FxTable::stepSemitones(fx, G::getSemitones(fx), dir);
+    if (n == G::getSemitones(fx)) return;
+    G::setSemitones(fx, n);
+    voice->collect();
+    voice->setVoice(fx, G::liveVoice(fx));
+}
+
+void Live::switchNatural() {
+    if (!FxTable::hasNatural(G::getCurrFx())) return;
+    G::setNaturalVoice(!G::getNaturalVoice());
+    voice->collect();
+    applyVoice();
+}
+
+bool Live::pitchKey(std::int32_t dir) {
+    std::string why;
+    Live* l = running(why);
+    if (l == nullptr || State::currState != l) return false;
+    l->stepPitch(dir);
+    l->paintPanel();
+    Tf::flush();
+    return true;
+}
+
+bool Live::naturalKey() {
+    std::string why;
+    Live* l = running(why);
+    if (l == nullptr || State::currState != l) return false;
+    l->switchNatural();
+    l->paintPanel();
+    Tf::flush();
+    return true;
 }
 
 void Live::applyEffect() {
@@ -180,6 +259,33 @@ void Live::paintPanel() {
     text(&sw, G::fntSmall, x, y, WHITE);
     y += ROW_H;
     text(Res::getStr(Str::str_LIVE_HEADPHONES), G::fntSmall, x, y, WARNING);
+    y += ROW_H;
+
+    // High pitch and Low pitch: the amount with its buttons, and the Natural switch.
+    const std::int32_t fx = G::getCurrFx();
+    if (FxTable::hasAmount(fx)) {
+        String* line = pitchLine(fx);
+        text(line, G::fntSmall, x, y, WHITE);
+        delete line;
+        const std::int32_t n = G::getSemitones(fx);
+        const struct {
+            std::int32_t x, dir;
+            const char* glyph;
+        } buttons[] = {{MINUS_X, -1, "-"}, {PLUS_X, 1, "+"}};
+        for (const auto& b : buttons) {
+            const bool can = FxTable::stepSemitones(fx, n, b.dir) != n;
+            fill(can ? 0xFF5A5A5A : 0xFF383838, b.x, y + 1, BUTTON_W, ROW_H - 2);
+            String g(b.glyph);
+            text(&g, G::fntSmall, b.x + (BUTTON_W - width(&g, G::fntSmall)) / 2, y + 1, can ? WHITE : GREY);
+        }
+    }
+    y += ROW_H;
+    if (FxTable::hasNatural(fx)) {
+        String nat(*Res::getStr(Str::str_VOICE_NATURAL));
+        nat.Append(": ");
+        nat.Append(*Res::getStr(G::getNaturalVoice() ? Str::str_LIVE_ON : Str::str_LIVE_OFF));
+        text(&nat, G::fntSmall, x, y, WHITE);
+    }
     y += ROW_H + 4;
 
     // What the session does: starting, waiting for the server, without an input; once it runs,
@@ -272,6 +378,7 @@ void Live::onEnter() {
     if (session() != nullptr) session()->setMonitorLevel(static_cast<float>(monitorLevel) / 100.0f);
     voice->setMuted(false);
     voice->stopTake();
+    applyVoice();
     level = 0.0f;
     // Opened on an effect the live voice cannot carry (Backwards, Fast talker chosen on the play
     // screen), the microphone would send the plain voice under its picture: the screen opens on
@@ -383,6 +490,14 @@ void Live::onEvent(Event* ev) {
             setMonitor(!monitor);
             paintPanel();
             SkBar::paint(true);
+            Tf::flush();
+        } else if (r == FxPicker::IGNORED && ev->type == Tf::EV_T_POINTER_RELEASE &&
+                   (onPitchButton(ev->packedX(), ev->packedY()) != 0 || onNatural(ev->packedX(), ev->packedY()))) {
+            if (onNatural(ev->packedX(), ev->packedY()))
+                switchNatural();
+            else
+                stepPitch(onPitchButton(ev->packedX(), ev->packedY()));
+            paintPanel();
             Tf::flush();
         }
     }

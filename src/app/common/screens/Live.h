@@ -7,8 +7,14 @@
 // effect selected that cannot run live (Backwards, Fast talker), the screen shows it dimmed
 // with "Not available live", and the voice meanwhile passes unchanged.
 // Below the picture: the input level, the "Hear myself" switch (the middle soft key or a tap on
-// its line; off at every entry) and its level (Up and Down, kept in the settings) with a one-line warning to use headphones, how many
-// applications use the microphone and the added latency, refreshed every UPDATE_MS.
+// its line; off at every entry) and its level (Up and Down, kept in the settings) with a
+// one-line warning to use headphones; for High pitch and Low pitch their amount ("Pitch: x 1.8"
+// as designed, else "Pitch: +3 semitones"; the - and + buttons at the end of its line or the
+// host's pitch keys step it, G::setSemitones keeps it) and the "Natural voice" switch (a tap on
+// its line or the host's Natural key; G::setNaturalVoice keeps it), both empty lines for the
+// other effects; then how many applications use the microphone and the added latency, refreshed
+// every UPDATE_MS. A change of the amount or the switch reaches the voice as a change of effect
+// does (LiveVoice::setVoice: warm-up and cross-fade).
 //
 // The session is the platform's Osp::Core::LiveSession::current(), started without waiting
 // (LiveSession::begin): the panel says "Starting..." until the microphone is there, then what
@@ -36,9 +42,16 @@ public:
     static constexpr std::int32_t UPDATE_MS = 100;
     // The panel under the picture, and the line of the switch in it.
     static constexpr std::int32_t PANEL_X = 4;
-    static constexpr std::int32_t PANEL_Y = 178;
+    static constexpr std::int32_t PANEL_Y = 146;
     static constexpr std::int32_t PANEL_W = 232;
-    static constexpr std::int32_t PANEL_H = 108;
+    static constexpr std::int32_t PANEL_H = 140;
+    // The lines of the amount and of the Natural switch, and the amount's two buttons (- then +,
+    // BUTTON_W wide, at the end of its line).
+    static constexpr std::int32_t PITCH_Y = PANEL_Y + 6 + 3 * 16;
+    static constexpr std::int32_t NATURAL_Y = PITCH_Y + 16;
+    static constexpr std::int32_t BUTTON_W = 24;
+    static constexpr std::int32_t PLUS_X = PANEL_X + PANEL_W - 10 - BUTTON_W;
+    static constexpr std::int32_t MINUS_X = PLUS_X - 4 - BUTTON_W;
 
     Live();
     ~Live() override;
@@ -72,6 +85,25 @@ public:
     void showRunning();
     // Whether (x, y) lies on the line of the switch.
     static bool onSwitch(std::int32_t x, std::int32_t y);
+    // The amount's button at (x, y): -1 the - button, +1 the + button, 0 neither.
+    static std::int32_t onPitchButton(std::int32_t x, std::int32_t y);
+    // Whether (x, y) lies on the line of the Natural switch.
+    static bool onNatural(std::int32_t x, std::int32_t y);
+    // The selected effect's amount one step up (dir > 0) or down (FxTable::stepSemitones), kept
+    // and handed to the voice; nothing for an effect without an amount or at the end of its
+    // range. The panel shows it.
+    void stepPitch(std::int32_t dir);
+    // The Natural voice on or off (for every effect that has one), kept and handed to the voice.
+    void switchNatural();
+    // The amount's line of effect fx: "Pitch: x 1.8" as designed, else "Pitch: +3 semitones" (a
+    // new string, owned by the caller).
+    static Osp::Base::String* pitchLine(std::int32_t fx);
+    // The tuning of the pitch effects as kept (G::liveVoice) to the voice.
+    void applyVoice();
+    // The host's pitch keys and Natural key: true when the Live screen runs the live voice and
+    // took the key (any effect: an effect without an amount or a Natural voice ignores it).
+    static bool pitchKey(std::int32_t dir);
+    static bool naturalKey();
 
     // Commands from outside the window (the desktop's shortcuts, through the host), on the
     // application thread. Each works only while this screen runs the live voice; otherwise, and

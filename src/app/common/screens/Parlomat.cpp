@@ -21,6 +21,7 @@ void Parlomat::onInit() {
     if (!Splash::prepareStorage()) return;
     G::loadVolume();
     G::loadQuality();
+    G::loadVoice();
     std::int32_t lang = G::getSavedLang();
     if (lang == -1) {
         pBkgColor = BKG_FIRST_START;

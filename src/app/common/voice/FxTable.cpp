@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "LiveNaturalPitch.h"
 #include "LivePitchShift.h"
 #include "LiveRobot.h"
 #include "WpNaturalPitch.h"
@@ -93,6 +94,31 @@ bool FxTable::takes(std::int32_t index, const FxVoice& voice) {
            (hasAmount(index) && voice.semitones >= minSemitones(index) && voice.semitones <= maxSemitones(index));
 }
 
+std::int32_t FxTable::stepSemitones(std::int32_t index, std::int32_t semitones, std::int32_t dir) {
+    FxVoice from;
+    from.semitones = semitones;
+    if (dir == 0 || !hasAmount(index) || !takes(index, from)) return semitones;
+    // Where an amount lies on the scale of semitones.
+    auto place = [index](std::int32_t n) {
+        return n == 0 ? 12.0 * std::log2(static_cast<double>(ROWS[index].pitch)) : static_cast<double>(n);
+    };
+    const double at = place(semitones);
+    std::int32_t best = semitones;
+    double bestAt = at;
+    auto consider = [&](std::int32_t n) {
+        const double p = place(n);
+        const bool beyond = dir > 0 ? p > at : p < at;
+        const bool nearer = best == semitones || (dir > 0 ? p < bestAt : p > bestAt);
+        if (beyond && nearer) {
+            best = n;
+            bestAt = p;
+        }
+    };
+    consider(0);
+    for (std::int32_t n = minSemitones(index); n <= maxSemitones(index); ++n) consider(n);
+    return best;
+}
+
 float FxTable::pitchOf(std::int32_t index, const FxVoice& voice) {
     if (!takes(index, voice)) return 0.0f;
     if (voice.semitones == 0) return ROWS[index].pitch;
@@ -124,6 +150,8 @@ LiveFx* FxTable::createLiveFx(std::int32_t index, std::int32_t rate, const FxVoi
     if (!takes(index, voice) || ROWS[index].liveFx == nullptr) return nullptr;
     Row r = ROWS[index];
     r.pitch = pitchOf(index, voice);
+    if (voice.keepFormants && hasNatural(index))
+        return new (std::nothrow) LiveNaturalPitch(rate, LivePitchShift::stretchOf(r.pitch) / 1024.0);
     return r.liveFx(r, rate);
 }
 

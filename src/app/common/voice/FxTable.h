@@ -73,14 +73,20 @@ public:
     static bool hasAmount(std::int32_t index);
     // Whether effect index (in the list) takes voice: semitones 0 or within the effect's range.
     static bool takes(std::int32_t index, const FxVoice& voice);
+    // The amount one step up (dir > 0) or down (dir < 0) from semitones, the designed factor (0)
+    // in its place among them by its pitch (x 1.8 between +10 and +11, x 0.75 between -5 and
+    // -4); semitones itself at the end of the range, for dir 0, and for an effect or an amount
+    // it does not take.
+    static std::int32_t stepSemitones(std::int32_t index, std::int32_t semitones, std::int32_t dir);
     // The pitch factor effect index runs at with voice: the row's pitch for semitones 0 (bit for
     // bit), 2^(semitones / 12) otherwise; 0 when the effect does not take voice.
     static float pitchOf(std::int32_t index, const FxVoice& voice);
     // Whether effect index can run live (false outside the list).
     static bool availableLive(std::int32_t index);
     // The streaming effect of a Live::Effect row at rate tuned by voice, owned by the caller;
-    // null for the others, outside the list and for a voice the effect does not take (a
-    // Natural voice runs the plain streaming effect until there is a streaming Natural one).
+    // null for the others, outside the list and for a voice the effect does not take. With
+    // keepFormants, the streaming Natural voice where the effect has one (LiveNaturalPitch, at
+    // the plain shifter's factor in 1/1024).
     static LiveFx* createLiveFx(std::int32_t index, std::int32_t rate, const FxVoice& voice);
     // The same with the designed voice.
     static LiveFx* createLiveFx(std::int32_t index, std::int32_t rate);

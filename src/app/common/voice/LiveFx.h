@@ -20,6 +20,6 @@ public:
     // n >= 0 samples from in to out; in and out are either the same buffer or do not overlap.
     virtual void process(const float* in, float* out, std::int32_t n) noexcept = 0;
     // How far the output lags the input, in samples at the effect's rate (for a pitch shifter,
-    // the lag of the envelope).
+    // the lag of an onset after silence).
     virtual double latencySamples() const = 0;
 };

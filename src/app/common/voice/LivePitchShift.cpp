@@ -50,8 +50,15 @@ LivePitchShift::~LivePitchShift() {
 }
 
 double LivePitchShift::latencySamples() const {
-    const double s = (rnd ? 1024 : stretch) / 1024.0;
-    return srcSpan(rnd ? 1024 : stretch) - s * search / 2.0 - (s - 1.0) * (step + fade) / 2.0;
+    // The first grain that carries an onset was aligned against the silence before it: every
+    // offset ties and the first, 0, wins. Its output sample k then comes from input srcLen - k x s
+    // back, s being the factor, so the onset, at grain index i, shows srcLen - i x (s - 1) after
+    // it entered. It shows in the first grain that reaches it within its step + fade samples; as
+    // each grain reaches step / s input samples further, i is spread evenly over the last step / s
+    // of that span. Drunk is taken at the middle of its wander.
+    const std::int32_t factor = rnd ? (WANDER_LO + WANDER_HI) / 2 : stretch;
+    const double s = factor / 1024.0;
+    return srcSpan(factor) - (s - 1.0) * (step + fade - step / (2.0 * s));
 }
 
 void LivePitchShift::pasteGrain() noexcept {

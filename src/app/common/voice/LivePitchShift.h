@@ -8,9 +8,11 @@
 // first one on ties), which keeps the pitch periods of consecutive grains in step; then it
 // cross-fades linearly over FADE_MS into that output and is copied on up to where the next
 // grain's fade starts. The grain's source span ends just before the newest input sample, so a
-// raised pitch (which reads more input than it gives) lags more than a lowered one; the
-// envelope lags by about srcLen - factor x SEARCH_MS / 2 - (factor - 1) x (STEP_MS + FADE_MS) / 2,
-// srcLen being the grain's source span.
+// raised pitch (which reads more input than it gives) lags more than a lowered one. The latency
+// reported is that of an onset after silence (where the grain that meets it is aligned at offset
+// 0): srcLen - (factor - 1) x (STEP_MS + FADE_MS - STEP_MS / (2 factor)), srcLen being the
+// grain's source span (Drunk at the middle of its wander). A burst's end comes out earlier than
+// that (the last grain aligns on the silence after it), so its envelope is shortened.
 //
 // Fixed factors are in 1/1024, rounded from the effect table's pitch factors as the offline
 // effect rounds them (stretchOf: x 1.8 is 1843 for High pitch, x 0.75 is 768 for Low pitch).

@@ -38,11 +38,11 @@ void LiveVoice::releaseAll() {
 
 bool LiveVoice::availableLive(std::int32_t fx) { return FxTable::availableLive(fx); }
 
-LiveChain* LiveVoice::createChain(std::int32_t fx, std::int32_t graphRate) {
-    if (!availableLive(fx)) return nullptr;
+LiveChain* LiveVoice::createChain(std::int32_t fx, std::int32_t graphRate, const FxVoice& voice) {
+    if (!availableLive(fx) || !FxTable::takes(fx, voice)) return nullptr;
     LiveFx* effect = nullptr;
     if (FxTable::row(fx)->live == FxTable::Live::Effect) {
-        effect = FxTable::createLiveFx(fx, graphRate);
+        effect = FxTable::createLiveFx(fx, graphRate, voice);
         if (!effect) return nullptr;
     }
     LiveChain* chain = new (std::nothrow) LiveChain(effect, graphRate);
@@ -54,7 +54,7 @@ bool LiveVoice::prepare(std::int32_t graphRate, std::int32_t maxFrames) {
     std::lock_guard<std::mutex> g(control);
     releaseAll();
     if (graphRate < LiveChain::MIN_RATE || graphRate > LiveChain::MAX_RATE || maxFrames < 1) return false;
-    LiveChain* chain = createChain(current, graphRate);
+    LiveChain* chain = createChain(current, graphRate, tuning[current]);
     if (!chain || !chain->ready()) {
         delete chain;
         return false;
@@ -78,8 +78,14 @@ bool LiveVoice::setEffect(std::int32_t fx) {
         current = fx;
         return true;
     }
+    if (!handOver(fx, tuning[fx])) return false;
+    current = fx;
+    return true;
+}
+
+bool LiveVoice::handOver(std::int32_t fx, const FxVoice& voice) {
     delete retired.exchange(nullptr, std::memory_order_acq_rel);
-    LiveChain* chain = createChain(fx, rate);
+    LiveChain* chain = createChain(fx, rate, voice);
     if (!chain || !chain->ready()) {
         delete chain;
         return false;
@@ -87,9 +93,25 @@ bool LiveVoice::setEffect(std::int32_t fx) {
     const double chainLatency = chain->latencyMs();
     // A chain handed over earlier and not taken yet was never seen by the real-time thread.
     delete pending.exchange(chain, std::memory_order_acq_rel);
-    current = fx;
     latency = chainLatency;
     return true;
+}
+
+bool LiveVoice::setVoice(std::int32_t fx, const FxVoice& voice) {
+    if (!availableLive(fx) || !FxTable::takes(fx, voice)) return false;
+    std::lock_guard<std::mutex> g(control);
+    FxVoice want = voice;
+    want.keepFormants = voice.keepFormants && FxTable::hasNatural(fx); // the others have none to keep
+    FxVoice& kept = tuning[fx];
+    if (kept.semitones == want.semitones && kept.keepFormants == want.keepFormants) return true;
+    if (prepared && fx == current && !handOver(fx, want)) return false;
+    kept = want;
+    return true;
+}
+
+FxVoice LiveVoice::voiceOf(std::int32_t fx) {
+    std::lock_guard<std::mutex> g(control);
+    return fx >= 0 && fx < FxTable::COUNT ? tuning[fx] : FxVoice{};
 }
 
 void LiveVoice::collect() {

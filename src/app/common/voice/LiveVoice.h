@@ -34,6 +34,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "FxTable.h"
+#include "FxVoice.h"
 #include "core/LiveProcessor.h"
 
 class LiveChain;
@@ -67,6 +69,16 @@ public:
     bool setEffect(std::int32_t fx);
     // Whether effect fx can run live (FxTable::availableLive).
     static bool availableLive(std::int32_t fx);
+    // Control thread. Tunes effect fx (FxVoice: its amount in semitones, the Natural voice),
+    // kept for it from then on, whether it is the current effect or not (FxVoice{} for every
+    // effect at the start). Tuning the current effect once prepared makes its chain anew and
+    // switches to it as setEffect() switches effects (warm-up and cross-fade). False for effects
+    // that cannot be live or do not take voice (FxTable::takes), and when the new chain could not
+    // be made; the effect then keeps the tuning it had. The same tuning again changes nothing;
+    // keepFormants is kept only for an effect with a Natural voice (FxTable::hasNatural).
+    bool setVoice(std::int32_t fx, const FxVoice& voice);
+    // The tuning of effect fx (FxVoice{} outside the list).
+    FxVoice voiceOf(std::int32_t fx);
     // The effect last selected (by setEffect), FxTable::NO_EFFECT at the start.
     std::int32_t effect() const { return current.load(std::memory_order_relaxed); }
     // The selected effect's added latency in milliseconds at the prepared rate (resampling and
@@ -95,14 +107,18 @@ public:
     // sample). Any thread.
     bool takePlaying() const { return takeOn.load(std::memory_order_relaxed); }
 
-    // The whole chain of effect fx at the graph's rate, owned by the caller; null when fx
-    // cannot be live. Check ready() before use.
-    static LiveChain* createChain(std::int32_t fx, std::int32_t rate);
+    // The whole chain of effect fx at the graph's rate tuned by voice, owned by the caller; null
+    // when fx cannot be live or does not take voice. Check ready() before use.
+    static LiveChain* createChain(std::int32_t fx, std::int32_t rate, const FxVoice& voice);
+    static LiveChain* createChain(std::int32_t fx, std::int32_t rate) { return createChain(fx, rate, FxVoice{}); }
 
 private:
     static constexpr std::int32_t BLOCK = 256; // frames per pass of process()
 
     void releaseAll();
+    // Under the lock, once prepared: makes the chain of effect fx tuned by voice and hands it to
+    // the real-time thread; false (nothing handed over) when it could not be made.
+    bool handOver(std::int32_t fx, const FxVoice& voice);
     void startSwitchIfPending() noexcept;
     void runSwitch(const float* in, float* out, std::int32_t n) noexcept;
     struct Take {
@@ -121,6 +137,7 @@ private:
     std::int32_t rate;
     bool prepared;
     std::atomic<double> latency;
+    FxVoice tuning[FxTable::COUNT]; // setVoice's, per effect
     // Real-time thread once prepared.
     LiveChain* playing;  // the chain that is heard
     LiveChain* incoming; // the chain a switch fades in, or null

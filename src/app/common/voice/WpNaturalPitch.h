@@ -2,44 +2,31 @@
 // WpNaturalPitch: the "Natural" High pitch and Low pitch, which move the pitch and keep the
 // formants (the spectral envelope), so that a raised voice does not turn into a chipmunk.
 //
-// Algorithm (source-filter): every HOP_MS the envelope of the recording around that point is
-// estimated by linear prediction (a Hann window of WINDOW_MS, autocorrelation with a Gaussian lag
-// window of lagBandwidth(factor) so that the envelope does not follow single harmonics: wide when
-// the pitch rises, or the old harmonics come through again between the new ones; narrow when it
-// falls, or part of the formants stays in the excitation and falls with it; Levinson-Durbin in
-// double precision, order 4 + rate / 1000, at most MAX_ORDER). The recording is inverse-filtered
-// with these filters (A(z), switched at every hop), which leaves the excitation with a flat
-// spectrum; the excitation is pitch-shifted by the granular engine exactly as the plain effect
-// shifts the voice (WpPitchAndTimeStretch, the same grains, fades and searches in time, the time
-// factor 1); and the shifted excitation is filtered again through the same envelopes (1/A(z) with
-// the same switching, the exact inverse of the analysis when nothing is shifted). Harmonics move,
-// the resonances stay where they were. The result is brought to the recording's level (its RMS),
-// lower where its peaks would pass 32000. The excitation is carried at RESIDUAL_SCALE times its
-// value, so that the rounding of the granular engine's integers stays below the output's last bit.
+// The recording goes through the streaming Natural voice (LiveNaturalPitch: pitch-synchronous
+// grains, each carrying the envelope of its own place, repeated or skipped at the new period)
+// at the run's rate and at the plain effect's factor (rounded to 1/1024 as the granular engine
+// rounds it: x 1843/1024 for High pitch), followed by the stream's latency of silence; the output is the stream with
+// that latency taken off, so it lines up with the recording sample for sample. It is as long as
+// the plain effect's (the granular engine's output with the grain spacing, fade and search
+// given at 8000 Hz, set in time at the run's rate), rounded to 16 bits; where its peaks would
+// pass 32000 the whole output is scaled down to that.
 //
-// Steps: the analysis one hop per step (progress 0..256), the granular shift one grain per step
-// (256..1000), the synthesis at once (1024). The output is as long as the plain effect's, clamped
-// to 16 bits. A run that cannot have its buffers is refused (see WavProc).
+// Steps: CHUNK_MS of the stream per step (progress 0..1000), the rounding at once (1024). A run
+// that cannot have its buffers is refused (see WavProc).
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "WavProc.h"
 
-class WpPitchAndTimeStretch;
+class LiveNaturalPitch;
 
 class WpNaturalPitch : public WavProc {
 public:
-    static constexpr double HOP_MS = 5.0;
-    static constexpr double WINDOW_MS = 25.0;
-    static constexpr double LAG_BW_RISING_HZ = 100.0;
-    static constexpr double LAG_BW_FALLING_HZ = 40.0;
-    static constexpr std::int32_t MAX_ORDER = 56;
-    static constexpr std::int32_t RESIDUAL_SCALE = 8;
+    static constexpr double CHUNK_MS = 250.0;
 
     // The pitch factor (1.8 High pitch, 0.75 Low pitch) and the plain effect's grain spacing,
-    // cross-fade and search at 8000 Hz.
+    // cross-fade and search at 8000 Hz (which set the output's length).
     WpNaturalPitch(float pitchFactor, std::int32_t srcStepSize = 200, std::int32_t fadeLen = 100,
                    std::int32_t searchLen = 100);
     ~WpNaturalPitch() override;
@@ -48,20 +35,16 @@ public:
     void doCleanup() override;
     bool doReady() const override;
 
-    // The prediction order at rate.
-    static std::int32_t orderAt(std::int32_t rate);
-    // The lag window's bandwidth for a pitch factor (Hz).
-    static double lagBandwidth(float pitchFactor) { return pitchFactor > 1.0f ? LAG_BW_RISING_HZ : LAG_BW_FALLING_HZ; }
+    // The output's length for n samples at rate: the plain effect's.
+    std::int32_t lengthFor(std::int32_t n, std::int32_t rate) const;
 
 private:
-    void analyseHop(std::int32_t h);
-    bool synthesise();
-
     float pitchFactor;
     std::int32_t srcStepSize, fadeLen, searchLen;
-    std::int32_t n, order, hop, window, hops, hopIdx;
-    std::vector<double> coeffs; // hops x (order + 1): a[0] = 1
-    std::int32_t* residual;     // the excitation x RESIDUAL_SCALE (newArr), handed to the shift
-    std::unique_ptr<WpPitchAndTimeStretch> shift;
+    std::int32_t n, outLen, chunk, latency;
+    std::int64_t fed; // stream samples given to the shifter so far (input, then silence)
+    float* block;     // one chunk of the stream (newArr)
+    float* stream;    // the output without the latency, outLen samples (newArr)
+    std::unique_ptr<LiveNaturalPitch> shift;
     bool ready;
 };
