@@ -110,11 +110,10 @@ TEST(LivePitchShift, OnsetsLagByTheLatencyItReports) {
         std::unique_ptr<LivePitchShift> fx(stretch ? new LivePitchShift(RATE, stretch)
                                                    : LivePitchShift::wandering(RATE));
         const double lag = livetest::onsetLagMs(in, run(*fx, in), RATE) * RATE / 1000.0;
-        // High pitch's onsets come 1.1 ms after the model here, and as much before it through the
-        // live chain's resamplers (LiveVoiceTest).
+        // High pitch's onsets come up to 1.1 ms after the model at 16 kHz.
         EXPECT_NEAR(lag, fx->latencySamples(), 0.0015 * RATE) << stretch;
     }
-    // Within what a call allows once the 5 ms of resampling are added.
+    // Well within what a call allows (High pitch 60 ms, Low pitch 30).
     EXPECT_LT(LivePitchShift(RATE, HIGH).latencySamples(), 0.045 * RATE);
     EXPECT_LT(LivePitchShift(RATE, LOW).latencySamples(), 0.025 * RATE);
 }

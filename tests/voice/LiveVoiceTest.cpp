@@ -383,9 +383,7 @@ double envelopeLagMs(const std::vector<float>& a, const std::vector<float>& b, s
 // lag. The pitch shifters start a burst later and end it earlier than it came in (the grain
 // that meets an onset is aligned on the silence before it, the last one on the silence after),
 // so their envelope lag is a plateau between the two; they report the onset's lag and are
-// measured by it. High pitch's onsets come 1.1 ms early here: the down-sampler's filter starts
-// each burst 2.5 ms before it (its pre-ringing), and a raised pitch's grain that meets that soft
-// start is aligned on the one before, which had it already.
+// measured by it.
 TEST(LiveVoice, EveryChainReportsTheLagItsOnsetsHave) {
     struct Case {
         std::int32_t fx;
@@ -393,7 +391,7 @@ TEST(LiveVoice, EveryChainReportsTheLagItsOnsetsHave) {
         double within;
     };
     const Case cases[] = {
-        {FxTable::HIGH_PITCH, true, 1.5}, {FxTable::LOW_PITCH, true, 1.0}, {FxTable::DRUNK, true, 1.0}};
+        {FxTable::HIGH_PITCH, true, 1.0}, {FxTable::LOW_PITCH, true, 1.0}, {FxTable::DRUNK, true, 1.0}};
     for (std::int32_t rate : {48000, 44100}) {
         const std::vector<float> in = bursts(rate, static_cast<size_t>(4 * rate));
         for (std::int32_t fx = 0; fx < FxTable::COUNT; ++fx) {
