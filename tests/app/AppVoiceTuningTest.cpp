@@ -271,18 +271,21 @@ TEST_F(AppVoiceTuningTest, TheNaturalSwitchOnThePlayScreenRunsTheNaturalVoice) {
     const std::vector<char> natural = appBytes("PlmLastProc.wav");
     EXPECT_EQ(natural.size(), plain.size());
     EXPECT_NE(natural, plain);
-    // The same as the Natural voice made by hand over the recording.
+    // The same as the effect table's Natural voice over the recording.
     {
         std::int32_t rate = 0;
         std::unique_ptr<std::int32_t[], void (*)(std::int32_t*)> take(G::loadLastRec(rate), [](std::int32_t* p) {
             if (p) deleteArrFunc(p);
         });
         ASSERT_NE(take, nullptr);
-        WpNaturalPitch byHand(FxTable::row(FxTable::HIGH_PITCH)->pitch);
-        byHand.init(take.get(), rate);
-        while (byHand.process() < 1024) {
+        FxVoice natural;
+        natural.keepFormants = true;
+        std::unique_ptr<WavProc> byHand(FxTable::createWavProc(FxTable::HIGH_PITCH, natural));
+        ASSERT_NE(dynamic_cast<WpNaturalPitch*>(byHand.get()), nullptr);
+        byHand->init(take.get(), rate);
+        while (byHand->process() < 1024) {
         }
-        std::int32_t* out = byHand.getResult();
+        std::int32_t* out = byHand->getResult();
         ASSERT_NE(out, nullptr);
         std::int32_t loadedRate = 0;
         std::unique_ptr<Osp::Base::String> processed(G::newProcessedPath());

@@ -312,6 +312,23 @@ TEST(LiveNaturalPitch, TheOnsetsLagByTheLatencyItReports) {
     }
 }
 
+TEST(LiveNaturalPitch, NoiseComesOutAsItWentIn) {
+    // Nothing voiced, nothing shifted: white noise comes out as it went in, the latency later
+    // (to the rounding of the overlap-add), at every rate and factor.
+    for (std::int32_t rate : {8000, 16000, 44100, 48000}) {
+        const std::vector<float> in = livetest::noise(static_cast<size_t>(2 * rate), 0.3f, 9);
+        for (double factor : {HIGH, LOW}) {
+            SCOPED_TRACE(testing::Message() << factor << " at " << rate << " Hz");
+            LiveNaturalPitch fx(rate, factor);
+            const std::vector<float> out = runLive(fx, in);
+            const auto lag = static_cast<size_t>(fx.latencySamples());
+            float worst = 0.0f;
+            for (size_t i = 0; i + lag < out.size(); ++i) worst = std::max(worst, std::fabs(out[i + lag] - in[i]));
+            EXPECT_LT(worst, 1e-5f);
+        }
+    }
+}
+
 TEST(LiveNaturalPitch, ProcessAllocatesNothing) {
     const std::vector<float> in = vowelStream(48000);
     LiveNaturalPitch fx(48000, HIGH);

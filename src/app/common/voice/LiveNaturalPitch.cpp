@@ -272,6 +272,20 @@ void LiveNaturalPitch::placeGrains() noexcept {
         double c = std::cos(-M_PI + step), s = std::sin(-M_PI + step);
         const std::int32_t len = 2 * half - 1;
         double* g = grainBuf;
+        if (!best->voiced) {
+            // Noise is not shifted: the input itself under the window, which overlap-adds to
+            // the input unchanged (filtering each grain by its own envelope would not).
+            for (std::int32_t i = 0; i < len; ++i) {
+                g[i] = 0.5 * (1.0 + c) * gain * histAt(src - half + 1 + i);
+                const double c2 = c * cs - s * sn;
+                s = s * cs + c * sn;
+                c = c2;
+            }
+            for (std::int32_t i = 0; i < len; ++i)
+                acc[static_cast<std::uint64_t>(dst - half + 1 + i) & accMask] += static_cast<float>(g[i]);
+            nextGrain += spacing;
+            continue;
+        }
         for (std::int32_t i = 0; i < len; ++i) {
             const std::int64_t t = src - half + 1 + i;
             double e = histAt(t);

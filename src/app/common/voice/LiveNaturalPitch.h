@@ -20,13 +20,13 @@
 //   autocorrelation under a Gaussian lag window of LAG_BW_HZ, so that the envelope does not
 //   follow single harmonics, and NOISE_FLOOR of white noise added, so that a band-limited input
 //   keeps a well-conditioned filter; Levinson-Durbin in double precision, order orderAt(rate)).
-// - Synthesis marks follow one another by the period / factor where their grain is voiced (by
-//   UNVOICED_MS elsewhere, from the unvoiced grain's own place: noise comes out where it went
-//   in, as it was). Each takes the grain of the
-//   analysis mark nearest to it: the excitation (A(z) of the mark's envelope over the input)
-//   around the mark, two of its periods long under a Hann window and scaled by the synthesis
-//   spacing over the period (the windows overlap-add to one whatever the factor), then filtered
-//   by 1/A(z) of the same envelope over the grain and TAIL_MS past it. Grains are repeated
+// - Synthesis marks take the grain of the analysis mark nearest to them. A voiced grain is the
+//   excitation (A(z) of the mark's envelope over the input) around the mark, two of its periods
+//   long under a Hann window and scaled by the synthesis spacing over the period (the windows
+//   overlap-add to one whatever the factor), then filtered by 1/A(z) of the same envelope over
+//   the grain and TAIL_MS past it; the next synthesis mark follows by the period / factor. An
+//   unvoiced grain is the input itself under the window, put back where it was taken; the next
+//   mark follows by UNVOICED_MS: noise comes out as it went in (to the rounding of the sums). Grains are repeated
 //   (raised pitch) or skipped (lowered pitch); each grain carries the envelope of its own place
 //   in the input, so the resonances stay and no old harmonic comes through between the new ones.
 // - The output at input time t is the sum of the grains placed there, given out when the input
@@ -59,7 +59,7 @@ public:
     static constexpr double PULSE_MS = 1.0;
     static constexpr double LEVEL_MS = 300.0;
     static constexpr double MIN_GAIN = 0.25, MAX_GAIN = 4.0;
-    static constexpr double VOICED = 0.5;
+    static constexpr double VOICED = 0.6;
     static constexpr double OCTAVE_SHARE = 0.9;
     static constexpr double SILENCE = 1e-4; // RMS at full scale 1.0 (-80 dB)
     static constexpr double LPC_WINDOW_MS = 25.0;
