@@ -493,7 +493,7 @@ TEST_F(AppTest, HelpPagesTellTheFolderInUseTheKeysImportLiveMyRecordingsAndTheCo
         {"help-keys", "F11: fullscreen"},
         {"help-more", "parlomat FILE"},
         {"help-recordings", "Copy folder path puts its path on the clipboard"},
-        {"help-live", "Up and Down set its level"},
+        {"help-live", "N turns Natural voice on and off"},
         {"help-commands", "--play-into-mic FILE"},
     };
     for (std::size_t i = 0; i < std::size(pages); i++) {

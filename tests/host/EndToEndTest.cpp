@@ -367,6 +367,23 @@ TEST_F(EndToEnd, TheDesktopEntryOpensTheFileItIsGiven) {
     for (const char* no : {"no1.png", "no2.png"}) EXPECT_TRUE(png565(dir / no) == ref) << "after No: " << (dir / no);
 }
 
+TEST_F(EndToEnd, TheNKeySwitchesTheNaturalVoiceWhereTheEffectHasOne) {
+    // On No effect N does nothing; on High pitch it switches the Natural voice, kept in the
+    // settings; in the discard question it still answers No. Page Up has no amount to step there.
+    writeSpeechWav(dir / "speech.wav");
+    writeScript("wait 200\ntap 120 153\ntap 120 153\nwait 4000\nwait 1500\npress N\nwait 200\n"
+                "key right\nwait 700\nkey right\nwait 700\nkey right\nwait 700\nscreenshot plain.png\n"
+                "press N\nwait 300\npress PageUp\nwait 200\nscreenshot natural.png\n"
+                "quit\nwait 300\npress N\nwait 300\nscreenshot no.png\nquit\nwait 300\npress Y\nwait 60000\n");
+    start({"--script", (dir / "script.txt").string(), (dir / "speech.wav").string()});
+    EXPECT_EQ(finish(), 0) << err();
+    const fs::path refs = fs::path(PARLOMAT_SOURCE_DIR) / "tests/ref";
+    EXPECT_TRUE(png565(dir / "plain.png") == png565(refs / "play-high-pitch.png")) << (dir / "plain.png");
+    EXPECT_TRUE(png565(dir / "natural.png") == png565(refs / "play-high-pitch-natural.png")) << (dir / "natural.png");
+    EXPECT_TRUE(png565(dir / "no.png") == png565(refs / "play-high-pitch-natural.png")) << (dir / "no.png");
+    EXPECT_NE(readAll(home / "settings").find("natural_voice=1"), std::string::npos) << readAll(home / "settings");
+}
+
 TEST_F(EndToEnd, TheWindowHintsItsMinimumSizeAndF11SwitchesFullscreenAndBack) {
     writeScript("wait 300\nwindow w0.txt\nscreenshot s0.png\n"
                 "press F11\nwait 300\nwindow w1.txt\nscreenshot s1.png\n"

@@ -191,6 +191,8 @@ TEST(SdlKeyMap, DesktopKeysAreThePhoneKeys) {
         {SDLK_F11, K::Fullscreen, 0},
         {SDLK_y, K::Yes, 0}, // only while the discard question is up, as its soft keys
         {SDLK_n, K::No, 0},
+        {SDLK_PAGEUP, K::PitchUp, 0}, // the amount of the pitch effects, a step up and down
+        {SDLK_PAGEDOWN, K::PitchDown, 0},
         {SDLK_a, K::None, 0},
         {SDLK_TAB, K::None, 0},
     };

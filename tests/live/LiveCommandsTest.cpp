@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -334,4 +336,33 @@ TEST_F(LiveCommands, TheAmountGivenToParlomatLiveStaysWithItsEffect) {
     ASSERT_EQ(parlomat("--effect high-pitch", out), 0) << out;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_NEAR(pitchHz(recordMic(0.6)), up, 8);
+}
+
+TEST_F(LiveCommands, ThePageKeysTuneTheApplicationsLiveVoice) {
+    // parlomat --live on High pitch: four Page Downs from the designed x 1.8 step to +10, +9,
+    // +8 and +7 semitones, which the microphone carries and the settings keep. (The keys come
+    // 6 s after the start: past the splash's 3 s, on the Live screen.)
+    const std::string home = gPw->folder() + "/pagehome";
+    std::filesystem::create_directories(home);
+    std::ofstream(home + "/settings") << "lang=0\n";
+    const std::string script = gPw->folder() + "/page.txt";
+    std::ofstream(script) << "wait 6000\npress PageDown\nwait 100\npress PageDown\nwait 100\npress PageDown\n"
+                             "wait 100\npress PageDown\nwait 15000\n";
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    playIntoFakeMic(buzz(150, 30, RATE));
+    pid_t app = gPw->spawn({PARLOMAT_BIN, "--home", home, "--script", script, "--live", "--effect", "high-pitch"});
+    ASSERT_GT(app, 0);
+    ASSERT_TRUE(PrivatePipeWire::waitUntil(5000, [] { return PrivatePipeWire::pulseHasSource("parlomat_mic"); }));
+    auto settings = [&] {
+        std::ifstream in(home + "/settings");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_TRUE(PrivatePipeWire::waitUntil(15000, [&] {
+        return settings().find("high_pitch_semitones=7") != std::string::npos;
+    })) << settings();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NEAR(pitchHz(recordMic(0.6)), 150 * std::pow(2.0, 7 / 12.0), 8);
+    PrivatePipeWire::finish(app, SIGTERM, 3000);
 }

@@ -167,12 +167,12 @@ bool PrivatePipeWire::makeFakeMic(std::string& error) {
     return true;
 }
 
-bool PrivatePipeWire::stopSessionManager(std::string& error) {
+bool PrivatePipeWire::stopSessionManager(std::string& error, int sig) {
     if (daemons_.size() < 3 || daemons_[2] <= 0) {
         error = "no session manager runs";
         return false;
     }
-    finish(daemons_[2], SIGTERM, 3000);
+    finish(daemons_[2], sig, 3000);
     daemons_[2] = -1;
     return true;
 }
@@ -187,6 +187,38 @@ bool PrivatePipeWire::startSessionManager(std::string& error) {
     daemons_[2] = pid;
     if (pid < 0) error = "wireplumber did not start";
     return pid > 0;
+}
+
+int PrivatePipeWire::makePipeMic(const std::string& name, const std::vector<std::int16_t>& samples,
+                                 std::string& error) {
+    const std::string fifo = dir_ + "/" + name + ".fifo", raw = dir_ + "/" + name + ".raw";
+    {
+        std::ofstream out(raw, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(samples.data()),
+                  static_cast<std::streamsize>(samples.size() * sizeof(std::int16_t)));
+        if (!out) {
+            error = "cannot write " + raw;
+            return -1;
+        }
+    }
+    bool ok = false;
+    const std::string index = run("pactl load-module module-pipe-source source_name=" + name + " file=" + fifo +
+                                      " format=s16le rate=48000 channels=1",
+                                  &ok);
+    if (!ok || !waitUntil(3000, [&] { return pulseHasSource(name) && exists(fifo); })) {
+        error = "module-pipe-source did not make " + name;
+        return -1;
+    }
+    // The reader holds the FIFO open, so the writer never blocks on opening it; its writes are
+    // paced by what the source takes.
+    feeder_ = spawn({"sh", "-c", "while :; do cat '" + raw + "' || exit; done > '" + fifo + "'"}, name + "-feed.log");
+    return std::atoi(index.c_str());
+}
+
+void PrivatePipeWire::removePipeMic(int module) {
+    if (feeder_ > 0) finish(feeder_, SIGTERM);
+    feeder_ = -1;
+    if (module >= 0) run("pactl unload-module " + std::to_string(module));
 }
 
 bool PrivatePipeWire::killServer(std::string& error) {

@@ -13,6 +13,7 @@
 
 #include <sys/types.h>
 
+#include <csignal>
 #include <ctime>
 
 #include <cstdint>
@@ -43,11 +44,17 @@ public:
     // session bus stays.
     bool killServer(std::string& error);
     bool startServer(std::string& error);
-    // The session manager (WirePlumber) ended (SIGTERM), and started again.
-    bool stopSessionManager(std::string& error);
+    // The session manager (WirePlumber) ended (SIGTERM, or SIGKILL as a crash), and started again.
+    bool stopSessionManager(std::string& error, int sig = SIGTERM);
     bool startSessionManager(std::string& error);
     // The fake microphone made again (after it was destroyed with pw-cli destroy fake_mic).
     static bool makeFakeMic(std::string& error);
+    // A second kind of fake microphone, made by the PulseAudio front end: module-pipe-source
+    // named name, fed with samples (48 kHz mono s16le, played over and over) through a FIFO in
+    // the folder by a child process. Its module index, or -1 with the reason; removed with
+    // removePipeMic, which ends the feeding process too.
+    int makePipeMic(const std::string& name, const std::vector<std::int16_t>& samples, std::string& error);
+    void removePipeMic(int module);
     const std::string& folder() const { return dir_; }
 
     // Runs a shell command in the session's environment; its standard output, or "" and
@@ -76,6 +83,7 @@ private:
     std::string dir_;
     std::vector<pid_t> daemons_; // the session bus first, then the server's three
     std::vector<pid_t> extra_;
+    pid_t feeder_ = -1; // the process that feeds the pipe microphone
 };
 
 template <typename Pred> bool PrivatePipeWire::waitUntil(int ms, Pred pred) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sndfile.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -72,6 +74,8 @@ public:
         for (std::int32_t i = 0; i < n; i++) out[i] = in[i];
         calls.fetch_add(1, std::memory_order_relaxed);
     }
+    double latencyMs() const override { return latency.load(); }
+    std::atomic<double> latency{0.0}; // what it says it adds
     bool accept = true;
     int prepared = 0;
     std::int32_t rate = 0, max = 0;
@@ -453,21 +457,164 @@ TEST_F(PwSession, WithoutAMicrophoneItSaysSoAndIsNeverTheDefaultSource) {
     session.stop();
 }
 
-// The session manager ends (its links go with it) and comes back: the session says there is no
-// microphone meanwhile and is linked to its input again, without a reconnection.
-TEST_F(PwSession, TheSessionManagerGoneAndBackLinksTheInputAgain) {
+namespace {
+
+// The level a recorder gets from the microphone, linked by hand (pw-link) rather than by the
+// session manager, so that it is measured even when the session manager links nothing.
+double levelThroughMicLinked() {
+    const std::string file = gPw->folder() + "/level.wav";
+    pid_t rec = gPw->spawn(
+        {"pw-record", "--target", "0", "--channels", "1", "--format", "f32", "-P", "{ node.name=level_rec }", file});
+    if (!PrivatePipeWire::link("parlomat_mic:capture_MONO", "level_rec:input_MONO", 3000)) {
+        PrivatePipeWire::finish(rec, SIGINT);
+        return -1.0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    PrivatePipeWire::finish(rec, SIGINT);
+    SF_INFO info{};
+    SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
+    if (f == nullptr) return -1.0;
+    std::vector<float> x(static_cast<std::size_t>(info.frames));
+    sf_readf_float(f, x.data(), info.frames);
+    sf_close(f);
+    return livetest::rms(x);
+}
+
+// Whether the capture runs (its frames grow by a fifth of a second) within ms.
+bool captureRuns(const PwLiveSession& session, int ms) {
+    std::uint64_t from = session.counters().frames;
+    return PrivatePipeWire::waitUntil(ms, [&] {
+        const Osp::Core::LiveCounters c = session.counters();
+        if (c.frames < from) from = c.frames;
+        return c.frames >= from + 9600 && session.status().state == LiveState::RUNNING;
+    });
+}
+
+// Bursts of a 150 Hz buzz (0.2 s on, 0.3 s off), 48 kHz s16: what feeds the pipe microphone.
+std::vector<std::int16_t> buzzBursts() {
+    std::vector<std::int16_t> x(24000, 0);
+    for (std::size_t i = 0; i < 9600; i++) x[i] = (i / 160) % 2 == 0 ? 10000 : -10000;
+    return x;
+}
+
+} // namespace
+
+// The session manager ends (its links go with it) and comes back, by SIGTERM or as a crash
+// (SIGKILL), with the input a node of the server or a pipe source of the PulseAudio front end:
+// the session says there is no microphone meanwhile and the voice comes back, without a
+// reconnection. WirePlumber 0.4 started again after a SIGKILL waits for ever on a source the
+// killed one had configured (fake_mic, the pipe source) and then links nothing; the session
+// links its capture itself when it stays unlinked.
+TEST_F(PwSession, TheSessionManagerGoneAndBackBringsTheVoiceBack) {
+    struct Case {
+        const char* what;
+        int signal;
+        bool pipe; // the input is a module-pipe-source (else the server's null-audio fake_mic)
+    };
+    for (const Case& c : {Case{"SIGTERM, fake_mic", SIGTERM, false}, Case{"SIGKILL, fake_mic", SIGKILL, false},
+                          Case{"SIGKILL, pipe source", SIGKILL, true}}) {
+        // Each on a fresh server: the session manager may still wait on fake_mic from before.
+        std::string error;
+        ASSERT_TRUE(gPw->killServer(error) && gPw->startServer(error)) << error;
+        const int module = c.pipe ? gPw->makePipeMic("pipe_mic", buzzBursts(), error) : -1;
+        ASSERT_TRUE(!c.pipe || module >= 0) << c.what << ": " << error;
+        PwLiveSession session;
+        CopyProcessor proc;
+        Osp::Core::LiveSettings settings;
+        settings.input = c.pipe ? "pipe_mic" : "fake_mic";
+        ASSERT_TRUE(session.start(&proc, settings, error)) << c.what << ": " << error;
+        pid_t play = c.pipe ? -1 : playBursts();
+        EXPECT_TRUE(captureRuns(session, 10000)) << c.what << ": " << session.status().message;
+        EXPECT_GT(levelThroughMicLinked(), 0.02) << c.what << ": before";
+        ASSERT_TRUE(gPw->stopSessionManager(error, c.signal)) << error;
+        EXPECT_TRUE(PrivatePipeWire::waitUntil(5000, [&] { return session.status().state == LiveState::NO_INPUT; }))
+            << c.what;
+        ASSERT_TRUE(gPw->startSessionManager(error)) << error;
+        EXPECT_TRUE(captureRuns(session, 15000)) << c.what << ": " << session.status().message;
+        EXPECT_TRUE(PrivatePipeWire::waitUntil(5000, micListed)) << c.what;
+        if (!c.pipe) {
+            // The link from the player may have gone with the session manager.
+            PrivatePipeWire::finish(play, SIGTERM);
+            play = playBursts();
+        }
+        EXPECT_GT(levelThroughMicLinked(), 0.02) << c.what << ": after";
+        EXPECT_EQ(session.counters().reconnects, 0u) << c.what;
+        session.stop();
+        PrivatePipeWire::finish(play, SIGTERM);
+        gPw->removePipeMic(module);
+    }
+    std::string error;
+    ASSERT_TRUE(gPw->killServer(error) && gPw->startServer(error)) << error;
+}
+
+// Killed and started again while only the session's own microphone is there, the session
+// manager still links applications to it: the microphone is not one of the sources a new
+// WirePlumber waits on for ever.
+TEST_F(PwSession, TheSessionManagerCrashedAndBackStillLinksApplicationsToTheMicrophone) {
     PwLiveSession session;
     CopyProcessor proc;
     Osp::Core::LiveSettings settings;
     std::string error;
+    bool ok = false;
+    PrivatePipeWire::run("pw-cli destroy fake_mic", &ok);
+    ASSERT_TRUE(ok);
     ASSERT_TRUE(session.start(&proc, settings, error)) << error;
-    ASSERT_TRUE(gPw->stopSessionManager(error)) << error;
-    EXPECT_TRUE(PrivatePipeWire::waitUntil(5000, [&] { return session.status().state == LiveState::NO_INPUT; }));
+    ASSERT_TRUE(gPw->stopSessionManager(error, SIGKILL)) << error;
     ASSERT_TRUE(gPw->startSessionManager(error)) << error;
-    EXPECT_TRUE(PrivatePipeWire::waitUntil(10000, [&] { return session.status().state == LiveState::RUNNING; }));
-    EXPECT_TRUE(micListed());
-    EXPECT_GT(levelThroughMic(), 0.02);
-    EXPECT_EQ(session.counters().reconnects, 0u);
+    pid_t rec = gPw->spawn(
+        {"pw-record", "--target", "parlomat_mic", "--channels", "1", "-P", "{ node.name=app_rec }", "/dev/null"});
+    EXPECT_TRUE(PrivatePipeWire::waitUntil(10000, [] {
+        return PrivatePipeWire::run("pw-link -l").find("parlomat_mic:capture_MONO\n  |-> app_rec:input_MONO") !=
+               std::string::npos;
+    })) << PrivatePipeWire::run("pw-link -l");
+    PrivatePipeWire::finish(rec, SIGINT);
+    session.stop();
+    ASSERT_TRUE(gPw->killServer(error) && gPw->startServer(error)) << error;
+}
+
+namespace {
+
+// The output-direction latency (minNs and maxNs) of the port of that alias, as pw-dump shows it;
+// {-1, -1} when the port or its latency is not there.
+std::pair<long long, long long> portLatencyNs(const std::string& alias) {
+    const std::string dump = PrivatePipeWire::run("pw-dump");
+    const std::size_t at = dump.find("\"port.alias\": \"" + alias + "\"");
+    if (at == std::string::npos) return {-1, -1};
+    const std::size_t end = std::min(dump.find("\n  {\n", at), dump.size());
+    const std::string obj = dump.substr(at, end - at);
+    const std::size_t lat = obj.find("\"Latency\": [");
+    const std::size_t out = lat == std::string::npos ? lat : obj.find("\"direction\": \"Output\"", lat);
+    if (out == std::string::npos) return {-1, -1};
+    const std::size_t lo = obj.find("\"minNs\": ", out), hi = obj.find("\"maxNs\": ", out);
+    if (lo == std::string::npos || hi == std::string::npos) return {-1, -1};
+    return {std::atoll(obj.c_str() + lo + 9), std::atoll(obj.c_str() + hi + 9)};
+}
+
+} // namespace
+
+// The processor's latency is published on the microphone's port, and an application recording
+// from it sees it on its own input port; a change of it (another effect) is published too.
+TEST_F(PwSession, PublishesItsLatencyToTheApplicationsRecordingFromIt) {
+    PwLiveSession session;
+    CopyProcessor proc;
+    proc.latency = 35.104167;
+    Osp::Core::LiveSettings settings;
+    settings.input = "fake_mic";
+    std::string error;
+    ASSERT_TRUE(session.start(&proc, settings, error)) << error;
+    pid_t rec = gPw->spawn(
+        {"pw-record", "--target", "parlomat_mic", "--channels", "1", "-P", "{ node.name=lat_rec }", "/dev/null"});
+    for (double ms : {35.104167, 12.5, 0.0}) {
+        proc.latency = ms;
+        const long long ns = std::llround(ms * 1e6);
+        const std::pair<long long, long long> want{ns, ns};
+        EXPECT_TRUE(
+            PrivatePipeWire::waitUntil(3000, [&] { return portLatencyNs("Parlomat microphone:capture_MONO") == want; }))
+            << ms << " ms: " << portLatencyNs("Parlomat microphone:capture_MONO").first;
+        EXPECT_TRUE(PrivatePipeWire::waitUntil(3000, [&] { return portLatencyNs("lat_rec:input_MONO") == want; }))
+            << ms << " ms: " << portLatencyNs("lat_rec:input_MONO").first;
+    }
+    PrivatePipeWire::finish(rec, SIGINT);
     session.stop();
 }
 

@@ -227,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{&Str::str_LBL_ALREADY_SAVED_AS, 0, "Already saved as:"}));
 
 // Seven pages between form feeds: recording and effects, saving (the folder in place of "%s", on
-// a row of its own), the keys, importing and Live, My recordings, the Live screen's keys, and the
+// a row of its own), the keys, importing and Live, My recordings, the Live screen's keys (Takes,
+// Hear myself and its level, the pitch effects' amount and Natural voice), and the
 // commands a desktop shortcut can run. The pages name the labels as the screens show them in that
 // language, so a label renamed in one language and not in the help fails here.
 TEST_F(StrTest, HelpTextHasSevenPagesInEveryLanguage) {
@@ -256,7 +257,9 @@ TEST_F(StrTest, HelpTextHasSevenPagesInEveryLanguage) {
         } labels[] = {
             {4, &Str::str_MI_MY_RECORDINGS}, {4, &Str::str_SK_PLAY},          {4, &Str::str_SK_DELETE},
             {4, &Str::str_REC_OPEN_FOLDER},  {4, &Str::str_REC_COPY_PATH},    {5, &Str::str_MI_LIVE},
-            {5, &Str::str_SK_RECORDINGS},    {5, &Str::str_LIVE_HEAR_MYSELF}, {6, &Str::str_MI_LIVE},
+            {5, &Str::str_SK_RECORDINGS},    {5, &Str::str_LIVE_HEAR_MYSELF}, {5, &Str::str_FX_HIGH_PITCH},
+            {5, &Str::str_FX_LOW_PITCH},     {5, &Str::str_VOICE_PITCH},      {5, &Str::str_VOICE_NATURAL},
+            {6, &Str::str_MI_LIVE},
         };
         for (const auto& l : labels)
             EXPECT_NE(pages[l.page].find(utf8(Res::getStr(*l.label))), std::string::npos)

@@ -174,6 +174,46 @@ TEST(FxTable, TheAmountInSemitonesTunesOnlyThePitchEffects) {
     for (std::int32_t i : {-1, 0, 1, 2, 5, 6, 7, 8}) EXPECT_FALSE(FxTable::hasAmount(i)) << i;
 }
 
+TEST(FxTable, TheAmountStepsOverTheDesignedFactorInItsPlace) {
+    // x 1.8 is +10.18 semitones, x 0.75 is -4.98: a step reaches it between its neighbours.
+    struct Case {
+        std::int32_t index, from, dir, to;
+    };
+    for (const Case& c : std::vector<Case>{{FxTable::HIGH_PITCH, 0, 1, 11},
+                                           {FxTable::HIGH_PITCH, 0, -1, 10},
+                                           {FxTable::HIGH_PITCH, 10, 1, 0},
+                                           {FxTable::HIGH_PITCH, 11, -1, 0},
+                                           {FxTable::HIGH_PITCH, 12, 1, 12},
+                                           {FxTable::HIGH_PITCH, 1, -1, 1},
+                                           {FxTable::HIGH_PITCH, 3, 5, 4}, // one step, however large dir
+                                           {FxTable::LOW_PITCH, 0, -1, -5},
+                                           {FxTable::LOW_PITCH, 0, 1, -4},
+                                           {FxTable::LOW_PITCH, -5, 1, 0},
+                                           {FxTable::LOW_PITCH, -1, 1, -1},
+                                           {FxTable::LOW_PITCH, -12, -1, -12},
+                                           {FxTable::LOW_PITCH, -7, 0, -7},
+                                           {FxTable::HIGH_PITCH, -3, 1, -3}, // not an amount it takes
+                                           {FxTable::ROBOT, 0, 1, 0},
+                                           {-1, 0, 1, 0}}) {
+        EXPECT_EQ(FxTable::stepSemitones(c.index, c.from, c.dir), c.to) << c.index << " " << c.from << " " << c.dir;
+    }
+    // Up from the lowest to the highest visits every amount once, the designed one included.
+    for (std::int32_t fx : {FxTable::HIGH_PITCH, FxTable::LOW_PITCH}) {
+        std::set<std::int32_t> seen;
+        std::int32_t n = FxTable::minSemitones(fx);
+        for (;;) {
+            EXPECT_TRUE(seen.insert(n).second) << n;
+            const std::int32_t next = FxTable::stepSemitones(fx, n, 1);
+            if (next == n) break;
+            EXPECT_EQ(FxTable::stepSemitones(fx, next, -1), n);
+            n = next;
+        }
+        EXPECT_EQ(n, FxTable::maxSemitones(fx));
+        EXPECT_EQ(seen.size(), 13u);
+        EXPECT_EQ(seen.count(0), 1u);
+    }
+}
+
 TEST(FxTable, TheNaturalVoiceOnlyWhereTheEffectHasOne) {
     for (std::int32_t semitones : {0, 3, -3}) {
         for (std::int32_t i = 0; i < FxTable::COUNT; ++i) {

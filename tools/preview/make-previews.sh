@@ -5,8 +5,8 @@
 # and writes screenshots, which preview lays out enlarged:
 #   tools/preview/make-previews.sh OUTDIR [BUILDDIR]
 # OUTDIR gets effects.png (the eight effects), menu.png (the options list), recordings.png (My
-# recordings with the two takes) and live.png (the Live screen with Drunk on the test sentence and
-# Hear myself at 80 %, beside its Takes list); docs/previews is where the README finds them. BUILDDIR defaults to
+# recordings with the two takes) and live.png (the Live screen with Low pitch on the test sentence,
+# its amount stepped and its Natural voice on, Hear myself at 80 %, beside its Takes list); docs/previews is where the README finds them. BUILDDIR defaults to
 # build/preview; parlomat and preview are built there first. The Live screen runs in a private
 # PipeWire session started here (a session bus, pipewire and wireplumber as child processes
 # with XDG_RUNTIME_DIR in the temporary folder, a fake microphone playing the sentence), stopped
@@ -128,7 +128,12 @@ start_session() {
         echo "key down          # Live"
         echo "key select"
         echo "wait 1500"
-        echo "tap 220 12        # the next live effect: Drunk"
+        echo "wait 1000         # Low pitch, as on the play screen"
+        echo "press PageDown"
+        echo "wait 300"
+        echo "press PageDown    # two steps from the designed factor"
+        echo "wait 300"
+        echo "press N           # Natural voice"
         echo "wait 1000"
         echo "key select        # Hear: on"
         echo "wait 300"

@@ -132,10 +132,17 @@ struct PwLiveSession::Impl {
         std::uint32_t out = 0;
         std::uint32_t in = 0;
     };
+    struct Port {
+        std::uint32_t node = 0;
+        bool output = false;
+        bool monitor = false;
+        std::string channel;
+    };
     // A bound metadata object: "default" (the default nodes) or "settings" (the clock).
     struct Meta {
         Impl* s = nullptr;
         bool clock = false;
+        std::uint32_t id = 0; // its global
         pw_proxy* proxy = nullptr;
         spa_hook hook{};
     };
@@ -193,6 +200,7 @@ struct PwLiveSession::Impl {
     std::string defaultSource;
     std::map<std::uint32_t, Node> nodes;
     std::map<std::uint32_t, Link> links;
+    std::map<std::uint32_t, Port> ports;
 
     pw_stream* capture = nullptr;
     pw_stream* mic = nullptr;
@@ -203,6 +211,10 @@ struct PwLiveSession::Impl {
     std::string captureTarget;
     std::uint64_t captureMadeNs = 0;
     bool captureFailed = false;
+    // The capture linked by the session itself, where the session manager does not: made so
+    // (not for the session manager to link), and the link made.
+    bool captureOwnLink = false;
+    pw_proxy* ownLink = nullptr;
     bool micFailed = false;
     std::string streamError;
     std::int32_t runRate = 0;
@@ -257,14 +269,17 @@ struct PwLiveSession::Impl {
     void disconnect();
     bool makeStreams(bool first, std::string& error);
     pw_stream* makeOutput(bool isMic, std::string& error);
-    bool makeCapture(const std::string& target);
+    bool makeCapture(const std::string& target, bool managerLinks = true);
     void destroyCapture();
     void destroyMonitor();
+    void linkCaptureItself();
     std::string inputTarget() const;
     bool inputGone() const;
+    bool captureLinked() const; // some link goes into the capture
     void publishLatency();
 
     void recountLinks();
+    void dropMeta(Meta& m);
     void captureProcess() noexcept;
     void outputProcess(pw_stream* stream, SampleFifo& fifo, Trim& trim, bool counted) noexcept;
 };
@@ -445,6 +460,7 @@ const pw_metadata_events kMetadataEvents = [] {
 
 void bindMeta(Impl* s, Impl::Meta& m, std::uint32_t id, const char* type) {
     if (m.proxy != nullptr) return;
+    m.id = id;
     m.proxy = static_cast<pw_proxy*>(pw_registry_bind(s->registry, id, type, PW_VERSION_METADATA, 0));
     if (m.proxy != nullptr)
         pw_metadata_add_listener(reinterpret_cast<pw_metadata*>(m.proxy), &m.hook, &kMetadataEvents, &m);
@@ -464,9 +480,18 @@ void onGlobal(void* data, std::uint32_t id, std::uint32_t, const char* type, std
         n.source = std::strncmp(cls, "Audio/Source", 12) == 0 || std::strcmp(cls, "Audio/Duplex") == 0;
         s->nodes[id] = std::move(n);
         s->poke();
+    } else if (std::strcmp(type, PW_TYPE_INTERFACE_Port) == 0) {
+        Impl::Port p;
+        p.node = propU32(props, PW_KEY_NODE_ID);
+        p.output = std::strcmp(propOr(props, PW_KEY_PORT_DIRECTION, ""), "out") == 0;
+        p.monitor = std::strcmp(propOr(props, PW_KEY_PORT_MONITOR, ""), "true") == 0;
+        p.channel = propOr(props, PW_KEY_AUDIO_CHANNEL, "");
+        s->ports[id] = std::move(p);
+        s->poke();
     } else if (std::strcmp(type, PW_TYPE_INTERFACE_Link) == 0) {
         s->links[id] = Impl::Link{propU32(props, PW_KEY_LINK_OUTPUT_NODE), propU32(props, PW_KEY_LINK_INPUT_NODE)};
         s->recountLinks();
+        s->poke();
     } else if (std::strcmp(type, PW_TYPE_INTERFACE_Metadata) == 0) {
         const char* name = propOr(props, PW_KEY_METADATA_NAME, "");
         if (std::strcmp(name, "default") == 0) bindMeta(s, s->defaults, id, type);
@@ -477,7 +502,14 @@ void onGlobal(void* data, std::uint32_t id, std::uint32_t, const char* type, std
 void onGlobalRemove(void* data, std::uint32_t id) {
     auto* s = static_cast<Impl*>(data);
     if (s->nodes.erase(id) != 0) s->poke();
+    s->ports.erase(id);
     if (s->links.erase(id) != 0) s->recountLinks();
+    // The session manager's metadata goes with it; a new one is bound when it is back.
+    for (Impl::Meta* m : {&s->defaults, &s->clockSettings})
+        if (m->proxy != nullptr && id == m->id) {
+            s->dropMeta(*m);
+            if (!m->clock) s->defaultSource.clear();
+        }
 }
 
 const pw_registry_events kRegistryEvents = [] {
@@ -624,13 +656,7 @@ void PwLiveSession::Impl::disconnect() {
             pw_stream_destroy(monitorStream);
         }
         mic = monitorStream = nullptr;
-        for (Meta* m : {&defaults, &clockSettings}) {
-            if (m->proxy != nullptr) {
-                spa_hook_remove(&m->hook);
-                pw_proxy_destroy(m->proxy);
-                m->proxy = nullptr;
-            }
-        }
+        for (Meta* m : {&defaults, &clockSettings}) dropMeta(*m);
         if (registry != nullptr) {
             spa_hook_remove(&registryHook);
             pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
@@ -648,6 +674,7 @@ void PwLiveSession::Impl::disconnect() {
     loop = nullptr;
     nodes.clear();
     links.clear();
+    ports.clear();
     defaultSource.clear();
     coreRate = clockRate = forcedRate = 0;
     micFailed = false;
@@ -693,14 +720,14 @@ pw_stream* PwLiveSession::Impl::makeOutput(bool isMic, std::string& error) {
     return st;
 }
 
-bool PwLiveSession::Impl::makeCapture(const std::string& target) {
+bool PwLiveSession::Impl::makeCapture(const std::string& target, bool managerLinks) {
     char latency[32];
     std::snprintf(latency, sizeof latency, "%d/%d", quantumAsked, runRate);
-    pw_properties* props =
-        pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE,
-                          "Communication", PW_KEY_NODE_NAME, "parlomat_capture", PW_KEY_NODE_DESCRIPTION,
-                          "Parlomat (live input)", PW_KEY_NODE_LATENCY, latency, PW_KEY_NODE_GROUP, group.c_str(),
-                          PW_KEY_NODE_DONT_RECONNECT, "true", PW_KEY_TARGET_OBJECT, target.c_str(), nullptr);
+    pw_properties* props = pw_properties_new(
+        PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE, "Communication",
+        PW_KEY_NODE_NAME, "parlomat_capture", PW_KEY_NODE_DESCRIPTION, "Parlomat (live input)", PW_KEY_NODE_LATENCY,
+        latency, PW_KEY_NODE_GROUP, group.c_str(), PW_KEY_NODE_DONT_RECONNECT, "true", nullptr);
+    if (managerLinks) pw_properties_set(props, PW_KEY_TARGET_OBJECT, target.c_str());
     capture = pw_stream_new(core, "Parlomat capture", props);
     if (capture == nullptr) return false;
     captureFailed = false;
@@ -711,8 +738,8 @@ bool PwLiveSession::Impl::makeCapture(const std::string& target) {
     std::uint8_t podBuf[1024];
     spa_pod_builder b = SPA_POD_BUILDER_INIT(podBuf, sizeof podBuf);
     const spa_pod* params[1] = {monoFloatFormat(b, runRate)};
-    auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
-                                              PW_STREAM_FLAG_RT_PROCESS);
+    auto flags = static_cast<pw_stream_flags>((managerLinks ? PW_STREAM_FLAG_AUTOCONNECT : 0) |
+                                              PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
     if (pw_stream_connect(capture, PW_DIRECTION_INPUT, PW_ID_ANY, flags, params, 1) < 0) {
         destroyCapture();
         return false;
@@ -720,8 +747,19 @@ bool PwLiveSession::Impl::makeCapture(const std::string& target) {
     return true;
 }
 
+void PwLiveSession::Impl::dropMeta(Meta& m) {
+    if (m.proxy == nullptr) return;
+    spa_hook_remove(&m.hook);
+    pw_proxy_destroy(m.proxy);
+    m.proxy = nullptr;
+    m.id = 0;
+}
+
 void PwLiveSession::Impl::destroyCapture() {
     if (capture == nullptr) return;
+    if (ownLink != nullptr) pw_proxy_destroy(ownLink);
+    ownLink = nullptr;
+    captureOwnLink = false;
     spa_hook_remove(&captureHook);
     pw_stream_destroy(capture);
     capture = nullptr;
@@ -740,6 +778,46 @@ void PwLiveSession::Impl::destroyMonitor() {
     pw_stream_destroy(going);
 }
 
+// The session manager leaves the capture unlinked (WirePlumber 0.4 started again after a crash
+// links nothing while it waits on the sources the crashed one had configured, whose ports never
+// change again): the capture is made again as a stream that the session manager only
+// configures (its ports) and does not link, and the session links it to the input's first output
+// port (MONO, else FL, else the first; a source's own port before a monitor) by a link of its own
+// client, gone with the capture. Called again until the link is made (the ports appear in the
+// registry).
+void PwLiveSession::Impl::linkCaptureItself() {
+    if (capture == nullptr || ownLink != nullptr) return;
+    if (!captureOwnLink) {
+        const std::string target = captureTarget;
+        destroyCapture();
+        if (makeCapture(target, false)) captureOwnLink = true;
+        return;
+    }
+    const std::uint32_t captureId = pw_stream_get_node_id(capture);
+    std::uint32_t inPort = 0, outPort = 0, targetId = 0;
+    for (const auto& [id, n] : nodes)
+        if (n.name == captureTarget || n.serial == captureTarget) targetId = id;
+    int best = 0;
+    for (const auto& [id, p] : ports) {
+        if (p.node == captureId && !p.output) inPort = id;
+        if (p.node != targetId || targetId == 0 || !p.output) continue;
+        const int rank = (p.monitor ? 0 : 4) + (p.channel == "MONO" ? 3 : p.channel == "FL" ? 2 : 1);
+        if (rank > best) {
+            best = rank;
+            outPort = id;
+        }
+    }
+    if (captureId == SPA_ID_INVALID || inPort == 0 || outPort == 0) return;
+    const std::string on = std::to_string(targetId), op = std::to_string(outPort), in = std::to_string(captureId),
+                      ip = std::to_string(inPort);
+    pw_properties* props = pw_properties_new(PW_KEY_LINK_OUTPUT_NODE, on.c_str(), PW_KEY_LINK_OUTPUT_PORT, op.c_str(),
+                                             PW_KEY_LINK_INPUT_NODE, in.c_str(), PW_KEY_LINK_INPUT_PORT, ip.c_str(),
+                                             PW_KEY_OBJECT_LINGER, "false", nullptr);
+    ownLink = static_cast<pw_proxy*>(
+        pw_core_create_object(core, "link-factory", PW_TYPE_INTERFACE_Link, PW_VERSION_LINK, &props->dict, 0));
+    pw_properties_free(props);
+}
+
 // The node to capture now: the one the settings name, else the default source when it is a
 // microphone (not a sink's monitor, as the session manager's fallback "auto_null" is); never the
 // session's own microphone. Empty when there is none.
@@ -750,6 +828,13 @@ std::string PwLiveSession::Impl::inputTarget() const {
     for (const auto& [id, n] : nodes)
         if (named ? n.name == want || n.serial == want : n.name == want && n.source) return want;
     return {};
+}
+
+bool PwLiveSession::Impl::captureLinked() const {
+    if (capture == nullptr) return false;
+    const std::uint32_t id = pw_stream_get_node_id(capture);
+    return id != SPA_ID_INVALID &&
+           std::any_of(links.begin(), links.end(), [&](const auto& l) { return l.second.in == id; });
 }
 
 bool PwLiveSession::Impl::inputGone() const {
@@ -765,20 +850,18 @@ void PwLiveSession::Impl::publishLatency() {
     const double ms = proc->latencyMs();
     if (std::fabs(ms - published) < 0.01) return;
     published = ms;
-    // The node's own processing latency, and the capture latency its port carries downstream
-    // (direction output: how long ago what the port gives now entered the graph). PipeWire 0.3.65
-    // takes neither from a stream (pw-dump shows zeros); later versions add ProcessLatency to
-    // the ports' latency.
+    // The capture latency the microphone's port carries downstream (direction output: how long
+    // ago what the port gives now entered the graph); a recorder's input port then shows it.
+    // PipeWire 0.3.65 takes it from a stream once the stream is set up (this runs once the node
+    // is in the graph); it does not take SPA_PARAM_ProcessLatency from a stream, so that one is
+    // not set (where a later version adds it to the port's latency, it would count twice).
     const std::uint64_t ns = static_cast<std::uint64_t>(std::llround(ms * 1e6));
-    spa_process_latency_info info{};
-    info.ns = ns;
     spa_latency_info port = SPA_LATENCY_INFO(SPA_DIRECTION_OUTPUT);
     port.min_ns = port.max_ns = ns;
     std::uint8_t podBuf[512];
     spa_pod_builder b = SPA_POD_BUILDER_INIT(podBuf, sizeof podBuf);
-    const spa_pod* params[2] = {spa_process_latency_build(&b, SPA_PARAM_ProcessLatency, &info),
-                                spa_latency_build(&b, SPA_PARAM_Latency, &port)};
-    pw_stream_update_params(mic, params, 2);
+    const spa_pod* params[1] = {spa_latency_build(&b, SPA_PARAM_Latency, &port)};
+    pw_stream_update_params(mic, params, 1);
 }
 
 bool PwLiveSession::Impl::makeStreams(bool first, std::string& error) {
@@ -834,7 +917,10 @@ bool PwLiveSession::Impl::makeStreams(bool first, std::string& error) {
 PwLiveSession::Impl::Loss PwLiveSession::Impl::watch() {
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
-    bool retrying = false; // the capture was made again because it was never fed
+    bool retrying = false; // a capture was left unlinked since one was last fed
+    // When the capture was last linked to its input: one whose links went (the session manager
+    // ended) goes on streaming, on silence, until something suspends it.
+    std::uint64_t lastLinkedNs = nowNs();
     for (;;) {
         {
             std::unique_lock<std::mutex> g(wakeMu);
@@ -862,12 +948,29 @@ PwLiveSession::Impl::Loss PwLiveSession::Impl::watch() {
                                      nullptr, nullptr);
             defaultSource.clear();
         }
-        // Gone, or never linked for a while (the session manager went away and came back, and
-        // links only new streams): made again, so the session manager links the new one.
+        // Left unlinked for a while (the session manager links nothing, or not this one): the
+        // session links it itself.
+        const std::uint64_t t = nowNs();
+        const bool linked = captureLinked();
+        if (linked) lastLinkedNs = t;
         const bool unfed =
-            capture != nullptr && !captureStreaming.load() && nowNs() - captureMadeNs >= kUnfedMs * SPA_NSEC_PER_MSEC;
-        if (inputGone() || unfed) destroyCapture();
-        if (unfed) retrying = true;
+            capture != nullptr && t - std::max(captureMadeNs, lastLinkedNs) >= kUnfedMs * SPA_NSEC_PER_MSEC;
+        if (inputGone()) {
+            destroyCapture();
+        } else if (unfed) {
+            retrying = true;
+            linkCaptureItself();
+        }
+        // Its own link gives way to one the session manager made after all.
+        if (ownLink != nullptr && capture != nullptr) {
+            const std::uint32_t captureId = pw_stream_get_node_id(capture), own = pw_proxy_get_bound_id(ownLink);
+            if (own != SPA_ID_INVALID && std::any_of(links.begin(), links.end(), [&](const auto& l) {
+                    return l.first != own && l.second.in == captureId;
+                })) {
+                pw_proxy_destroy(ownLink);
+                ownLink = nullptr;
+            }
+        }
         if (capture == nullptr) {
             const std::string target = inputTarget();
             if (!target.empty()) makeCapture(target);
@@ -882,11 +985,12 @@ PwLiveSession::Impl::Loss PwLiveSession::Impl::watch() {
             destroyMonitor();
         }
         publishLatency();
-        if (captureStreaming.load()) retrying = false;
-        // A new capture counts as fed while the session manager links it, unless it replaces
-        // one that never was.
-        const bool fed = capture != nullptr && (captureStreaming.load() ||
-                                                (!retrying && nowNs() - captureMadeNs < kUnfedMs * SPA_NSEC_PER_MSEC));
+        const bool streaming = captureStreaming.load() && captureLinked();
+        if (streaming) retrying = false;
+        // A new capture counts as fed while the session manager links it, unless one was left
+        // unlinked before it.
+        const bool fed =
+            capture != nullptr && (streaming || (!retrying && nowNs() - captureMadeNs < kUnfedMs * SPA_NSEC_PER_MSEC));
         pw_thread_loop_unlock(loop);
         if (!fed) bump(msWithoutInput, static_cast<std::uint64_t>(ms));
         setStatus(fed ? LiveState::RUNNING : LiveState::NO_INPUT, fed ? "" : "No microphone");

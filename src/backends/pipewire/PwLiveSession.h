@@ -21,14 +21,17 @@
 // status(), makes the streams again when the server is back (trying every 50 ms at first, then
 // at most every 250 ms), takes the input again when it comes back (the node of that name, or
 // whatever is the default source then, never its own microphone), and makes everything again
-// at the new rate after a rate change.
+// at the new rate after a rate change. A capture the session manager leaves unlinked for 1.5 s
+// (WirePlumber 0.4 started again after a crash links nothing while a source the crashed one had
+// configured is still there) is made again as a stream the session manager does not link, and
+// the session links it to the input itself, with a link of its own client.
 //
 // The microphone never becomes the desktop's default source: it carries priority.session -1000
 // (WirePlumber takes the source of the highest priority), and when the session manager still
 // picks it (because it is the only source) the session takes it out of the "default" metadata
-// again. Its added latency (the processor's) is published on the node as SPA_PARAM_ProcessLatency
-// and on its port as the output-direction Latency, so applications that compensate can (where
-// the PipeWire version takes them from a stream: 0.3.65 does not).
+// again. Its added latency (the processor's, followed as it changes) is published as the
+// output-direction Latency of its port, which PipeWire passes on to the input ports of the
+// applications recording from it, so that they can compensate.
 //
 // One virtual microphone per user: the session holds an exclusive lock on the file
 // parlomat-live.lock in $XDG_RUNTIME_DIR (else /tmp/parlomat-live-UID.lock) from start to stop,

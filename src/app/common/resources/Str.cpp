@@ -216,6 +216,9 @@ const Text TEXTS[] = {
       "clipboard."
       "\fOn the Live screen, Takes plays a saved file into the microphone, over your voice.\n\nThe middle soft key "
       "turns Hear myself on and off; Up and Down set its level."
+      "\n\nWith High pitch or Low pitch, -\u00A0and\u00A0+ (Page Down, Page Up) set the Pitch; N turns Natural voice "
+      "on and off, "
+      "here and on the play screen."
       "\fCommands for the desktop's keyboard shortcuts, while Live runs:\n\nparlomat --effect "
       "NAME\n--next-effect\n--previous-effect\n--mute, --unmute\n--toggle-mute\n--play-into-mic FILE\n--stop-playing",
       "Wählen Sie 'Aufnahme', um Ihre Stimme aufzunehmen; 'Stopp' oder Escape beendet sie. Wählen "
@@ -233,6 +236,9 @@ const Text TEXTS[] = {
       "'Ordnerpfad kopieren' legt seinen Pfad in die Zwischenablage."
       "\fIm Bildschirm 'Live' spielt 'Aufnahmen' eine gespeicherte Datei ins Mikrofon, über Ihre Stimme.\n\nDie "
       "mittlere Softtaste schaltet 'Mithören' ein und aus; Auf und Ab stellen die Lautstärke ein."
+      "\n\nBei 'Hohe Stimme' und 'Tiefe Stimme' stellen -\u00A0und\u00A0+ (Bild ab, Bild auf) die 'Tonhöhe' ein; N "
+      "schaltet "
+      "'Natürliche Stimme' ein und aus, hier und beim Abspielen."
       "\fBefehle für die Tastenkürzel des Desktops, solange 'Live' läuft:\n\nparlomat --effect "
       "NAME\n--next-effect\n--previous-effect\n--mute, --unmute\n--toggle-mute\n--play-into-mic FILE\n--stop-playing",
       "Elige Grabar para grabar tu voz; Detener o Escape la termina. Elige un efecto arrastrando la "
@@ -250,6 +256,9 @@ const Text TEXTS[] = {
       "Copiar ruta copia su ruta al portapapeles."
       "\fEn la pantalla En directo, Tomas reproduce un archivo guardado en el micrófono, sobre tu voz.\n\nLa tecla "
       "central activa o desactiva Oírme; Arriba y Abajo ajustan su volumen."
+      "\n\nCon Tono agudo o Tono grave, -\u00A0y\u00A0+ (Av Pág, Re Pág) ajustan el Tono; N activa o desactiva Voz "
+      "natural, aquí "
+      "y en la pantalla de reproducción."
       "\fÓrdenes para los atajos de teclado del escritorio, mientras En directo está en marcha:\n\nparlomat --effect "
       "NAME\n--next-effect\n--previous-effect\n--mute, --unmute\n--toggle-mute\n--play-into-mic FILE\n--stop-playing",
       "Sélectionnez Enregistrer pour enregistrer votre voix ; Arrêter ou Échap y met fin. Choisissez "
@@ -267,6 +276,9 @@ const Text TEXTS[] = {
       "de fichiers ; Copier le chemin met son chemin dans le presse-papiers."
       "\fSur l'écran En direct, Prises joue un fichier sauvegardé dans le micro, par-dessus votre voix.\n\nLa touche "
       "du milieu active ou coupe M'entendre ; Haut et Bas règlent son volume."
+      "\n\nAvec Voix aiguë ou Voix grave, -\u00A0et\u00A0+ (Page suiv., Page préc.) règlent la Hauteur ; N active ou "
+      "coupe Voix "
+      "naturelle, ici et sur l'écran de lecture."
       "\fCommandes pour les raccourcis clavier du bureau, pendant que En direct tourne :\n\nparlomat --effect "
       "NAME\n--next-effect\n--previous-effect\n--mute, --unmute\n--toggle-mute\n--play-into-mic FILE\n--stop-playing",
       "Seleziona Registra per registrare la tua voce; Interrompi o Esc la termina. Scegli l'effetto "
@@ -284,6 +296,9 @@ const Text TEXTS[] = {
       "mette il percorso negli appunti."
       "\fNella schermata Dal vivo, Riprese riproduce un file salvato nel microfono, sopra la tua voce.\n\nIl tasto "
       "centrale attiva o disattiva Ascoltarmi; Su e Giù ne regolano il volume."
+      "\n\nCon Tono alto o Tono basso, -\u00A0e\u00A0+ (Pag giù, Pag su) regolano l'Altezza; N attiva o disattiva Voce "
+      "naturale, "
+      "qui e nella schermata di riproduzione."
       "\fComandi per le scorciatoie da tastiera del desktop, mentre Dal vivo è attivo:\n\nparlomat --effect "
       "NAME\n--next-effect\n--previous-effect\n--mute, --unmute\n--toggle-mute\n--play-into-mic FILE\n--stop-playing"}},
     {&Str::str_LBL_CREATED_NUM, {"Created:", "Erstellt:", "Fecha de creación:", "Créé:", "Data di creazione:"}},
