@@ -57,7 +57,7 @@ TEST(FxTable, EveryRowAtItsIndexWithAKeyAndANameOfItsOwn) {
         EXPECT_EQ(FxTable::englishName(bad), nullptr);
         EXPECT_EQ(FxTable::key(bad), nullptr);
         EXPECT_FALSE(FxTable::availableLive(bad));
-        EXPECT_EQ(FxTable::createLiveFx(bad, LiveChain::INNER_RATE), nullptr);
+        EXPECT_EQ(FxTable::createLiveFx(bad, 48000), nullptr);
     }
     for (const char* bad : {"rapper", "", "-1", "08x", "99999999999"}) EXPECT_EQ(FxTable::indexOfName(bad), -1) << bad;
     EXPECT_EQ(FxTable::indexOfKey(nullptr), -1);
@@ -70,10 +70,12 @@ TEST(FxTable, WhatRunsLiveIsWhatTheRowSays) {
         SCOPED_TRACE(r->key);
         EXPECT_EQ(FxTable::availableLive(i), r->live != FxTable::Live::No);
         EXPECT_EQ(LiveVoice::availableLive(i), r->live != FxTable::Live::No);
-        std::unique_ptr<LiveFx> fx(FxTable::createLiveFx(i, LiveChain::INNER_RATE));
-        EXPECT_EQ(fx != nullptr, r->live == FxTable::Live::Effect);
-        if (fx) {
-            EXPECT_TRUE(fx->ready());
+        for (std::int32_t rate : {8000, 16000, 44100, 48000, 192000}) {
+            std::unique_ptr<LiveFx> fx(FxTable::createLiveFx(i, rate));
+            EXPECT_EQ(fx != nullptr, r->live == FxTable::Live::Effect) << rate;
+            if (fx) {
+                EXPECT_TRUE(fx->ready()) << rate;
+            }
         }
         std::unique_ptr<LiveChain> chain(LiveVoice::createChain(i, 48000));
         EXPECT_EQ(chain != nullptr, r->live != FxTable::Live::No);
@@ -136,7 +138,7 @@ TEST(FxTable, TheAmountInSemitonesTunesOnlyThePitchEffects) {
         voice.semitones = c.semitones;
         EXPECT_EQ(FxTable::takes(c.index, voice), c.stretch != 0);
         std::unique_ptr<WavProc> fx(FxTable::createWavProc(c.index, voice));
-        std::unique_ptr<LiveFx> live(FxTable::createLiveFx(c.index, LiveChain::INNER_RATE, voice));
+        std::unique_ptr<LiveFx> live(FxTable::createLiveFx(c.index, 48000, voice));
         if (c.stretch == 0) {
             EXPECT_EQ(fx, nullptr);
             EXPECT_EQ(live, nullptr);
@@ -155,7 +157,7 @@ TEST(FxTable, TheAmountInSemitonesTunesOnlyThePitchEffects) {
         if (!FxTable::hasAmount(c.index)) continue;
         // The streaming effect runs at the same factor: sample for sample the shifter made by hand.
         ASSERT_NE(live, nullptr);
-        LivePitchShift direct(LiveChain::INNER_RATE, c.stretch);
+        LivePitchShift direct(48000, c.stretch);
         std::vector<float> a(4000), b(4000);
         for (std::size_t k = 0; k < a.size(); ++k) a[k] = b[k] = 0.5f * std::sin(0.07 * static_cast<double>(k));
         live->process(a.data(), a.data(), static_cast<std::int32_t>(a.size()));

@@ -20,6 +20,8 @@
 #include "voice/FxVoice.h"
 #include "voice/LiveFx.h"
 #include "voice/LiveNaturalPitch.h"
+#include "voice/LivePitchShift.h"
+#include "voice/LiveVoice.h"
 #include "voice/WavProc.h"
 #include "voice/WpNaturalPitch.h"
 
@@ -325,6 +327,31 @@ TEST(LiveNaturalPitch, NoiseComesOutAsItWentIn) {
             float worst = 0.0f;
             for (size_t i = 0; i + lag < out.size(); ++i) worst = std::max(worst, std::fabs(out[i + lag] - in[i]));
             EXPECT_LT(worst, 1e-5f);
+        }
+    }
+}
+
+TEST(LiveNaturalPitch, TheLiveVoiceRunsItWithinFiftyMilliseconds) {
+    // The live voice with the Natural voice chosen, at both graph rates: the vowel comes out at
+    // the designed pitch, and the latency the voice reports (the chain's resampling and the
+    // effect's) stays within 50 ms.
+    for (std::int32_t rate : {44100, 48000}) {
+        const std::vector<float> in = vowelStream(rate);
+        for (std::int32_t fx : {FxTable::HIGH_PITCH, FxTable::LOW_PITCH}) {
+            SCOPED_TRACE(testing::Message() << FxTable::key(fx) << " at " << rate << " Hz");
+            LiveVoice voice;
+            ASSERT_TRUE(voice.setEffect(fx));
+            ASSERT_TRUE(voice.setVoice(fx, FxVoice{0, true}));
+            ASSERT_TRUE(voice.prepare(rate, 256));
+            std::vector<float> out(in.size());
+            for (size_t at = 0; at < in.size(); at += 256)
+                voice.process(in.data() + at, out.data() + at,
+                              static_cast<std::int32_t>(std::min<size_t>(256, in.size() - at)));
+            EXPECT_GT(voice.latencyMs(), 40.0);
+            EXPECT_LE(voice.latencyMs(), 50.0);
+            const double factor = LivePitchShift::stretchOf(FxTable::row(fx)->pitch) / 1024.0;
+            const std::vector<float> settled(out.begin() + rate / 2, out.end());
+            EXPECT_NEAR(livetest::median(livetest::pitchTrack(settled, rate, 60, 500)) / (F0 * factor), 1.0, 0.01);
         }
     }
 }

@@ -33,9 +33,7 @@ constexpr Row ROWS[] = {
      Live::Through, nullptr},
     {FxTable::ROBOT, "robot", "Robot", 1.0f, 1.0f,
      [](const Row&) -> WavProc* { return new WpRobot(WpRobot::MODE_ROBOT); }, Live::Effect,
-     [](const Row&, std::int32_t rate) -> LiveFx* {
-         return new (std::nothrow) LiveRobot(rate, LiveRobot::MODE_ROBOT);
-     }},
+     [](const Row&, std::int32_t rate) -> LiveFx* { return LiveRobot::vocoder(rate, LiveRobot::MODE_ROBOT); }},
     {FxTable::BACKWARDS, "backwards", "Backwards", 1.0f, 1.0f, [](const Row&) -> WavProc* { return new WpReverse(); },
      Live::No, nullptr},
     {FxTable::HIGH_PITCH, "high-pitch", "High pitch", 1.8f, 1.0f, stretched, Live::Effect, shifted},
@@ -46,7 +44,7 @@ constexpr Row ROWS[] = {
     {FxTable::INTONATION_FLIP, "intonation-flip", "Intonation flip", 1.0f, 1.0f,
      [](const Row&) -> WavProc* { return new WpRobot(WpRobot::MODE_INTONATION_FLIP); }, Live::Effect,
      [](const Row&, std::int32_t rate) -> LiveFx* {
-         return new (std::nothrow) LiveRobot(rate, LiveRobot::MODE_INTONATION_FLIP);
+         return LiveRobot::vocoder(rate, LiveRobot::MODE_INTONATION_FLIP);
      }},
 };
 

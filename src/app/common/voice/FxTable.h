@@ -38,7 +38,7 @@ public:
     enum class Live : std::int32_t {
         No,      // it cannot (it needs the future, or its output would outrun its input)
         Through, // the graph's samples go through untouched (No effect)
-        Effect,  // a streaming effect between two resamplers (LiveChain)
+        Effect,  // a streaming effect at the graph's rate (LiveChain)
     };
 
     struct Row {

@@ -1,9 +1,9 @@
 #pragma once
 // LiveFx: a voice effect on a stream, the live counterpart of a WavProc.
 //
-// An effect is made for one sample rate (the live chain runs its effects at 16000 Hz; their
-// parameters are in milliseconds, so the rate is a parameter) and then fed blocks of any length
-// in order. Samples are floats at full scale 1.0. The output of a stream does not depend on how
+// An effect is made for one sample rate (the live chain runs its effects at the graph's rate;
+// their parameters are in milliseconds, so the rate is a parameter) and then fed blocks of any
+// length in order. Samples are floats at full scale 1.0. The output of a stream does not depend on how
 // it is cut into blocks: n samples in one call give exactly the samples of the same n in several.
 //
 // process() runs on the real-time thread: it allocates nothing, takes no lock and returns in a

@@ -1,5 +1,9 @@
 #include "LiveRobot.h"
 
+#include <new>
+
+#include "LiveBandSplit.h"
+#include "LiveHighBand.h"
 #include "Trunc.h"
 #include "WpRobot.h"
 
@@ -17,9 +21,15 @@ inline std::int32_t mulShift10(std::int32_t a, std::int32_t b) {
 LiveRobot::LiveRobot(std::int32_t rate, std::int32_t m)
     : lpc(rate / 8000), rnd(NOISE_SEED), mode(m), frameLen(lpc.frameLen()),
       robotPeriod(static_cast<std::int32_t>(ROBOT_PERIOD_MS * rate / 1000.0 + 0.5)), pos(0), inFrame(), outFrame(),
-      frame(), coeffs(), prevGain(0.0f), prevPeriod(0), mean(static_cast<float>(PRIOR_PERIOD_MS * rate / 1000.0)),
-      voicedCount(1), ok((rate == 8000 || rate == 16000) && (m == MODE_ROBOT || m == MODE_INTONATION_FLIP)) {
+      frame(), coeffs(), periods(), high(nullptr), prevGain(0.0f), prevPeriod(0),
+      mean(static_cast<float>(PRIOR_PERIOD_MS * rate / 1000.0)), voicedCount(1),
+      ok((rate == 8000 || rate == 16000) && (m == MODE_ROBOT || m == MODE_INTONATION_FLIP)) {
     lpc.init();
+}
+
+LiveFx* LiveRobot::vocoder(std::int32_t rate, std::int32_t mode) {
+    if (rate == 8000 || rate == 16000) return new (std::nothrow) LiveRobot(rate, mode);
+    return new (std::nothrow) LiveBandSplit(rate, mode);
 }
 
 void LiveRobot::process(const float* in, float* out, std::int32_t n) noexcept {
@@ -48,6 +58,9 @@ void LiveRobot::runFrame() noexcept {
         std::int32_t v = truncToInt(static_cast<double>(inFrame[k]) * 32768.0);
         frame[k] = v < -32768 ? -32768 : v > 32767 ? 32767 : v;
     }
+    double lowIn = 0.0;
+    if (high)
+        for (std::int32_t k = 0; k < len; ++k) lowIn += static_cast<double>(frame[k]) * frame[k];
     // Analysis.
     const float gain = lpc.encode(frame, coeffs);
     const std::int32_t period = lpc.lastPeriod;
@@ -72,6 +85,7 @@ void LiveRobot::runFrame() noexcept {
             }
             p = lastP;
         }
+        periods[k] = p;
         const std::int32_t gi =
             truncToInt((prevGain * static_cast<float>(r) + gain * static_cast<float>(k)) / flen * 1024.0f);
         const std::int32_t pulse = mulShift10(gi, lpc.excitation(p, 0));
@@ -81,6 +95,11 @@ void LiveRobot::runFrame() noexcept {
         return static_cast<std::int32_t>(mix) >> 10;
     });
     for (std::int32_t k = 0; k < len; ++k) outFrame[k] = static_cast<float>(frame[k]) * (LEVEL / 32768.0f);
+    if (high) {
+        double lowOut = 0.0;
+        for (std::int32_t k = 0; k < len; ++k) lowOut += static_cast<double>(frame[k]) * frame[k];
+        high->frame(periods, len, w, lowIn, lowOut, prevGain, gain);
+    }
     prevGain = gain;
     prevPeriod = period;
 }

@@ -20,12 +20,18 @@
 //
 // The noise comes from Rnd(NOISE_SEED), so a stream's output depends only on its input.
 // process() allocates nothing and takes no lock; in and out may be the same buffer.
+//
+// At a graph's rate other than 8000 and 16000 Hz the vocoder runs inside a band split
+// (LiveBandSplit, made by vocoder()), which hands each rebuilt frame's excitation on to the band
+// above (LiveHighBand) through setBand().
 
 #include <cstdint>
 
 #include "LiveFx.h"
 #include "Lpc.h"
 #include "fmk/Rnd.h"
+
+class LiveHighBand;
 
 class LiveRobot final : public LiveFx {
 public:
@@ -39,6 +45,9 @@ public:
 
     LiveRobot(std::int32_t rate, std::int32_t mode);
     ~LiveRobot() override = default;
+    // The vocoder's effect at any graph rate (8000..192000): a LiveRobot at 8000 and 16000 Hz,
+    // else a band split around one (LiveBandSplit); null when memory could not be had.
+    static LiveFx* vocoder(std::int32_t rate, std::int32_t mode);
 
     bool ready() const override { return ok; }
     void process(const float* in, float* out, std::int32_t n) noexcept override;
@@ -46,6 +55,9 @@ public:
 
     // The running mean period in samples at the stream's rate (mode 2's m).
     float meanPeriod() const { return mean; }
+    // From now on every rebuilt frame's excitation periods, voicing weight and energies go to
+    // band (not owned; null for none) as soon as the frame is made.
+    void setBand(LiveHighBand* band) { high = band; }
 
 private:
     void runFrame() noexcept;
@@ -60,6 +72,8 @@ private:
     float outFrame[Lpc::MAX_FRAME_LEN];
     std::int32_t frame[Lpc::MAX_FRAME_LEN];
     float coeffs[Lpc::ORDER + 1];
+    std::int32_t periods[Lpc::MAX_FRAME_LEN]; // the excitation period of each sample, for high
+    LiveHighBand* high;
     float prevGain;
     std::int32_t prevPeriod;
     float mean;

@@ -42,7 +42,7 @@ LiveChain* LiveVoice::createChain(std::int32_t fx, std::int32_t graphRate, const
     if (!availableLive(fx) || !FxTable::takes(fx, voice)) return nullptr;
     LiveFx* effect = nullptr;
     if (FxTable::row(fx)->live == FxTable::Live::Effect) {
-        effect = FxTable::createLiveFx(fx, LiveChain::INNER_RATE, voice);
+        effect = FxTable::createLiveFx(fx, graphRate, voice);
         if (!effect) return nullptr;
     }
     LiveChain* chain = new (std::nothrow) LiveChain(effect, graphRate);

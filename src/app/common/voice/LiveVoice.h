@@ -5,8 +5,8 @@
 // Effects are numbered and made by the effect table (FxTable.h), whose rows also say which can
 // run live: Backwards needs the future and Fast talker's output would outrun its input, so
 // those two cannot. No effect hands the graph's samples through untouched; every other effect
-// runs at 16000 Hz between two resamplers and ends in a soft limiter (LiveChain.h). No effect
-// is the effect at the start.
+// runs at the graph's rate and ends in a soft limiter (LiveChain.h). No effect is the effect at
+// the start.
 //
 // Threads. prepare(), setEffect() and collect() may be called from different threads (the
 // application's, and a session's own that prepares the voice again after a reconnection): they
