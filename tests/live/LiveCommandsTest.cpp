@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <systemd/sd-bus.h>
 
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "LiveMeasure.h"
 #include "PrivatePipeWire.h"
 #include "dbus/BusClient.h"
+#include "dbus/BusCommand.h"
 #include "support/TestSound.h"
 
 using livetest::PrivatePipeWire;
@@ -128,6 +130,28 @@ double bestCorrelation(const std::vector<float>& heard, const std::vector<float>
         if (eh > 0) best = std::max(best, s / std::sqrt(eh * es));
     }
     return best;
+}
+
+// A property of the running Parlomat as text ("7", "true"), "" when it cannot be read.
+std::string busProperty(const char* name) {
+    sd_bus* bus = nullptr;
+    if (sd_bus_open_user(&bus) < 0) return "";
+    sd_bus_error e = SD_BUS_ERROR_NULL;
+    std::string out;
+    if (std::string(name) == "NaturalVoice") {
+        int v = 0;
+        if (sd_bus_get_property_trivial(bus, Osp::Dbus::BUS_NAME, Osp::Dbus::OBJECT_PATH, Osp::Dbus::INTERFACE, name,
+                                        &e, 'b', &v) >= 0)
+            out = v ? "true" : "false";
+    } else {
+        std::int32_t v = 0;
+        if (sd_bus_get_property_trivial(bus, Osp::Dbus::BUS_NAME, Osp::Dbus::OBJECT_PATH, Osp::Dbus::INTERFACE, name,
+                                        &e, 'i', &v) >= 0)
+            out = std::to_string(v);
+    }
+    sd_bus_error_free(&e);
+    sd_bus_flush_close_unref(bus);
+    return out;
 }
 
 class LiveCommands : public ::testing::Test {
@@ -329,13 +353,18 @@ TEST_F(LiveCommands, TheAmountGivenToParlomatLiveStaysWithItsEffect) {
     const double up = 150 * std::pow(2.0, 7 / 12.0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_NEAR(pitchHz(recordMic(0.6)), up, 8);
+    // The bus says the current effect's amount and the Natural switch.
+    EXPECT_EQ(busProperty("Semitones"), "7");
+    EXPECT_EQ(busProperty("NaturalVoice"), "false");
     std::string out;
     ASSERT_EQ(parlomat("--effect low-pitch", out), 0) << out;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_NEAR(pitchHz(recordMic(0.6)), 150 * 0.75, 5);
+    EXPECT_EQ(busProperty("Semitones"), "0");
     ASSERT_EQ(parlomat("--effect high-pitch", out), 0) << out;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_NEAR(pitchHz(recordMic(0.6)), up, 8);
+    EXPECT_EQ(busProperty("Semitones"), "7");
 }
 
 TEST_F(LiveCommands, ThePageKeysTuneTheApplicationsLiveVoice) {
@@ -364,5 +393,7 @@ TEST_F(LiveCommands, ThePageKeysTuneTheApplicationsLiveVoice) {
     })) << settings();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_NEAR(pitchHz(recordMic(0.6)), 150 * std::pow(2.0, 7 / 12.0), 8);
+    EXPECT_EQ(busProperty("Semitones"), "7");
+    EXPECT_EQ(busProperty("NaturalVoice"), "false");
     PrivatePipeWire::finish(app, SIGTERM, 3000);
 }

@@ -65,5 +65,7 @@ Osp::Dbus::BusStatus LiveCommands::status() const {
     s.muted = voice_.muted();
     s.playingIntoMic = voice_.takePlaying();
     s.live = true;
+    s.semitones = voice_.voiceOf(effect_.load()).semitones;
+    s.naturalVoice = voice_.voiceOf(FxTable::HIGH_PITCH).keepFormants;
     return s;
 }

@@ -4,8 +4,10 @@
 // The bus name org.parlomat.Parlomat is owned by the one Parlomat of the user (the application
 // or parlomat-live) that runs first; its object /org/parlomat/Parlomat has the interface
 // org.parlomat.Parlomat with the methods below (no arguments but where named) and the read-only
-// properties Effect (s, the effect's key, "robot"), Muted (b), PlayingIntoMic (b) and State (s:
-// "live" while the live voice runs, else "idle"). A method that cannot be done fails with the
+// properties Effect (s, the effect's key, "robot"), Muted (b), PlayingIntoMic (b), State (s:
+// "live" while the live voice runs, else "idle"), Semitones (i, the current effect's amount in
+// semitones; 0 for its designed factor and for an effect without an amount) and NaturalVoice (b,
+// High pitch and Low pitch keep the formants). A method that cannot be done fails with the
 // D-Bus error org.parlomat.Parlomat.Refused and the reason in words as its message
 // ("High pitch is on, but the live voice is not running").
 
@@ -47,6 +49,8 @@ struct BusStatus {
     bool muted = false;
     bool playingIntoMic = false;
     bool live = false;
+    std::int32_t semitones = 0;
+    bool naturalVoice = false;
 };
 
 } // namespace Osp::Dbus

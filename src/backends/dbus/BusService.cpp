@@ -62,6 +62,8 @@ int onProperty(sd_bus*, const char*, const char*, const char* property, sd_bus_m
     if (std::strcmp(property, "Muted") == 0) return sd_bus_message_append(reply, "b", s.muted ? 1 : 0);
     if (std::strcmp(property, "PlayingIntoMic") == 0)
         return sd_bus_message_append(reply, "b", s.playingIntoMic ? 1 : 0);
+    if (std::strcmp(property, "Semitones") == 0) return sd_bus_message_append(reply, "i", s.semitones);
+    if (std::strcmp(property, "NaturalVoice") == 0) return sd_bus_message_append(reply, "b", s.naturalVoice ? 1 : 0);
     return sd_bus_message_append(reply, "s", s.live ? "live" : "idle");
 }
 
@@ -80,6 +82,8 @@ const sd_bus_vtable kVtable[] = {
     SD_BUS_PROPERTY("Muted", "b", onProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
     SD_BUS_PROPERTY("PlayingIntoMic", "b", onProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
     SD_BUS_PROPERTY("State", "s", onProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
+    SD_BUS_PROPERTY("Semitones", "i", onProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
+    SD_BUS_PROPERTY("NaturalVoice", "b", onProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
     SD_BUS_VTABLE_END,
 };
 
@@ -124,7 +128,7 @@ BusService::Start BusService::start(Handler handler, StatusFn status, std::strin
             if (p > 0) continue;
             if (changed_.exchange(false))
                 sd_bus_emit_properties_changed(bus, OBJECT_PATH, INTERFACE, "Effect", "Muted", "PlayingIntoMic",
-                                               "State", nullptr);
+                                               "State", "Semitones", "NaturalVoice", nullptr);
             // Wakes for the next message, or to look at quit_ and changed_.
             sd_bus_wait(bus, 50 * 1000);
         }

@@ -575,6 +575,8 @@ void GEngine::startBus() {
                        st.live = busLive_.load();
                        st.muted = busMuted_.load();
                        st.playingIntoMic = busPlaying_.load();
+                       st.semitones = busSemitones_.load();
+                       st.naturalVoice = busNatural_.load();
                        return st;
                    },
                    why);
@@ -588,6 +590,8 @@ void GEngine::noteStatus() {
     busLive_.store(st.live);
     busMuted_.store(st.muted);
     busPlaying_.store(st.playing);
+    busSemitones_.store(st.semitones);
+    busNatural_.store(st.natural);
 }
 
 void GEngine::serveBus() {

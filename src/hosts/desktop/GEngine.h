@@ -141,7 +141,8 @@ private:
     Osp::Dbus::BusService bus_;
     // What the bus thread reads for the properties.
     std::atomic<std::int32_t> busFx_{0};
-    std::atomic<bool> busLive_{false}, busMuted_{false}, busPlaying_{false};
+    std::atomic<bool> busLive_{false}, busMuted_{false}, busPlaying_{false}, busNatural_{false};
+    std::atomic<std::int32_t> busSemitones_{0};
 #endif
 
     Osp::Sdl::SdlWindow& window_;

@@ -569,6 +569,8 @@ Live::RemoteStatus Live::remoteStatus() {
     std::string why;
     Live* l = running(why);
     st.fx = G::getCurrFx();
+    st.semitones = G::getSemitones(st.fx);
+    st.natural = G::getNaturalVoice();
     if (l == nullptr) return st;
     st.live = true;
     st.muted = l->voice->muted();

@@ -125,6 +125,8 @@ public:
         std::int32_t fx = 0;
         bool muted = false;
         bool playing = false;
+        std::int32_t semitones = 0; // the effect's amount (G::getSemitones)
+        bool natural = false;       // the Natural voice (G::getNaturalVoice)
     };
     static RemoteStatus remoteStatus();
     // Frees what the voice let go of (LiveVoice::collect), while another screen is shown over
