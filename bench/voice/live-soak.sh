@@ -21,21 +21,28 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 PIDS=()
 cleanup() { for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$D"; }
 trap cleanup EXIT
+# until CONDITION, for at most 10 s: a session that does not come up ends the run with its logs.
+await() {
+  for _ in $(seq 1000); do eval "$1" > /dev/null 2>&1 && return 0; sleep 0.01; done
+  echo "live-soak: timed out waiting for: $1" >&2
+  tail -n 5 "$D"/*.log >&2
+  exit 1
+}
 dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" > "$D/dbus.log" 2>&1 &
 PIDS+=("$!")
-until [ -S "$D/bus" ]; do sleep 0.01; done
+await '[ -S "$D/bus" ]'
 pipewire > "$D/pipewire.log" 2>&1 &
 PIDS+=("$!")
-until [ -S "$XDG_RUNTIME_DIR/pipewire-0" ]; do sleep 0.01; done
+await '[ -S "$XDG_RUNTIME_DIR/pipewire-0" ]'
 wireplumber > "$D/wireplumber.log" 2>&1 &
 PIDS+=("$!")
 pipewire-pulse > "$D/pulse.log" 2>&1 &
 PIDS+=("$!")
-until pactl info > /dev/null 2>&1; do sleep 0.01; done
+await 'pactl info'
 pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=fake_mic
   node.description="Fake microphone" media.class=Audio/Source/Virtual audio.position=[MONO]
   object.linger=true }' > /dev/null
-until pactl list short sources 2>/dev/null | grep -q fake_mic; do sleep 0.01; done
+await 'pactl list short sources | grep -q fake_mic'
 pw-metadata -n settings 0 clock.force-rate "$RATE" > /dev/null
 pw-metadata -n settings 0 clock.force-quantum "$QUANTUM" > /dev/null
 # The sentence at the graph's rate, long enough for every run.
@@ -47,10 +54,10 @@ for fx in no-effect robot high-pitch low-pitch drunk intonation-flip; do
   "$TOOL" --effect "$fx" --input fake_mic --quantum "$QUANTUM" --seconds "$SECONDS_EACH" --stats \
     > "$D/stats.json" 2> "$D/tool.log" &
   LIVE=$!
-  until pw-cli ls Node 2>/dev/null | grep -q '"parlomat_mic"'; do sleep 0.01; done
+  await "pw-cli ls Node | grep -q '\"parlomat_mic\"'"
   pw-play --target 0 -P '{ node.name=speech }' "$D/speech.wav" &
   PLAY=$!
-  until pw-link -o 2>/dev/null | grep -q '^speech:output_MONO'; do sleep 0.01; done
+  await "pw-link -o | grep -q '^speech:output_MONO'"
   pw-link speech:output_MONO fake_mic:input_MONO 2> /dev/null
   pw-record --target parlomat_mic /dev/null &
   REC=$!

@@ -15,6 +15,7 @@
 #include "LiveTestUtil.h"
 #include "VoiceTestUtil.h"
 #include "voice/FxTable.h"
+#include "voice/FxVoice.h"
 #include "voice/LiveBandSplit.h"
 #include "voice/LiveChain.h"
 #include "voice/LivePitchShift.h"
@@ -304,8 +305,9 @@ double autocorrPitch(const std::vector<float>& x, size_t from, size_t to, std::i
 }
 
 // The output of effect fx's live chain at rate for the whole of in, in blocks of 256 frames.
-std::vector<float> live(std::int32_t fx, std::int32_t rate, const std::vector<float>& in) {
-    std::unique_ptr<LiveChain> chain(LiveVoice::createChain(fx, rate));
+std::vector<float> live(std::int32_t fx, std::int32_t rate, const std::vector<float>& in,
+                        const FxVoice& voice = FxVoice{}) {
+    std::unique_ptr<LiveChain> chain(LiveVoice::createChain(fx, rate, voice));
     if (!chain || !chain->ready()) return {};
     return livetest::runBlocks([&](const float* i, float* o, std::int32_t n) { chain->process(i, o, n); }, in, 256, 1);
 }
@@ -364,6 +366,13 @@ TEST(LiveAtGraphRate, EveryEffectCarriesTheBandAbove8kHz) {
             if (fx == FxTable::ROBOT || fx == FxTable::INTONATION_FLIP) {
                 EXPECT_LT(dB(bandShare(live(fx, rate, dull), rate, 8500, rate / 2.0, from)), -40.0);
             }
+        }
+        // And the Natural voices of High pitch and Low pitch.
+        for (std::int32_t fx : {FxTable::HIGH_PITCH, FxTable::LOW_PITCH}) {
+            SCOPED_TRACE(testing::Message() << "natural " << FxTable::key(fx) << " at " << rate << " Hz");
+            const std::vector<float> out = live(fx, rate, in, FxVoice{0, true});
+            ASSERT_EQ(out.size(), in.size());
+            EXPECT_NEAR(dB(bandShare(out, rate, 8000, rate / 2.0, from) / inShare), 0.0, 10.0);
         }
     }
 }
