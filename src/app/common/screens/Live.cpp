@@ -165,11 +165,14 @@ void Live::applyVoice() {
 void Live::stepPitch(std::int32_t dir) {
     const std::int32_t fx = G::getCurrFx();
     if (!FxTable::hasAmount(fx)) return;
-    const std::int32_t n = FxTable::stepSemitones(fx, G::getSemitones(fx), dir);
-    if (n == G::getSemitones(fx)) return;
+    const std::int32_t was = G::getSemitones(fx);
+    const std::int32_t n = FxTable::stepSemitones(fx, was, dir);
+    if (n == was) return;
     G::setSemitones(fx, n);
     voice->collect();
-    voice->setVoice(fx, G::liveVoice(fx));
+    // A voice that could not be made keeps the amount it had, and so do the screen and the
+    // settings.
+    if (!voice->setVoice(fx, G::liveVoice(fx))) G::setSemitones(fx, was);
 }
 
 void Live::switchNatural() {
