@@ -20,6 +20,7 @@
 #include "screens/Play.h"
 #include "testhost/FakeLiveSession.h"
 #include "voice/FxTable.h"
+#include "voice/LiveTestUtil.h"
 #include "voice/LiveVoice.h"
 #include "voice/WavStore.h"
 #include "voice/WpNaturalPitch.h"
@@ -59,16 +60,7 @@ double autocorrPitch(const std::vector<float>& x, double lo, double hi) {
     return RATE / (best + (den != 0 ? 0.5 * (a - c) / den : 0.0));
 }
 
-// A buzz at f0 (its first eight harmonics, falling) for seconds.
-std::vector<float> buzz(double f0, double seconds) {
-    std::vector<float> x(static_cast<std::size_t>(seconds * RATE));
-    for (std::size_t i = 0; i < x.size(); i++) {
-        double s = 0;
-        for (int k = 1; k <= 8; k++) s += std::sin(2 * M_PI * f0 * k * static_cast<double>(i) / RATE) / k;
-        x[i] = static_cast<float>(0.2 * s);
-    }
-    return x;
-}
+std::vector<float> buzz(double f0, double seconds) { return livetest::buzz(f0, seconds, RATE); }
 
 class AppVoiceTuningTest : public AppTest {
 protected:

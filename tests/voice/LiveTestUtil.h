@@ -69,6 +69,17 @@ inline bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
                                               [](float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; });
 }
 
+// A buzz at f0 for seconds at rate: its first eight harmonics, falling as 1/k, at 0.2.
+inline std::vector<float> buzz(double f0, double seconds, double rate) {
+    std::vector<float> x(static_cast<std::size_t>(seconds * rate));
+    for (std::size_t i = 0; i < x.size(); i++) {
+        double s = 0;
+        for (int k = 1; k <= 8; k++) s += std::sin(2 * M_PI * f0 * k * static_cast<double>(i) / rate) / k;
+        x[i] = static_cast<float>(0.2 * s);
+    }
+    return x;
+}
+
 // Deterministic white noise in [-amp, amp].
 inline std::vector<float> noise(size_t n, float amp, std::uint32_t seed = 7) {
     std::vector<float> v(n);

@@ -22,16 +22,7 @@ FxVoice tuned(std::int32_t semitones, bool natural = false) {
     return v;
 }
 
-// A buzz at f0 with its first eight harmonics.
-std::vector<float> buzz(double f0, double seconds) {
-    std::vector<float> x(static_cast<std::size_t>(seconds * RATE));
-    for (std::size_t i = 0; i < x.size(); i++) {
-        double s = 0;
-        for (int k = 1; k <= 8; k++) s += std::sin(2 * M_PI * f0 * k * static_cast<double>(i) / RATE) / k;
-        x[i] = static_cast<float>(0.2 * s);
-    }
-    return x;
-}
+std::vector<float> buzz(double f0, double seconds) { return livetest::buzz(f0, seconds, RATE); }
 
 std::vector<float> run(LiveVoice& v, const std::vector<float>& in, std::size_t from, std::size_t to) {
     std::vector<float> out(to - from);
