@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "LiveTestUtil.h"
 #include "PrivatePipeWire.h"
 #include "dbus/BusClient.h"
 
@@ -67,22 +68,7 @@ void writeBuzz(const std::string& path, double seconds) {
 }
 
 double pitchHz(const std::vector<float>& x, std::size_t from) {
-    const std::size_t minLag = RATE / 400, maxLag = RATE / 80;
-    std::vector<double> r(maxLag + 1, 0.0);
-    double best = 0;
-    for (std::size_t lag = minLag; lag <= maxLag; lag++) {
-        double s = 0, e0 = 0, e1 = 0;
-        for (std::size_t i = from; i + lag < from + WINDOW; i++) {
-            s += double(x[i]) * x[i + lag];
-            e0 += double(x[i]) * x[i];
-            e1 += double(x[i + lag]) * x[i + lag];
-        }
-        r[lag] = e0 > 0 && e1 > 0 ? s / std::sqrt(e0 * e1) : 0;
-        best = std::max(best, r[lag]);
-    }
-    for (std::size_t lag = minLag; lag <= maxLag; lag++)
-        if (r[lag] >= 0.9 * best && r[lag] > 0.3) return static_cast<double>(RATE) / lag;
-    return 0;
+    return livetest::autocorrelationPitchHz(x, from, WINDOW, RATE, 80, 400);
 }
 
 // The microphone as it arrives: samples, and the arrival time of each block's last sample.

@@ -22,6 +22,7 @@
 #include "dbus/BusClient.h"
 #include "dbus/BusCommand.h"
 #include "support/TestSound.h"
+#include "voice/LiveTestUtil.h"
 
 using livetest::PrivatePipeWire;
 
@@ -94,23 +95,8 @@ std::vector<float> recordMic(double seconds) {
 // The pitch of x (Hz) by its autocorrelation between 60 and 400 Hz: the shortest lag that comes
 // within 10 % of the best.
 double pitchHz(const std::vector<float>& x) {
-    const std::size_t minLag = RATE / 400, maxLag = RATE / 60;
-    if (x.size() < 4 * maxLag) return 0;
-    std::vector<double> r(maxLag + 1, 0.0);
-    double best = 0;
-    for (std::size_t lag = minLag; lag <= maxLag; lag++) {
-        double s = 0, e0 = 0, e1 = 0;
-        for (std::size_t i = 0; i + lag < x.size(); i++) {
-            s += double(x[i]) * x[i + lag];
-            e0 += double(x[i]) * x[i];
-            e1 += double(x[i + lag]) * x[i + lag];
-        }
-        r[lag] = e0 > 0 && e1 > 0 ? s / std::sqrt(e0 * e1) : 0;
-        best = std::max(best, r[lag]);
-    }
-    for (std::size_t lag = minLag; lag <= maxLag; lag++)
-        if (r[lag] >= 0.9 * best && r[lag] > 0.3) return static_cast<double>(RATE) / lag;
-    return 0;
+    if (x.size() < 4 * static_cast<std::size_t>(RATE / 60)) return 0;
+    return livetest::autocorrelationPitchHz(x, 0, x.size(), RATE, 60, 400);
 }
 
 // The best normalised correlation of heard with sent (both at 48 kHz) at the lags around where

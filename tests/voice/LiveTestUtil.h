@@ -80,6 +80,29 @@ inline std::vector<float> buzz(double f0, double seconds, double rate) {
     return x;
 }
 
+// The pitch (Hz) of n samples of x from `from` at rate by their autocorrelation between fmin
+// and fmax: the shortest lag whose normalised correlation comes within 10 % of the best (and
+// above 0.3); 0 when none does.
+inline double autocorrelationPitchHz(const std::vector<float>& x, std::size_t from, std::size_t n, int rate,
+                                     double fmin, double fmax) {
+    const auto minLag = static_cast<std::size_t>(rate / fmax), maxLag = static_cast<std::size_t>(rate / fmin);
+    std::vector<double> r(maxLag + 1, 0.0);
+    double best = 0;
+    for (std::size_t lag = minLag; lag <= maxLag; lag++) {
+        double s = 0, e0 = 0, e1 = 0;
+        for (std::size_t i = from; i + lag < from + n; i++) {
+            s += double(x[i]) * x[i + lag];
+            e0 += double(x[i]) * x[i];
+            e1 += double(x[i + lag]) * x[i + lag];
+        }
+        r[lag] = e0 > 0 && e1 > 0 ? s / std::sqrt(e0 * e1) : 0;
+        best = std::max(best, r[lag]);
+    }
+    for (std::size_t lag = minLag; lag <= maxLag; lag++)
+        if (r[lag] >= 0.9 * best && r[lag] > 0.3) return static_cast<double>(rate) / lag;
+    return 0;
+}
+
 // Deterministic white noise in [-amp, amp].
 inline std::vector<float> noise(size_t n, float amp, std::uint32_t seed = 7) {
     std::vector<float> v(n);
